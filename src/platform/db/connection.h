@@ -1,0 +1,75 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/db/error.h"
+#include "platform/db/value.h"
+
+struct sqlite3;
+
+namespace db {
+
+class Recordset;
+
+// One open data file (the catalogue, a customer or repair file, a template, a
+// print work file). SQL given to it is the Jet dialect the program is written
+// in; it is translated once per distinct text (see jetsql.h).
+class Connection {
+public:
+    enum class Mode {
+        Shared,     // read and write, others may open the file too
+        Exclusive   // 他接続不可: the lock is held until close; a second opener fails at open
+    };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing file. Throws Error: FileMissing, FileInUse, WrongPassword,
+    // NotDatabase. The password is checked against the salted hash the file records.
+    void open(const QString& path, const QString& password, Mode mode = Mode::Shared);
+    // Makes a new empty database file recording the password's salted hash, and
+    // leaves it open. Refuses (Error Other) when the file exists.
+    void create(const QString& path, const QString& password);
+    bool isOpen() const;
+    void close();
+    const QString& path() const;
+
+    // Runs a statement that returns no rows; returns the number of rows changed.
+    int execute(const QString& jetSql, const std::vector<Value>& params = {});
+
+    // Transactions; they nest by count like the program expects of BeginTrans.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
+
+    // The AutoNumber of the row this connection inserted last.
+    std::int64_t lastInsertId() const;
+
+    // The schema as it is now, with the names as the schema spells them.
+    QStringList tableNames() const;
+    QStringList columnNames(const QString& table) const;
+    bool hasTable(const QString& name) const;
+    bool hasColumn(const QString& table, const QString& column) const;
+
+    // Copies the database into a new compact file (VACUUM INTO). The target must not exist.
+    void compactInto(const QString& targetPath);
+
+    sqlite3* handle() const;
+
+    struct Impl;
+    Impl* impl() const { return d_.get(); }
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+// Compacts a closed file: copies it compacted into a temporary file beside it,
+// then replaces the original atomically. Any failure leaves the original as it was.
+void compactFile(const QString& path, const QString& password);
+
+}  // namespace db

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// The failures users meet, each with a Japanese description that the windows show
+// as "the error's description".
+enum class ErrorKind {
+    FileMissing,     // the data file does not exist
+    FileInUse,       // opened exclusively elsewhere, or locked
+    WrongPassword,   // the database password does not match the file
+    NotDatabase,     // the file is not a database of this program
+    TypeMismatch,    // a value that does not fit the column or the conversion
+    Syntax,          // SQL outside the supported dialect or malformed
+    NoSuchTable,
+    NoSuchColumn,
+    NoCurrentRow,    // a field read or written with EOF or BOF true
+    Constraint,      // a key or NOT NULL rule refused the write
+    Closed,          // the connection or recordset is not open
+    Other
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(ErrorKind kind, const QString& description);
+    ErrorKind kind() const { return kind_; }
+    const QString& description() const { return description_; }
+
+private:
+    ErrorKind kind_;
+    QString description_;
+};
+
+}  // namespace db

@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace db::jet {
+
+// What the translator needs to know of the schema. Names given to it may be
+// spelt in any width or case; the answers are the schema's own spellings.
+class SchemaLookup {
+public:
+    virtual ~SchemaLookup() = default;
+    virtual std::optional<QString> table(const QString& anySpelling) const = 0;
+    virtual std::optional<QString> column(const QString& table, const QString& anySpelling) const = 0;
+    virtual QStringList columns(const QString& table) const = 0;  // in table order
+};
+
+enum class StatementKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    CreateIndex,
+    AlterTable,
+    DropTable,
+    SelectInto,   // see intoTable / selectSql
+};
+
+struct Translation {
+    StatementKind kind = StatementKind::Select;
+    // SQLite text, UTF-8. Jet's positional "?" become ?1..?n in order of appearance
+    // (a parameter repeated by a rewrite keeps its number).
+    std::string sql;
+    int parameterCount = 0;
+    // A SELECT over exactly one table, without join, grouping, DISTINCT or UNION:
+    // that table (schema spelling). The translator then appends the table's rowid
+    // as a last result column named "__rowid__" so that the row can be updated.
+    QString baseTable;
+    bool hasRowid = false;
+    // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The
+    // connection creates the table from the select's column types and fills it.
+    QString intoTable;
+    std::string selectSql;
+    // The statement changes the schema (cached translations must be dropped).
+    bool changesSchema = false;
+};
+
+// Translates one Jet SQL statement. Throws db::Error (Syntax, NoSuchTable,
+// NoSuchColumn) for anything outside the supported dialect or not in the schema;
+// nothing is passed through untranslated.
+Translation translate(const QString& jetSql, const SchemaLookup& schema);
+
+// SQL functions and the collation the translated text relies on; registered on
+// every connection by the database layer:
+//   collation JETTEXT            folded compare (fold.h), declared on every text column
+//   jet_like(value, pattern)     Jet Like: % _ [abc] [a-z] [!a-z]; Null -> Null; bad pattern -> error
+//   jet_concat(a, b, ...)        Jet &: Null as "", Null only when all operands are Null,
+//                                numbers as their text (no ".0")
+// Date/time literals #yyyy/mm/dd hh:nn:ss# become 'yyyy-mm-dd hh:nn:ss' text, the
+// form date/time columns (declared DATETIME) store.
+
+}  // namespace db::jet

@@ -1,0 +1,74 @@
+#pragma once
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/value.h"
+
+namespace db {
+
+// A snapshot of a query's rows (values as they were when it ran) with a current
+// row, paging and an edit buffer. It stays valid while its connection is open.
+//
+// Cursor and lock types of the original program are not needed: every
+// recordset is a scrollable snapshot, and addNew/update write through to the
+// table of a table recordset or of a one-table SELECT.
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // sqlOrTable: Jet SQL text, or a bare table name (all its rows).
+    void open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params = {});
+    void close();
+    bool isOpen() const;
+
+    bool eof() const;
+    bool bof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(long long n);          // relative to the current row
+
+    long long recordCount() const;   // rows of the snapshot
+
+    // Paging as the lists use it. PageCount with PageSize 1 is the row count.
+    void setPageSize(long long n);   // n >= 1
+    long long pageSize() const;
+    long long pageCount() const;
+    void setAbsolutePage(long long page);    // 1-based; moves to the page's first row
+    long long absolutePage() const;          // page of the current row
+    long long absolutePosition() const;      // 1-based row number of the current row
+    void setAbsolutePosition(long long pos);
+
+    int fieldCount() const;
+    QString fieldName(int i) const;
+    // Look-up by name folds width and case; an alias is a name; of two equal names
+    // the first wins. An unknown name throws NoSuchColumn; no current row throws NoCurrentRow.
+    Value field(const QString& name) const;
+    Value field(int index) const;
+    Value operator[](const QString& name) const { return field(name); }
+    bool hasField(const QString& name) const;
+
+    // Editing. setField on the current row (or the row being added) fills the edit
+    // buffer; update() writes it (text to a number column converts digit text and
+    // refuses anything else with TypeMismatch); cancelUpdate() drops it.
+    void addNew();
+    void setField(const QString& name, const Value& v);
+    void update();
+    void cancelUpdate();
+    // Deletes the current row from its table.
+    void deleteCurrent();
+    bool editing() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace db

@@ -1,0 +1,86 @@
+// varlo_makedb [--keep-existing] <password-from-settings-folder> <out.mdb> <statements.sql>...
+//
+// Makes a database file from statement files: statements end with ";" at the end
+// of a line, lines starting with "--" are comments. With --keep-existing an
+// existing output file is left untouched (the user's catalogue is never rebuilt);
+// otherwise the file is rebuilt in a temporary file and moved into place.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+#include "platform/core/programfolder.h"
+#include "platform/core/settings.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+
+namespace {
+QStringList statementsOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw db::Error(db::ErrorKind::FileMissing, QStringLiteral("cannot read ") + path);
+    QStringList out;
+    QString current;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--"))) continue;
+        if (!current.isEmpty()) current += QLatin1Char(' ');
+        current += line;
+        if (line.endsWith(QLatin1Char(';'))) {
+            current.chop(1);
+            out << current;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) out << current;
+    return out;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool keepExisting = false;
+    if (!args.isEmpty() && args.first() == QLatin1String("--keep-existing")) {
+        keepExisting = true;
+        args.removeFirst();
+    }
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: varlo_makedb [--keep-existing] <program-folder> <out.mdb> <sql>...\n");
+        return 2;
+    }
+    core::setProgramFolder(args[0]);
+    core::ensureSettingsFile();
+    const QString out = args[1];
+    if (keepExisting && QFileInfo::exists(out)) return 0;
+    const QString tmp = out + QStringLiteral(".building");
+    QFile::remove(tmp);
+    try {
+        db::Connection cn;
+        cn.create(tmp, core::databasePassword());
+        for (int i = 2; i < args.size(); ++i) {
+            for (const QString& st : statementsOf(args[i])) {
+                try {
+                    cn.execute(st);
+                } catch (const db::Error& e) {
+                    std::fprintf(stderr, "%s: %s\n  in: %s\n", qPrintable(args[i]),
+                                 qPrintable(e.description()), qPrintable(st));
+                    return 1;
+                }
+            }
+        }
+        cn.close();
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        QFile::remove(tmp);
+        return 1;
+    }
+    QFile::remove(out);
+    if (!QFile::rename(tmp, out)) {
+        std::fprintf(stderr, "cannot move %s into place\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
