@@ -14,6 +14,9 @@ public:
     virtual std::optional<QString> table(const QString& anySpelling) const = 0;
     virtual std::optional<QString> column(const QString& table, const QString& anySpelling) const = 0;
     virtual QStringList columns(const QString& table) const = 0;  // in table order
+    // Whether a column (schema spellings) holds text. ORDER BY gives text terms a
+    // binary tie-break; other terms need none. When unsure, answer true.
+    virtual bool isTextColumn(const QString& table, const QString& column) const { return true; }
 };
 
 enum class StatementKind {

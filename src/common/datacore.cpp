@@ -1,0 +1,144 @@
+#include "common/datacore.h"
+
+#include "common/programtitle.h"
+#include "platform/core/settings.h"
+#include "platform/db/error.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/msgbox.h"
+
+namespace common {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kStampColumn = QStringLiteral("更新日時");
+const QString kCounterRowSql = QStringLiteral("Select * From 最新発番 Where 発番ID = 1");
+}  // namespace
+
+int message(const QString& prompt, int style) {
+    return ui::msgBox(prompt, style, programTitle());
+}
+
+QString errorDescription(const std::exception& e) {
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) return dbError->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void reportError(const std::exception& e) { message(errorDescription(e), 0); }
+
+QString stampText(const db::Value& v) { return v.toString(); }
+
+bool openDataFile(db::Connection& cn, const QString& path, const QString& dataName, bool exclusive) {
+    try {
+        cn.open(path, core::databasePassword(),
+                exclusive ? db::Connection::Mode::Exclusive : db::Connection::Mode::Shared);
+        return true;
+    } catch (const std::exception& e) {
+        if (cn.isOpen()) cn.close();
+        message(QStringLiteral("''") + dataName + errorDescription(e), 0);
+        return false;
+    }
+}
+
+int updateCheck(db::Connection& cn, const QString& sql, const QString& expectedStamp, QString* answer) {
+    db::Recordset rs;
+    rs.open(sql, cn);
+    if (rs.eof()) {
+        rs.close();
+        message(QStringLiteral("データが削除されている為、更新できません。") + kCrLf +
+                    QStringLiteral("リスト表示を更新して下さい。"),
+                48);
+        return kDeleted;
+    }
+    const QString stamp = stampText(rs.field(kStampColumn));
+    rs.close();
+    if (stamp == expectedStamp) return kGoOn;
+    const int reply =
+        message(QStringLiteral("すでにデータが更新されている可能性があります、このまま更新しますか？"), 52);
+    if (answer) *answer = QString::number(reply);
+    if (reply == 7) {
+        message(QStringLiteral("リスト表示を更新して下さい"), 64);
+        return kDeclined;
+    }
+    return kGoOn;
+}
+
+bool parentCheck(db::Connection& cn, const QString& sql, QString* answer) {
+    try {
+        db::Recordset rs;
+        rs.open(sql, cn);
+        const bool found = !rs.eof();
+        rs.close();
+        if (found) return true;
+        const int reply = message(QStringLiteral("追加しようしているデータ元がみつかりません。") + kCrLf +
+                                      QStringLiteral("すでに削除された可能性があります。再表示後にデータを確認して下さい。"),
+                                  16);
+        if (answer) *answer = QString::number(reply);
+        return false;
+    } catch (const std::exception& e) {
+        reportError(e);
+        return false;
+    }
+}
+
+qint64 numberNewRow(db::Connection& cn, const SideSpec& spec, int code, QString* lastSql) {
+    const NumberedTable* table = numberedTable(spec, code);
+    try {
+        if (!table)
+            throw db::Error(db::ErrorKind::Other,
+                            QStringLiteral("発番するテーブルの番号が正しくありません。(") +
+                                QString::number(code) + QLatin1Char(')'));
+        // The row this connection inserted, not the table's highest ID: with the
+        // file shared, another user's insert may have come in between.
+        const qint64 n = cn.lastInsertId();
+        const QString rowSql = table->rowQuery + QString::number(n);
+        if (lastSql) *lastSql = rowSql;
+        cn.beginTrans();
+        try {
+            const db::Value now(db::nowStamp());
+            db::Recordset row;
+            row.open(rowSql, cn);
+            if (n <= 0 || row.eof())
+                throw db::Error(db::ErrorKind::NoCurrentRow,
+                                QStringLiteral("追加したデータがみつかりません。"));
+            row.setField(table->businessIdColumn, db::Value(n));
+            row.setField(kStampColumn, now);
+            row.update();
+            row.close();
+
+            db::Recordset counter;
+            counter.open(kCounterRowSql, cn);
+            if (counter.eof())
+                throw db::Error(db::ErrorKind::NoCurrentRow,
+                                QStringLiteral("最新発番のデータがみつかりません。"));
+            counter.setField(table->counterColumn, db::Value(n));
+            counter.setField(kStampColumn, now);
+            counter.update();
+            counter.close();
+            cn.commitTrans();
+        } catch (...) {
+            cn.rollbackTrans();
+            throw;
+        }
+        return n;
+    } catch (const std::exception& e) {
+        reportError(e);
+        return 0;
+    }
+}
+
+void runStatement(db::Connection& cn, const QString& sql) { cn.execute(sql); }
+
+qint32 countValue(db::Connection& cn, const QString& sql) {
+    try {
+        db::Recordset rs;
+        rs.open(sql, cn);
+        const qint64 n = rs.field(QStringLiteral("ma1")).toInt();
+        rs.close();
+        return static_cast<qint32>(n);
+    } catch (const std::exception& e) {
+        reportError(e);
+        return 0;
+    }
+}
+
+}  // namespace common

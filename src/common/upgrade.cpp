@@ -1,0 +1,98 @@
+#include "common/upgrade.h"
+
+#include "common/datacore.h"
+#include "common/settingsrow.h"
+#include "platform/db/error.h"
+#include "platform/db/fold.h"
+#include "platform/db/recordset.h"
+#include "platform/db/value.h"
+
+namespace common {
+
+namespace {
+
+const QString kVersionSql = QStringLiteral("SELECT * FROM バージョン情報 WHERE [No] = 1");
+const QString kVersionColumn = QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
+const QString kOldVersion = QStringLiteral("3.0.0");
+const QString kNewVersion = QStringLiteral("3.1.1");
+
+void upgrade311(db::Connection& cn, const SideSpec& spec) {
+    // Another user of a shared file may have upgraded it since we looked.
+    if (readVersion(cn) != kOldVersion) return;
+    for (const AddedColumn& a : spec.upgrade)
+        if (!columnExists(cn, a.table, a.column)) cn.execute(a.statement());
+
+    db::Recordset rs;
+    rs.open(settingsRowSql(), cn);
+    if (rs.eof())
+        throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("設定のデータがみつかりません。"));
+    for (const AddedColumn& a : spec.upgrade)
+        if (a.firstValue) rs.setField(a.column, db::Value(*a.firstValue));
+    rs.setField(QStringLiteral("更新日時"), db::Value(db::nowStamp()));
+    rs.update();
+    rs.close();
+
+    for (const AddedColumn& a : spec.upgrade)
+        if (!columnExists(cn, a.table, a.column))
+            throw db::Error(db::ErrorKind::NoSuchColumn,
+                            QStringLiteral("列 ") + a.table + QLatin1Char('.') + a.column +
+                                QStringLiteral(" を追加できませんでした。"));
+
+    rs.open(kVersionSql, cn);
+    if (rs.eof())
+        throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("バージョン情報がみつかりません。"));
+    rs.setField(kVersionColumn, db::Value(kNewVersion));
+    rs.update();
+    rs.close();
+}
+
+}  // namespace
+
+bool columnExists(db::Connection& cn, const QString& table, const QString& column) {
+    const QString t = db::fold(table), c = db::fold(column);
+    for (const QString& name : cn.tableNames()) {
+        if (db::fold(name) != t) continue;
+        for (const QString& col : cn.columnNames(name))
+            if (db::fold(col) == c) return true;
+        return false;
+    }
+    return false;
+}
+
+QString readVersion(db::Connection& cn) {
+    db::Recordset rs;
+    rs.open(kVersionSql, cn);
+    QString version;
+    if (!rs.eof()) version = rs.field(kVersionColumn).toString();
+    rs.close();
+    return version;
+}
+
+bool checkVersion(db::Connection& cn, const SideSpec& spec) {
+    QString version;
+    try {
+        version = readVersion(cn);
+    } catch (const std::exception& e) {
+        reportError(e);
+        return true;
+    }
+    if (version != kOldVersion) return true;
+    try {
+        cn.beginTrans();
+        try {
+            upgrade311(cn, spec);
+            cn.commitTrans();
+        } catch (...) {
+            cn.rollbackTrans();
+            throw;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        message(QStringLiteral("データファイルを新しい形式に更新できませんでした。") + QStringLiteral("\r\n") +
+                    errorDescription(e),
+                16);
+        return false;
+    }
+}
+
+}  // namespace common

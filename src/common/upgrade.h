@@ -1,0 +1,26 @@
+#pragma once
+// The schema version of a data file and the upgrade from "3.0.0" to "3.1.1".
+#include <QString>
+
+#include "common/sides.h"
+#include "platform/db/connection.h"
+
+namespace common {
+
+// Whether the table has the column; names in any width or case, as in the program's SQL.
+bool columnExists(db::Connection& cn, const QString& table, const QString& column);
+
+// The version text of row [No] = 1 of バージョン情報; empty when there is no such row.
+// Throws on a database error.
+QString readVersion(db::Connection& cn);
+
+// Reads the version and brings a "3.0.0" file to "3.1.1": the side's columns
+// are added, the new settings get their first values and the version row is
+// rewritten, all in one transaction. "3.1.1" is written only when every added
+// column exists afterwards. Returns false when the file could not be upgraded:
+// the failure has been reported, nothing of the upgrade stays, and the file must
+// not be opened. A version that cannot be read is reported and returns true (the
+// open goes on, as with any version other than "3.0.0").
+bool checkVersion(db::Connection& cn, const SideSpec& spec);
+
+}  // namespace common

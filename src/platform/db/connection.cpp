@@ -1,0 +1,540 @@
+#include "platform/db/connection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/db/connection_impl.h"
+#include "platform/db/fold.h"
+#include "platform/db/internal.h"
+
+namespace db {
+namespace {
+
+constexpr const char* kMetaTable = "__varlo_meta";
+constexpr int kBusyTimeoutMs = 5000;      // short lock waits of shared use never surface
+constexpr int kOpenCheckTimeoutMs = 1000; // a file held exclusively is reported quickly
+
+void ensureSodium() {
+    static const bool ok = sodium_init() >= 0;
+    if (!ok) throw Error(ErrorKind::Other, QStringLiteral("暗号ライブラリを初期化できません。"));
+}
+
+// The database password is checked against a salted hash kept in the file. The
+// hash is deliberately cheap: the file itself is not encrypted, so the check only
+// keeps the program from opening a file with the wrong password, and opening a
+// file must stay quick.
+std::string hashPassword(const QString& password) {
+    ensureSodium();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
+                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        throw Error(ErrorKind::Other, QStringLiteral("パスワードを記録できません。"));
+    return out;
+}
+
+bool verifyPassword(const std::string& hash, const QString& password) {
+    ensureSodium();
+    const QByteArray pw = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.c_str(), pw.constData(),
+                                    static_cast<unsigned long long>(pw.size())) == 0;
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) internal::throwSqlite(db, sqlite3_extended_errcode(db));
+}
+
+Error fileMissing(const QString& path) {
+    return Error(ErrorKind::FileMissing,
+                 QStringLiteral("ファイル '%1' が見つかりません。").arg(QDir::toNativeSeparators(path)));
+}
+
+Error fileInUse(const QString& path) {
+    return Error(ErrorKind::FileInUse,
+                 QStringLiteral("ファイル '%1' は既に使用されています。他のユーザーが排他モードで開いているか、"
+                                "ロックされています。").arg(QFileInfo(path).fileName()));
+}
+
+Error notDatabase(const QString& path) {
+    return Error(ErrorKind::NotDatabase,
+                 QStringLiteral("ファイル '%1' はこのプログラムのデータベースではありません。")
+                     .arg(QFileInfo(path).fileName()));
+}
+
+bool fsyncPath(const QString& path, bool directory) {
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+// ---- Statement -------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, &tail);
+    if (rc != SQLITE_OK) {
+        const Error e = internal::sqliteError(db, sqlite3_extended_errcode(db));
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        throw e;
+    }
+    if (!st_) throw Error(ErrorKind::Syntax, QStringLiteral("SQL ステートメントが空です。"));
+}
+
+Statement::~Statement() {
+    if (st_) sqlite3_finalize(st_);
+}
+
+void Statement::bind(const std::vector<Value>& params) {
+    const int n = sqlite3_bind_parameter_count(st_);
+    if (static_cast<int>(params.size()) < n)
+        throw Error(ErrorKind::Syntax,
+                    QStringLiteral("パラメーターが足りません。%1 個のパラメーターが必要です。").arg(n));
+    for (int i = 0; i < n; ++i) bindValue(st_, i + 1, params[static_cast<size_t>(i)]);
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw internal::sqliteError(db_, rc);
+}
+
+void bindValue(sqlite3_stmt* st, int index, const Value& v) {
+    switch (v.type()) {
+    case Value::Type::Null: sqlite3_bind_null(st, index); break;
+    case Value::Type::Integer: sqlite3_bind_int64(st, index, std::get<std::int64_t>(v.raw())); break;
+    case Value::Type::Real: sqlite3_bind_double(st, index, std::get<double>(v.raw())); break;
+    case Value::Type::Text: {
+        const QByteArray t = std::get<QString>(v.raw()).toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::DateTime: {
+        const QDateTime& t = std::get<QDateTime>(v.raw());
+        if (!t.isValid()) {
+            sqlite3_bind_null(st, index);
+            break;
+        }
+        const QByteArray s = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(st, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+bool isHiddenTable(const QString& name) {
+    return name.startsWith(QLatin1String("__varlo"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+// ---- schema ----------------------------------------------------------------
+
+void Connection::Impl::ensureOpen() const {
+    if (!db) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
+}
+
+void Connection::Impl::invalidateSchema() {
+    schemaLoaded = false;
+    tableByFolded.clear();
+    tableInfo.clear();
+    translations.clear();
+}
+
+void Connection::Impl::checkSchemaVersion() {
+    Statement st(db, "PRAGMA schema_version");
+    long long v = -1;
+    if (st.step()) v = sqlite3_column_int64(st.get(), 0);
+    if (v != schemaVersion) {
+        invalidateSchema();
+        schemaVersion = v;
+    }
+}
+
+void Connection::Impl::loadSchema() const {
+    if (schemaLoaded) return;
+    tableByFolded.clear();
+    tableInfo.clear();
+    Statement st(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
+    while (st.step()) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (isHiddenTable(name)) continue;
+        tableByFolded.insert(fold(name), name);
+    }
+    schemaLoaded = true;
+}
+
+const Connection::Impl::TableInfo* Connection::Impl::info(const QString& schemaName) const {
+    loadSchema();
+    if (auto it = tableInfo.constFind(schemaName); it != tableInfo.constEnd()) return it->get();
+    auto ti = std::make_shared<TableInfo>();
+    ti->name = schemaName;
+    Statement st(db, "SELECT name, type FROM pragma_table_info(?1)");
+    const QByteArray n = schemaName.toUtf8();
+    sqlite3_bind_text(st.get(), 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    while (st.step()) {
+        const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+        const QString key = fold(col);
+        if (!ti->byFolded.contains(key)) ti->byFolded.insert(key, static_cast<int>(ti->columns.size()));
+        ti->columns << col;
+        ti->kinds.push_back(coltypes::kindOfDeclared(type ? type : ""));
+    }
+    tableInfo.insert(schemaName, ti);
+    return ti.get();
+}
+
+std::optional<QString> Connection::Impl::table(const QString& anySpelling) const {
+    loadSchema();
+    const auto it = tableByFolded.constFind(fold(anySpelling));
+    if (it == tableByFolded.constEnd()) return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> Connection::Impl::column(const QString& tableName, const QString& anySpelling) const {
+    const auto t = table(tableName);
+    if (!t) return std::nullopt;
+    const TableInfo* ti = info(*t);
+    const auto it = ti->byFolded.constFind(fold(anySpelling));
+    if (it == ti->byFolded.constEnd()) return std::nullopt;
+    return ti->columns[*it];
+}
+
+QStringList Connection::Impl::columns(const QString& tableName) const {
+    const auto t = table(tableName);
+    if (!t) return {};
+    return info(*t)->columns;
+}
+
+bool Connection::Impl::isTextColumn(const QString& tableName, const QString& col) const {
+    const auto t = table(tableName);
+    if (!t) return true;
+    const TableInfo* ti = info(*t);
+    const auto it = ti->byFolded.constFind(fold(col));
+    if (it == ti->byFolded.constEnd()) return true;
+    const coltypes::Kind k = ti->kinds[static_cast<size_t>(*it)];
+    return k == coltypes::Kind::Text || k == coltypes::Kind::Memo || k == coltypes::Kind::Untyped;
+}
+
+std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {
+    checkSchemaVersion();
+    if (auto it = translations.constFind(jetSql); it != translations.constEnd()) return *it;
+    auto tr = std::make_shared<const jet::Translation>(jet::translate(jetSql, *this));
+    if (!tr->changesSchema) translations.insert(jetSql, tr);
+    return tr;
+}
+
+int Connection::Impl::selectInto(const jet::Translation& tr, const std::vector<Value>& params) {
+    std::string create = "CREATE TABLE " + coltypes::quoteName(tr.intoTable.toStdString()) + " (";
+    {
+        Statement probe(db, tr.selectSql);
+        const int n = sqlite3_column_count(probe.get());
+        for (int i = 0; i < n; ++i) {
+            const char* name = sqlite3_column_name(probe.get(), i);
+            const char* decl = sqlite3_column_decltype(probe.get(), i);
+            const std::string q = coltypes::quoteName(name ? name : "");
+            const std::string d = decl ? decl : "";
+            coltypes::Kind kind = coltypes::kindOfDeclared(d);
+            if (kind == coltypes::Kind::AutoNumber) kind = coltypes::Kind::Long;
+            int length = 0;
+            if (const auto p = d.find('('); kind == coltypes::Kind::Text && p != std::string::npos)
+                length = std::atoi(d.c_str() + p + 1);
+            if (i) create += ", ";
+            create += q + " " + coltypes::columnDefinition(kind, q, length);
+        }
+    }
+    create += ")";
+    const std::string insert =
+        "INSERT INTO " + coltypes::quoteName(tr.intoTable.toStdString()) + " " + tr.selectSql;
+    exec(db, "SAVEPOINT jet_select_into");
+    try {
+        exec(db, create.c_str());
+        Statement ins(db, insert);
+        ins.bind(params);
+        while (ins.step()) {
+        }
+        const int changed = sqlite3_changes(db);
+        exec(db, "RELEASE jet_select_into");
+        invalidateSchema();
+        return changed;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO jet_select_into; RELEASE jet_select_into", nullptr, nullptr, nullptr);
+        invalidateSchema();
+        throw;
+    }
+}
+
+// ---- Connection ------------------------------------------------------------
+
+Connection::Connection() : d_(std::make_unique<Impl>()) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const QString& path, const QString& password, Mode mode) {
+    close();
+    const QFileInfo fi(path);
+    if (!fi.exists()) throw fileMissing(path);
+    if (!fi.isFile()) throw notDatabase(path);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const int ext = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        if ((ext & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path)) throw fileMissing(path);
+        throw internal::sqliteError(nullptr, ext);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    internal::registerJetFunctions(db);
+    sqlite3_busy_timeout(db, kOpenCheckTimeoutMs);
+    try {
+        if (mode == Mode::Exclusive) {
+            exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+            // Take the write lock now and keep it: in exclusive locking mode it
+            // is never released until the connection closes.
+            exec(db, "BEGIN EXCLUSIVE");
+            exec(db, "COMMIT");
+        }
+        std::string hash;
+        bool found = false;
+        {
+            Statement st(db, std::string("SELECT value FROM ") + kMetaTable + " WHERE key='password'");
+            if (st.step()) {
+                const char* h = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+                if (h) {
+                    hash = h;
+                    found = true;
+                }
+            }
+        }
+        if (!found) throw notDatabase(path);
+        if (!verifyPassword(hash, password))
+            throw Error(ErrorKind::WrongPassword,
+                        QStringLiteral("データベースのパスワードが正しくありません。"));
+    } catch (const Error& e) {
+        sqlite3_close_v2(db);
+        switch (e.kind()) {
+        case ErrorKind::FileInUse: throw fileInUse(path);
+        case ErrorKind::NoSuchTable:
+        case ErrorKind::NotDatabase: throw notDatabase(path);
+        default: throw;
+        }
+    }
+    if (mode == Mode::Shared) sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    d_->db = db;
+    d_->path = path;
+    d_->mode = mode;
+    d_->transDepth = 0;
+    d_->schemaVersion = -1;
+    d_->invalidateSchema();
+}
+
+void Connection::create(const QString& path, const QString& password) {
+    close();
+    if (QFileInfo::exists(path))
+        throw Error(ErrorKind::Other,
+                    QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(path)));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw Error(ErrorKind::Other,
+                    QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(path)));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    internal::registerJetFunctions(db);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    try {
+        exec(db, "PRAGMA journal_mode=DELETE");
+        exec(db, (std::string("CREATE TABLE ") + kMetaTable + " (key TEXT PRIMARY KEY, value TEXT)").c_str());
+        Statement st(db, std::string("INSERT INTO ") + kMetaTable + " (key, value) VALUES ('password', ?1)");
+        const std::string h = hashPassword(password);
+        sqlite3_bind_text(st.get(), 1, h.c_str(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
+        st.step();
+    } catch (...) {
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        throw;
+    }
+    d_->db = db;
+    d_->path = path;
+    d_->mode = Mode::Shared;
+    d_->transDepth = 0;
+    d_->schemaVersion = -1;
+    d_->invalidateSchema();
+}
+
+bool Connection::isOpen() const { return d_->db != nullptr; }
+
+void Connection::close() {
+    if (!d_->db) return;
+    d_->invalidateSchema();
+    sqlite3_close_v2(d_->db);
+    d_->db = nullptr;
+    d_->transDepth = 0;
+}
+
+const QString& Connection::path() const { return d_->path; }
+
+int Connection::execute(const QString& jetSql, const std::vector<Value>& params) {
+    d_->ensureOpen();
+    const auto tr = d_->translation(jetSql);
+    if (tr->kind == jet::StatementKind::SelectInto) return d_->selectInto(*tr, params);
+    int changed = 0;
+    {
+        Statement st(d_->db, tr->sql);
+        st.bind(params);
+        while (st.step()) {
+        }
+        if (tr->kind == jet::StatementKind::Insert || tr->kind == jet::StatementKind::Update ||
+            tr->kind == jet::StatementKind::Delete)
+            changed = sqlite3_changes(d_->db);
+    }
+    if (tr->changesSchema) d_->invalidateSchema();
+    return changed;
+}
+
+void Connection::beginTrans() {
+    d_->ensureOpen();
+    if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
+    if (d_->transDepth == 0) {
+        exec(d_->db, "BEGIN IMMEDIATE");
+    } else {
+        exec(d_->db, ("SAVEPOINT jet_trans_" + std::to_string(d_->transDepth)).c_str());
+    }
+    ++d_->transDepth;
+}
+
+void Connection::commitTrans() {
+    d_->ensureOpen();
+    if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
+    if (d_->transDepth == 0)
+        throw Error(ErrorKind::Other, QStringLiteral("トランザクションが開始されていません。"));
+    if (d_->transDepth == 1) {
+        exec(d_->db, "COMMIT");
+    } else {
+        exec(d_->db, ("RELEASE jet_trans_" + std::to_string(d_->transDepth - 1)).c_str());
+    }
+    --d_->transDepth;
+}
+
+void Connection::rollbackTrans() {
+    d_->ensureOpen();
+    if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
+    if (d_->transDepth == 0)
+        throw Error(ErrorKind::Other, QStringLiteral("トランザクションが開始されていません。"));
+    if (d_->transDepth == 1) {
+        exec(d_->db, "ROLLBACK");
+    } else {
+        const std::string n = "jet_trans_" + std::to_string(d_->transDepth - 1);
+        exec(d_->db, ("ROLLBACK TO " + n + "; RELEASE " + n).c_str());
+    }
+    --d_->transDepth;
+    // A rolled back schema change leaves the cached schema behind.
+    d_->invalidateSchema();
+    d_->schemaVersion = -1;
+}
+
+bool Connection::inTransaction() const {
+    return d_->db && d_->transDepth > 0 && !sqlite3_get_autocommit(d_->db);
+}
+
+std::int64_t Connection::lastInsertId() const {
+    d_->ensureOpen();
+    return sqlite3_last_insert_rowid(d_->db);
+}
+
+QStringList Connection::tableNames() const {
+    d_->ensureOpen();
+    d_->loadSchema();
+    QStringList out;
+    Statement st(d_->db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
+    while (st.step()) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (!isHiddenTable(name)) out << name;
+    }
+    return out;
+}
+
+QStringList Connection::columnNames(const QString& table) const {
+    d_->ensureOpen();
+    return d_->columns(table);
+}
+
+bool Connection::hasTable(const QString& name) const {
+    d_->ensureOpen();
+    return d_->table(name).has_value();
+}
+
+bool Connection::hasColumn(const QString& table, const QString& column) const {
+    d_->ensureOpen();
+    return d_->column(table, column).has_value();
+}
+
+void Connection::compactInto(const QString& targetPath) {
+    d_->ensureOpen();
+    if (QFileInfo::exists(targetPath))
+        throw Error(ErrorKind::Other,
+                    QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(targetPath)));
+    Statement st(d_->db, "VACUUM INTO ?1");
+    const QByteArray t = QFile::encodeName(targetPath);
+    sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    try {
+        st.step();
+    } catch (...) {
+        QFile::remove(targetPath);
+        throw;
+    }
+}
+
+sqlite3* Connection::handle() const { return d_->db; }
+
+void compactFile(const QString& path, const QString& password) {
+    Connection cn;
+    cn.open(path, password, Connection::Mode::Exclusive);
+    const QFileInfo fi(path);
+    const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
+                        QStringLiteral(".compact-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(tmp);
+    try {
+        cn.compactInto(tmp);
+        {
+            // The copy must open as one of ours with the same password.
+            Connection check;
+            check.open(tmp, password, Connection::Mode::Exclusive);
+            Statement st(check.handle(), "PRAGMA quick_check");
+            if (!st.step() || QString::fromUtf8(reinterpret_cast<const char*>(
+                                  sqlite3_column_text(st.get(), 0))) != QLatin1String("ok"))
+                throw Error(ErrorKind::Other, QStringLiteral("最適化したファイルを確認できませんでした。"));
+        }
+        if (!fsyncPath(tmp, false))
+            throw Error(ErrorKind::Other, QStringLiteral("最適化したファイルを書き込めませんでした。"));
+        // Replace while the original is still held exclusively, so nobody opens
+        // it in between.
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
+            throw Error(ErrorKind::Other,
+                        QStringLiteral("ファイル '%1' を置き換えられませんでした。").arg(fi.fileName()));
+        fsyncPath(fi.absolutePath(), true);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+    cn.close();
+}
+
+}  // namespace db

@@ -1,0 +1,77 @@
+#pragma once
+// The connection's inside, shared with the recordset.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/coltypes.h"
+#include "platform/db/connection.h"
+#include "platform/db/jetsql.h"
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// A prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const std::string& sql);
+    ~Statement();
+    Statement(Statement&& o) noexcept : db_(o.db_), st_(o.st_) { o.st_ = nullptr; }
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    void bind(const std::vector<Value>& params);
+    // Steps once; true while there is a row. Throws db::Error on failure.
+    bool step();
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+struct Connection::Impl : jet::SchemaLookup {
+    struct TableInfo {
+        QString name;
+        QStringList columns;                  // schema spellings, table order
+        QHash<QString, int> byFolded;         // folded name -> index
+        std::vector<coltypes::Kind> kinds;
+    };
+
+    sqlite3* db = nullptr;
+    QString path;
+    Connection::Mode mode = Connection::Mode::Shared;
+    int transDepth = 0;
+
+    QHash<QString, std::shared_ptr<const jet::Translation>> translations;
+    mutable bool schemaLoaded = false;
+    mutable QHash<QString, QString> tableByFolded;       // folded -> schema name
+    mutable QHash<QString, std::shared_ptr<TableInfo>> tableInfo;  // schema name -> columns
+    mutable long long schemaVersion = -1;
+
+    // SchemaLookup
+    std::optional<QString> table(const QString& anySpelling) const override;
+    std::optional<QString> column(const QString& table, const QString& anySpelling) const override;
+    QStringList columns(const QString& table) const override;
+    bool isTextColumn(const QString& table, const QString& column) const override;
+
+    const TableInfo* info(const QString& schemaName) const;
+    void loadSchema() const;
+    void checkSchemaVersion();
+    void invalidateSchema();
+    std::shared_ptr<const jet::Translation> translation(const QString& jetSql);
+    int selectInto(const jet::Translation& tr, const std::vector<Value>& params);
+    void ensureOpen() const;
+};
+
+// Binds one value as the data files store it (date/time as 'yyyy-MM-dd HH:mm:ss').
+void bindValue(sqlite3_stmt* st, int index, const Value& v);
+// Hidden tables of the layer itself never show in the schema.
+bool isHiddenTable(const QString& name);
+
+}  // namespace db

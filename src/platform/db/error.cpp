@@ -1,0 +1,109 @@
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "platform/db/error.h"
+#include "platform/db/internal.h"
+
+namespace db {
+
+Error::Error(ErrorKind kind, const QString& description)
+    : std::runtime_error(description.toStdString()), kind_(kind), description_(description) {}
+
+namespace internal {
+namespace {
+
+// The name after a "prefix: " in an SQLite message, e.g. "no such table: 顧客" -> 顧客.
+QString after(const QString& msg, const QString& prefix) {
+    const int i = msg.indexOf(prefix);
+    if (i < 0) return {};
+    QString rest = msg.mid(i + prefix.size()).trimmed();
+    const int sp = rest.indexOf(QLatin1Char(' '));
+    if (sp >= 0) rest = rest.left(sp);
+    return rest;
+}
+
+}  // namespace
+
+Error sqliteError(sqlite3* db, int rc) {
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    const int primary = rc & 0xff;
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error(ErrorKind::FileInUse,
+                     QStringLiteral("ファイルは他のユーザーが使用中です。しばらく待ってからやり直すか、"
+                                    "他のユーザーが閉じるまでお待ちください。"));
+    case SQLITE_NOTADB:
+        return Error(ErrorKind::NotDatabase,
+                     QStringLiteral("このファイルはデータベースではありません。"));
+    case SQLITE_CORRUPT:
+        return Error(ErrorKind::NotDatabase,
+                     QStringLiteral("データベースファイルが壊れています。"));
+    case SQLITE_CANTOPEN:
+        return Error(ErrorKind::FileMissing,
+                     QStringLiteral("ファイルを開けません。ファイルが存在し、読み書きできることを確認してください。"));
+    case SQLITE_READONLY:
+        return Error(ErrorKind::Other,
+                     QStringLiteral("データベースが読み取り専用のため、書き込めません。"));
+    case SQLITE_FULL:
+        return Error(ErrorKind::Other, QStringLiteral("ディスクの空き容量が足りません。"));
+    case SQLITE_IOERR:
+        return Error(ErrorKind::Other,
+                     QStringLiteral("ファイルの読み書き中にエラーが発生しました。"));
+    case SQLITE_MISMATCH:
+        return Error(ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
+    case SQLITE_TOOBIG:
+        return Error(ErrorKind::Other, QStringLiteral("値が大きすぎます。"));
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_CHECK || msg.startsWith(QLatin1String("CHECK constraint failed")))
+            return Error(ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
+        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+            QString col = after(msg, QStringLiteral("failed: "));
+            const int dot = col.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0) col = col.mid(dot + 1);
+            return Error(ErrorKind::Constraint,
+                         QStringLiteral("フィールド '%1' には値を入力してください。").arg(col));
+        }
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return Error(ErrorKind::Constraint,
+                         QStringLiteral("値が重複しているため、変更できませんでした。"
+                                        "重複する値を含むフィールドを変更してください。"));
+        return Error(ErrorKind::Constraint,
+                     QStringLiteral("値が制約に違反しているため、変更できませんでした。"));
+    default:
+        break;
+    }
+    if (msg.startsWith(QLatin1String(kLikePatternError)))
+        return Error(ErrorKind::Syntax,
+                     QStringLiteral("Like のパターン文字列が正しくありません。"
+                                    "[ と ] の対応を確認してください。"));
+    if (msg.startsWith(QLatin1String("no such table")))
+        return Error(ErrorKind::NoSuchTable,
+                     QStringLiteral("テーブル '%1' が見つかりません。").arg(after(msg, QStringLiteral("table: "))));
+    if (msg.startsWith(QLatin1String("no such column")))
+        return Error(ErrorKind::NoSuchColumn,
+                     QStringLiteral("フィールド '%1' が見つかりません。").arg(after(msg, QStringLiteral("column: "))));
+    if (msg.contains(QLatin1String("has no column named")))
+        return Error(ErrorKind::NoSuchColumn,
+                     QStringLiteral("フィールド '%1' が見つかりません。").arg(after(msg, QStringLiteral("column named "))));
+    if (msg.startsWith(QLatin1String("table ")) && msg.contains(QLatin1String("already exists")))
+        return Error(ErrorKind::Other,
+                     QStringLiteral("テーブル '%1' は既に存在します。").arg(after(msg, QStringLiteral("table "))));
+    if (msg.startsWith(QLatin1String("duplicate column name")))
+        return Error(ErrorKind::Other,
+                     QStringLiteral("フィールド '%1' は既に存在します。").arg(after(msg, QStringLiteral("name: "))));
+    if (msg.contains(QLatin1String("syntax error")) || msg.startsWith(QLatin1String("near ")) ||
+        msg.startsWith(QLatin1String("unrecognized token")) || msg.startsWith(QLatin1String("incomplete input")))
+        return Error(ErrorKind::Syntax, QStringLiteral("SQL ステートメントの構文エラーです。"));
+    if (msg.contains(QLatin1String("wrong number of arguments")) || msg.startsWith(QLatin1String("no such function")))
+        return Error(ErrorKind::Syntax, QStringLiteral("SQL ステートメントの関数の使い方が正しくありません。"));
+    if (msg.contains(QLatin1String("within a transaction")))
+        return Error(ErrorKind::Other, QStringLiteral("トランザクションの処理中はこの操作を実行できません。"));
+    return Error(ErrorKind::Other,
+                 QStringLiteral("データベースの操作でエラーが発生しました。(%1)").arg(msg));
+}
+
+void throwSqlite(sqlite3* db, int rc) { throw sqliteError(db, rc); }
+
+}  // namespace internal
+}  // namespace db

@@ -1,0 +1,1523 @@
+// The Jet SQL dialect this program speaks, translated to SQLite.
+//
+// Statements
+//   SELECT [DISTINCT] items [INTO newtable] FROM sources [WHERE cond]
+//       [UNION [ALL] SELECT ...]... [ORDER BY col [ASC|DESC], ...]
+//   INSERT INTO t [(cols)] VALUES (exprs)
+//   INSERT INTO t [(cols)] SELECT ...      (without a column list: matched by NAME)
+//   UPDATE t SET col = expr, ... [WHERE cond]
+//   DELETE [*] FROM t [WHERE cond]
+//   DROP TABLE t
+//   ALTER TABLE t ADD [COLUMN] col JetType[(n)] [NOT NULL] [DEFAULT literal]
+//   CREATE TABLE t (col JetType[(n)] [NOT NULL] [DEFAULT literal] [PRIMARY KEY|UNIQUE], ...,
+//                   [CONSTRAINT name] PRIMARY KEY|UNIQUE (cols))
+//   CREATE [UNIQUE] INDEX name ON t (col [ASC|DESC], ...)
+// Select items: *, t.*, expr [[AS] alias]. Sources: t [[AS] alias], comma lists,
+//   INNER / LEFT [OUTER] / RIGHT [OUTER] JOIN ... ON cond, parenthesised joins.
+// Expressions: names (bare, [bracketed], `quoted`, qualified t.col), numbers,
+//   'text' (quotes doubled), #yyyy/mm/dd[ hh:nn[:ss]]#, ?, Null, True (-1), False (0),
+//   + -, unary -, &, = <> < > <= >=, [Not] Like, [Not] Between, Is [Not] Null,
+//   Not, And, Or, parentheses; Max, Min, Sum, Count(*), Count(col).
+// ORDER BY terms are columns or select aliases.
+//
+// How it maps
+//   names       folded (width, case) and resolved against the schema, written as
+//               the schema's own spelling in double quotes; unqualified columns get
+//               their table, an ambiguous or unknown name is an error.
+//   &           jet_concat(a, b, ...), chains flattened.
+//   Like        jet_like(value, pattern) (1, 0 or Null).
+//   #date#      'yyyy-mm-dd hh:nn:ss', the form date/time columns store.
+//   Between     bounds in either order: ((x BETWEEN a AND b) OR (x BETWEEN b AND a));
+//               two constant bounds are put in order instead.
+//   ?           ?1..?n in order of appearance (a repeated operand keeps its number).
+//   RIGHT JOIN  LEFT JOIN with the sides swapped (a bare * keeps the written order).
+//   ORDER BY    every text term gets "term COLLATE BINARY" after it as tie-break;
+//               after UNION the terms become result-column positions.
+//   one-table SELECT (no join, DISTINCT, UNION or aggregate) also returns the
+//               table's rowid as "__rowid__" so that its rows can be updated.
+// Anything else is refused with a syntax error: nothing passes through untranslated.
+#include "platform/db/jetsql.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/db/coltypes.h"
+#include "platform/db/error.h"
+#include "platform/db/fold.h"
+
+namespace db::jet {
+namespace {
+
+// ---------------------------------------------------------------- errors
+
+[[noreturn]] void fail(ErrorKind kind, const QString& message) { throw Error(kind, message); }
+
+[[noreturn]] void unsupported(const QString& what) {
+    fail(ErrorKind::Syntax, QStringLiteral("この SQL 文では使えない構文です（「%1」）。").arg(what));
+}
+
+[[noreturn]] void noSuchTable(const QString& name) {
+    fail(ErrorKind::NoSuchTable, QStringLiteral("テーブル「%1」が見つかりません。").arg(name));
+}
+
+[[noreturn]] void noSuchColumn(const QString& name) {
+    fail(ErrorKind::NoSuchColumn, QStringLiteral("列「%1」が見つかりません。").arg(name));
+}
+
+// ---------------------------------------------------------------- tokens
+
+enum class Tok { End, Word, Quoted, String, Number, Date, Param, Sym };
+
+struct Token {
+    Tok kind = Tok::End;
+    QString text;
+    int pos = 0;
+};
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+bool isIdentChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    return !c.isSpace();
+}
+
+std::vector<Token> lex(const QString& s) {
+    std::vector<Token> out;
+    out.reserve(s.size() / 4 + 4);
+    const int n = s.size();
+    int i = 0;
+    auto closing = [&](QChar close, int from, const QString& what) {
+        const int e = s.indexOf(close, from);
+        if (e < 0)
+            fail(ErrorKind::Syntax,
+                 QStringLiteral("SQL 文の構文エラーです（%1の終わりの %2 がありません）。").arg(what, close));
+        return e;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const char16_t u = c.unicode();
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        t.pos = i;
+        if (u == '\'') {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    fail(ErrorKind::Syntax,
+                         QStringLiteral("SQL 文の構文エラーです（文字列の終わりの ' がありません）。"));
+                if (s[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
+                        t.text += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                t.text += s[i++];
+            }
+            t.kind = Tok::String;
+        } else if (u == '[' || u == '`') {
+            const int e = closing(u == '[' ? QLatin1Char(']') : QLatin1Char('`'), i + 1, QStringLiteral("名前"));
+            t.text = s.mid(i + 1, e - i - 1);
+            if (t.text.trimmed().isEmpty()) unsupported(s.mid(i, e - i + 1));
+            t.kind = Tok::Quoted;
+            i = e + 1;
+        } else if (u == '#') {
+            const int e = closing(QLatin1Char('#'), i + 1, QStringLiteral("日付"));
+            t.text = s.mid(i + 1, e - i - 1);
+            t.kind = Tok::Date;
+            i = e + 1;
+        } else if (isAsciiDigit(c)) {
+            int j = i;
+            while (j < n && isAsciiDigit(s[j])) ++j;
+            if (j + 1 < n && s[j] == QLatin1Char('.') && isAsciiDigit(s[j + 1])) {
+                ++j;
+                while (j < n && isAsciiDigit(s[j])) ++j;
+            }
+            if (j < n && isIdentChar(s[j])) {  // a name that begins with a digit (4印刷件名)
+                while (j < n && isIdentChar(s[j])) ++j;
+                t.kind = Tok::Word;
+            } else {
+                t.kind = Tok::Number;
+            }
+            t.text = s.mid(i, j - i);
+            i = j;
+        } else if (isIdentChar(c)) {
+            int j = i;
+            while (j < n && isIdentChar(s[j])) ++j;
+            t.kind = Tok::Word;
+            t.text = s.mid(i, j - i);
+            i = j;
+        } else if (u == '?') {
+            t.kind = Tok::Param;
+            t.text = QStringLiteral("?");
+            ++i;
+        } else {
+            static const char* const two[] = {"<>", "<=", ">="};
+            t.kind = Tok::Sym;
+            for (const char* op : two) {
+                if (i + 1 < n && u == op[0] && s[i + 1].unicode() == op[1]) t.text = QLatin1String(op);
+            }
+            if (t.text.isEmpty()) {
+                if (!QStringView(u"=<>+-*/&(),.;").contains(c)) unsupported(QString(c));
+                t.text = QString(c);
+            }
+            i += t.text.size();
+        }
+        out.push_back(std::move(t));
+    }
+    Token end;
+    end.pos = n;
+    out.push_back(end);
+    return out;
+}
+
+// Words that end an expression or a name list; they are names only in brackets.
+bool isReserved(const QString& w) {
+    static const char* const words[] = {
+        "SELECT", "DISTINCT", "DISTINCTROW", "TOP", "FROM",   "WHERE",  "ORDER",   "GROUP",  "HAVING",
+        "BY",     "ASC",      "DESC",        "UNION", "ALL",  "INTO",   "AS",      "ON",     "INNER",
+        "LEFT",   "RIGHT",    "OUTER",       "FULL",  "JOIN", "AND",    "OR",      "NOT",    "LIKE",
+        "BETWEEN", "IS",      "NULL",        "TRUE",  "FALSE", "IN",    "EXISTS",  "INSERT", "VALUES",
+        "UPDATE", "SET",      "DELETE",      "DROP",  "ALTER", "CREATE", "TABLE",  "INDEX",  "XOR",
+        "MOD",    "EQV",      "IMP",         "TRANSFORM", "PIVOT", "PARAMETERS", "WITH"};
+    for (const char* k : words)
+        if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- syntax tree
+
+enum class EK { Num, Str, Date, Null, Bool, Param, Col, Neg, Not, Bin, Concat, Like, Between, IsNull, Func, Paren };
+
+struct Expr;
+using ExprP = std::unique_ptr<Expr>;
+
+struct Expr {
+    EK k = EK::Null;
+    QString a;  // Num/Str/Date: the value; Col: qualifier; Bin: operator; Func: name
+    QString b;  // Col: the name as written
+    int num = 0;        // Param: its number; Bool: -1 or 0
+    bool neg = false;   // Not Like, Not Between, Is Not Null; Func: count(*)
+    std::vector<ExprP> kids;
+    int src = -1;       // Col, resolved: source index, or -2 for a select alias
+    QString col;        // Col, resolved: the schema spelling (or the alias)
+};
+
+ExprP makeExpr(EK k) {
+    auto e = std::make_unique<Expr>();
+    e->k = k;
+    return e;
+}
+
+struct SelItem {
+    enum Kind { Star, QualStar, Value } kind = Value;
+    QString qual;
+    ExprP e;
+    QString alias;
+};
+
+struct FromNode {
+    bool join = false;
+    QString table;  // as written
+    QString alias;
+    int joinType = 0;  // 0 INNER, 1 LEFT, 2 RIGHT
+    std::unique_ptr<FromNode> l, r;
+    ExprP on;
+    int src = -1;
+};
+
+struct Core {
+    bool distinct = false;
+    std::vector<SelItem> items;
+    QString into;
+    std::vector<std::unique_ptr<FromNode>> from;
+    ExprP where;
+};
+
+struct OrderTerm {
+    ExprP e;
+    bool desc = false;
+};
+
+struct Query {
+    std::vector<Core> cores;
+    std::vector<bool> all;
+    std::vector<OrderTerm> order;
+};
+
+// ---------------------------------------------------------------- parser
+
+class Parser {
+public:
+    explicit Parser(const QString& text) : text_(text), t_(lex(text)) {}
+
+    int paramCount = 0;
+
+    const Token& cur() const { return t_[i_]; }
+    const Token& peek(int k = 1) const { return t_[std::min<size_t>(i_ + k, t_.size() - 1)]; }
+    void next() {
+        if (i_ + 1 < t_.size()) ++i_;
+    }
+
+    bool isKw(const char* kw, int k = 0) const {
+        const Token& t = peek(k);
+        return t.kind == Tok::Word && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+    }
+    bool acceptKw(const char* kw) {
+        if (!isKw(kw)) return false;
+        next();
+        return true;
+    }
+    void expectKw(const char* kw) {
+        if (!acceptKw(kw)) syntaxHere();
+    }
+    bool isSym(const char* s, int k = 0) const {
+        const Token& t = peek(k);
+        return t.kind == Tok::Sym && t.text == QLatin1String(s);
+    }
+    bool acceptSym(const char* s) {
+        if (!isSym(s)) return false;
+        next();
+        return true;
+    }
+    void expectSym(const char* s) {
+        if (!acceptSym(s)) syntaxHere();
+    }
+
+    [[noreturn]] void syntaxHere() const {
+        const Token& t = cur();
+        if (t.kind == Tok::End)
+            fail(ErrorKind::Syntax, QStringLiteral("SQL 文の構文エラーです（文が途中で終わっています）。"));
+        fail(ErrorKind::Syntax,
+             QStringLiteral("SQL 文の構文エラーです（「%1」の付近）。").arg(text_.mid(t.pos, 24).trimmed()));
+    }
+
+    void expectEnd() {
+        acceptSym(";");
+        if (cur().kind != Tok::End) syntaxHere();
+    }
+
+    bool isName(int k = 0) const {
+        const Token& t = peek(k);
+        return t.kind == Tok::Quoted || (t.kind == Tok::Word && !isReserved(t.text));
+    }
+    QString name() {
+        if (!isName()) {
+            if (cur().kind == Tok::Word) unsupported(cur().text);
+            syntaxHere();
+        }
+        QString n = cur().text;
+        next();
+        if (isSym(".")) unsupported(n + QLatin1Char('.') + peek().text);  // other databases, files
+        return n;
+    }
+
+    // Expressions, loosest first: Or, And, Not, comparison, &, + -, unary -.
+    ExprP parseExpr() { return parseOr(); }
+
+    ExprP parseOr() {
+        ExprP l = parseAnd();
+        while (acceptKw("OR")) l = bin(QStringLiteral("OR"), std::move(l), parseAnd());
+        return l;
+    }
+    ExprP parseAnd() {
+        ExprP l = parseNot();
+        while (acceptKw("AND")) l = bin(QStringLiteral("AND"), std::move(l), parseNot());
+        return l;
+    }
+    ExprP parseNot() {
+        if (acceptKw("NOT")) {
+            ExprP e = makeExpr(EK::Not);
+            e->kids.push_back(parseNot());
+            return e;
+        }
+        return parseCompare();
+    }
+    ExprP parseCompare() {
+        ExprP l = parseConcat();
+        static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
+        for (const char* op : ops) {
+            if (acceptSym(op)) return bin(QLatin1String(op), std::move(l), parseConcat());
+        }
+        bool neg = false;
+        if (isKw("NOT") && (isKw("LIKE", 1) || isKw("BETWEEN", 1))) {
+            neg = true;
+            next();
+        }
+        if (acceptKw("LIKE")) {
+            ExprP e = makeExpr(EK::Like);
+            e->neg = neg;
+            e->kids.push_back(std::move(l));
+            e->kids.push_back(parseConcat());
+            return e;
+        }
+        if (acceptKw("BETWEEN")) {
+            ExprP e = makeExpr(EK::Between);
+            e->neg = neg;
+            e->kids.push_back(std::move(l));
+            e->kids.push_back(parseConcat());
+            expectKw("AND");
+            e->kids.push_back(parseConcat());
+            return e;
+        }
+        if (acceptKw("IS")) {
+            ExprP e = makeExpr(EK::IsNull);
+            e->neg = acceptKw("NOT");
+            expectKw("NULL");
+            e->kids.push_back(std::move(l));
+            return e;
+        }
+        if (isKw("IN")) unsupported(QStringLiteral("IN"));
+        return l;
+    }
+    ExprP parseConcat() {
+        ExprP l = parseAdd();
+        while (acceptSym("&")) {
+            ExprP e = makeExpr(EK::Concat);
+            e->kids.push_back(std::move(l));
+            e->kids.push_back(parseAdd());
+            l = std::move(e);
+        }
+        return l;
+    }
+    ExprP parseAdd() {
+        ExprP l = parseUnary();
+        for (;;) {
+            if (acceptSym("+")) l = bin(QStringLiteral("+"), std::move(l), parseUnary());
+            else if (acceptSym("-")) l = bin(QStringLiteral("-"), std::move(l), parseUnary());
+            else break;
+        }
+        if (isSym("*") || isSym("/")) unsupported(cur().text);
+        return l;
+    }
+    ExprP parseUnary() {
+        if (acceptSym("-")) {
+            ExprP e = makeExpr(EK::Neg);
+            e->kids.push_back(parseUnary());
+            return e;
+        }
+        return parsePrimary();
+    }
+    ExprP parsePrimary() {
+        const Token& t = cur();
+        switch (t.kind) {
+        case Tok::Number: {
+            ExprP e = makeExpr(EK::Num);
+            e->a = t.text;
+            next();
+            return e;
+        }
+        case Tok::String: {
+            ExprP e = makeExpr(EK::Str);
+            e->a = t.text;
+            next();
+            return e;
+        }
+        case Tok::Date: {
+            ExprP e = makeExpr(EK::Date);
+            e->a = dateLiteral(t.text);
+            next();
+            return e;
+        }
+        case Tok::Param: {
+            ExprP e = makeExpr(EK::Param);
+            e->num = ++paramCount;
+            next();
+            return e;
+        }
+        case Tok::Sym:
+            if (acceptSym("(")) {
+                if (isKw("SELECT")) unsupported(QStringLiteral("(SELECT"));
+                ExprP e = makeExpr(EK::Paren);
+                e->kids.push_back(parseExpr());
+                expectSym(")");
+                return e;
+            }
+            syntaxHere();
+        case Tok::Word:
+            if (acceptKw("NULL")) return makeExpr(EK::Null);
+            if (isKw("TRUE") || isKw("FALSE")) {
+                ExprP e = makeExpr(EK::Bool);
+                e->num = isKw("TRUE") ? -1 : 0;
+                next();
+                return e;
+            }
+            if (isSym("(", 1)) return parseFunction();
+            if (isReserved(t.text)) syntaxHere();
+            [[fallthrough]];
+        case Tok::Quoted: {
+            ExprP e = makeExpr(EK::Col);
+            e->b = t.text;
+            next();
+            if (acceptSym(".")) {
+                if (isSym("*")) unsupported(e->b + QStringLiteral(".*"));
+                if (!isName()) syntaxHere();
+                e->a = e->b;
+                e->b = cur().text;
+                next();
+                if (isSym(".")) unsupported(e->a + QLatin1Char('.') + e->b + QLatin1Char('.'));
+            }
+            return e;
+        }
+        case Tok::End:
+            syntaxHere();
+        }
+        syntaxHere();
+    }
+    ExprP parseFunction() {
+        const QString fname = cur().text;
+        const QString upper = fname.toUpper();
+        if (upper != QLatin1String("MAX") && upper != QLatin1String("MIN") && upper != QLatin1String("SUM") &&
+            upper != QLatin1String("COUNT"))
+            fail(ErrorKind::Syntax, QStringLiteral("関数「%1」はこの SQL 文では使えません。").arg(fname));
+        next();
+        expectSym("(");
+        ExprP e = makeExpr(EK::Func);
+        e->a = upper.toLower();
+        if (upper == QLatin1String("COUNT") && acceptSym("*")) {
+            e->neg = true;
+        } else {
+            if (isKw("DISTINCT") || isKw("ALL")) unsupported(fname + QStringLiteral("(") + cur().text);
+            e->kids.push_back(parseExpr());
+        }
+        expectSym(")");
+        return e;
+    }
+
+    // 'yyyy-mm-dd hh:nn:ss' from #yyyy/mm/dd[ hh:nn[:ss]]#.
+    static QString dateLiteral(const QString& inner) {
+        static const QRegularExpression re(QStringLiteral(
+            "^\\s*(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+        const auto m = re.match(inner);
+        if (m.hasMatch()) {
+            const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            const QTime tm(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+            if (d.isValid() && tm.isValid())
+                return d.toString(QStringLiteral("yyyy-MM-dd ")) + tm.toString(QStringLiteral("HH:mm:ss"));
+        }
+        fail(ErrorKind::Syntax, QStringLiteral("日付の値「#%1#」が正しくありません。").arg(inner));
+    }
+
+    // SELECT ... [UNION ...] [ORDER BY ...]
+    Query parseQuery() {
+        Query q;
+        for (;;) {
+            q.cores.push_back(parseCore(q.cores.empty()));
+            if (acceptKw("UNION")) {
+                q.all.push_back(acceptKw("ALL"));
+                continue;
+            }
+            break;
+        }
+        if (acceptKw("ORDER")) {
+            expectKw("BY");
+            do {
+                OrderTerm o;
+                o.e = parseExpr();
+                if (acceptKw("DESC")) o.desc = true;
+                else acceptKw("ASC");
+                q.order.push_back(std::move(o));
+            } while (acceptSym(","));
+        }
+        if (isKw("UNION")) unsupported(QStringLiteral("ORDER BY ... UNION"));
+        return q;
+    }
+
+    Core parseCore(bool first) {
+        Core c;
+        expectKw("SELECT");
+        if (isKw("TOP") || isKw("DISTINCTROW")) unsupported(cur().text);
+        if (acceptKw("DISTINCT")) c.distinct = true;
+        else acceptKw("ALL");
+        do {
+            c.items.push_back(parseSelItem());
+        } while (acceptSym(","));
+        if (acceptKw("INTO")) {
+            if (!first) unsupported(QStringLiteral("UNION ... INTO"));
+            c.into = name();
+        }
+        expectKw("FROM");
+        do {
+            c.from.push_back(parseJoin());
+        } while (acceptSym(","));
+        if (acceptKw("WHERE")) c.where = parseExpr();
+        if (isKw("GROUP") || isKw("HAVING")) unsupported(cur().text.toUpper() + (isKw("GROUP") ? QStringLiteral(" BY") : QString()));
+        return c;
+    }
+
+    SelItem parseSelItem() {
+        SelItem it;
+        if (acceptSym("*")) {
+            it.kind = SelItem::Star;
+            return it;
+        }
+        if (isName() && isSym(".", 1) && isSym("*", 2)) {
+            it.kind = SelItem::QualStar;
+            it.qual = cur().text;
+            next();
+            next();
+            next();
+            return it;
+        }
+        it.e = parseExpr();
+        it.alias = aliasOpt();
+        return it;
+    }
+
+    QString aliasOpt() {
+        if (acceptKw("AS")) return name();
+        if (isName()) return name();
+        return {};
+    }
+
+    std::unique_ptr<FromNode> parseJoin() {
+        std::unique_ptr<FromNode> l = parseFromPrimary();
+        for (;;) {
+            int type;
+            if (isKw("INNER")) type = 0;
+            else if (isKw("LEFT")) type = 1;
+            else if (isKw("RIGHT")) type = 2;
+            else if (isKw("JOIN") || isKw("FULL") || isKw("CROSS")) unsupported(cur().text);
+            else break;
+            next();
+            if (type != 0) acceptKw("OUTER");
+            expectKw("JOIN");
+            auto j = std::make_unique<FromNode>();
+            j->join = true;
+            j->joinType = type;
+            j->l = std::move(l);
+            j->r = parseFromPrimary();
+            expectKw("ON");
+            j->on = parseExpr();
+            l = std::move(j);
+        }
+        return l;
+    }
+
+    std::unique_ptr<FromNode> parseFromPrimary() {
+        if (acceptSym("(")) {
+            if (isKw("SELECT")) unsupported(QStringLiteral("(SELECT"));
+            auto n = parseJoin();
+            expectSym(")");
+            return n;
+        }
+        auto n = std::make_unique<FromNode>();
+        n->table = name();
+        n->alias = aliasOpt();
+        return n;
+    }
+
+    const QString& text() const { return text_; }
+
+private:
+    static ExprP bin(const QString& op, ExprP l, ExprP r) {
+        ExprP e = makeExpr(EK::Bin);
+        e->a = op;
+        e->kids.push_back(std::move(l));
+        e->kids.push_back(std::move(r));
+        return e;
+    }
+
+    const QString& text_;
+    std::vector<Token> t_;
+    size_t i_ = 0;
+};
+
+// ---------------------------------------------------------------- emitting SQLite
+
+void quoteInto(QString& out, const QString& name) {
+    out += QLatin1Char('"');
+    for (QChar c : name) {
+        if (c == QLatin1Char('"')) out += QLatin1Char('"');
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+
+QString quoted(const QString& name) {
+    QString s;
+    quoteInto(s, name);
+    return s;
+}
+
+void stringInto(QString& out, const QString& v) {
+    out += QLatin1Char('\'');
+    for (QChar c : v) {
+        if (c == QLatin1Char('\'')) out += QLatin1Char('\'');
+        out += c;
+    }
+    out += QLatin1Char('\'');
+}
+
+// Names the program makes (tables, columns, indexes) are kept in their NFKC form.
+QString newName(const QString& n) { return n.normalized(QString::NormalizationForm_KC); }
+
+struct Source {
+    QString table;  // schema spelling
+    QString alias;  // as written, may be empty
+    QString key;    // folded alias, or folded table
+    QString tableKey;
+    const QString& ref() const { return alias.isEmpty() ? table : alias; }
+};
+
+struct Scope {
+    std::vector<Source> srcs;
+    const Core* core = nullptr;
+    bool allowAliases = false;
+};
+
+struct OutCol {
+    QString name;
+    int src = -1;
+    QString column;
+};
+
+class Emitter {
+public:
+    explicit Emitter(const SchemaLookup& s) : schema_(s) {}
+
+    QString table(const QString& written) const {
+        auto t = schema_.table(written);
+        if (!t) noSuchTable(written);
+        return *t;
+    }
+
+    void collect(FromNode& n, Scope& sc) const {
+        if (n.join) {
+            collect(*n.l, sc);
+            collect(*n.r, sc);
+            return;
+        }
+        Source s;
+        s.table = table(n.table);
+        s.alias = n.alias;
+        s.tableKey = fold(s.table);
+        s.key = n.alias.isEmpty() ? s.tableKey : fold(n.alias);
+        for (const Source& o : sc.srcs) {
+            if (o.key == s.key)
+                fail(ErrorKind::Syntax,
+                     QStringLiteral("テーブル「%1」が FROM 句に二度あります。別名を付けてください。").arg(s.ref()));
+        }
+        n.src = int(sc.srcs.size());
+        sc.srcs.push_back(std::move(s));
+    }
+
+    Scope scopeOf(Core& c) const {
+        Scope sc;
+        sc.core = &c;
+        for (auto& f : c.from) collect(*f, sc);
+        return sc;
+    }
+
+    int sourceOf(const Scope& sc, const QString& qual) const {
+        const QString k = fold(qual);
+        for (size_t i = 0; i < sc.srcs.size(); ++i)
+            if (sc.srcs[i].key == k) return int(i);
+        for (size_t i = 0; i < sc.srcs.size(); ++i)
+            if (sc.srcs[i].tableKey == k) return int(i);
+        if (schema_.table(qual))
+            fail(ErrorKind::Syntax, QStringLiteral("テーブル「%1」はこの文の FROM 句にありません。").arg(qual));
+        noSuchTable(qual);
+    }
+
+    void resolve(Expr& e, const Scope& sc) const {
+        if (e.src != -1) return;
+        if (!e.a.isEmpty()) {
+            const int s = sourceOf(sc, e.a);
+            auto c = schema_.column(sc.srcs[s].table, e.b);
+            if (!c) noSuchColumn(e.a + QLatin1Char('.') + e.b);
+            e.src = s;
+            e.col = *c;
+            return;
+        }
+        for (size_t i = 0; i < sc.srcs.size(); ++i) {
+            if (auto c = schema_.column(sc.srcs[i].table, e.b)) {
+                if (e.src >= 0)
+                    fail(ErrorKind::Syntax,
+                         QStringLiteral("列「%1」は「%2」と「%3」の両方にあります。テーブル名を付けてください。")
+                             .arg(e.b, sc.srcs[e.src].ref(), sc.srcs[i].ref()));
+                e.src = int(i);
+                e.col = *c;
+            }
+        }
+        if (e.src >= 0) return;
+        if (sc.allowAliases && sc.core) {
+            const QString k = fold(e.b);
+            for (const SelItem& it : sc.core->items) {
+                if (!it.alias.isEmpty() && fold(it.alias) == k) {
+                    e.src = -2;
+                    e.col = it.alias;
+                    return;
+                }
+            }
+        }
+        noSuchColumn(e.b);
+    }
+
+    // Precedence of what an expression emits as, in SQLite's terms.
+    static int prec(const Expr& e) {
+        switch (e.k) {
+        case EK::Bin:
+            if (e.a == QLatin1String("OR")) return 1;
+            if (e.a == QLatin1String("AND")) return 2;
+            if (e.a == QLatin1String("+") || e.a == QLatin1String("-")) return 6;
+            return 4;
+        case EK::Not: return 3;
+        case EK::Like: return e.neg ? 3 : 10;
+        case EK::Between: return constantBounds(e) ? 4 : (e.neg ? 3 : 10);
+        case EK::IsNull: return 4;
+        case EK::Neg: return 8;
+        case EK::Paren: return prec(*e.kids[0]) == 10 ? 10 : 10;
+        default: return 10;
+        }
+    }
+
+    // Two number or two date bounds: they can be put in order now.
+    static bool constantBounds(const Expr& e) {
+        const Expr& lo = *e.kids[1];
+        const Expr& hi = *e.kids[2];
+        return lo.k == hi.k && (lo.k == EK::Num || lo.k == EK::Date);
+    }
+
+    void operand(QString& out, Expr& e, const Scope& sc, int minPrec) const {
+        if (prec(e) < minPrec) {
+            out += QLatin1Char('(');
+            emit(out, e, sc);
+            out += QLatin1Char(')');
+        } else {
+            emit(out, e, sc);
+        }
+    }
+
+    static void flattenConcat(Expr& e, std::vector<Expr*>& parts) {
+        if (e.k == EK::Concat) {
+            for (auto& k : e.kids) flattenConcat(*k, parts);
+        } else if (e.k == EK::Paren && e.kids[0]->k == EK::Concat) {
+            flattenConcat(*e.kids[0], parts);
+        } else {
+            parts.push_back(&e);
+        }
+    }
+
+    void column(QString& out, const Expr& e, const Scope& sc) const {
+        if (e.src >= 0) {
+            quoteInto(out, sc.srcs[e.src].ref());
+            out += QLatin1Char('.');
+        }
+        quoteInto(out, e.col);
+    }
+
+    void emit(QString& out, Expr& e, const Scope& sc) const {
+        switch (e.k) {
+        case EK::Num: out += e.a; return;
+        case EK::Str: stringInto(out, e.a); return;
+        case EK::Date: stringInto(out, e.a); return;
+        case EK::Null: out += QLatin1String("NULL"); return;
+        case EK::Bool: out += QString::number(e.num); return;
+        case EK::Param:
+            out += QLatin1Char('?');
+            out += QString::number(e.num);
+            return;
+        case EK::Col:
+            resolve(e, sc);
+            column(out, e, sc);
+            return;
+        case EK::Neg:
+            out += QLatin1Char('-');
+            operand(out, *e.kids[0], sc, 8);
+            return;
+        case EK::Not:
+            out += QLatin1String("NOT ");
+            operand(out, *e.kids[0], sc, 4);
+            return;
+        case EK::Paren:
+            if (prec(*e.kids[0]) == 10) {
+                emit(out, *e.kids[0], sc);
+            } else {
+                out += QLatin1Char('(');
+                emit(out, *e.kids[0], sc);
+                out += QLatin1Char(')');
+            }
+            return;
+        case EK::Bin: {
+            const int p = prec(e);
+            const bool cmp = p == 4;
+            operand(out, *e.kids[0], sc, cmp ? 5 : p);
+            out += QLatin1Char(' ');
+            out += e.a;
+            out += QLatin1Char(' ');
+            operand(out, *e.kids[1], sc, cmp ? 5 : p + 1);
+            return;
+        }
+        case EK::Concat: {
+            std::vector<Expr*> parts;
+            flattenConcat(e, parts);
+            out += QLatin1String("jet_concat(");
+            for (size_t i = 0; i < parts.size(); ++i) {
+                if (i) out += QLatin1String(", ");
+                emit(out, *parts[i], sc);
+            }
+            out += QLatin1Char(')');
+            return;
+        }
+        case EK::Like:
+            if (e.neg) out += QLatin1String("NOT ");
+            out += QLatin1String("jet_like(");
+            emit(out, *e.kids[0], sc);
+            out += QLatin1String(", ");
+            emit(out, *e.kids[1], sc);
+            out += QLatin1Char(')');
+            return;
+        case EK::Between:
+            between(out, e, sc);
+            return;
+        case EK::IsNull:
+            operand(out, *e.kids[0], sc, 5);
+            out += e.neg ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL");
+            return;
+        case EK::Func:
+            out += e.a;
+            out += QLatin1Char('(');
+            if (e.neg) out += QLatin1Char('*');
+            else emit(out, *e.kids[0], sc);
+            out += QLatin1Char(')');
+            return;
+        }
+    }
+
+    void between(QString& out, Expr& e, const Scope& sc) const {
+        Expr& x = *e.kids[0];
+        Expr* lo = e.kids[1].get();
+        Expr* hi = e.kids[2].get();
+        if (constantBounds(e)) {
+            const bool swap = lo->k == EK::Num ? lo->a.toDouble() > hi->a.toDouble() : lo->a > hi->a;
+            if (swap) std::swap(lo, hi);
+            operand(out, x, sc, 5);
+            out += e.neg ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ");
+            operand(out, *lo, sc, 5);
+            out += QLatin1String(" AND ");
+            operand(out, *hi, sc, 5);
+            return;
+        }
+        // Jet accepts the bounds in either order.
+        QString xs, ls, hs;
+        operand(xs, x, sc, 5);
+        operand(ls, *lo, sc, 5);
+        operand(hs, *hi, sc, 5);
+        if (e.neg) out += QLatin1String("NOT ");
+        out += QStringLiteral("((%1 BETWEEN %2 AND %3) OR (%1 BETWEEN %3 AND %2))").arg(xs, ls, hs);
+    }
+
+    static bool hasAggregate(const Expr& e) {
+        if (e.k == EK::Func) return true;
+        for (const auto& k : e.kids)
+            if (hasAggregate(*k)) return true;
+        return false;
+    }
+
+    void fromNode(QString& out, FromNode& n, const Scope& sc) const {
+        if (!n.join) {
+            quoteInto(out, sc.srcs[n.src].table);
+            if (!n.alias.isEmpty()) {
+                out += QLatin1String(" AS ");
+                quoteInto(out, n.alias);
+            }
+            return;
+        }
+        // SQLite has no RIGHT JOIN: the same rows come from a LEFT JOIN with the sides swapped.
+        FromNode* l = n.l.get();
+        FromNode* r = n.r.get();
+        if (n.joinType == 2) std::swap(l, r);
+        fromNode(out, *l, sc);
+        out += n.joinType == 0 ? QLatin1String(" INNER JOIN ") : QLatin1String(" LEFT JOIN ");
+        if (r->join) out += QLatin1Char('(');
+        fromNode(out, *r, sc);
+        if (r->join) out += QLatin1Char(')');
+        out += QLatin1String(" ON ");
+        emit(out, *n.on, sc);
+    }
+
+    int starSource(const Scope& sc, const QString& qual) const { return sourceOf(sc, qual); }
+
+    // The core's SELECT ... FROM ... WHERE ..., resolving into sc.
+    void core(QString& out, Core& c, Scope& sc, bool withRowid) const {
+        out += QLatin1String("SELECT ");
+        if (c.distinct) out += QLatin1String("DISTINCT ");
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            if (i) out += QLatin1String(", ");
+            SelItem& it = c.items[i];
+            if (it.kind == SelItem::Star) {
+                if (sc.srcs.size() == 1) {
+                    out += QLatin1Char('*');
+                } else {  // written order, also where a RIGHT JOIN was turned round
+                    for (size_t s = 0; s < sc.srcs.size(); ++s) {
+                        if (s) out += QLatin1String(", ");
+                        quoteInto(out, sc.srcs[s].ref());
+                        out += QLatin1String(".*");
+                    }
+                }
+            } else if (it.kind == SelItem::QualStar) {
+                quoteInto(out, sc.srcs[starSource(sc, it.qual)].ref());
+                out += QLatin1String(".*");
+            } else {
+                emit(out, *it.e, sc);
+                if (!it.alias.isEmpty()) {
+                    out += QLatin1String(" AS ");
+                    quoteInto(out, it.alias);
+                }
+            }
+        }
+        if (withRowid) {
+            out += QLatin1String(", ");
+            quoteInto(out, sc.srcs[0].ref());
+            out += QLatin1String(".rowid AS \"__rowid__\"");
+        }
+        out += QLatin1String(" FROM ");
+        for (size_t i = 0; i < c.from.size(); ++i) {
+            if (i) out += QLatin1String(", ");
+            fromNode(out, *c.from[i], sc);
+        }
+        if (c.where) {
+            out += QLatin1String(" WHERE ");
+            emit(out, *c.where, sc);
+        }
+    }
+
+    // The result columns of a core whose items were emitted (resolved) already.
+    std::vector<OutCol> outputs(const Core& c, const Scope& sc) const {
+        std::vector<OutCol> outs;
+        auto all = [&](int s) {
+            for (const QString& col : schema_.columns(sc.srcs[s].table)) outs.push_back({col, s, col});
+        };
+        for (const SelItem& it : c.items) {
+            if (it.kind == SelItem::Star) {
+                for (size_t s = 0; s < sc.srcs.size(); ++s) all(int(s));
+            } else if (it.kind == SelItem::QualStar) {
+                all(starSource(sc, it.qual));
+            } else {
+                const Expr* e = it.e.get();
+                while (e->k == EK::Paren) e = e->kids[0].get();
+                OutCol o;
+                if (e->k == EK::Col && e->src >= 0) {
+                    o.src = e->src;
+                    o.column = e->col;
+                    o.name = e->col;
+                }
+                if (!it.alias.isEmpty()) o.name = it.alias;
+                outs.push_back(o);
+            }
+        }
+        return outs;
+    }
+
+    bool isText(const Scope& sc, int src, const QString& col) const {
+        return src < 0 || schema_.isTextColumn(sc.srcs[src].table, col);
+    }
+
+    struct Emitted {
+        QString sql;
+        QString baseTable;
+        bool hasRowid = false;
+        std::vector<OutCol> outs;
+    };
+
+    Emitted query(Query& q, bool allowRowid) const {
+        Emitted r;
+        QString& out = r.sql;
+        std::vector<Scope> scopes;
+        scopes.reserve(q.cores.size());
+        for (size_t i = 0; i < q.cores.size(); ++i) {
+            Core& c = q.cores[i];
+            scopes.push_back(scopeOf(c));
+            Scope& sc = scopes.back();
+            bool rowid = false;
+            if (allowRowid && q.cores.size() == 1 && c.from.size() == 1 && !c.from[0]->join && !c.distinct) {
+                rowid = true;
+                for (const SelItem& it : c.items)
+                    if (it.e && hasAggregate(*it.e)) rowid = false;
+            }
+            if (i) out += q.all[i - 1] ? QLatin1String(" UNION ALL ") : QLatin1String(" UNION ");
+            core(out, c, sc, rowid);
+            if (rowid) {
+                r.hasRowid = true;
+                r.baseTable = sc.srcs[0].table;
+            }
+            if (i == 0) r.outs = outputs(c, sc);
+        }
+        if (q.order.empty()) return r;
+        out += QLatin1String(" ORDER BY ");
+        Scope& first = scopes[0];
+        for (size_t i = 0; i < q.order.size(); ++i) {
+            OrderTerm& o = q.order[i];
+            Expr* e = o.e.get();
+            while (e->k == EK::Paren) e = e->kids[0].get();
+            if (e->k != EK::Col) unsupported(QStringLiteral("ORDER BY の式"));
+            QString term;
+            bool text;
+            if (q.cores.size() == 1) {
+                first.allowAliases = true;
+                resolve(*e, first);
+                column(term, *e, first);
+                text = e->src == -2 || isText(first, e->src, e->col);
+            } else {
+                // After UNION SQLite takes result columns only: name them by position.
+                const int pos = unionColumn(*e, first, r.outs);
+                term = QString::number(pos + 1);
+                text = isText(first, r.outs[pos].src, r.outs[pos].column);
+            }
+            if (i) out += QLatin1String(", ");
+            out += term;
+            if (o.desc) out += QLatin1String(" DESC");
+            if (text) {  // equal folded texts keep a stable order
+                out += QLatin1String(", ");
+                out += term;
+                out += QLatin1String(" COLLATE BINARY");
+                if (o.desc) out += QLatin1String(" DESC");
+            }
+        }
+        return r;
+    }
+
+    int unionColumn(Expr& e, const Scope& first, const std::vector<OutCol>& outs) const {
+        const QString shown = e.a.isEmpty() ? e.b : e.a + QLatin1Char('.') + e.b;
+        if (e.a.isEmpty()) {
+            const QString k = fold(e.b);
+            for (size_t i = 0; i < outs.size(); ++i)
+                if (!outs[i].name.isEmpty() && fold(outs[i].name) == k) return int(i);
+        }
+        resolve(e, first);
+        for (size_t i = 0; i < outs.size(); ++i)
+            if (outs[i].src == e.src && outs[i].column == e.col) return int(i);
+        fail(ErrorKind::Syntax,
+             QStringLiteral("ORDER BY の「%1」が UNION の結果の列にありません。").arg(shown));
+    }
+
+    const SchemaLookup& schema_;
+};
+
+// ---------------------------------------------------------------- statements
+
+Translation fromText(const QString& out, StatementKind kind) {
+    Translation t;
+    t.kind = kind;
+    t.sql = out.toStdString();
+    return t;
+}
+
+Translation select(Parser& p, const Emitter& em) {
+    Query q = p.parseQuery();
+    p.expectEnd();
+    const QString into = q.cores[0].into;
+    Emitter::Emitted e = em.query(q, into.isEmpty());
+    Translation t;
+    t.parameterCount = p.paramCount;
+    if (!into.isEmpty()) {
+        if (em.schema_.table(into))
+            fail(ErrorKind::Other, QStringLiteral("テーブル「%1」は既にあります。").arg(into));
+        t.kind = StatementKind::SelectInto;
+        t.intoTable = newName(into);
+        t.selectSql = e.sql.toStdString();
+        t.sql = t.selectSql;
+        t.changesSchema = true;
+        return t;
+    }
+    t.kind = StatementKind::Select;
+    t.sql = e.sql.toStdString();
+    t.baseTable = e.baseTable;
+    t.hasRowid = e.hasRowid;
+    return t;
+}
+
+Scope tableScope(const Emitter& em, const QString& written, QString& tableOut) {
+    Scope sc;
+    Source s;
+    s.table = em.table(written);
+    s.tableKey = fold(s.table);
+    s.key = s.tableKey;
+    tableOut = s.table;
+    sc.srcs.push_back(s);
+    return sc;
+}
+
+Translation insert(Parser& p, const Emitter& em, const SchemaLookup& schema) {
+    p.expectKw("INTO");
+    const QString target = em.table(p.name());
+    QStringList cols;
+    if (p.acceptSym("(")) {
+        do {
+            const QString c = p.name();
+            auto r = schema.column(target, c);
+            if (!r) noSuchColumn(c);
+            cols << *r;
+        } while (p.acceptSym(","));
+        p.expectSym(")");
+    }
+    QString out = QStringLiteral("INSERT INTO ");
+    quoteInto(out, target);
+    auto columnList = [&](const QStringList& names) {
+        out += QLatin1String(" (");
+        for (int i = 0; i < names.size(); ++i) {
+            if (i) out += QLatin1String(", ");
+            quoteInto(out, names[i]);
+        }
+        out += QLatin1Char(')');
+    };
+    if (p.acceptKw("VALUES")) {
+        p.expectSym("(");
+        std::vector<ExprP> values;
+        do {
+            values.push_back(p.parseExpr());
+        } while (p.acceptSym(","));
+        p.expectSym(")");
+        p.expectEnd();
+        if (cols.isEmpty()) cols = schema.columns(target);
+        if (int(values.size()) != cols.size())
+            fail(ErrorKind::Syntax,
+                 QStringLiteral("INSERT INTO の値の数（%1）が列の数（%2）と合いません。")
+                     .arg(values.size())
+                     .arg(cols.size()));
+        columnList(cols);
+        out += QLatin1String(" VALUES (");
+        const Scope none;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i) out += QLatin1String(", ");
+            em.emit(out, *values[i], none);
+        }
+        out += QLatin1Char(')');
+    } else if (p.isKw("SELECT")) {
+        Query q = p.parseQuery();
+        p.expectEnd();
+        if (!q.cores[0].into.isEmpty()) unsupported(QStringLiteral("INSERT INTO ... SELECT ... INTO"));
+        Emitter::Emitted e = em.query(q, false);
+        if (cols.isEmpty()) {
+            // Jet matches the selected columns to the target's by name, not by position.
+            QStringList seen;
+            for (const OutCol& o : e.outs) {
+                if (o.name.isEmpty())
+                    fail(ErrorKind::Syntax,
+                         QStringLiteral("INSERT INTO ... SELECT の式には列名（AS 名前）を付けてください。"));
+                auto r = schema.column(target, o.name);
+                if (!r)
+                    fail(ErrorKind::NoSuchColumn,
+                         QStringLiteral("挿入先のテーブル「%1」に列「%2」がありません。").arg(target, o.name));
+                if (seen.contains(*r))
+                    fail(ErrorKind::Syntax, QStringLiteral("列「%1」が二度選ばれています。").arg(*r));
+                seen << *r;
+            }
+            cols = seen;
+        } else if (cols.size() != int(e.outs.size())) {
+            fail(ErrorKind::Syntax,
+                 QStringLiteral("INSERT INTO の列の数（%1）が SELECT の列の数（%2）と合いません。")
+                     .arg(cols.size())
+                     .arg(e.outs.size()));
+        }
+        columnList(cols);
+        out += QLatin1Char(' ');
+        out += e.sql;
+    } else {
+        p.syntaxHere();
+    }
+    Translation t = fromText(out, StatementKind::Insert);
+    t.parameterCount = p.paramCount;
+    return t;
+}
+
+Translation update(Parser& p, const Emitter& em, const SchemaLookup& schema) {
+    QString target;
+    Scope sc = tableScope(em, p.name(), target);
+    p.expectKw("SET");
+    QString out = QStringLiteral("UPDATE ");
+    quoteInto(out, target);
+    out += QLatin1String(" SET ");
+    bool firstSet = true;
+    do {
+        QString c = p.name();
+        auto r = schema.column(target, c);
+        if (!r) noSuchColumn(c);
+        p.expectSym("=");
+        ExprP v = p.parseExpr();
+        if (!firstSet) out += QLatin1String(", ");
+        firstSet = false;
+        quoteInto(out, *r);
+        out += QLatin1String(" = ");
+        em.emit(out, *v, sc);
+    } while (p.acceptSym(","));
+    if (p.acceptKw("WHERE")) {
+        ExprP w = p.parseExpr();
+        out += QLatin1String(" WHERE ");
+        em.emit(out, *w, sc);
+    }
+    p.expectEnd();
+    Translation t = fromText(out, StatementKind::Update);
+    t.parameterCount = p.paramCount;
+    return t;
+}
+
+Translation remove(Parser& p, const Emitter& em) {
+    p.acceptSym("*");
+    p.expectKw("FROM");
+    QString target;
+    Scope sc = tableScope(em, p.name(), target);
+    QString out = QStringLiteral("DELETE FROM ");
+    quoteInto(out, target);
+    if (p.acceptKw("WHERE")) {
+        ExprP w = p.parseExpr();
+        out += QLatin1String(" WHERE ");
+        em.emit(out, *w, sc);
+    }
+    p.expectEnd();
+    Translation t = fromText(out, StatementKind::Delete);
+    t.parameterCount = p.paramCount;
+    return t;
+}
+
+// A DEFAULT value: a literal only.
+QString defaultLiteral(Parser& p) {
+    QString out;
+    const bool minus = p.acceptSym("-");
+    ExprP e = p.parsePrimary();
+    switch (e->k) {
+    case EK::Num: out = (minus ? QStringLiteral("-") : QString()) + e->a; return out;
+    case EK::Str:
+    case EK::Date:
+        if (minus) break;
+        stringInto(out, e->a);
+        return out;
+    case EK::Bool:
+        if (minus) break;
+        return QString::number(e->num);
+    case EK::Null:
+        if (minus) break;
+        return QStringLiteral("NULL");
+    default: break;
+    }
+    unsupported(QStringLiteral("DEFAULT の値"));
+}
+
+struct ColumnDef {
+    QString name;
+    coltypes::Kind kind = coltypes::Kind::Text;
+    QString constraints;  // " NOT NULL DEFAULT ..."
+    bool primaryKey = false;
+    bool unique = false;
+};
+
+ColumnDef columnDef(Parser& p) {
+    ColumnDef d;
+    d.name = newName(p.name());
+    if (p.cur().kind != Tok::Word) p.syntaxHere();
+    const QString type = p.cur().text;
+    auto kind = coltypes::kindOfJetType(type.toStdString());
+    if (!kind) fail(ErrorKind::Syntax, QStringLiteral("型「%1」はこの SQL 文では使えません。").arg(type));
+    d.kind = *kind;
+    p.next();
+    int length = 0;
+    if (p.acceptSym("(")) {
+        if (d.kind != coltypes::Kind::Text || p.cur().kind != Tok::Number) p.syntaxHere();
+        length = p.cur().text.toInt();
+        p.next();
+        p.expectSym(")");
+    }
+    for (;;) {
+        if (p.acceptKw("NOT")) {
+            p.expectKw("NULL");
+            d.constraints += QLatin1String(" NOT NULL");
+        } else if (p.acceptKw("NULL")) {
+        } else if (p.acceptKw("DEFAULT")) {
+            d.constraints += QLatin1String(" DEFAULT ") + defaultLiteral(p);
+        } else if (p.isKw("PRIMARY") || p.isKw("CONSTRAINT")) {
+            if (p.acceptKw("CONSTRAINT")) p.name();
+            p.expectKw("PRIMARY");
+            p.expectKw("KEY");
+            d.primaryKey = true;
+        } else if (p.acceptKw("UNIQUE")) {
+            d.unique = true;
+        } else {
+            break;
+        }
+    }
+    const QString q = quoted(d.name);
+    d.constraints.prepend(QString::fromStdString(coltypes::columnDefinition(d.kind, q.toStdString(), length)));
+    d.constraints.prepend(q + QLatin1Char(' '));
+    if (d.kind == coltypes::Kind::AutoNumber) {
+        d.primaryKey = true;  // the definition carries it
+    } else {
+        if (d.primaryKey) d.constraints += QLatin1String(" PRIMARY KEY");
+        if (d.unique) d.constraints += QLatin1String(" UNIQUE");
+    }
+    return d;
+}
+
+QStringList nameList(Parser& p, const QStringList* known, bool allowOrder, QString& emitted) {
+    QStringList names;
+    p.expectSym("(");
+    do {
+        QString n = p.name();
+        QString spelt = newName(n);
+        if (known) {
+            const QString k = fold(n);
+            spelt.clear();
+            for (const QString& c : *known)
+                if (fold(c) == k) spelt = c;
+            if (spelt.isEmpty()) noSuchColumn(n);
+        }
+        if (!names.isEmpty()) emitted += QLatin1String(", ");
+        quoteInto(emitted, spelt);
+        if (allowOrder) {
+            if (p.acceptKw("DESC")) emitted += QLatin1String(" DESC");
+            else if (p.acceptKw("ASC")) emitted += QLatin1String(" ASC");
+        }
+        names << spelt;
+    } while (p.acceptSym(","));
+    p.expectSym(")");
+    return names;
+}
+
+Translation createTable(Parser& p, const Emitter& em) {
+    const QString written = p.name();
+    if (em.schema_.table(written))
+        fail(ErrorKind::Other, QStringLiteral("テーブル「%1」は既にあります。").arg(written));
+    const QString tname = newName(written);
+    p.expectSym("(");
+    std::vector<ColumnDef> cols;
+    QStringList colNames;
+    QStringList tableConstraints;
+    QString autoColumn;
+    do {
+        if (p.isKw("CONSTRAINT") || p.isKw("PRIMARY") || p.isKw("UNIQUE")) {
+            if (p.acceptKw("CONSTRAINT")) p.name();
+            bool pk = false;
+            if (p.acceptKw("PRIMARY")) {
+                p.expectKw("KEY");
+                pk = true;
+            } else {
+                p.expectKw("UNIQUE");
+            }
+            QString list;
+            const QStringList names = nameList(p, &colNames, false, list);
+            if (pk && !autoColumn.isEmpty()) {
+                if (names.size() == 1 && names[0] == autoColumn) continue;  // the AutoNumber is the key already
+                fail(ErrorKind::Syntax,
+                     QStringLiteral("オートナンバー型の列「%1」があるテーブルの主キーはその列だけにしてください。")
+                         .arg(autoColumn));
+            }
+            tableConstraints << (pk ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) + list +
+                                    QLatin1Char(')');
+        } else {
+            ColumnDef d = columnDef(p);
+            const QString k = fold(d.name);
+            for (const QString& c : colNames)
+                if (fold(c) == k) fail(ErrorKind::Syntax, QStringLiteral("列「%1」が二度あります。").arg(d.name));
+            if (d.kind == coltypes::Kind::AutoNumber) {
+                if (!autoColumn.isEmpty()) unsupported(QStringLiteral("二つ目のオートナンバー型の列"));
+                autoColumn = d.name;
+            }
+            colNames << d.name;
+            cols.push_back(std::move(d));
+        }
+    } while (p.acceptSym(","));
+    p.expectSym(")");
+    p.expectEnd();
+    int keys = 0;
+    for (const ColumnDef& d : cols) keys += d.primaryKey ? 1 : 0;
+    for (const QString& c : tableConstraints) keys += c.startsWith(QLatin1String("PRIMARY")) ? 1 : 0;
+    if (keys > 1) fail(ErrorKind::Syntax, QStringLiteral("主キーが二つ以上あります。"));
+    QString out = QStringLiteral("CREATE TABLE ");
+    quoteInto(out, tname);
+    out += QLatin1String(" (");
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) out += QLatin1String(", ");
+        out += cols[i].constraints;
+    }
+    for (const QString& c : tableConstraints) out += QLatin1String(", ") + c;
+    out += QLatin1Char(')');
+    Translation t = fromText(out, StatementKind::CreateTable);
+    t.changesSchema = true;
+    return t;
+}
+
+Translation createIndex(Parser& p, const Emitter& em, bool unique) {
+    const QString iname = newName(p.name());
+    p.expectKw("ON");
+    const QString target = em.table(p.name());
+    const QStringList known = em.schema_.columns(target);
+    QString list;
+    nameList(p, &known, true, list);
+    if (p.isKw("WITH")) unsupported(QStringLiteral("WITH"));
+    p.expectEnd();
+    QString out = unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ");
+    quoteInto(out, iname);
+    out += QLatin1String(" ON ");
+    quoteInto(out, target);
+    out += QLatin1String(" (") + list + QLatin1Char(')');
+    Translation t = fromText(out, StatementKind::CreateIndex);
+    t.changesSchema = true;
+    return t;
+}
+
+Translation alterTable(Parser& p, const Emitter& em, const SchemaLookup& schema) {
+    p.expectKw("TABLE");
+    const QString target = em.table(p.name());
+    if (!p.acceptKw("ADD")) unsupported(QStringLiteral("ALTER TABLE ... ") + p.cur().text);
+    p.acceptKw("COLUMN");
+    ColumnDef d = columnDef(p);
+    p.expectEnd();
+    if (d.kind == coltypes::Kind::AutoNumber || d.primaryKey || d.unique)
+        unsupported(QStringLiteral("ALTER TABLE ... ADD COLUMN の主キー"));
+    if (schema.column(target, d.name))
+        fail(ErrorKind::Other, QStringLiteral("列「%1」は既にテーブル「%2」にあります。").arg(d.name, target));
+    QString out = QStringLiteral("ALTER TABLE ");
+    quoteInto(out, target);
+    out += QLatin1String(" ADD COLUMN ") + d.constraints;
+    Translation t = fromText(out, StatementKind::AlterTable);
+    t.changesSchema = true;
+    return t;
+}
+
+Translation dropTable(Parser& p, const Emitter& em) {
+    p.expectKw("TABLE");
+    const QString target = em.table(p.name());
+    p.expectEnd();
+    QString out = QStringLiteral("DROP TABLE ");
+    quoteInto(out, target);
+    Translation t = fromText(out, StatementKind::DropTable);
+    t.changesSchema = true;
+    return t;
+}
+
+}  // namespace
+
+Translation translate(const QString& jetSql, const SchemaLookup& schema) {
+    Parser p(jetSql);
+    Emitter em(schema);
+    if (p.isKw("SELECT")) return select(p, em);
+    if (p.acceptKw("INSERT")) return insert(p, em, schema);
+    if (p.acceptKw("UPDATE")) return update(p, em, schema);
+    if (p.acceptKw("DELETE")) return remove(p, em);
+    if (p.acceptKw("DROP")) return dropTable(p, em);
+    if (p.acceptKw("ALTER")) return alterTable(p, em, schema);
+    if (p.acceptKw("CREATE")) {
+        if (p.acceptKw("TABLE")) return createTable(p, em);
+        const bool unique = p.acceptKw("UNIQUE");
+        if (p.acceptKw("INDEX")) return createIndex(p, em, unique);
+        p.syntaxHere();
+    }
+    if (p.cur().kind == Tok::End)
+        fail(ErrorKind::Syntax, QStringLiteral("SQL 文が空です。"));
+    if (p.cur().kind == Tok::Word)
+        fail(ErrorKind::Syntax, QStringLiteral("この SQL 文では使えない命令です（「%1」）。").arg(p.cur().text));
+    p.syntaxHere();
+}
+
+}  // namespace db::jet

@@ -1,0 +1,595 @@
+// A recordset keeps its whole result as a snapshot in one byte buffer: lists
+// keep a recordset open and page through it, so opening, counting and jumping
+// to a page must not cost an object per cell.
+#include "platform/db/recordset.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <cstring>
+#include <optional>
+
+#include "platform/db/coltypes.h"
+#include "platform/db/connection_impl.h"
+#include "platform/db/fold.h"
+#include "platform/db/internal.h"
+
+namespace db {
+namespace {
+
+enum Tag : unsigned char { TNull = 0, TInt = 1, TReal = 2, TText = 3, TDate = 4 };
+
+constexpr long long kPosBof = -2;  // as the original program's cursor reports
+constexpr long long kPosEof = -3;
+
+Error noCurrentRow() {
+    return Error(ErrorKind::NoCurrentRow,
+                 QStringLiteral("現在のレコードがありません。"
+                                "BOF と EOF のいずれかが True か、現在のレコードが削除されています。"));
+}
+
+Error notOpen() { return Error(ErrorKind::Closed, QStringLiteral("Recordset が開かれていません。")); }
+
+QDateTime parseStored(const char* t, int n) {
+    auto num = [t](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    const QTime tm = n >= 19 ? QTime(num(11, 2), num(14, 2), num(17, 2)) : QTime(0, 0);
+    if (!d.isValid() || !tm.isValid()) return {};
+    return QDateTime(d, tm);
+}
+
+bool looksLikeStoredDate(const char* t, int n) {
+    if (n != 10) return false;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            if (t[i] != '-') return false;
+        } else if (t[i] < '0' || t[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+struct Recordset::Impl {
+    Connection* cn = nullptr;
+    bool open = false;
+
+    // Columns: names as the query gives them, the kind from the declared type, the
+    // base column (for updates) and whether it is an expression without type.
+    QStringList names;
+    QHash<QString, int> byFolded;
+    std::vector<coltypes::Kind> kinds;
+    std::vector<bool> untyped;
+    std::vector<QString> origin;  // base table column or empty
+    int fieldCount = 0;
+
+    // Rows: cells encoded one after another; rowStart[i] is row i's first byte.
+    std::string data;
+    std::vector<std::size_t> rowStart;
+    std::vector<std::int64_t> rowids;  // when updatable
+
+    QString baseTable;
+    bool updatable = false;
+
+    long long pos = -1;  // 0-based; -1 BOF; size() EOF
+    bool atDeleted = false;  // the current row was deleted; the next move starts from pos
+    long long pageSize = 10;
+
+    // Edit buffer.
+    enum class EditMode { None, Edit, Add } edit = EditMode::None;
+    std::vector<std::optional<Value>> buffer;
+    long long posBeforeAdd = -1;
+
+    long long count() const { return static_cast<long long>(rowStart.size()); }
+    bool hasRow() const { return pos >= 0 && pos < count() && !atDeleted; }
+
+    void appendCell(sqlite3_stmt* st, int col) {
+        switch (sqlite3_column_type(st, col)) {
+        case SQLITE_NULL:
+            data.push_back(static_cast<char>(TNull));
+            return;
+        case SQLITE_INTEGER: {
+            data.push_back(static_cast<char>(TInt));
+            const std::int64_t v = sqlite3_column_int64(st, col);
+            data.append(reinterpret_cast<const char*>(&v), sizeof v);
+            return;
+        }
+        case SQLITE_FLOAT: {
+            data.push_back(static_cast<char>(TReal));
+            const double v = sqlite3_column_double(st, col);
+            data.append(reinterpret_cast<const char*>(&v), sizeof v);
+            return;
+        }
+        default: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            const int n = sqlite3_column_bytes(st, col);
+            const std::size_t c = static_cast<std::size_t>(col);
+            Tag tag = TText;
+            if ((kinds[c] == coltypes::Kind::DateTime &&
+                 (internal::looksLikeStoredDateTime(t, n) || looksLikeStoredDate(t, n))) ||
+                (untyped[c] && internal::looksLikeStoredDateTime(t, n)))
+                tag = TDate;
+            data.push_back(static_cast<char>(tag));
+            const std::uint32_t len = static_cast<std::uint32_t>(n);
+            data.append(reinterpret_cast<const char*>(&len), sizeof len);
+            data.append(t ? t : "", static_cast<std::size_t>(n));
+            return;
+        }
+        }
+    }
+
+    void appendValue(const Value& v) {
+        switch (v.type()) {
+        case Value::Type::Null: data.push_back(static_cast<char>(TNull)); return;
+        case Value::Type::Integer: {
+            data.push_back(static_cast<char>(TInt));
+            const std::int64_t x = std::get<std::int64_t>(v.raw());
+            data.append(reinterpret_cast<const char*>(&x), sizeof x);
+            return;
+        }
+        case Value::Type::Real: {
+            data.push_back(static_cast<char>(TReal));
+            const double x = std::get<double>(v.raw());
+            data.append(reinterpret_cast<const char*>(&x), sizeof x);
+            return;
+        }
+        case Value::Type::Text:
+        case Value::Type::DateTime: {
+            const bool date = v.type() == Value::Type::DateTime;
+            const QByteArray t = date ? std::get<QDateTime>(v.raw()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                                      : std::get<QString>(v.raw()).toUtf8();
+            data.push_back(static_cast<char>(date ? TDate : TText));
+            const std::uint32_t len = static_cast<std::uint32_t>(t.size());
+            data.append(reinterpret_cast<const char*>(&len), sizeof len);
+            data.append(t.constData(), static_cast<std::size_t>(t.size()));
+            return;
+        }
+        }
+    }
+
+    Value decode(std::size_t row, int index) const {
+        const char* p = data.data() + rowStart[row];
+        for (int i = 0;; ++i) {
+            const Tag tag = static_cast<Tag>(*p++);
+            std::uint32_t len = 0;
+            switch (tag) {
+            case TNull: break;
+            case TInt:
+            case TReal: len = 8; break;
+            case TText:
+            case TDate:
+                std::memcpy(&len, p, sizeof len);
+                p += sizeof len;
+                break;
+            }
+            if (i == index) {
+                switch (tag) {
+                case TNull: return Value();
+                case TInt: {
+                    std::int64_t v;
+                    std::memcpy(&v, p, sizeof v);
+                    return Value(static_cast<long long>(v));
+                }
+                case TReal: {
+                    double v;
+                    std::memcpy(&v, p, sizeof v);
+                    return Value(v);
+                }
+                case TText: return Value(QString::fromUtf8(p, static_cast<qsizetype>(len)));
+                case TDate: {
+                    const QDateTime t = parseStored(p, static_cast<int>(len));
+                    if (t.isValid()) return Value(t);
+                    return Value(QString::fromUtf8(p, static_cast<qsizetype>(len)));
+                }
+                }
+            }
+            p += len;
+        }
+    }
+
+    int indexOf(const QString& name) const {
+        const auto it = byFolded.constFind(fold(name));
+        if (it == byFolded.constEnd())
+            throw Error(ErrorKind::NoSuchColumn, QStringLiteral("フィールド '%1' が見つかりません。").arg(name));
+        return *it;
+    }
+
+    void checkOpen() const {
+        if (!open) throw notOpen();
+    }
+
+    // Reads a statement's rows into the snapshot (rowidColumn < 0: none).
+    void readRows(sqlite3_stmt* st, int rowidColumn) {
+        const int cols = fieldCount;
+        for (;;) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) throw internal::sqliteError(sqlite3_db_handle(st), rc);
+            rowStart.push_back(data.size());
+            for (int c = 0; c < cols; ++c) appendCell(st, c);
+            if (rowidColumn >= 0) rowids.push_back(sqlite3_column_int64(st, rowidColumn));
+        }
+    }
+
+    void leaveDeleted() { atDeleted = false; }
+    void autoUpdate(Recordset& rs) {
+        if (edit != EditMode::None) rs.update();
+    }
+};
+
+Recordset::Recordset() : d_(std::make_unique<Impl>()) {}
+Recordset::~Recordset() = default;
+
+void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params) {
+    close();
+    if (!cn.isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
+    Connection::Impl* ci = cn.impl();
+    auto d = std::make_unique<Impl>();
+    d->cn = &cn;
+
+    std::string sql;
+    int rowidColumn = -1;
+    const QString trimmed = sqlOrTable.trimmed();
+    std::optional<QString> table;
+    if (!trimmed.isEmpty() && !trimmed.contains(QLatin1Char(' ')) && !trimmed.contains(QLatin1Char('\t')) &&
+        !trimmed.contains(QLatin1Char('\n'))) {
+        QString bare = trimmed;
+        if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']'))) bare = bare.mid(1, bare.size() - 2);
+        ci->checkSchemaVersion();
+        table = ci->table(bare);
+    }
+    std::shared_ptr<const jet::Translation> tr;
+    if (table) {
+        d->baseTable = *table;
+        sql = "SELECT *, rowid AS __rowid__ FROM " + coltypes::quoteName(table->toStdString());
+    } else {
+        tr = ci->translation(sqlOrTable);
+        if (tr->kind != jet::StatementKind::Select)
+            throw Error(ErrorKind::Syntax, QStringLiteral("行を返す SELECT ステートメントではありません。"));
+        sql = tr->sql;
+        d->baseTable = tr->baseTable;
+    }
+
+    Statement st(ci->db, sql);
+    st.bind(params);
+    const int cols = sqlite3_column_count(st.get());
+    const bool hasRowid = table.has_value() || (tr && tr->hasRowid);
+    if (hasRowid && cols > 0 &&
+        std::strcmp(sqlite3_column_name(st.get(), cols - 1), "__rowid__") == 0) {
+        rowidColumn = cols - 1;
+        d->fieldCount = cols - 1;
+    } else {
+        d->fieldCount = cols;
+    }
+    d->updatable = rowidColumn >= 0 && !d->baseTable.isEmpty();
+    const Connection::Impl::TableInfo* base = d->updatable ? ci->info(d->baseTable) : nullptr;
+    for (int i = 0; i < d->fieldCount; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st.get(), i));
+        d->names << name;
+        const QString key = fold(name);
+        if (!d->byFolded.contains(key)) d->byFolded.insert(key, i);
+        const char* decl = sqlite3_column_decltype(st.get(), i);
+        d->kinds.push_back(coltypes::kindOfDeclared(decl ? decl : ""));
+        d->untyped.push_back(decl == nullptr || *decl == 0);
+        QString origin;
+        if (base) {
+            const char* ot = sqlite3_column_table_name(st.get(), i);
+            const char* oc = sqlite3_column_origin_name(st.get(), i);
+            if (ot && oc && QString::fromUtf8(ot) == d->baseTable) origin = QString::fromUtf8(oc);
+        }
+        d->origin.push_back(origin);
+    }
+    d->readRows(st.get(), rowidColumn);
+    d->open = true;
+    d->pos = d->count() > 0 ? 0 : d->count();
+    d_ = std::move(d);
+}
+
+void Recordset::close() {
+    d_ = std::make_unique<Impl>();
+}
+
+bool Recordset::isOpen() const { return d_->open; }
+
+bool Recordset::eof() const {
+    d_->checkOpen();
+    return d_->pos >= d_->count();
+}
+
+bool Recordset::bof() const {
+    d_->checkOpen();
+    return d_->pos < 0 || d_->count() == 0;
+}
+
+void Recordset::moveFirst() {
+    d_->checkOpen();
+    d_->autoUpdate(*this);
+    d_->leaveDeleted();
+    d_->pos = d_->count() > 0 ? 0 : d_->count();
+}
+
+void Recordset::moveLast() {
+    d_->checkOpen();
+    d_->autoUpdate(*this);
+    d_->leaveDeleted();
+    d_->pos = d_->count() > 0 ? d_->count() - 1 : d_->count();
+}
+
+void Recordset::moveNext() {
+    d_->checkOpen();
+    d_->autoUpdate(*this);
+    if (d_->atDeleted) {  // the rows after a deleted one moved up already
+        d_->atDeleted = false;
+        return;
+    }
+    if (d_->pos >= d_->count()) throw noCurrentRow();
+    ++d_->pos;
+}
+
+void Recordset::movePrevious() {
+    d_->checkOpen();
+    d_->autoUpdate(*this);
+    d_->leaveDeleted();
+    if (d_->pos < 0) throw noCurrentRow();
+    --d_->pos;
+    if (d_->count() == 0) d_->pos = -1;
+}
+
+void Recordset::move(long long n) {
+    d_->checkOpen();
+    d_->autoUpdate(*this);
+    if (d_->atDeleted) {
+        d_->atDeleted = false;
+        if (n > 0) --n;
+    }
+    long long p = d_->pos + n;
+    if (p < 0) p = -1;
+    if (p > d_->count()) p = d_->count();
+    d_->pos = p;
+}
+
+long long Recordset::recordCount() const {
+    d_->checkOpen();
+    return d_->count();
+}
+
+void Recordset::setPageSize(long long n) {
+    if (n < 1) throw Error(ErrorKind::Other, QStringLiteral("ページサイズは 1 以上にしてください。"));
+    d_->pageSize = n;
+}
+
+long long Recordset::pageSize() const { return d_->pageSize; }
+
+long long Recordset::pageCount() const {
+    d_->checkOpen();
+    return (d_->count() + d_->pageSize - 1) / d_->pageSize;
+}
+
+void Recordset::setAbsolutePage(long long page) {
+    d_->checkOpen();
+    if (page < 1) throw Error(ErrorKind::Other, QStringLiteral("ページ番号が正しくありません。"));
+    d_->autoUpdate(*this);
+    d_->leaveDeleted();
+    const long long p = (page - 1) * d_->pageSize;
+    d_->pos = p < d_->count() ? p : d_->count();
+}
+
+long long Recordset::absolutePage() const {
+    d_->checkOpen();
+    if (d_->pos < 0 || d_->count() == 0) return kPosBof;
+    if (d_->pos >= d_->count()) return kPosEof;
+    return d_->pos / d_->pageSize + 1;
+}
+
+long long Recordset::absolutePosition() const {
+    d_->checkOpen();
+    if (d_->pos < 0 || d_->count() == 0) return kPosBof;
+    if (d_->pos >= d_->count()) return kPosEof;
+    return d_->pos + 1;
+}
+
+void Recordset::setAbsolutePosition(long long pos) {
+    d_->checkOpen();
+    if (pos < 1) throw Error(ErrorKind::Other, QStringLiteral("レコードの位置が正しくありません。"));
+    d_->autoUpdate(*this);
+    d_->leaveDeleted();
+    d_->pos = pos - 1 < d_->count() ? pos - 1 : d_->count();
+}
+
+int Recordset::fieldCount() const {
+    d_->checkOpen();
+    return d_->fieldCount;
+}
+
+QString Recordset::fieldName(int i) const {
+    d_->checkOpen();
+    if (i < 0 || i >= d_->fieldCount)
+        throw Error(ErrorKind::NoSuchColumn, QStringLiteral("フィールド %1 番が見つかりません。").arg(i));
+    return d_->names[i];
+}
+
+bool Recordset::hasField(const QString& name) const {
+    d_->checkOpen();
+    return d_->byFolded.contains(fold(name));
+}
+
+Value Recordset::field(const QString& name) const {
+    d_->checkOpen();
+    return field(d_->indexOf(name));
+}
+
+Value Recordset::field(int index) const {
+    d_->checkOpen();
+    if (index < 0 || index >= d_->fieldCount)
+        throw Error(ErrorKind::NoSuchColumn, QStringLiteral("フィールド %1 番が見つかりません。").arg(index));
+    if (d_->edit != Impl::EditMode::None) {
+        const auto& b = d_->buffer[static_cast<std::size_t>(index)];
+        if (b) return *b;
+        if (d_->edit == Impl::EditMode::Add) return Value();
+    }
+    if (!d_->hasRow()) throw noCurrentRow();
+    return d_->decode(static_cast<std::size_t>(d_->pos), index);
+}
+
+// ---- editing -------------------------------------------------------------
+
+bool Recordset::editing() const { return d_->edit != Impl::EditMode::None; }
+
+void Recordset::addNew() {
+    d_->checkOpen();
+    if (!d_->updatable) throw Error(ErrorKind::Other, QStringLiteral("この Recordset は更新できません。"));
+    d_->autoUpdate(*this);
+    d_->leaveDeleted();
+    d_->posBeforeAdd = d_->pos;
+    d_->edit = Impl::EditMode::Add;
+    d_->buffer.assign(static_cast<std::size_t>(d_->fieldCount), std::nullopt);
+}
+
+void Recordset::setField(const QString& name, const Value& v) {
+    d_->checkOpen();
+    const int i = d_->indexOf(name);
+    if (!d_->updatable) throw Error(ErrorKind::Other, QStringLiteral("この Recordset は更新できません。"));
+    if (d_->origin[static_cast<std::size_t>(i)].isEmpty())
+        throw Error(ErrorKind::Other, QStringLiteral("フィールド '%1' は更新できません。").arg(name));
+    if (d_->edit == Impl::EditMode::None) {
+        if (!d_->hasRow()) throw noCurrentRow();
+        d_->edit = Impl::EditMode::Edit;
+        d_->buffer.assign(static_cast<std::size_t>(d_->fieldCount), std::nullopt);
+    }
+    Value value = v;
+    // Text written to a date/time column becomes a date/time (the stored form sorts).
+    if (d_->kinds[static_cast<std::size_t>(i)] == coltypes::Kind::DateTime && v.type() == Value::Type::Text)
+        value = Value(v.toDateTime());
+    d_->buffer[static_cast<std::size_t>(i)] = value;
+}
+
+void Recordset::cancelUpdate() {
+    d_->checkOpen();
+    if (d_->edit == Impl::EditMode::Add) d_->pos = d_->posBeforeAdd;
+    d_->edit = Impl::EditMode::None;
+    d_->buffer.clear();
+}
+
+void Recordset::update() {
+    d_->checkOpen();
+    Impl& d = *d_;
+    if (d.edit == Impl::EditMode::None) return;
+    if (!d.cn || !d.cn->isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
+    sqlite3* db = d.cn->handle();
+    const std::string table = coltypes::quoteName(d.baseTable.toStdString());
+
+    // Several fields may name one base column (an alias and the column): the last set wins.
+    std::vector<QString> cols;
+    std::vector<Value> vals;
+    for (int i = 0; i < d.fieldCount; ++i) {
+        const auto& b = d.buffer[static_cast<std::size_t>(i)];
+        if (!b) continue;
+        const QString& o = d.origin[static_cast<std::size_t>(i)];
+        bool replaced = false;
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            if (cols[k] == o) {
+                vals[k] = *b;
+                replaced = true;
+            }
+        if (!replaced) {
+            cols.push_back(o);
+            vals.push_back(*b);
+        }
+    }
+
+    std::int64_t rowid = 0;
+    if (d.edit == Impl::EditMode::Add) {
+        std::string sql = "INSERT INTO " + table;
+        if (cols.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (std::size_t k = 0; k < cols.size(); ++k) {
+                if (k) {
+                    names += ", ";
+                    marks += ", ";
+                }
+                names += coltypes::quoteName(cols[k].toStdString());
+                marks += "?" + std::to_string(k + 1);
+            }
+            sql += " (" + names + ") VALUES (" + marks + ")";
+        }
+        Statement st(db, sql);
+        st.bind(vals);
+        st.step();
+        rowid = sqlite3_last_insert_rowid(db);
+    } else {
+        rowid = d.rowids[static_cast<std::size_t>(d.pos)];
+        if (!cols.empty()) {
+            std::string sql = "UPDATE " + table + " SET ";
+            for (std::size_t k = 0; k < cols.size(); ++k) {
+                if (k) sql += ", ";
+                sql += coltypes::quoteName(cols[k].toStdString()) + " = ?" + std::to_string(k + 1);
+            }
+            sql += " WHERE rowid = ?" + std::to_string(cols.size() + 1);
+            vals.push_back(Value(static_cast<long long>(rowid)));
+            Statement st(db, sql);
+            st.bind(vals);
+            st.step();
+        }
+    }
+
+    // Read the row back as the table now holds it (AutoNumber, defaults, conversions).
+    std::string select = "SELECT ";
+    for (int i = 0; i < d.fieldCount; ++i) {
+        if (i) select += ", ";
+        const QString& o = d.origin[static_cast<std::size_t>(i)];
+        select += o.isEmpty() ? std::string("NULL") : coltypes::quoteName(o.toStdString());
+    }
+    if (d.fieldCount == 0) select += "NULL";
+    select += " FROM " + table + " WHERE rowid = ?1";
+    Statement st(db, select);
+    sqlite3_bind_int64(st.get(), 1, rowid);
+    const std::size_t start = d.data.size();
+    if (st.step()) {
+        for (int c = 0; c < d.fieldCount; ++c) {
+            if (d.origin[static_cast<std::size_t>(c)].isEmpty() && d.edit == Impl::EditMode::Edit)
+                d.appendValue(d.decode(static_cast<std::size_t>(d.pos), c));  // an expression keeps its value
+            else
+                d.appendCell(st.get(), c);
+        }
+        if (d.edit == Impl::EditMode::Add) {
+            d.rowStart.push_back(start);
+            d.rowids.push_back(rowid);
+            d.pos = d.count() - 1;
+        } else {
+            d.rowStart[static_cast<std::size_t>(d.pos)] = start;
+        }
+    }
+    d.edit = Impl::EditMode::None;
+    d.buffer.clear();
+}
+
+void Recordset::deleteCurrent() {
+    d_->checkOpen();
+    Impl& d = *d_;
+    if (!d.updatable) throw Error(ErrorKind::Other, QStringLiteral("この Recordset は更新できません。"));
+    if (d.edit == Impl::EditMode::Add) {
+        cancelUpdate();
+        return;
+    }
+    d.edit = Impl::EditMode::None;
+    d.buffer.clear();
+    if (!d.hasRow()) throw noCurrentRow();
+    const std::size_t row = static_cast<std::size_t>(d.pos);
+    Statement st(d.cn->handle(), "DELETE FROM " + coltypes::quoteName(d.baseTable.toStdString()) +
+                                     " WHERE rowid = ?1");
+    sqlite3_bind_int64(st.get(), 1, d.rowids[row]);
+    st.step();
+    d.rowStart.erase(d.rowStart.begin() + static_cast<std::ptrdiff_t>(row));
+    d.rowids.erase(d.rowids.begin() + static_cast<std::ptrdiff_t>(row));
+    d.atDeleted = true;
+}
+
+}  // namespace db

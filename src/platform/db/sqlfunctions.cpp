@@ -1,0 +1,314 @@
+// The collation and SQL functions the translated SQL relies on.
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/db/fold.h"
+#include "platform/db/internal.h"
+
+namespace db::internal {
+namespace {
+
+int collateJetText(void*, int la, const void* a, int lb, const void* b) {
+    return compareText(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
+                       std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
+}
+
+// ---- Like ------------------------------------------------------------------
+
+void decodeAll(std::string_view s, std::vector<char32_t>& out) {
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        char32_t c = 0xFFFD;
+        int n = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0 && end - p >= 2) {
+            c = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0 && end - p >= 3) {
+            c = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0 && end - p >= 4) {
+            c = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) |
+                (p[3] & 0x3F);
+            n = 4;
+        }
+        out.push_back(c);
+        p += n;
+    }
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A voiced or semi-voiced mark in any of its forms (it belongs to the kana before it).
+bool isSoundMark(char32_t c) {
+    return c == 0x3099 || c == 0x309A || c == 0x309B || c == 0x309C || c == 0xFF9E || c == 0xFF9F;
+}
+
+struct LikePattern {
+    enum Kind : unsigned char { Lit, One, Any, Set };
+    struct Tok {
+        Kind kind;
+        char32_t c;
+        unsigned set;
+    };
+    struct Range {
+        char32_t lo, hi;
+    };
+    struct CharSet {
+        bool negate = false;
+        std::vector<Range> ranges;
+        bool contains(char32_t c) const {
+            for (const Range& r : ranges)
+                if (c >= r.lo && c <= r.hi) return true;
+            return false;
+        }
+        // A voiced kana also belongs where its plain kana does (ｺﾞ is in the ｶ-ｺ row).
+        bool matches(char32_t c) const {
+            bool in = contains(c);
+            if (!in) {
+                const char32_t b = kanaBase(c);
+                if (b) in = contains(b);
+            }
+            return in != negate;
+        }
+    };
+    std::vector<Tok> toks;
+    std::vector<CharSet> sets;
+    bool anyOnly = false;            // only % : every non-Null matches
+    std::vector<char32_t> text;      // the folded value, reused row after row
+
+    // Returns false for a malformed pattern.
+    bool compile(std::string_view pattern) {
+        std::vector<char32_t> raw;
+        decodeAll(pattern, raw);
+        std::string run;
+        std::vector<char32_t> folded;
+        auto flushRun = [&] {
+            if (run.empty()) return;
+            foldCodePoints(run, folded);
+            for (char32_t c : folded) toks.push_back({Lit, c, 0});
+            run.clear();
+        };
+        size_t i = 0;
+        while (i < raw.size()) {
+            const char32_t c = raw[i];
+            if (c == '%') {
+                flushRun();
+                if (toks.empty() || toks.back().kind != Any) toks.push_back({Any, 0, 0});
+                ++i;
+            } else if (c == '_') {
+                flushRun();
+                toks.push_back({One, 0, 0});
+                ++i;
+            } else if (c == '[') {
+                flushRun();
+                size_t j = i + 1;
+                CharSet set;
+                if (j < raw.size() && raw[j] == '!') {
+                    set.negate = true;
+                    ++j;
+                }
+                size_t k = j;
+                while (k < raw.size() && raw[k] != ']') ++k;
+                if (k >= raw.size()) return false;  // "[" without "]"
+                if (!compileSet(raw, j, k, set)) return false;
+                if (k > j || set.negate) {
+                    sets.push_back(std::move(set));
+                    toks.push_back({Set, 0, static_cast<unsigned>(sets.size() - 1)});
+                }
+                i = k + 1;
+            } else {
+                appendUtf8(run, c);
+                ++i;
+            }
+        }
+        flushRun();
+        anyOnly = !toks.empty();
+        for (const Tok& t : toks)
+            if (t.kind != Any) anyOnly = false;
+        return true;
+    }
+
+    // The members of [...]: single characters and ranges a-z, each compared by
+    // its folded code point. A kana and the sound mark after it are one member.
+    static bool compileSet(const std::vector<char32_t>& raw, size_t from, size_t to, CharSet& set) {
+        std::vector<char32_t> units;  // folded first code point of each member
+        std::vector<bool> dash;       // the member is a bare "-"
+        std::vector<char32_t> folded;
+        size_t i = from;
+        while (i < to) {
+            std::string u;
+            appendUtf8(u, raw[i]);
+            const bool isDash = raw[i] == '-';
+            ++i;
+            while (i < to && isSoundMark(raw[i])) appendUtf8(u, raw[i++]);
+            foldCodePoints(u, folded);
+            units.push_back(folded.empty() ? 0 : folded.front());
+            dash.push_back(isDash);
+        }
+        for (size_t k = 0; k < units.size(); ++k) {
+            if (k + 2 < units.size() && dash[k + 1]) {
+                const char32_t lo = units[k], hi = units[k + 2];
+                if (lo > hi) return false;  // a range must run upwards
+                set.ranges.push_back({lo, hi});
+                k += 2;
+            } else {
+                set.ranges.push_back({units[k], units[k]});
+            }
+        }
+        return true;
+    }
+
+    bool one(const Tok& t, char32_t c) const {
+        switch (t.kind) {
+        case Lit: return t.c == c;
+        case One: return true;
+        case Set: return sets[t.set].matches(c);
+        case Any: return false;
+        }
+        return false;
+    }
+
+    bool match(std::string_view value) {
+        if (anyOnly) return true;
+        foldCodePoints(value, text);
+        const size_t n = text.size(), m = toks.size();
+        size_t s = 0, p = 0;
+        size_t starP = SIZE_MAX, starS = 0;
+        while (s < n) {
+            if (p < m && toks[p].kind == Any) {
+                starP = p++;
+                starS = s;
+            } else if (p < m && one(toks[p], text[s])) {
+                ++p;
+                ++s;
+            } else if (starP != SIZE_MAX) {
+                p = starP + 1;
+                s = ++starS;
+            } else {
+                return false;
+            }
+        }
+        while (p < m && toks[p].kind == Any) ++p;
+        return p == m;
+    }
+};
+
+void deletePattern(void* p) { delete static_cast<LikePattern*>(p); }
+
+void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
+    bool fresh = false;
+    if (!pattern) {
+        const char* pt = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+        const int pn = sqlite3_value_bytes(argv[1]);
+        pattern = new LikePattern;
+        if (!pattern->compile(std::string_view(pt ? pt : "", static_cast<size_t>(pn)))) {
+            delete pattern;
+            std::string msg = kLikePatternError;
+            msg += ": ";
+            msg.append(pt ? pt : "", static_cast<size_t>(pn));
+            sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
+            return;
+        }
+        fresh = true;
+    }
+    const char* vt = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int vn = sqlite3_value_bytes(argv[0]);
+    const bool ok = pattern->match(std::string_view(vt ? vt : "", static_cast<size_t>(vn)));
+    sqlite3_result_int(ctx, ok ? 1 : 0);
+    if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);  // may free it at once: used last
+}
+
+// ---- & -----------------------------------------------------------------------
+
+void jetConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    static thread_local std::string buf;
+    buf.clear();
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            char tmp[24];
+            const auto r = std::to_chars(tmp, tmp + sizeof tmp, sqlite3_value_int64(argv[i]));
+            buf.append(tmp, r.ptr);
+            any = true;
+            break;
+        }
+        case SQLITE_FLOAT: {
+            char tmp[40];
+            const int n = std::snprintf(tmp, sizeof tmp, "%.15G", sqlite3_value_double(argv[i]));
+            buf.append(tmp, static_cast<size_t>(n));
+            any = true;
+            break;
+        }
+        default: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+            const int n = sqlite3_value_bytes(argv[i]);
+            if (t) buf.append(t, static_cast<size_t>(n));
+            any = true;
+            break;
+        }
+        }
+    }
+    if (!any) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_text(ctx, buf.data(), static_cast<int>(buf.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerJetFunctions(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "JETTEXT", SQLITE_UTF8, nullptr, collateJetText, nullptr);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "jet_like", 2, flags, nullptr, jetLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_concat", -1, flags, nullptr, jetConcat, nullptr, nullptr, nullptr);
+}
+
+bool looksLikeStoredDateTime(const char* t, int len) {
+    if (len != 19 || !t) return false;
+    static const char shape[] = "dddd-dd-dd dd:dd:dd";
+    for (int i = 0; i < 19; ++i) {
+        if (shape[i] == 'd') {
+            if (t[i] < '0' || t[i] > '9') return false;
+        } else if (t[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace db::internal

@@ -1,0 +1,309 @@
+#pragma once
+// Controls: Qt widgets with the little the windows need on top.
+//
+// Index conventions (as the windows are written): list items, list columns, sub-items,
+// tree nodes and toolbar buttons count from 1; tab pages count from 0. Positions and
+// sizes given to and taken from lists are twips in the list's own coordinates, whose
+// origin is the top-left corner of the header.
+#include <QColor>
+#include <QDate>
+#include <QDateEdit>
+#include <QHash>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/form.h"
+
+class QTimer;
+
+namespace ui {
+
+// The 16-colour palette by number (0 black, 1 dark blue, 2 dark green, ... 9 blue,
+// 10 green, 11 cyan, 12 red, ... 15 white). Numbers outside 0..15 give black.
+QColor qbColor(int number);
+
+// ============================================================================ ListView
+namespace detail {
+struct ListRow;
+class ListModel;
+}  // namespace detail
+class ListView;
+
+// A row of a ListView. A cheap handle: copies name the same row. After the row is
+// removed (or the list cleared) the handle is detached: getters return empty values
+// and setters do nothing.
+class ListItem {
+public:
+    ListItem() = default;
+    bool isNull() const;
+    explicit operator bool() const { return !isNull(); }
+    bool operator==(const ListItem& o) const { return row_ == o.row_; }
+
+    int index() const;  // 1-based position in the list, 0 when detached
+    QString key() const;
+    void setKey(const QString& key);  // throws std::runtime_error on a key in use
+    QString text() const;
+    void setText(const QString& text);
+    QString subItem(int i) const;  // i from 1: the text of column i + 1
+    void setSubItem(int i, const QString& text);
+    bool checked() const;
+    void setChecked(bool on);
+    QString tag() const;
+    void setTag(const QString& tag);
+    QColor foreColor() const;               // of the item's own text (column 1)
+    void setForeColor(const QColor& c);
+    QColor subItemForeColor(int i) const;
+    void setSubItemForeColor(int i, const QColor& c);
+    void setRowForeColor(const QColor& c);  // the item and every sub-item
+    bool selected() const;
+    void setSelected();  // makes it the list's selected (and current) item
+    void ensureVisible();
+
+private:
+    friend class ListView;
+    friend class detail::ListModel;
+    explicit ListItem(std::shared_ptr<detail::ListRow> row) : row_(std::move(row)) {}
+    std::shared_ptr<detail::ListRow> row_;
+};
+
+// Report-view list on a model: rows are plain data, no widget per row, so lists of
+// 100,000 rows fill quickly. Single selection, whole rows, no sorting, no type-ahead
+// search. When the first row is added to an empty list it becomes the selected item, so
+// a non-empty list always has one.
+class ListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    // Columns (ColumnHeaders), 1-based.
+    int addColumn(const QString& text, int widthTwips, Qt::Alignment align = Qt::AlignLeft);
+    void clearColumns();
+    int columnCount() const;
+    QString columnText(int column) const;
+    void setColumnText(int column, const QString& text);
+    int columnLeft(int column) const;   // twips, from the list's left edge, unscrolled
+    int columnWidth(int column) const;  // twips
+    void setColumnWidth(int column, int widthTwips);
+
+    // Rows (ListItems), 1-based.
+    ListItem add(const QString& key, const QString& text);  // appends; key may be empty
+    ListItem insert(int index, const QString& key, const QString& text);
+    int count() const;
+    ListItem item(int index) const;        // null when out of range
+    ListItem findItem(const QString& key) const;  // null when no row has it
+    void remove(int index);
+    void remove(const ListItem& item);
+    void clear();  // every row; the columns stay
+
+    ListItem selectedItem() const;  // null when none
+    void setSelectedItem(const ListItem& item);
+
+    // The row under a point in list coordinates (twips, header included); null for none.
+    ListItem hitTest(int xTwips, int yTwips) const;
+
+    void setCheckBoxes(bool on);
+    bool checkBoxes() const { return checkBoxes_; }
+    // Lets files be dropped on the list (filesDropped).
+    void setAcceptFileDrops(bool on);
+
+Q_SIGNALS:
+    void itemClick(ui::ListItem item);  // a row pressed with the left or right button
+    void dblClick();
+    void itemCheck(ui::ListItem item);  // the person ticked or cleared a row's box
+    void columnClick(int column);
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int xTwips, int yTwips);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int xTwips, int yTwips);
+    // Key handlers: set key to 0 to keep the key-down from the list; clear text (keyPress)
+    // to swallow the character.
+    void keyDown(ui::KeyArgs& key);
+    void keyPress(ui::KeyArgs& key);
+    void filesDropped(const QStringList& paths, int xTwips, int yTwips);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyboardSearch(const QString&) override {}
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    friend class ListItem;
+    friend class detail::ListModel;
+    QPoint toListTwips(const QPoint& viewportPx) const;
+    void ensureSelection();
+    detail::ListModel* model_;
+    bool checkBoxes_ = false;
+};
+
+// ============================================================================ TreeView
+class TreeView;
+
+// A node of a TreeView; a handle like ListItem.
+class TreeNode {
+public:
+    TreeNode() = default;
+    bool isNull() const { return !item_ || !view_; }
+    explicit operator bool() const { return !isNull(); }
+    bool operator==(const TreeNode& o) const { return item_ == o.item_; }
+
+    int index() const;  // 1-based, in the order the nodes were added
+    QString text() const;
+    void setText(const QString& text);
+    QString key() const;
+    void setKey(const QString& key);  // throws std::runtime_error on a key in use
+    QString tag() const;
+    void setTag(const QString& tag);
+    bool expanded() const;
+    void setExpanded(bool on);
+    bool selected() const;
+    void setSelected();
+    void setIcon(const QIcon& icon);
+    void setForeColor(const QColor& c);
+    void setBold(bool on);
+    TreeNode parent() const;
+    int childCount() const;
+    TreeNode child(int i) const;  // i from 1
+    QTreeWidgetItem* widgetItem() const { return item_; }
+
+private:
+    friend class TreeView;
+    TreeNode(TreeView* v, QTreeWidgetItem* i) : view_(v), item_(i) {}
+    TreeView* view_ = nullptr;
+    QTreeWidgetItem* item_ = nullptr;
+};
+
+class TreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TreeView(QWidget* parent = nullptr);
+
+    TreeNode add(const QString& text, const QString& key = {});  // a top-level node
+    TreeNode addChild(const TreeNode& parent, const QString& text, const QString& key = {});
+    TreeNode addChild(int parentIndex, const QString& text, const QString& key = {});
+    int count() const { return static_cast<int>(nodes_.size()); }
+    TreeNode node(int index) const;          // 1-based; null when out of range
+    TreeNode findKey(const QString& key) const;
+    void remove(const TreeNode& node);       // with its descendants; later indexes move up
+    void clear();
+    TreeNode selectedNode() const;
+
+Q_SIGNALS:
+    void nodeClick(ui::TreeNode node);  // a node clicked with the mouse
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int xTwips, int yTwips);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    friend class TreeNode;
+    static constexpr int KeyRole = Qt::UserRole + 1;
+    static constexpr int TagRole = Qt::UserRole + 2;
+    TreeNode make(QTreeWidgetItem* parent, const QString& text, const QString& key);
+    std::vector<QTreeWidgetItem*> nodes_;
+    QHash<QString, QTreeWidgetItem*> keys_;
+};
+
+// ============================================================================ Toolbar
+// Buttons by 1-based index; a separator takes an index too.
+class Toolbar : public QToolBar {
+    Q_OBJECT
+public:
+    explicit Toolbar(QWidget* parent = nullptr);
+    int addButton(const QIcon& icon, const QString& toolTip, const QString& caption = {});
+    int addSeparator();
+    int count() const { return static_cast<int>(buttons_.size()); }
+    QAction* button(int index) const;  // null when out of range
+    void click(int index);             // as the person clicking it
+Q_SIGNALS:
+    void buttonClick(int index);
+
+private:
+    std::vector<QAction*> buttons_;
+};
+
+// ============================================================================ DatePicker
+// A date box with a calendar drop-down, showing "yyyy年MM月dd日 dddd" (Japanese weekday).
+// The input method is detached from it, so typing never composes into it.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DatePicker(QWidget* parent = nullptr);
+    QDate value() const { return date(); }
+    void setValue(const QDate& d) { setDate(d); }
+    // "yyyy/mm/dd(aaa)", the form in which dates are stored.
+    QString storedText() const;
+    // Takes the first 10 characters of a stored text ("yyyy/mm/dd"); false when not a date.
+    bool setStoredText(const QString& text);
+};
+
+// ============================================================================ TabStrip
+// Tab pages with captions; tab() counts from 0. click(previous) follows every change of
+// page, by the person or by setTab().
+class TabStrip : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TabStrip(QWidget* parent = nullptr);
+    QWidget* addPage(const QString& caption);  // returns the page to put controls on
+    int tab() const { return currentIndex(); }
+    void setTab(int index) { setCurrentIndex(index); }
+Q_SIGNALS:
+    void click(int previousTab);
+
+private:
+    int previous_ = -1;
+};
+
+// ============================================================================ ScrollBar
+// Min/Max/Value/SmallChange/LargeChange; change() fires when the value settles (after a
+// click, a key, a setValue, or the end of a thumb drag), not during a drag.
+class ScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit ScrollBar(Qt::Orientation o = Qt::Horizontal, QWidget* parent = nullptr);
+    int min() const { return minimum(); }
+    void setMin(int v) { setMinimum(v); }
+    int max() const { return maximum(); }
+    void setMax(int v) { setMaximum(v); }
+    int smallChange() const { return singleStep(); }
+    void setSmallChange(int v) { setSingleStep(v); }
+    int largeChange() const { return pageStep(); }
+    void setLargeChange(int v) { setPageStep(v); }
+Q_SIGNALS:
+    void change();
+};
+
+// ============================================================================ Timer
+// Fires timer() every interval milliseconds while enabled; enabling (again) or changing
+// the interval starts the count anew. A handler that wants one firing disables the timer.
+// While testing (testing.h) the clock never fires it: tests call fireNow().
+class Timer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled)
+public:
+    explicit Timer(QObject* parent = nullptr);
+    int interval() const { return interval_; }
+    void setInterval(int ms);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Runs timer() now if the timer is enabled; returns whether it ran.
+    bool fireNow();
+Q_SIGNALS:
+    void timer();
+
+private:
+    void restart();
+    QTimer* clock_;
+    int interval_ = 0;
+    bool enabled_ = false;
+};
+
+}  // namespace ui

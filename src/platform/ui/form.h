@@ -1,0 +1,173 @@
+#pragma once
+// Forms: windows with the life cycle the program is written against.
+//
+// A form is a class derived from ui::Form (or ui::FormOf<T>, which adds T::instance()).
+// Its constructor builds the controls (members, public so that modules and tests can
+// read and fill them); its handlers are virtual overrides (Form_Load ...) and slots
+// connected to the controls' signals.
+//
+//   class version : public ui::FormOf<version> {
+//       Q_OBJECT
+//   public:
+//       version();                    // builds Label5, Command1..3, connects clicks
+//       QLabel* Label5;
+//       QPushButton* Command3;
+//   protected:
+//       void Form_Load() override { Label5->setText(...); }
+//   };
+//   ...
+//   version::instance().showModal();   // loads (Form_Load) and waits until unloaded
+//   // in Command3's slot:  unload();
+//
+// Default instance: one per class. Referring to it (ui::defaultInstance<T>() or
+// T::instance()) loads it when it is not loaded: the object is created and Form_Load
+// runs. unload() runs Form_QueryUnload and Form_Unload (either may refuse), hides the
+// window, ends a modal showing, re-enables disabled owners and destroys the object
+// (deleteLater); the next reference makes a new one with fresh controls. The close box
+// goes through unload() as well.
+//
+// Modal: showModal() returns when the form is hidden or unloaded; modeless: showModeless(),
+// optionally with owner windows that stay disabled while it is open. While testing
+// (see testing.h) showModal() never waits.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <typeindex>
+
+class QEventLoop;
+
+namespace ui {
+
+// A key as the form's and the controls' key handlers see it.
+struct KeyArgs {
+    int key = 0;  // Qt::Key; a key-down handler sets 0 to keep it from the control
+    Qt::KeyboardModifiers modifiers;
+    QString text;  // the character typed, if any; a key-press handler clears it to swallow it
+    bool isEnter() const {
+        return key == Qt::Key_Return || key == Qt::Key_Enter || text == QLatin1String("\r");
+    }
+    bool shift() const { return modifiers & Qt::ShiftModifier; }
+    bool ctrl() const { return modifiers & Qt::ControlModifier; }
+    bool alt() const { return modifiers & Qt::AltModifier; }
+    bool anyModifier() const {
+        return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    }
+};
+
+enum class UnloadMode { CloseBox = 0, Code = 1 };
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Runs Form_Load once; done for you by defaultInstance() and the show functions.
+    void load();
+    bool isLoaded() const { return loaded_ && !unloading_; }
+
+    // Unloads: Form_QueryUnload(cancel, mode), then Form_Unload(cancel); when neither
+    // cancels, the form is hidden, a modal showing ends, owners are re-enabled and the
+    // object is destroyed once control returns to the event loop. Returns false when
+    // refused. Safe to call from the form's own handlers.
+    bool unload(UnloadMode mode = UnloadMode::Code);
+
+    // Shows the form and waits until it is hidden or unloaded (nested event loop).
+    void showModal();
+    // Shows the form without waiting. Every window in ownersToDisable is disabled now
+    // and enabled again when this form is hidden, unloaded or destroyed.
+    void showModeless(const QList<QWidget*>& ownersToDisable = {});
+    bool isShownModal() const { return modalDepth_ > 0; }
+
+    QString caption() const { return windowTitle(); }
+    void setCaption(const QString& text) { setWindowTitle(text); }
+
+    // Key preview: Form_KeyDown / Form_KeyPress see every key of the form's controls
+    // before the control does (Tab and Shift+Tab excepted). A key-down handler that sets
+    // key to 0 keeps the key from the control, but a character it types still arrives
+    // (as the original runtime did); a key-press handler that clears text swallows it.
+    void setKeyPreview(bool on);
+    bool keyPreview() const { return keyPreview_; }
+
+Q_SIGNALS:
+    void unloaded();  // after Form_Unload accepted, before destruction
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Resize() {}
+    virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}
+    virtual void Form_Unload(bool& cancel) {}
+    virtual void Form_KeyDown(KeyArgs& key) {}
+    virtual void Form_KeyPress(KeyArgs& key) {}
+
+    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    friend void unloadAll();
+    void releaseOwners();
+    void endModal();
+
+    bool loaded_ = false;
+    bool unloading_ = false;
+    bool keyPreview_ = false;
+    bool redispatching_ = false;
+    int modalDepth_ = 0;
+    QEventLoop* loop_ = nullptr;
+    QList<QPointer<QWidget>> disabledOwners_;
+};
+
+namespace detail {
+Form* findDefault(std::type_index type);
+void registerDefault(std::type_index type, Form* form);
+}  // namespace detail
+
+// The default instance of T, loaded (created and Form_Load run) on first reference
+// and again after each unload.
+template <class T>
+T& defaultInstance() {
+    if (auto* f = detail::findDefault(typeid(T))) return static_cast<T&>(*f);
+    T* f = new T();
+    detail::registerDefault(typeid(T), f);
+    f->load();
+    return *f;
+}
+// True while T's default instance is loaded; never loads it.
+template <class T>
+bool isLoaded() {
+    return detail::findDefault(typeid(T)) != nullptr;
+}
+// Unloads T's default instance when it is loaded (no-op otherwise). False when refused.
+template <class T>
+bool unload() {
+    auto* f = detail::findDefault(typeid(T));
+    return f ? f->unload() : true;
+}
+// Unloads every loaded form (default instances and others) without asking them;
+// used when the program ends and between tests.
+void unloadAll();
+
+// Base that gives a form class T::instance() and T::loaded().
+template <class T>
+class FormOf : public Form {
+public:
+    using Form::Form;
+    static T& instance() { return defaultInstance<T>(); }
+    static bool loaded() { return ui::isLoaded<T>(); }
+};
+
+// The hourglass pointer for the lifetime of the object.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace ui

@@ -1,0 +1,438 @@
+#include <QAbstractTableModel>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <stdexcept>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/twips.h"
+
+namespace ui {
+namespace detail {
+
+struct ListCell {
+    QString text;
+    QColor color;  // invalid = the list's text colour
+};
+
+struct ListRow {
+    ListModel* model = nullptr;
+    int pos = 0;  // 0-based
+    QString key;
+    QString tag;
+    bool checked = false;
+    std::vector<ListCell> cells{1};
+};
+
+class ListModel : public QAbstractTableModel {
+public:
+    struct Column {
+        QString text;
+        Qt::Alignment align;
+    };
+    explicit ListModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
+    ~ListModel() override { detachAll(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(columns.size());
+    }
+    QVariant data(const QModelIndex& idx, int role) const override {
+        if (!idx.isValid() || idx.row() >= rowCount()) return {};
+        const ListRow& r = *rows[idx.row()];
+        const size_t c = static_cast<size_t>(idx.column());
+        switch (role) {
+        case Qt::DisplayRole:
+            return c < r.cells.size() ? r.cells[c].text : QString();
+        case Qt::ForegroundRole:
+            if (c < r.cells.size() && r.cells[c].color.isValid()) return r.cells[c].color;
+            return {};
+        case Qt::CheckStateRole:
+            if (c == 0 && view_->checkBoxes()) return r.checked ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::TextAlignmentRole:
+            if (c < columns.size()) return QVariant::fromValue(columns[c].align | Qt::AlignVCenter);
+            return {};
+        }
+        return {};
+    }
+    bool setData(const QModelIndex& idx, const QVariant& value, int role) override {
+        if (role != Qt::CheckStateRole || idx.column() != 0 || !view_->checkBoxes()) return false;
+        auto row = rows[idx.row()];
+        row->checked = value.toInt() == Qt::Checked;
+        Q_EMIT dataChanged(idx, idx, {Qt::CheckStateRole});
+        Q_EMIT view_->itemCheck(ListItem(row));  // only the person's tick comes this way
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& idx) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        if (idx.column() == 0 && view_->checkBoxes()) f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+        if (role == Qt::DisplayRole) return columns[section].text;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(columns[section].align | Qt::AlignVCenter);
+        return {};
+    }
+
+    std::shared_ptr<ListRow> insertRow(int pos, const QString& key, const QString& text) {
+        if (!key.isEmpty() && keys.contains(key))
+            throw std::runtime_error("キーが重複しています。");
+        auto row = std::make_shared<ListRow>();
+        row->model = this;
+        row->pos = pos;
+        row->key = key;
+        row->cells[0].text = text;
+        beginInsertRows({}, pos, pos);
+        rows.insert(rows.begin() + pos, row);
+        for (size_t i = pos + 1; i < rows.size(); ++i) rows[i]->pos = static_cast<int>(i);
+        if (!key.isEmpty()) keys.insert(key, row.get());
+        endInsertRows();
+        return row;
+    }
+    void removeRowAt(int pos) {
+        beginRemoveRows({}, pos, pos);
+        auto row = rows[pos];
+        if (!row->key.isEmpty()) keys.remove(row->key);
+        row->model = nullptr;
+        rows.erase(rows.begin() + pos);
+        for (size_t i = pos; i < rows.size(); ++i) rows[i]->pos = static_cast<int>(i);
+        endRemoveRows();
+    }
+    void clearRows() {
+        beginResetModel();
+        detachAll();
+        rows.clear();
+        keys.clear();
+        endResetModel();
+    }
+    void appendColumn(const QString& text, Qt::Alignment align) {
+        const int col = columnCount();
+        beginInsertColumns({}, col, col);
+        columns.push_back({text, align});
+        endInsertColumns();
+    }
+    void removeColumns() {
+        const int n = columnCount();
+        if (n == 0) return;
+        beginRemoveColumns({}, 0, n - 1);
+        columns.clear();
+        endRemoveColumns();
+    }
+    void rowChanged(const ListRow& r, int firstCol, int lastCol) {
+        if (lastCol >= columnCount()) lastCol = columnCount() - 1;
+        if (firstCol > lastCol) return;
+        Q_EMIT dataChanged(index(r.pos, firstCol), index(r.pos, lastCol));
+    }
+
+    std::vector<std::shared_ptr<ListRow>> rows;
+    QHash<QString, ListRow*> keys;
+    std::vector<Column> columns;
+    ListView* view_;
+
+private:
+    void detachAll() {
+        for (auto& r : rows) r->model = nullptr;
+    }
+};
+
+// Every row is one list row high (255 twips), as the paging arithmetic expects.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QSize s = QStyledItemDelegate::sizeHint(o, i);
+        s.setHeight(twipsToPx(kListRowTwips));
+        return s;
+    }
+};
+
+}  // namespace detail
+
+// ------------------------------------------------------------------------- ListItem
+
+namespace {
+detail::ListCell* cellOf(detail::ListRow& r, int col, bool grow) {
+    if (col < 0) return nullptr;
+    if (static_cast<size_t>(col) >= r.cells.size()) {
+        if (!grow) return nullptr;
+        r.cells.resize(col + 1);
+    }
+    return &r.cells[col];
+}
+}  // namespace
+
+bool ListItem::isNull() const { return !row_ || !row_->model; }
+int ListItem::index() const { return isNull() ? 0 : row_->pos + 1; }
+QString ListItem::key() const { return isNull() ? QString() : row_->key; }
+void ListItem::setKey(const QString& key) {
+    if (isNull() || key == row_->key) return;
+    auto& keys = row_->model->keys;
+    if (!key.isEmpty() && keys.contains(key)) throw std::runtime_error("キーが重複しています。");
+    if (!row_->key.isEmpty()) keys.remove(row_->key);
+    row_->key = key;
+    if (!key.isEmpty()) keys.insert(key, row_.get());
+}
+QString ListItem::text() const { return subItem(0); }
+void ListItem::setText(const QString& text) { setSubItem(0, text); }
+QString ListItem::subItem(int i) const {
+    if (isNull()) return {};
+    auto* c = cellOf(*row_, i, false);
+    return c ? c->text : QString();
+}
+void ListItem::setSubItem(int i, const QString& text) {
+    if (isNull() || i < 0) return;
+    cellOf(*row_, i, true)->text = text;
+    row_->model->rowChanged(*row_, i, i);
+}
+bool ListItem::checked() const { return !isNull() && row_->checked; }
+void ListItem::setChecked(bool on) {
+    if (isNull()) return;
+    row_->checked = on;
+    row_->model->rowChanged(*row_, 0, 0);
+}
+QString ListItem::tag() const { return isNull() ? QString() : row_->tag; }
+void ListItem::setTag(const QString& tag) {
+    if (!isNull()) row_->tag = tag;
+}
+QColor ListItem::foreColor() const { return subItemForeColor(0); }
+void ListItem::setForeColor(const QColor& c) { setSubItemForeColor(0, c); }
+QColor ListItem::subItemForeColor(int i) const {
+    if (isNull()) return {};
+    auto* c = cellOf(*row_, i, false);
+    return c && c->color.isValid() ? c->color : QColor(Qt::black);
+}
+void ListItem::setSubItemForeColor(int i, const QColor& color) {
+    if (isNull() || i < 0) return;
+    cellOf(*row_, i, true)->color = color;
+    row_->model->rowChanged(*row_, i, i);
+}
+void ListItem::setRowForeColor(const QColor& color) {
+    if (isNull()) return;
+    const int n = std::max<int>(row_->model->columnCount(), static_cast<int>(row_->cells.size()));
+    cellOf(*row_, n - 1, true);
+    for (auto& c : row_->cells) c.color = color;
+    row_->model->rowChanged(*row_, 0, n - 1);
+}
+bool ListItem::selected() const {
+    if (isNull()) return false;
+    return row_->model->view_->selectedItem() == *this;
+}
+void ListItem::setSelected() {
+    if (!isNull()) row_->model->view_->setSelectedItem(*this);
+}
+void ListItem::ensureVisible() {
+    if (!isNull()) row_->model->view_->scrollTo(row_->model->index(row_->pos, 0));
+}
+
+// ------------------------------------------------------------------------- ListView
+
+ListView::ListView(QWidget* parent) : QTreeView(parent), model_(new detail::ListModel(this)) {
+    setModel(model_);
+    setItemDelegate(new detail::RowDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setTextElideMode(Qt::ElideRight);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    header()->setFixedHeight(twipsToPx(kListRowTwips));
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { Q_EMIT columnClick(section + 1); });
+}
+
+ListView::~ListView() = default;
+
+int ListView::addColumn(const QString& text, int widthTwips, Qt::Alignment align) {
+    const int col = model_->columnCount();
+    model_->appendColumn(text, align);
+    header()->resizeSection(col, twipsToPx(widthTwips));
+    return col + 1;
+}
+
+void ListView::clearColumns() { model_->removeColumns(); }
+
+int ListView::columnCount() const { return model_->columnCount(); }
+
+QString ListView::columnText(int column) const {
+    if (column < 1 || column > columnCount()) return {};
+    return model_->columns[column - 1].text;
+}
+
+void ListView::setColumnText(int column, const QString& text) {
+    if (column < 1 || column > columnCount()) return;
+    model_->columns[column - 1].text = text;
+    Q_EMIT model_->headerDataChanged(Qt::Horizontal, column - 1, column - 1);
+}
+
+int ListView::columnLeft(int column) const {
+    if (column < 1 || column > columnCount()) return 0;
+    return pxToTwips(header()->sectionPosition(column - 1));
+}
+
+int ListView::columnWidth(int column) const {
+    if (column < 1 || column > columnCount()) return 0;
+    return pxToTwips(header()->sectionSize(column - 1));
+}
+
+void ListView::setColumnWidth(int column, int widthTwips) {
+    if (column < 1 || column > columnCount()) return;
+    header()->resizeSection(column - 1, twipsToPx(widthTwips));
+}
+
+ListItem ListView::add(const QString& key, const QString& text) {
+    return insert(count() + 1, key, text);
+}
+
+ListItem ListView::insert(int index, const QString& key, const QString& text) {
+    const int pos = std::clamp(index - 1, 0, count());
+    ListItem item(model_->insertRow(pos, key, text));
+    if (count() == 1) ensureSelection();
+    return item;
+}
+
+int ListView::count() const { return model_->rowCount(); }
+
+ListItem ListView::item(int index) const {
+    if (index < 1 || index > count()) return {};
+    return ListItem(model_->rows[index - 1]);
+}
+
+ListItem ListView::findItem(const QString& key) const {
+    auto* r = model_->keys.value(key, nullptr);
+    return r ? item(r->pos + 1) : ListItem();
+}
+
+void ListView::remove(int index) {
+    if (index < 1 || index > count()) return;
+    const bool wasSelected = item(index).selected();
+    model_->removeRowAt(index - 1);
+    if (wasSelected && count() > 0) setSelectedItem(item(std::min(index, count())));
+}
+
+void ListView::remove(const ListItem& it) {
+    if (!it.isNull() && it.row_->model == model_) remove(it.index());
+}
+
+void ListView::clear() { model_->clearRows(); }
+
+ListItem ListView::selectedItem() const {
+    const auto rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return {};
+    return item(rows.first().row() + 1);
+}
+
+void ListView::setSelectedItem(const ListItem& it) {
+    if (it.isNull() || it.row_->model != model_) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    selectionModel()->setCurrentIndex(model_->index(it.row_->pos, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ListView::ensureSelection() {
+    if (count() > 0 && !selectionModel()->hasSelection()) setSelectedItem(item(1));
+}
+
+QPoint ListView::toListTwips(const QPoint& viewportPx) const {
+    const QPoint p = viewport()->mapTo(this, viewportPx);
+    return {pxToTwips(p.x()), pxToTwips(p.y())};
+}
+
+ListItem ListView::hitTest(int xTwips, int yTwips) const {
+    const QPoint inList(twipsToPx(xTwips), twipsToPx(yTwips));
+    const QPoint inViewport = viewport()->mapFrom(this, inList);
+    if (!viewport()->rect().contains(inViewport)) return {};
+    const QModelIndex idx = indexAt(inViewport);
+    return idx.isValid() ? item(idx.row() + 1) : ListItem();
+}
+
+void ListView::setCheckBoxes(bool on) {
+    if (on == checkBoxes_) return;
+    checkBoxes_ = on;
+    if (count() > 0) Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(count() - 1, 0));
+}
+
+void ListView::setAcceptFileDrops(bool on) {
+    setAcceptDrops(on);
+    viewport()->setAcceptDrops(on);
+    setDropIndicatorShown(false);
+    setDragDropMode(on ? QAbstractItemView::DropOnly : QAbstractItemView::NoDragDrop);
+}
+
+void ListView::mousePressEvent(QMouseEvent* e) {
+    QTreeView::mousePressEvent(e);
+    const QPoint t = toListTwips(e->position().toPoint());
+    Q_EMIT mouseDown(e->button(), e->modifiers(), t.x(), t.y());
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (idx.isValid() && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)) {
+        if (e->button() == Qt::RightButton)
+            setSelectedItem(item(idx.row() + 1));  // a right click selects its row too
+        Q_EMIT itemClick(item(idx.row() + 1));
+    }
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* e) {
+    QTreeView::mouseReleaseEvent(e);
+    const QPoint t = toListTwips(e->position().toPoint());
+    Q_EMIT mouseUp(e->button(), e->modifiers(), t.x(), t.y());
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTreeView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) Q_EMIT dblClick();
+}
+
+void ListView::keyPressEvent(QKeyEvent* e) {
+    KeyArgs args{e->key(), e->modifiers(), e->text()};
+    const int original = e->key();
+    QPointer<ListView> self(this);
+    Q_EMIT keyDown(args);
+    if (!self) return;
+    if (!args.text.isEmpty()) {
+        Q_EMIT keyPress(args);
+        if (!self) return;
+    }
+    if (args.key == 0) return;  // kept from the list
+    if (args.key == original) QTreeView::keyPressEvent(e);
+}
+
+void ListView::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    else e->ignore();
+}
+
+void ListView::dragMoveEvent(QDragMoveEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    else e->ignore();
+}
+
+void ListView::dropEvent(QDropEvent* e) {
+    QStringList paths;
+    for (const QUrl& u : e->mimeData()->urls())
+        if (u.isLocalFile()) paths.append(u.toLocalFile());
+    if (paths.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    const QPoint t = toListTwips(e->position().toPoint());
+    Q_EMIT filesDropped(paths, t.x(), t.y());
+}
+
+}  // namespace ui

@@ -1,0 +1,191 @@
+#include "platform/ui/msgbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/testing.h"
+
+namespace ui {
+
+namespace {
+
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+// The buttons of a style's set, in order; the first is the default.
+QList<int> buttonsOf(int style) {
+    switch (style & 7) {
+    case OkCancel: return {Ok, Cancel};
+    case YesNoCancel: return {Yes, No, Cancel};
+    case YesNo: return {Yes, No};
+    default: return {Ok};
+    }
+}
+
+QMessageBox::StandardButton standardOf(int answer) {
+    switch (answer) {
+    case Ok: return QMessageBox::Ok;
+    case Cancel: return QMessageBox::Cancel;
+    case Yes: return QMessageBox::Yes;
+    case No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+std::optional<QString> askText(const QString& prompt, const QString& title,
+                               const QString& defaultText, bool masked) {
+    if (testing::active()) {
+        testing::Input in{prompt, titleOr(title), defaultText, masked, defaultText};
+        if (auto scripted = testing::detail::takeInput()) in.answer = *scripted;
+        testing::detail::recordInput(in);
+        return in.answer;
+    }
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(titleOr(title));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* label = new QLabel(prompt, &dlg);
+    label->setWordWrap(true);
+    auto* edit = new QLineEdit(defaultText, &dlg);
+    if (masked) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->selectAll();
+    edit->setFocus();
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->text();
+}
+
+std::optional<QStringList> scriptedFiles(testing::FileDialogKind kind, const QString& caption,
+                                         const QString& dir, const QString& filter) {
+    if (!testing::active()) return std::nullopt;
+    testing::FileRequest r{kind, caption, dir, filter, {}};
+    if (auto a = testing::detail::takeFiles()) r.answer = *a;
+    testing::detail::recordFileRequest(r);
+    return r.answer;
+}
+
+}  // namespace
+
+int msgBox(const QString& prompt, int style, const QString& title) {
+    const QList<int> buttons = buttonsOf(style);
+    if (testing::active()) {
+        int answer = buttons.first();
+        if (buttons.size() > 1) {
+            if (auto scripted = testing::detail::takeAnswer()) {
+                if (buttons.contains(*scripted)) answer = *scripted;
+                else
+                    qWarning("ui::msgBox: scripted answer %d is not a button of style %d; "
+                             "answering the default button",
+                             *scripted, style);
+            }
+        }
+        testing::detail::recordMessage({prompt, style, titleOr(title), answer});
+        return answer;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (style & 0x70) {
+    case Critical: icon = QMessageBox::Critical; break;
+    case Question: icon = QMessageBox::Question; break;
+    case Exclamation: icon = QMessageBox::Warning; break;
+    case Information: icon = QMessageBox::Information; break;
+    }
+    QMessageBox box(icon, titleOr(title), prompt, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    for (int b : buttons) box.addButton(standardOf(b));
+    box.setDefaultButton(standardOf(buttons.first()));
+    if (buttons.contains(Cancel)) box.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons.size() == 1) box.setEscapeButton(standardOf(buttons.first()));
+    box.exec();
+    auto* clicked = box.clickedButton();
+    for (int b : buttons)
+        if (clicked && box.button(standardOf(b)) == clicked) return b;
+    return buttons.contains(Cancel) ? Cancel : buttons.first();
+}
+
+std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                const QString& defaultText) {
+    return askText(prompt, title, defaultText, false);
+}
+
+std::optional<QString> passwordBox(const QString& prompt, const QString& title) {
+    return askText(prompt, title, {}, true);
+}
+
+std::optional<QString> openFileName(const QString& caption, const QString& directory,
+                                    const QString& filter) {
+    if (auto s = scriptedFiles(testing::FileDialogKind::Open, caption, directory, filter)) {
+        if (s->isEmpty()) return std::nullopt;
+        return s->first();
+    }
+    QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, directory, filter);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+QStringList openFileNames(const QString& caption, const QString& directory, const QString& filter) {
+    if (auto s = scriptedFiles(testing::FileDialogKind::OpenMany, caption, directory, filter))
+        return *s;
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, directory, filter);
+}
+
+std::optional<QString> saveFileName(const QString& caption, const QString& directory,
+                                    const QString& filter) {
+    if (auto s = scriptedFiles(testing::FileDialogKind::Save, caption, directory, filter)) {
+        if (s->isEmpty()) return std::nullopt;
+        return s->first();
+    }
+    QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, directory, filter);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<QString> chooseFolder(const QString& caption, const QString& directory) {
+    if (auto s = scriptedFiles(testing::FileDialogKind::Folder, caption, directory, {})) {
+        if (s->isEmpty()) return std::nullopt;
+        return s->first();
+    }
+    QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, directory);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+void popupMenu(QMenu& menu, std::optional<QPoint> globalPos) {
+    if (!testing::active()) {
+        menu.exec(globalPos.value_or(QCursor::pos()));
+        return;
+    }
+    testing::Popup p;
+    p.menuName = menu.objectName();
+    for (QAction* a : menu.actions())
+        if (a->isVisible()) p.items.push_back({a->text(), a->isEnabled(), a->isSeparator()});
+    QAction* chosen = nullptr;
+    if (auto choice = testing::detail::takeMenuChoice(); choice && !choice->isEmpty()) {
+        for (QAction* a : menu.actions())
+            if (a->isVisible() && !a->isSeparator() && a->isEnabled() && a->text() == *choice)
+                chosen = a;
+        if (chosen) p.chosen = chosen->text();
+    }
+    testing::detail::recordPopup(p);
+    if (chosen) chosen->trigger();
+}
+
+}  // namespace ui

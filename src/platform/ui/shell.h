@@ -1,0 +1,21 @@
+#pragma once
+// Leaving the program: the shell (files, web and mail addresses), help and the clipboard.
+// While testing (testing.h) nothing is started: targets and help files are recorded.
+#include <QString>
+
+namespace ui {
+
+// Opens a target with the program the desktop has for it: a local file path, an
+// http://, https:// or mailto: address (scheme in any letter case). Returns whether the
+// desktop accepted it; the program does not report a failure.
+bool shellOpen(const QString& target);
+
+// Opens a compiled help file (.chm) with the desktop's help viewer (xchm when installed,
+// otherwise whatever the desktop opens the file with; an .html file opens in the browser).
+bool showHelp(const QString& helpFile);
+
+// The clipboard's plain text.
+void setClipboardText(const QString& text);
+QString clipboardText();
+
+}  // namespace ui

@@ -1,0 +1,220 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "dbfixture.h"
+#include "platform/db/recordset.h"
+#include "support/testmain.h"
+
+using dbtest::errorKindOf;
+using dbtest::kPassword;
+
+namespace {
+// Started as a second process by the tests below: opens the file named in the
+// environment and exits with the error kind (0 when the open succeeded).
+const int probeExit = [] {
+    const char* path = std::getenv("VARLO_DB_PROBE_PATH");
+    if (!path) return 0;
+    const bool exclusive = std::getenv("VARLO_DB_PROBE_EXCLUSIVE") != nullptr;
+    int code = 0;
+    try {
+        db::Connection cn;
+        cn.open(QString::fromUtf8(path), kPassword,
+                exclusive ? db::Connection::Mode::Exclusive : db::Connection::Mode::Shared);
+        cn.execute(QStringLiteral("INSERT INTO t (n) VALUES (1)"));
+    } catch (const db::Error& e) {
+        code = 10 + static_cast<int>(e.kind());
+    }
+    std::_Exit(code);
+}();
+
+int openInOtherProcess(const QString& path, bool exclusive) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARLO_DB_PROBE_PATH"), path);
+    if (exclusive) env.insert(QStringLiteral("VARLO_DB_PROBE_EXCLUSIVE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {});
+    p.waitForFinished(30000);
+    return p.exitCode();
+}
+int code(db::ErrorKind k) { return 10 + static_cast<int>(k); }
+}  // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void openFailures() {
+        dbtest::TempDb t;
+        t.cn.close();
+        db::Connection cn;
+        const QString missing = t.dir.filePath(QStringLiteral("none.mdb"));
+        QString description;
+        QCOMPARE(errorKindOf([&] { cn.open(missing, kPassword); }, &description), db::ErrorKind::FileMissing);
+        QVERIFY(description.contains(QStringLiteral("見つかりません")));
+        QVERIFY(!QFile::exists(missing));  // opening never makes a file
+        QCOMPARE(errorKindOf([&] { cn.open(t.path, QStringLiteral("Shop-secret")); }, &description),
+                 db::ErrorKind::WrongPassword);
+        QVERIFY(!description.contains(kPassword));
+        // An SQLite file the program did not make, and a file that is no database.
+        const QString foreign = t.dir.filePath(QStringLiteral("foreign.mdb"));
+        sqlite3* h = nullptr;
+        sqlite3_open(foreign.toUtf8().constData(), &h);
+        sqlite3_exec(h, "CREATE TABLE x (a)", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        QCOMPARE(errorKindOf([&] { cn.open(foreign, kPassword); }), db::ErrorKind::NotDatabase);
+        const QString text = t.dir.filePath(QStringLiteral("text.mdb"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QCOMPARE(errorKindOf([&] { cn.open(text, kPassword); }), db::ErrorKind::NotDatabase);
+        QVERIFY(!cn.isOpen());
+        cn.open(t.path, kPassword);
+        QVERIFY(cn.isOpen());
+        QCOMPARE(errorKindOf([&] { db::Connection c2; c2.create(t.path, kPassword); }), db::ErrorKind::Other);
+    }
+
+    void sharedAndExclusive() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (n LONG)"));
+        db::Connection second;
+        second.open(t.path, kPassword);  // shared beside shared
+        second.execute(QStringLiteral("INSERT INTO t (n) VALUES (5)"));
+        QCOMPARE(openInOtherProcess(t.path, false), 0);
+        t.cn.close();
+        second.close();
+
+        db::Connection exclusive;
+        exclusive.open(t.path, kPassword, db::Connection::Mode::Exclusive);
+        exclusive.execute(QStringLiteral("INSERT INTO t (n) VALUES (6)"));
+        db::Connection other;
+        QString description;
+        QCOMPARE(errorKindOf([&] { other.open(t.path, kPassword); }, &description), db::ErrorKind::FileInUse);
+        QVERIFY(description.contains(QStringLiteral("使用")));
+        QCOMPARE(errorKindOf([&] { other.open(t.path, kPassword, db::Connection::Mode::Exclusive); }),
+                 db::ErrorKind::FileInUse);
+        QCOMPARE(openInOtherProcess(t.path, false), code(db::ErrorKind::FileInUse));
+        QCOMPARE(openInOtherProcess(t.path, true), code(db::ErrorKind::FileInUse));
+        exclusive.close();
+        QCOMPARE(openInOtherProcess(t.path, true), 0);
+        other.open(t.path, kPassword);
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT count(*) AS c FROM t"), other);
+        QCOMPARE(rs.field(QStringLiteral("c")).toInt(), 4);
+    }
+
+    void numberColumns_data() {
+        QTest::addColumn<db::Value>("written");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("digit text") << db::Value("0012") << true << "12";
+        QTest::newRow("number") << db::Value(7) << true << "7";
+        QTest::newRow("null") << db::Value() << true << "NULL";
+        QTest::newRow("empty") << db::Value("") << false << "";
+        QTest::newRow("letters") << db::Value("abc") << false << "";
+        QTest::newRow("beyond Long") << db::Value("2147483648") << false << "";
+        QTest::newRow("fraction") << db::Value(1.5) << false << "";
+    }
+    void numberColumns() {
+        QFETCH(db::Value, written);
+        QFETCH(bool, accepted);
+        QFETCH(QString, stored);
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (ID COUNTER, n LONG, s TEXT(20))"));
+        QString description;
+        const auto kind = errorKindOf(
+            [&] { t.cn.execute(QStringLiteral("INSERT INTO t (n, s) VALUES (?, 'x')"), {written}); }, &description);
+        if (accepted) {
+            QCOMPARE(static_cast<int>(kind), -1);
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT n FROM t"), stored);
+            QCOMPARE(t.cn.lastInsertId(), 1);
+        } else {
+            QCOMPARE(kind, db::ErrorKind::TypeMismatch);
+            QCOMPARE(description, QStringLiteral("型が一致しません。"));
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM t"), QStringLiteral("0"));
+        }
+    }
+
+    void transactionsNest() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (n LONG)"));
+        t.cn.beginTrans();
+        t.cn.execute(QStringLiteral("INSERT INTO t (n) VALUES (1)"));
+        t.cn.beginTrans();
+        t.cn.execute(QStringLiteral("INSERT INTO t (n) VALUES (2)"));
+        t.cn.rollbackTrans();  // only the inner level
+        QVERIFY(t.cn.inTransaction());
+        t.cn.commitTrans();
+        QVERIFY(!t.cn.inTransaction());
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(n) FROM t"), QStringLiteral("1"));
+        QCOMPARE(errorKindOf([&] { t.cn.commitTrans(); }), db::ErrorKind::Other);
+        t.cn.beginTrans();
+        t.cn.execute(QStringLiteral("DELETE FROM t"));
+        t.cn.rollbackTrans();
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM t"), QStringLiteral("1"));
+    }
+
+    void schemaHidesOwnTables() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE ユーザー (ユーザーID LONG, 会社TEL TEXT(20))"));
+        QCOMPARE(t.cn.tableNames(), QStringList{QStringLiteral("ユーザー")});
+        QVERIFY(t.cn.hasTable(QStringLiteral("ﾕｰｻﾞｰ")));
+        QVERIFY(t.cn.hasColumn(QStringLiteral("ユーザー"), QStringLiteral("会社ＴＥＬ")));
+        QVERIFY(!t.cn.hasTable(QStringLiteral("__varlo_meta")));
+        QCOMPARE(errorKindOf([&] { t.cn.execute(QStringLiteral("DELETE FROM __varlo_meta")); }),
+                 db::ErrorKind::NoSuchTable);
+        t.cn.execute(QStringLiteral("ALTER TABLE ユーザー ADD COLUMN 備考 TEXT(50)"));
+        QCOMPARE(t.cn.columnNames(QStringLiteral("ﾕｰｻﾞｰ")),
+                 (QStringList{QStringLiteral("ユーザーID"), QStringLiteral("会社TEL"), QStringLiteral("備考")}));
+    }
+
+    void selectIntoKeepsTypes() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE a (ID COUNTER, n LONG, s TEXT(10), d DATETIME)"));
+        t.cn.execute(QStringLiteral("INSERT INTO a (n, s, d) VALUES (1, 'ｶﾞ', #2024/01/02 03:04:05#)"));
+        QCOMPARE(t.cn.execute(QStringLiteral("SELECT n, s, d INTO b FROM a")), 1);
+        QVERIFY(t.cn.hasTable(QStringLiteral("b")));
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM b WHERE s = 'ガ'"), t.cn);
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.field(QStringLiteral("d")).type(), db::Value::Type::DateTime);
+        QCOMPARE(errorKindOf([&] { t.cn.execute(QStringLiteral("INSERT INTO b (n) VALUES ('x')")); }),
+                 db::ErrorKind::TypeMismatch);
+    }
+
+    void compaction() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (s TEXT(200))"));
+        t.cn.beginTrans();
+        for (int i = 0; i < 500; ++i)
+            t.cn.execute(QStringLiteral("INSERT INTO t (s) VALUES (?)"), {QString(150, QLatin1Char('x'))});
+        t.cn.commitTrans();
+        t.cn.execute(QStringLiteral("DELETE FROM t WHERE s <> ''"));
+        t.cn.execute(QStringLiteral("INSERT INTO t (s) VALUES ('kept')"));
+        t.cn.close();
+        const qint64 before = QFileInfo(t.path).size();
+        QCOMPARE(errorKindOf([&] { db::compactFile(t.path, QStringLiteral("wrong")); }),
+                 db::ErrorKind::WrongPassword);
+        QCOMPARE(QFileInfo(t.path).size(), before);
+        db::compactFile(t.path, kPassword);
+        QVERIFY(QFileInfo(t.path).size() < before);
+        QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("test.mdb")});
+        db::Connection cn;
+        cn.open(t.path, kPassword);
+        QCOMPARE(dbtest::scalar(cn.handle(), "SELECT s FROM t"), QStringLiteral("kept"));
+        // Held by another opener: the compaction is refused and the file stays.
+        QCOMPARE(errorKindOf([&] {
+                     db::Connection holder;
+                     holder.open(t.path, kPassword, db::Connection::Mode::Exclusive);
+                     db::compactFile(t.path, kPassword);
+                 }),
+                 db::ErrorKind::FileInUse);
+    }
+};
+VARLO_TEST(ConnectionTest)
+#include "connection_test.moc"

@@ -1,0 +1,133 @@
+#include "dbfixture.h"
+#include "platform/db/recordset.h"
+#include "support/testmain.h"
+
+using dbtest::errorKindOf;
+
+class RecordsetTest : public QObject {
+    Q_OBJECT
+    dbtest::TempDb* t = nullptr;
+
+private Q_SLOTS:
+    void init() {
+        t = new dbtest::TempDb;
+        t->cn.execute(QStringLiteral(
+            "CREATE TABLE 顧客 (顧客ID COUNTER, 表示名 TEXT(50), 表示名フリガナ TEXT(50), 番号 LONG, "
+            "区分 TEXT(10) DEFAULT 'A', 更新日時 DATETIME)"));
+        t->cn.beginTrans();
+        for (int i = 1; i <= 95; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 顧客 (表示名, 表示名フリガナ, 番号, 更新日時) VALUES (?, ?, ?, ?)"),
+                          {QStringLiteral("顧客%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("ｺｷｬｸ"), i,
+                           QDateTime(QDate(2024, 1, 1 + i % 28), QTime(i % 24, 5, 9))});
+        t->cn.commitTrans();
+    }
+    void cleanup() { delete t; }
+
+    void paging() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM 顧客 ORDER BY 番号"), t->cn);
+        QCOMPARE(rs.recordCount(), 95);
+        rs.setPageSize(1);
+        QCOMPARE(rs.pageCount(), 95);
+        rs.setPageSize(10);
+        QCOMPARE(rs.pageCount(), 10);
+        rs.setAbsolutePage(10);
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 91);
+        QCOMPARE(rs.absolutePage(), 10);
+        QCOMPARE(rs.absolutePosition(), 91);
+        rs.move(4);
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 95);
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        QCOMPARE(errorKindOf([&] { rs.field(QStringLiteral("番号")); }), db::ErrorKind::NoCurrentRow);
+        QCOMPARE(errorKindOf([&] { rs.moveNext(); }), db::ErrorKind::NoCurrentRow);
+        rs.moveFirst();
+        rs.move(-1);
+        QVERIFY(rs.bof());
+        rs.setAbsolutePosition(3);
+        QCOMPARE(rs.field(0).toInt(), 3);
+        // The row id that makes the rows updatable is not a field.
+        QCOMPARE(rs.fieldCount(), 6);
+        QVERIFY(!rs.hasField(QStringLiteral("__rowid__")));
+    }
+
+    void emptyResult() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM 顧客 WHERE 番号 > 1000"), t->cn);
+        QVERIFY(rs.eof());
+        QVERIFY(rs.bof());
+        QCOMPARE(rs.recordCount(), 0);
+        QCOMPARE(rs.pageCount(), 0);
+        QString description;
+        QCOMPARE(errorKindOf([&] { rs.field(QStringLiteral("表示名")); }, &description), db::ErrorKind::NoCurrentRow);
+        QVERIFY(description.contains(QStringLiteral("現在のレコードがありません")));
+    }
+
+    void fieldsByFoldedName() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 表示名 AS 名前, 番号, 番号 + 1 AS 番号 FROM 顧客 WHERE 番号 = 7"), t->cn);
+        QCOMPARE(rs.field(QStringLiteral("名前")).toString(), QStringLiteral("顧客007"));
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 7);  // the first of two equal names
+        QCOMPARE(rs.fieldName(2), QStringLiteral("番号"));
+        rs.open(QStringLiteral("顧客"), t->cn);
+        QCOMPARE(rs.field(QStringLiteral("ﾋｮｳｼﾞﾒｲﾌﾘｶﾞﾅ")).toString(), QStringLiteral("ｺｷｬｸ"));
+        QCOMPARE(errorKindOf([&] { rs.field(QStringLiteral("無い")); }), db::ErrorKind::NoSuchColumn);
+    }
+
+    void dateTimes() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 更新日時, Max(更新日時) AS 最新 FROM 顧客 WHERE 番号 = 3"), t->cn);
+        const db::Value d = rs.field(QStringLiteral("更新日時"));
+        QCOMPARE(d.type(), db::Value::Type::DateTime);
+        QCOMPARE(d.toString(), QStringLiteral("2024/01/04 3:05:09"));
+        QCOMPARE(rs.field(QStringLiteral("最新")).type(), db::Value::Type::DateTime);
+        rs.open(QStringLiteral("SELECT Max(更新日時) AS 最新 FROM 顧客"), t->cn);
+        QCOMPARE(rs.field(QStringLiteral("最新")).toString(), QStringLiteral("2024/01/28 3:05:09"));
+    }
+
+    void updateAndAddNew() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 顧客ID, 表示名, 番号, 区分, 更新日時 FROM 顧客 WHERE 番号 = 5"), t->cn);
+        rs.setField(QStringLiteral("番号"), QStringLiteral("0012"));
+        rs.setField(QStringLiteral("更新日時"), QStringLiteral("2025/02/03 4:05:06"));
+        QVERIFY(rs.editing());
+        rs.update();
+        QCOMPARE(rs.field(QStringLiteral("番号")).type(), db::Value::Type::Integer);
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 12);
+        QCOMPARE(rs.field(QStringLiteral("更新日時")).toString(), QStringLiteral("2025/02/03 4:05:06"));
+        QCOMPARE(dbtest::scalar(t->cn.handle(), "SELECT count(*) FROM 顧客 WHERE 番号 = 12"), QStringLiteral("2"));
+
+        for (const char* bad : {"", "abc", "99999999999"}) {
+            rs.setField(QStringLiteral("番号"), QString::fromUtf8(bad));
+            QCOMPARE(errorKindOf([&] { rs.update(); }), db::ErrorKind::TypeMismatch);
+            rs.cancelUpdate();
+        }
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 12);
+
+        rs.addNew();
+        rs.setField(QStringLiteral("表示名"), QStringLiteral("新規"));
+        rs.update();
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(rs.field(QStringLiteral("顧客ID")).toInt(), 96);
+        QCOMPARE(rs.field(QStringLiteral("区分")).toString(), QStringLiteral("A"));
+        QVERIFY(rs.field(QStringLiteral("番号")).isNull());
+        QCOMPARE(t->cn.lastInsertId(), 96);
+
+        rs.moveFirst();
+        rs.deleteCurrent();
+        QCOMPARE(errorKindOf([&] { rs.field(QStringLiteral("表示名")); }), db::ErrorKind::NoCurrentRow);
+        rs.moveNext();
+        QCOMPARE(rs.field(QStringLiteral("表示名")).toString(), QStringLiteral("新規"));
+        QCOMPARE(dbtest::scalar(t->cn.handle(), "SELECT count(*) FROM 顧客"), QStringLiteral("95"));
+    }
+
+    void notUpdatable() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT DISTINCT 表示名フリガナ FROM 顧客"), t->cn);
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(errorKindOf([&] { rs.setField(QStringLiteral("表示名フリガナ"), QStringLiteral("x")); }),
+                 db::ErrorKind::Other);
+    }
+};
+VARLO_TEST(RecordsetTest)
+#include "recordset_test.moc"

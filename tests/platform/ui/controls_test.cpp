@@ -1,0 +1,324 @@
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <stdexcept>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing.h"
+#include "platform/ui/twips.h"
+#include "support/testmain.h"
+
+namespace {
+// A list of three columns (1500, 3000, 1500 twips = 100, 200, 100 px) with n rows.
+void fill(ui::ListView& list, int n) {
+    list.addColumn(QStringLiteral("表示名"), 1500);
+    list.addColumn(QStringLiteral("自宅TEL"), 3000);
+    list.addColumn(QStringLiteral("会社TEL"), 1500, Qt::AlignRight);
+    int step = 9, colour = 9;
+    for (int i = 1; i <= n; ++i) {
+        auto it = list.add(QStringLiteral("%1-0-%1-2024/01/01").arg(i), QStringLiteral("名前%1").arg(i));
+        it.setSubItem(1, QStringLiteral("03-%1").arg(i));
+        it.setSubItem(2, QStringLiteral("06-%1").arg(i));
+        step = -step;
+        colour += step;
+        it.setRowForeColor(ui::qbColor(colour));
+    }
+}
+QRect rowRect(ui::ListView& list, int index) {
+    return list.visualRect(list.model()->index(index - 1, 0));
+}
+}  // namespace
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ui::testing::reset(); }
+
+    void listViewHoldsAHundredThousandRowsWithoutWidgets() {
+        ui::ListView list;
+        fill(list, 100000);
+        QCOMPARE(list.count(), 100000);
+        QCOMPARE(list.model()->rowCount(), 100000);
+        QVERIFY(list.findChildren<QWidget*>().size() < 50);
+
+        auto last = list.findItem(QStringLiteral("100000-0-100000-2024/01/01"));
+        QCOMPARE(last.index(), 100000);
+        QCOMPARE(last.text(), QStringLiteral("名前100000"));
+        QCOMPARE(last.subItem(2), QStringLiteral("06-100000"));
+        // Rows alternate black and blue from the first row, text and sub-items alike.
+        QCOMPARE(list.item(1).foreColor(), QColor(0, 0, 0));
+        QCOMPARE(list.item(2).subItemForeColor(2), QColor(0, 0, 255));
+        const QModelIndex cell = list.model()->index(99999, 1);
+        QCOMPARE(cell.data().toString(), QStringLiteral("03-100000"));
+        QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+        QCOMPARE(list.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+                 int(Qt::AlignRight));
+        // A filled list has a selected row: the first one.
+        QCOMPARE(list.selectedItem().index(), 1);
+
+        list.clear();
+        QCOMPARE(list.count(), 0);
+        QVERIFY(last.isNull());
+        QCOMPARE(last.text(), QString());
+        QVERIFY(list.selectedItem().isNull());
+        QCOMPARE(list.columnCount(), 3);
+    }
+
+    void listViewKeysTagsAndRemoval() {
+        ui::ListView list;
+        fill(list, 5);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, list.add(QStringLiteral("3-0-3-2024/01/01"), "x"));
+        auto third = list.item(3);
+        third.setTag(QStringLiteral("タグ"));
+        list.item(4).setSelected();
+        list.remove(4);  // the selected row: the row now at its place is selected
+        QCOMPARE(list.count(), 4);
+        QCOMPARE(list.selectedItem().text(), QStringLiteral("名前5"));
+        QCOMPARE(list.findItem(QStringLiteral("5-0-5-2024/01/01")).index(), 4);
+        QVERIFY(list.findItem(QStringLiteral("4-0-4-2024/01/01")).isNull());
+        list.remove(1);
+        QCOMPARE(third.index(), 2);  // handles follow their row
+        QCOMPARE(third.tag(), QStringLiteral("タグ"));
+        third.setKey(QStringLiteral("new"));
+        QCOMPARE(list.findItem(QStringLiteral("new")), third);
+        QVERIFY(list.findItem(QStringLiteral("3-0-3-2024/01/01")).isNull());
+        auto inserted = list.insert(1, QString(), QStringLiteral("先頭"));
+        QCOMPARE(inserted.index(), 1);
+        QCOMPARE(third.index(), 3);
+    }
+
+    void listViewColumnsAndHitTestInTwips() {
+        ui::ListView list;
+        fill(list, 3);
+        list.resize(600, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.columnLeft(2), 1500);
+        QCOMPARE(list.columnWidth(2), 3000);
+        QCOMPARE(list.columnLeft(3), 4500);
+        QCOMPARE(list.columnText(3), QStringLiteral("会社TEL"));
+        // The header is one row high; rows are 255 twips each below it.
+        QCOMPARE(list.header()->height(), ui::twipsToPx(ui::kListRowTwips));
+        QCOMPARE(rowRect(list, 2).height(), ui::twipsToPx(ui::kListRowTwips));
+        const int x = 2000;
+        QCOMPARE(list.hitTest(x, 255 + 30).index(), 1);
+        QCOMPARE(list.hitTest(x, 3 * 255 + 30).index(), 3);
+        QVERIFY(list.hitTest(x, 100).isNull());          // on the header
+        QVERIFY(list.hitTest(x, 5 * 255 + 30).isNull());  // below the last row
+    }
+
+    void listViewMouseAndKeySignals() {
+        ui::ListView list;
+        fill(list, 3);
+        list.resize(600, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QStringList order;
+        int upX = -1, upY = -1;
+        connect(&list, &ui::ListView::itemClick, [&](ui::ListItem it) { order << "click" + QString::number(it.index()); });
+        connect(&list, &ui::ListView::mouseUp, [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+            order << (b == Qt::RightButton ? "upR" : "up");
+            upX = x;
+            upY = y;
+        });
+        connect(&list, &ui::ListView::dblClick, [&] { order << "dbl"; });
+        const QPoint p = rowRect(list, 2).center() + QPoint(150, 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, p);
+        QCOMPARE(order, (QStringList{"click2", "up"}));
+        QCOMPARE(list.selectedItem().index(), 2);
+        const QPoint inList = list.viewport()->mapTo(&list, p);
+        QCOMPARE(upX, ui::pxToTwips(inList.x()));
+        QCOMPARE(upY, ui::pxToTwips(inList.y()));
+        QCOMPARE(list.hitTest(upX, upY).index(), 2);
+
+        order.clear();
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, rowRect(list, 3).center());
+        QCOMPARE(order, (QStringList{"click3", "upR"}));
+        QCOMPARE(list.selectedItem().index(), 3);
+        order.clear();
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rowRect(list, 1).center());
+        QVERIFY(order.contains("dbl"));
+        order.clear();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, 250));  // empty part
+        QCOMPARE(order, QStringList{"up"});
+
+        // Enter reaches the key handlers as a character; swallowed letters type nothing.
+        int enters = 0;
+        connect(&list, &ui::ListView::keyPress, [&](ui::KeyArgs& k) {
+            if (k.isEnter()) ++enters;
+            k.text.clear();
+        });
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Return);
+        QTest::keyClick(&list, Qt::Key_Down);  // arrows still move
+        QCOMPARE(enters, 1);
+        QCOMPARE(list.selectedItem().index(), 2);
+    }
+
+    void listViewCheckBoxesReportThePersonsTick() {
+        ui::ListView list;
+        fill(list, 2);
+        list.setCheckBoxes(true);
+        list.item(2).setChecked(true);  // by code: no event
+        QSignalSpy spy(&list, &ui::ListView::itemCheck);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(list.model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.item(1).setSelected();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<ui::ListItem>().index(), 1);
+        QVERIFY(list.item(1).checked());
+    }
+
+    void treeViewNodesByIndexInOrderAdded() {
+        ui::TreeView tree;
+        tree.add(QStringLiteral("全顧客"), QStringLiteral("all"));
+        auto kana = tree.add(QStringLiteral("かな"));
+        tree.addChild(kana, QStringLiteral("ア"), QStringLiteral("a"));
+        tree.addChild(2, QStringLiteral("カ"), QStringLiteral("ka"));
+        tree.add(QStringLiteral("個々"));
+        QCOMPARE(tree.count(), 5);
+        QCOMPARE(tree.node(4).text(), QStringLiteral("カ"));
+        QCOMPARE(tree.node(4).parent(), kana);
+        QCOMPARE(kana.childCount(), 2);
+        QCOMPARE(kana.child(1).key(), QStringLiteral("a"));
+        QCOMPARE(tree.findKey(QStringLiteral("ka")).index(), 4);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tree.add(QStringLiteral("x"), QStringLiteral("a")));
+        tree.node(5).setKey(QStringLiteral("1-0-1-2024/01/01"));
+        tree.node(5).setTag(QStringLiteral("山田"));
+        QCOMPARE(tree.findKey(QStringLiteral("1-0-1-2024/01/01")).tag(), QStringLiteral("山田"));
+        tree.remove(kana);  // with its children
+        QCOMPARE(tree.count(), 2);
+        QCOMPARE(tree.node(2).text(), QStringLiteral("個々"));
+        QVERIFY(tree.findKey(QStringLiteral("a")).isNull());
+
+        tree.resize(300, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QSignalSpy spy(&tree, &ui::TreeView::nodeClick);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          tree.visualItemRect(tree.node(2).widgetItem()).center());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<ui::TreeNode>().index(), 2);
+        QCOMPARE(tree.selectedNode().index(), 2);
+    }
+
+    void toolbarButtonsCountSeparators() {
+        ui::Toolbar bar;
+        QCOMPARE(bar.addButton({}, QStringLiteral("修理管理へ")), 1);
+        QCOMPARE(bar.addSeparator(), 2);
+        QCOMPARE(bar.addButton({}, QStringLiteral("閉じる")), 3);
+        QSignalSpy spy(&bar, &ui::Toolbar::buttonClick);
+        bar.click(3);
+        bar.click(2);
+        bar.button(1)->setEnabled(false);
+        bar.click(1);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 3);
+        QCOMPARE(bar.button(3)->toolTip(), QStringLiteral("閉じる"));
+    }
+
+    void timerRepeatsWhileEnabledAndTestsFireIt() {
+        ui::Timer t;
+        int fired = 0;
+        connect(&t, &ui::Timer::timer, [&] { ++fired; });
+        t.setInterval(150);
+        QVERIFY(!t.fireNow());  // disabled timers never fire
+        t.setEnabled(true);
+        QVERIFY(t.fireNow());
+        QVERIFY(t.fireNow());
+        QCOMPARE(fired, 2);
+        // The one-shot use: the handler switches its timer off.
+        connect(&t, &ui::Timer::timer, [&] { t.setEnabled(false); });
+        QVERIFY(t.fireNow());
+        QVERIFY(!t.fireNow());
+        QCOMPARE(fired, 3);
+    }
+
+    void datePickerShowsJapaneseDateAndStoresText() {
+        ui::DatePicker d;
+        d.setValue(QDate(2024, 1, 15));
+        QCOMPARE(d.text(), QStringLiteral("2024年01月15日 月曜日"));
+        QCOMPARE(d.storedText(), QStringLiteral("2024/01/15(月)"));
+        QVERIFY(d.setStoredText(QStringLiteral("2024/02/29(木)")));
+        QCOMPARE(d.value(), QDate(2024, 2, 29));
+        QVERIFY(!d.setStoredText(QStringLiteral("")));
+        QCOMPARE(d.value(), QDate(2024, 2, 29));
+        QVERIFY(!d.testAttribute(Qt::WA_InputMethodEnabled));
+        QCOMPARE(ui::imeMode(&d), ui::ImeMode::Disabled);
+    }
+
+    void tabStripReportsThePreviousTab() {
+        ui::TabStrip tabs;
+        tabs.addPage(QStringLiteral("　顧　客　管　理　"));
+        tabs.addPage(QStringLiteral("　件　名　"));
+        tabs.addPage(QStringLiteral("　件名関連ファイル　"));
+        QSignalSpy spy(&tabs, &ui::TabStrip::click);
+        tabs.setTab(2);
+        tabs.setTab(1);
+        QCOMPARE(tabs.tab(), 1);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toInt(), 0);
+        QCOMPARE(spy.at(1).at(0).toInt(), 2);
+    }
+
+    void scrollBarChangeFollowsTheValue() {
+        ui::ScrollBar bar;
+        bar.setMin(1);
+        bar.setMax(10);
+        bar.setSmallChange(1);
+        bar.setLargeChange(3);
+        QSignalSpy spy(&bar, &ui::ScrollBar::change);
+        bar.setValue(4);
+        bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(bar.value(), 7);
+        bar.setValue(50);
+        QCOMPARE(bar.value(), 10);
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void twips_data() {
+        QTest::addColumn<double>("twips");
+        QTest::addColumn<int>("px");
+        QTest::newRow("one pixel") << 15.0 << 1;
+        QTest::newRow("list row") << 255.0 << 17;
+        QTest::newRow("rounds down") << 7.0 << 0;
+        QTest::newRow("rounds up") << 8.0 << 1;
+        QTest::newRow("window width") << 15240.0 << 1016;
+        QTest::newRow("negative") << -30.0 << -2;
+    }
+    void twips() {
+        QFETCH(double, twips);
+        QFETCH(int, px);
+        QCOMPARE(ui::twipsToPx(twips), px);
+        QCOMPARE(ui::pxToTwips(px), px * 15);
+    }
+
+    void twipsRects() {
+        QCOMPARE(ui::rectFromTwips(2610, 840, 12570, 7770), QRect(174, 56, 838, 518));
+        QCOMPARE(ui::rectToTwips(QRect(1, 2, 3, 4)), QRect(15, 30, 45, 60));
+    }
+
+    void palette_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("0 black") << 0 << QColor(0, 0, 0);
+        QTest::newRow("2 green") << 2 << QColor(0, 128, 0);
+        QTest::newRow("7 white") << 7 << QColor(192, 192, 192);
+        QTest::newRow("9 blue") << 9 << QColor(0, 0, 255);
+        QTest::newRow("12 red") << 12 << QColor(255, 0, 0);
+        QTest::newRow("14 yellow") << 14 << QColor(255, 255, 0);
+        QTest::newRow("15 bright white") << 15 << QColor(255, 255, 255);
+    }
+    void palette() {
+        QFETCH(int, number);
+        QFETCH(QColor, colour);
+        QCOMPARE(ui::qbColor(number), colour);
+    }
+};
+
+VARLO_TEST(ControlsTest)
+#include "controls_test.moc"
