@@ -1,6 +1,21 @@
 #include <QApplication>
 
+#include "platform/core/settings.h"
+#include "platform/ui/fonts.h"
+#include "shell/module1.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("varlo3"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ヴァルロ３"));
+    // The program ends only when the main menu is closed, never because the
+    // splash window gave way or a window was hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::installFontSubstitutions();
+    ui::installJapaneseTranslations(app);
+    core::ensureSettingsFile();
+    if (!Module1::Main()) return 0;
+    const int rc = app.exec();
+    Module1::releaseInstanceLock();
+    return rc;
 }

@@ -97,7 +97,10 @@ qint64 numberNewRow(db::Connection& cn, const SideSpec& spec, int code, QString*
             const db::Value now(db::nowStamp());
             db::Recordset row;
             row.open(rowSql, cn);
-            if (n <= 0 || row.eof())
+            // A row that already carries another number is not a fresh insert
+            // (the connection's last insert went to another table): never renumber it.
+            if (n <= 0 || row.eof() ||
+                !(row.field(table->businessIdColumn).isNull() || row.field(table->businessIdColumn).toInt() == n))
                 throw db::Error(db::ErrorKind::NoCurrentRow,
                                 QStringLiteral("追加したデータがみつかりません。"));
             row.setField(table->businessIdColumn, db::Value(n));

@@ -9,9 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
-namespace ui {
-class ListItem;
-}
+#include "platform/ui/controls.h"
 
 namespace Module1 {
 
@@ -27,7 +25,7 @@ extern std::unique_ptr<db::Recordset> MainRs;
 extern QString SqlText;
 extern QString SqlText2;
 extern QStringList KeyParts;
-extern ui::ListItem* ListItemX;
+extern ui::ListItem ListItemX;
 extern long LoopNo;
 extern long ListColor;
 extern long ColorStep;

@@ -261,6 +261,20 @@ private Q_SLOTS:
         QCOMPARE(sidetest::cell(f.cn, byId, QStringLiteral("更新日時")).toDateTime(), kOld);
     }
 
+    void numberingNeverRenumbersAnExistingRow() {
+        sidetest::OpenFile f;
+        QVERIFY(f.open(Side::Customer));
+        const auto& users = common::customerSide().numbered.front();
+        const qint64 id = insertRow(f.cn, users);
+        f.cn.execute(QStringLiteral("UPDATE ユーザー SET ユーザーID = 99 WHERE ユーザー更新ID = ?"), {db::Value(id)});
+        // The connection's last insert goes to another table, with the same AutoNumber.
+        const qint64 other = insertRow(f.cn, *common::numberedTable(common::customerSide(), 9));
+        QCOMPARE(other, id);
+        QCOMPARE(common::numberNewRow(f.cn, common::customerSide(), 1), qint64(0));
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(sidetest::cell(f.cn, users.rowQuery + QString::number(id), users.businessIdColumn).toInt(), qint64(99));
+    }
+
     void runStatementDeletes() {
         sidetest::OpenFile f;
         QVERIFY(f.open(Side::Repair));

@@ -319,7 +319,7 @@ private Q_SLOTS:
         QTest::newRow("UNION ORDER BY outside the result")
             << "SELECT 表示名 FROM ユーザー UNION SELECT 件名 FROM 件名 ORDER BY ユーザー.備考" << K::Syntax << "ユーザー.備考";
         QTest::newRow("ORDER BY an expression") << "SELECT * FROM 予定 ORDER BY 予定ID + 1" << K::Syntax << "ORDER BY";
-        QTest::newRow("ALTER existing column") << "ALTER TABLE 予定 ADD COLUMN ﾖﾃｲ TEXT(5)" << K::Other << "ヨテイ";
+        QTest::newRow("ALTER existing column") << "ALTER TABLE ユーザー ADD COLUMN 会社ＴＥＬ TEXT(5)" << K::Other << "会社TEL";
         QTest::newRow("ALTER with AutoNumber") << "ALTER TABLE 予定 ADD COLUMN n COUNTER" << K::Syntax << "ADD COLUMN";
         QTest::newRow("CREATE existing table") << "CREATE TABLE ﾕｰｻﾞｰ (a LONG)" << K::Other << "ﾕｰｻﾞｰ";
         QTest::newRow("SELECT INTO existing table") << "SELECT * INTO 予定 FROM 件名" << K::Other << "予定";
@@ -435,14 +435,14 @@ private Q_SLOTS:
         for (const char* d : days)
             cn_->execute("INSERT INTO 予定 (予定ID, 日付) VALUES (?, ?)", {++id, QString::fromUtf8(d)});
         const QStringList inside{"2", "3", "4"};
-        QCOMPARE(column("SELECT 予定ID FROM 予定 WHERE 日付 Between '2024/05/11' And '2024/05/05' ORDER BY 予定ID",
+        QCOMPARE(column("SELECT 予定ID FROM 予定 WHERE 日付 Between '2024/05/11(土)' And '2024/05/05(日)' ORDER BY 予定ID",
                         "予定ID"),
                  inside);
         QCOMPARE(column("SELECT 予定ID FROM 予定 WHERE (日付 BETWEEN ? AND ?) ORDER BY 日付", "予定ID",
-                        {QStringLiteral("2024/05/11"), QStringLiteral("2024/05/05")}),
+                        {QStringLiteral("2024/05/11(土)"), QStringLiteral("2024/05/05(日)")}),
                  inside);
         QCOMPARE(column("SELECT 予定ID FROM 予定 WHERE 日付 BETWEEN ? AND ? ORDER BY 日付", "予定ID",
-                        {QStringLiteral("2024/05/05"), QStringLiteral("2024/05/11")}),
+                        {QStringLiteral("2024/05/05(日)"), QStringLiteral("2024/05/11(土)")}),
                  inside);
         QCOMPARE(column("SELECT 予定ID FROM 予定 WHERE 予定ID BETWEEN 4 AND 2", "予定ID"), inside);
     }

@@ -1,0 +1,288 @@
+#include "common/listengine.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <cmath>
+
+#include "common/datacore.h"
+#include "platform/db/error.h"
+#include "platform/db/fold.h"
+
+namespace common {
+
+long pageSizeForHeight(double heightTwips) {
+    const long rows = static_cast<long>(std::floor(heightTwips / kPagedRowTwips)) - 1;
+    return rows < 1 ? 1 : rows;
+}
+
+QStringList ListRowSpec::fields(const QString& text) const {
+    QStringList all = keyFields;
+    all << text;
+    all << subItemFields;
+    if (!checkField.isEmpty()) all << checkField;
+    all << extraFields;
+    return all;
+}
+
+int ListRowSpec::extraIndex(int i) const {
+    return static_cast<int>(keyFields.size()) + 1 + static_cast<int>(subItemFields.size()) +
+           (checkField.isEmpty() ? 0 : 1) + i;
+}
+
+namespace {
+
+// Field positions by name, resolved once per fill: names fold as every field
+// look-up does, and of two equal names the first wins.
+std::vector<int> resolveColumns(const db::Recordset& rs, const QStringList& names) {
+    std::vector<QString> folded;
+    folded.reserve(static_cast<size_t>(rs.fieldCount()));
+    for (int i = 0; i < rs.fieldCount(); ++i) folded.push_back(db::fold(rs.fieldName(i)));
+    std::vector<int> out;
+    out.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) {
+        const QString f = db::fold(name);
+        int found = -1;
+        for (size_t i = 0; i < folded.size(); ++i)
+            if (folded[i] == f) {
+                found = static_cast<int>(i);
+                break;
+            }
+        if (found < 0)
+            throw db::Error(db::ErrorKind::NoSuchColumn,
+                            QStringLiteral("項目 '%1' がこのコレクションにありません。").arg(name));
+        out.push_back(found);
+    }
+    return out;
+}
+
+// The hourglass on the window for the lifetime of the object.
+class WindowBusy {
+public:
+    explicit WindowBusy(QWidget* w) : w_(w) {
+        if (w_) w_->setCursor(Qt::WaitCursor);
+    }
+    ~WindowBusy() {
+        if (w_) w_->unsetCursor();
+    }
+
+private:
+    QWidget* w_;
+};
+
+// Sets the flag for the lifetime of the object.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool* flag) : flag_(flag) {
+        if (flag_) *flag_ = true;
+    }
+    ~BusyFlag() {
+        if (flag_) *flag_ = false;
+    }
+
+private:
+    bool* flag_;
+};
+
+}  // namespace
+
+PagedList::PagedList(PagedListControls controls, PagedListConfig config)
+    : c_(controls), cfg_(std::move(config)) {
+    QObject::connect(c_.whole, &QRadioButton::toggled, c_.list, [this](bool on) {
+        if (on) optionClick(0);
+    });
+    QObject::connect(c_.paged, &QRadioButton::toggled, c_.list, [this](bool on) {
+        if (on) optionClick(1);
+    });
+    QObject::connect(c_.scroll, &ui::ScrollBar::change, c_.list, [this] { scrollChange(); });
+    QObject::connect(c_.scroll, &QScrollBar::sliderMoved, c_.list, [this](int pos) { scrollScroll(pos); });
+    QObject::connect(c_.list, &ui::ListView::keyDown, c_.list, [this](ui::KeyArgs& k) { keyDown(k); });
+}
+
+bool PagedList::pagedMode() const { return c_.paged->isChecked(); }
+
+long long PagedList::query(const QString& sql) {
+    WindowBusy hourglass(c_.window);
+    try {
+        if (!*cfg_.recordset) *cfg_.recordset = std::make_unique<db::Recordset>();
+        if (!*cfg_.connection) throw db::Error(db::ErrorKind::Closed, QStringLiteral("データが開かれていません。"));
+        db::Recordset& rs = **cfg_.recordset;
+        if (rs.isOpen()) rs.close();
+        rs.open(sql, **cfg_.connection);
+        rs.setPageSize(1);
+        const long long total = rs.pageCount();
+        if (pagedMode()) {
+            if (total > 0) {
+                *cfg_.pageSize = pageSizeForHeight(ui::pxToTwips(c_.list->height()));
+                rs.setPageSize(*cfg_.pageSize);
+                rs.setAbsolutePage(1);
+            }
+            const long long pages = rs.pageCount();
+            {
+                BusyFlag busy(cfg_.busy);
+                c_.scroll->setMax(pages > 0 ? static_cast<int>(pages) : 1);
+                c_.scroll->setMin(1);
+                c_.scroll->setValue(1);
+                c_.current->setText(pages > 0 ? QStringLiteral("現在:1") : QStringLiteral("現在:0"));
+            }
+            c_.pages->setText(QStringLiteral("最大:") + QString::number(pages));
+        } else {
+            c_.current->setText(QStringLiteral("現在:0"));
+            c_.pages->setText(QStringLiteral("最大:0"));
+            *cfg_.pageSize = 0;
+        }
+        c_.total->setText(QStringLiteral("合計:") + QString::number(total));
+        return total;
+    } catch (const std::exception& e) {
+        if (*cfg_.recordset && (*cfg_.recordset)->isOpen()) (*cfg_.recordset)->close();
+        reportError(e);
+        return -1;
+    }
+}
+
+void PagedList::close() {
+    if (*cfg_.recordset && (*cfg_.recordset)->isOpen()) (*cfg_.recordset)->close();
+}
+
+void PagedList::page() {
+    db::Recordset* rs = recordset();
+    // After a failed query there is nothing to page through; the list stays as it is.
+    if (!rs || !rs->isOpen()) return;
+    rs->setAbsolutePage(c_.scroll->value());
+}
+
+void PagedList::fill() {
+    WindowBusy hourglass(c_.window);
+    ui::ListView& list = *c_.list;
+    list.clear();
+    db::Recordset* rs = recordset();
+    if (!rs || !rs->isOpen()) return;
+    if (cfg_.fillWritesCurrentLabel && pagedMode() && rs->pageCount() != 0) setCurrentLabel(c_.scroll->value());
+    const ListRowSpec& spec = cfg_.row;
+    const QString textField = spec.textField();
+    const int nKeys = static_cast<int>(spec.keyFields.size());
+    const int nSubs = static_cast<int>(spec.subItemFields.size());
+    const bool hasCheck = !spec.checkField.isEmpty();
+    const long limit = *cfg_.pageSize;
+    try {
+        const std::vector<int> columns = resolveColumns(*rs, spec.fields(textField));
+        RowReader row(*rs, columns);
+        int colorStep = kColorBlue;
+        int listColor = kColorBlue;
+        long added = 0;
+        while (!rs->eof()) {
+            QString key;
+            for (int i = 0; i < nKeys; ++i) {
+                if (i) key += QLatin1Char('-');
+                key += i == nKeys - 1 ? stampText(row.value(i)) : row.text(i);
+            }
+            ui::ListItem item = list.add(key, row.text(nKeys));
+            for (int s = 0; s < nSubs; ++s) item.setSubItem(s + 1, row.text(nKeys + 1 + s));
+            if (hasCheck) {
+                const db::Value mark = row.value(nKeys + 1 + nSubs);
+                if (mark.isNumber() && mark.toInt() == 1) item.setChecked(true);
+            }
+            colorStep = -colorStep;
+            listColor += colorStep;
+            const int color = spec.color ? spec.color(row, listColor) : listColor;
+            item.setRowForeColor(ui::qbColor(color));
+            rs->moveNext();
+            ++added;
+            if (added == limit) break;
+        }
+    } catch (const std::exception& e) {
+        rs->close();
+        reportError(e);
+    }
+}
+
+void PagedList::setCurrentLabel(long long page) {
+    c_.current->setText(QStringLiteral("現在:") + QString::number(page));
+}
+
+void PagedList::optionClick(int index) {
+    c_.scroll->setEnabled(index == 1);
+    if (*cfg_.busy) return;
+    {
+        BusyFlag busy(cfg_.busy);
+        c_.scroll->setMax(1);
+        c_.scroll->setMin(1);
+        c_.scroll->setValue(1);
+        c_.current->setText(QStringLiteral("現在:0"));
+        c_.pages->setText(QStringLiteral("最大:0"));
+    }
+    if (cfg_.requery) cfg_.requery();
+}
+
+void PagedList::scrollChange() {
+    if (*cfg_.busy) return;
+    setCurrentLabel(c_.scroll->value());
+    page();
+    fill();
+}
+
+void PagedList::scrollScroll(int position) { setCurrentLabel(position); }
+
+void PagedList::turnPage(int delta) {
+    {
+        BusyFlag busy(cfg_.busy);
+        c_.scroll->setValue(c_.scroll->value() + delta);
+    }
+    setCurrentLabel(c_.scroll->value());
+    page();
+    fill();
+}
+
+void PagedList::keyDown(ui::KeyArgs& k) {
+    ui::ListView& list = *c_.list;
+    const int count = list.count();
+    if (count == 0) return;
+    const bool up = k.key == Qt::Key_Up;
+    const bool down = k.key == Qt::Key_Down;
+    if (!up && !down) {
+        k.key = 0;
+        return;
+    }
+    const bool shiftAlone = (k.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+                            Qt::ShiftModifier;
+    const bool paged = pagedMode();
+    const ui::ListItem sel = list.selectedItem();
+    const int n = sel ? sel.index() : 1;
+    ui::ScrollBar& sb = *c_.scroll;
+    if (shiftAlone && !paged) return;  // left to the list control
+    if (shiftAlone) {
+        if (up && sb.value() >= 2) {
+            turnPage(-1);
+            if (ui::ListItem it = list.item(std::min(n, list.count()))) it.setSelected();
+        } else if (down && sb.value() < sb.max()) {
+            turnPage(+1);
+            if (ui::ListItem it = list.item(std::min(n, list.count()))) it.setSelected();
+        }
+    } else if (up) {
+        if (n > 1) {
+            ui::ListItem it = list.item(n - 1);
+            it.setSelected();
+            it.ensureVisible();
+        } else if (paged && sb.value() >= 2) {
+            turnPage(-1);
+            if (ui::ListItem it = list.item(list.count())) it.setSelected();
+        }
+    } else {
+        if (n < count) {
+            ui::ListItem it = list.item(n + 1);
+            it.setSelected();
+            it.ensureVisible();
+        } else if (paged && sb.value() < sb.max()) {
+            turnPage(+1);
+            if (ui::ListItem it = list.item(1)) it.setSelected();
+        }
+    }
+    k.key = 0;
+    if (cfg_.afterArrow) cfg_.afterArrow();
+}
+
+QString PagedList::selectedKey() const {
+    const ui::ListItem it = c_.list->selectedItem();
+    return it ? it.key() : QString();
+}
+
+}  // namespace common

@@ -1,0 +1,236 @@
+#include "shell/catalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/datacore.h"
+#include "platform/core/passwordhash.h"
+#include "platform/core/programfolder.h"
+#include "platform/db/error.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/msgbox.h"
+#include "shell/module1.h"
+
+namespace Module1 {
+
+namespace {
+const QString kAdminKind = QStringLiteral("管理者");
+const QString kNameColumn = QStringLiteral("ﾃﾞｰﾀ");
+const QString kPasswordColumn = QStringLiteral("ﾊﾟｽﾜｰﾄﾞ");
+const QString kKindColumn = QStringLiteral("種類");
+const QString kStampColumn = QStringLiteral("更新日時");
+
+db::Connection& mainCn() {
+    if (!MainCn || !MainCn->isOpen())
+        throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));
+    return *MainCn;
+}
+
+void reportError(const std::exception& e) { ShowMessage(common::errorDescription(e), ui::OkOnly); }
+
+// The value to store for a typed password: Null for none, else its hash.
+db::Value storedPassword(const QString& typed) {
+    if (typed.isEmpty()) return db::Value();
+    return db::Value(core::hashPassword(typed));
+}
+}  // namespace
+
+// ------------------------------------------------------------------ administrator
+
+bool AdminCheck(const QString& name, const QString& password) {
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("Select * From main Where 種類 = ?"), mainCn(), {kAdminKind});
+        const db::Value stored = rs.field(kNameColumn);  // no row: reported below
+        const QString hash = rs.field(kPasswordColumn).toString();
+        rs.close();
+        // The name is compared here, not in SQL: the database compares text
+        // without regard to case and width, the login must not.
+        return !stored.isNull() && stored.toString() == name && core::passwordMatches(hash, password);
+    } catch (const std::exception& e) {
+        reportError(e);
+        return false;
+    }
+}
+
+bool AdminLoad(QString& name) {
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("Select * From main Where 種類 = ?"), mainCn(), {kAdminKind});
+        name = rs.field(kNameColumn).toString();
+        return true;
+    } catch (const std::exception& e) {
+        reportError(e);
+        return false;
+    }
+}
+
+bool AdminSave(const QString& name, const QString& newPassword) {
+    db::Connection* cn = nullptr;
+    bool began = false;
+    try {
+        cn = &mainCn();
+        db::Recordset rs;
+        rs.open(QStringLiteral("Select * From main Where 種類 = ?"), *cn, {kAdminKind});
+        const db::Value hash = storedPassword(newPassword);
+        cn->beginTrans();
+        began = true;
+        rs.setField(kNameColumn, name);
+        if (!newPassword.isEmpty()) rs.setField(kPasswordColumn, hash);
+        rs.setField(kStampColumn, db::nowStamp());
+        rs.update();
+        cn->commitTrans();
+        return true;
+    } catch (const std::exception& e) {
+        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
+        reportError(e);
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ data files
+
+QString dataKindText(common::Side side) {
+    return side == common::Side::Customer ? QStringLiteral("顧客管理") : QStringLiteral("修理管理");
+}
+
+QString dataFolder(common::Side side) {
+    return core::programPath(QLatin1String(side == common::Side::Customer ? core::kCustomerFolder
+                                                                          : core::kRepairFolder));
+}
+
+QString dataFilePath(common::Side side, const QString& dataName) {
+    return dataFolder(side) + QLatin1Char('/') + dataName + QStringLiteral(".mdb");
+}
+
+QString templatePath(common::Side side) {
+    return dataFolder(side) + QStringLiteral(".mdb");
+}
+
+bool isPlainDataName(const QString& dataName) {
+    if (dataName.isEmpty()) return false;
+    static const QString forbidden = QStringLiteral("\\/:*?<>|\"");
+    bool onlyDots = true;
+    for (const QChar c : dataName) {
+        if (forbidden.contains(c) || c.category() == QChar::Other_Control) return false;
+        if (c != QLatin1Char('.')) onlyDots = false;
+    }
+    return !onlyDots;
+}
+
+QString passwordMask() { return QStringLiteral("****"); }
+
+QString fileMissingText() { return QStringLiteral("ﾌｧｲﾙが見つかりません。"); }
+
+std::vector<DataEntry> dataEntries(common::Side side) {
+    std::vector<DataEntry> out;
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("select * from main where 種類 = ? ORDER BY [ﾃﾞｰﾀ]"), mainCn(),
+                {dataKindText(side)});
+        for (; !rs.eof(); rs.moveNext()) {
+            DataEntry e;
+            e.no = rs.field(QStringLiteral("No")).toInt();
+            e.name = rs.field(kNameColumn).toString();
+            e.hasPassword = core::hasPassword(rs.field(kPasswordColumn).toString());
+            out.push_back(e);
+        }
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+    return out;
+}
+
+void DataListLoad(common::Side side, ui::ListView& list) {
+    list.clear();
+    for (const DataEntry& e : dataEntries(side)) {
+        ui::ListItem item = list.add(QStringLiteral("@") + QString::number(e.no), e.name);
+        item.setSubItem(1, e.hasPassword ? passwordMask() : QString());
+    }
+}
+
+bool DataAdd(common::Side side, const QString& dataName, const QString& lockPassword) {
+    const QString file = dataFilePath(side, dataName);
+    QDir().mkpath(dataFolder(side));
+    // A file of that name that exists already is kept as it is and the entry names it.
+    bool made = false;
+    if (!QFileInfo::exists(file)) {
+        if (!QFile::copy(templatePath(side), file)) {
+            ShowMessage(QStringLiteral("データ名 『 ") + dataName +
+                            QStringLiteral(" 』 のデータファイルを作成できませんでした。"),
+                        ui::OkOnly | ui::Critical);
+            return false;
+        }
+        // A template installed read-only must still give a writable data file.
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
+        made = true;
+    }
+    try {
+        db::Connection& cn = mainCn();
+        const db::Value hash = storedPassword(lockPassword);
+        db::Recordset rs;
+        rs.open(QStringLiteral("main"), cn);
+        rs.addNew();
+        rs.setField(kNameColumn, dataName);
+        rs.setField(kPasswordColumn, hash);
+        rs.setField(kKindColumn, dataKindText(side));
+        rs.setField(kStampColumn, db::nowStamp());
+        rs.update();
+        return true;
+    } catch (const std::exception& e) {
+        if (made) QFile::remove(file);
+        reportError(e);
+        return false;
+    }
+}
+
+bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
+                const QString& lockPassword) {
+    db::Connection* cn = nullptr;
+    bool began = false;
+    try {
+        cn = &mainCn();
+        db::Recordset rs;
+        rs.open(QStringLiteral("Select * From main Where [No] = ?"), *cn, {db::Value(no)});
+        const db::Value hash = storedPassword(lockPassword);
+        cn->beginTrans();
+        began = true;
+        rs.setField(kNameColumn, newName);
+        if (!lockPassword.isEmpty()) rs.setField(kPasswordColumn, hash);
+        rs.update();
+        if (newName != oldName) {
+            const QString from = dataFilePath(side, oldName);
+            const QString to = dataFilePath(side, newName);
+            if (!QFileInfo::exists(from)) {
+                // Nothing to rename: the entry keeps its new name all the same.
+                cn->commitTrans();
+                ShowMessage(fileMissingText(), ui::OkOnly);
+                return false;
+            }
+            if (QFileInfo::exists(to))
+                throw db::Error(db::ErrorKind::Other, QStringLiteral("同じ名前のファイルが既に存在します。"));
+            if (!QFile::rename(from, to))
+                throw db::Error(db::ErrorKind::Other, QStringLiteral("ファイルの名前を変更できませんでした。"));
+        }
+        cn->commitTrans();
+        return true;
+    } catch (const std::exception& e) {
+        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
+        reportError(e);
+        return false;
+    }
+}
+
+bool MainExecute(const QString& sql, const std::vector<db::Value>& params) {
+    try {
+        mainCn().execute(sql, params);
+        return true;
+    } catch (const std::exception& e) {
+        reportError(e);
+        return false;
+    }
+}
+
+}  // namespace Module1

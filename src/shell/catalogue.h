@@ -1,0 +1,69 @@
+#pragma once
+// The catalogue's administrator account and its list of data files (table main).
+// The windows pass what the person typed; these procedures check and store it on
+// the catalogue connection Module1::MainCn and report failures themselves.
+#include <QString>
+#include <vector>
+
+#include "common/sides.h"
+#include "platform/db/value.h"
+
+namespace ui {
+class ListView;
+}
+
+namespace Module1 {
+
+// ---- administrator account -------------------------------------------------------
+// True when name and password match the administrator row exactly (case, width and
+// blanks count; an empty password matches "no password").
+bool AdminCheck(const QString& name, const QString& password);
+// The administrator's name; the password is never read back. False after a reported error.
+bool AdminLoad(QString& name);
+// Writes the name; a non-empty password replaces the stored one, an empty one keeps it.
+bool AdminSave(const QString& name, const QString& newPassword);
+
+// ---- data files -------------------------------------------------------------------
+// 種類 of a side's rows: '顧客管理' or '修理管理'.
+QString dataKindText(common::Side side);
+// ProgramFolder/Varlo or ProgramFolder/Care.
+QString dataFolder(common::Side side);
+// The data file of a data name: dataFolder(side)/name.mdb.
+QString dataFilePath(common::Side side, const QString& dataName);
+// The side's template: ProgramFolder/Varlo.mdb or ProgramFolder/Care.mdb.
+QString templatePath(common::Side side);
+// True when the name can be used as a file name: no \ / : * ? < > | ", no control
+// character, not made of dots alone, not empty.
+bool isPlainDataName(const QString& dataName);
+
+// The mask the lists show where a lock password is set.
+QString passwordMask();
+
+// One entry of the data-file list.
+struct DataEntry {
+    qint64 no = 0;       // [No]
+    QString name;        // ﾃﾞｰﾀ
+    bool hasPassword = false;
+};
+// The entries of one side, ordered by data name. Reports a failure and returns what
+// it read so far.
+std::vector<DataEntry> dataEntries(common::Side side);
+// Fills a list with the entries of a side: key "@" & [No], text the data name,
+// second column the mask where a lock password is set.
+void DataListLoad(common::Side side, ui::ListView& list);
+
+// Makes the file from the side's template (never over an existing file) and adds the
+// row. A failure is reported and leaves no new row and no new file; returns false.
+bool DataAdd(common::Side side, const QString& dataName, const QString& lockPassword);
+// Renames the entry and its file together; a non-empty password replaces the stored
+// one, an empty one keeps it. The rename never overwrites a file. When the old file
+// is missing the row change stays and the failure is reported (false).
+bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
+                const QString& lockPassword);
+// Runs a statement that changes rows on the catalogue; reports a failure and returns false.
+bool MainExecute(const QString& sql, const std::vector<db::Value>& params = {});
+
+// The description shown when a file to rename or delete is missing.
+QString fileMissingText();
+
+}  // namespace Module1

@@ -1,0 +1,171 @@
+#include "shell/module1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+
+#include "platform/core/programfolder.h"
+#include "platform/core/settings.h"
+#include "platform/db/error.h"
+#include "platform/ui/msgbox.h"
+#include "shell/top.h"
+
+namespace Module1 {
+
+bool QuitOnMenuClose = false;
+bool BackToMenu = false;
+std::unique_ptr<db::Connection> MainCn;
+std::unique_ptr<db::Recordset> MainRs;
+QString SqlText;
+QString SqlText2;
+QStringList KeyParts;
+ui::ListItem ListItemX;
+long LoopNo = 0;
+long ListColor = 0;
+long ColorStep = 0;
+long RowColor = 0;
+long ListTotal = 0;
+QString MsgText;
+QString MsgTitle;
+QString MsgAnswer;
+QString ReportTitle;
+int JohoCopyIndex = 0;
+QString HelpFile;
+
+int versionMajor() { return VARLO_VERSION_MAJOR; }
+int versionMinor() { return VARLO_VERSION_MINOR; }
+int versionRevision() { return VARLO_VERSION_PATCH; }
+
+namespace {
+QString& lockName() {
+    // One instance per machine: the lock lies in the machine's temporary folder.
+    static QString name = QStringLiteral("varlo3.lock");
+    return name;
+}
+std::unique_ptr<QLockFile>& instanceLock() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+void (*&endHook())() {
+    static void (*hook)() = nullptr;
+    return hook;
+}
+}  // namespace
+
+void setInstanceLockName(const QString& name) {
+    releaseInstanceLock();
+    lockName() = name;
+}
+
+bool takeInstanceLock() {
+    if (instanceLock()) return true;
+    auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(lockName()));
+    // A lock left behind by a program that died is taken over (its process is gone).
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return false;
+    instanceLock() = std::move(lock);
+    return true;
+}
+
+void releaseInstanceLock() {
+    if (instanceLock()) instanceLock()->unlock();
+    instanceLock().reset();
+}
+
+void setEndProgramHook(void (*hook)()) { endHook() = hook; }
+
+void EndProgram() {
+    if (endHook()) {
+        endHook()();
+        return;
+    }
+    releaseInstanceLock();
+    QCoreApplication::exit(0);
+}
+
+int ShowMessage(const QString& prompt, int style) {
+    const int answer = ui::msgBox(prompt, style, MsgTitle);
+    MsgAnswer = QString::number(answer);
+    return answer;
+}
+
+bool Main() {
+    MsgTitle = QStringLiteral("ヴァルロ３");
+    if (!takeInstanceLock()) {
+        ShowMessage(QStringLiteral("すでに「") + MsgTitle + QStringLiteral("」は起動されています。"),
+                    ui::OkOnly | ui::Critical);
+        return false;
+    }
+    QuitOnMenuClose = true;
+    OpenMainDb();
+    MsgText.clear();
+    CheckMainVersion();
+    top::instance().showModeless();
+    return true;
+}
+
+void OpenMainDb() {
+    MainCn = std::make_unique<db::Connection>();
+    MainRs = std::make_unique<db::Recordset>();
+    try {
+        MainCn->open(core::programPath(QStringLiteral("main.mdb")), core::databasePassword());
+    } catch (const db::Error& e) {
+        ShowMessage(e.description(), ui::OkOnly);
+    }
+}
+
+void CloseMainDb() {
+    if (MainRs) MainRs->close();
+    MainRs.reset();
+    if (MainCn) MainCn->close();
+    MainCn.reset();
+}
+
+void CheckMainVersion() {
+    try {
+        if (!MainCn || !MainCn->isOpen())
+            throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));
+        SqlText = QStringLiteral("SELECT * FROM main WHERE 種類 = 'ﾊﾞｰｼﾞｮﾝ'");
+        MainRs->open(SqlText, *MainCn);
+        QString version;
+        if (!MainRs->eof()) version = MainRs->field(QStringLiteral("ﾃﾞｰﾀ")).toString();
+        MainRs->close();
+        if (version == QLatin1String("3.0.0")) UpgradeMain311();
+    } catch (const db::Error& e) {
+        if (MainRs) MainRs->close();
+        ShowMessage(e.description(), ui::OkOnly);
+    }
+}
+
+// The upgrade runs as one transaction: the new column, every part row's first
+// selling price and the version row go in together, and the version is written
+// only when the column is really there, so a failed upgrade leaves the catalogue
+// as it was and is tried again at the next start.
+bool UpgradeMain311() {
+    db::Connection& cn = *MainCn;
+    try {
+        cn.beginTrans();
+        if (!cn.hasColumn(QStringLiteral("共通部品"), QStringLiteral("売値")))
+            cn.execute(QStringLiteral("ALTER TABLE 共通部品 ADD COLUMN 売値 Long"));
+        if (!cn.hasColumn(QStringLiteral("共通部品"), QStringLiteral("売値")))
+            throw db::Error(db::ErrorKind::NoSuchColumn,
+                            QStringLiteral("共通部品 に列 売値 を追加できませんでした。"));
+        const db::Value now = db::nowStamp();
+        cn.execute(QStringLiteral("UPDATE 共通部品 SET 売値 = 0, 更新日時 = ?"), {now});
+        const int rows = cn.execute(
+            QStringLiteral("UPDATE main SET ﾃﾞｰﾀ = '3.1.1', 更新日時 = ? WHERE [No] = 5"), {now});
+        if (rows != 1)
+            throw db::Error(db::ErrorKind::Other,
+                            QStringLiteral("カタログのバージョン行が見つかりません。"));
+        cn.commitTrans();
+        return true;
+    } catch (const db::Error& e) {
+        if (cn.inTransaction()) cn.rollbackTrans();
+        ShowMessage(QStringLiteral("カタログ main.mdb をバージョン 3.1.1 に更新できませんでした。\n") +
+                        e.description(),
+                    ui::OkOnly);
+        return false;
+    }
+}
+
+}  // namespace Module1
