@@ -7,6 +7,7 @@
 #include "common/datacore.h"
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
+#include "platform/ui/twips.h"
 
 namespace common {
 
@@ -112,7 +113,8 @@ long long PagedList::query(const QString& sql) {
         const long long total = rs.pageCount();
         if (pagedMode()) {
             if (total > 0) {
-                *cfg_.pageSize = pageSizeForHeight(ui::pxToTwips(c_.list->height()));
+                *cfg_.pageSize = pageSizeForHeight(cfg_.listHeightTwips ? cfg_.listHeightTwips()
+                                                                         : ui::pxToTwips(c_.list->height()));
                 rs.setPageSize(*cfg_.pageSize);
                 rs.setAbsolutePage(1);
             }

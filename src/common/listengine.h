@@ -102,6 +102,8 @@ struct PagedListConfig {
     // The side's re-list (close, query and fill with its SQL parts), run when the
     // display mode changes.
     std::function<void()> requery;
+    // The list's height in twips as the window's layout set it; empty: the widget's height.
+    std::function<double()> listHeightTwips;
 };
 
 class PagedList {

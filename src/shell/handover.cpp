@@ -1,10 +1,22 @@
+#include "shell/dopen.h"
+#include "shell/login.h"
 #include "shell/menu.h"
 #include "shell/module1.h"
+#include "shell/saiteki.h"
 
 namespace shell {
 
 void menuHandOver(int button) {
-    (void)button;
+    // The program goes on while the menu makes room for the next window.
+    Module1::QuitOnMenuClose = false;
+    ui::unload<menu>();
+    switch (button) {
+    case menu::Admin: login::instance().showModeless(); break;
+    case menu::Customer: openDopenFromMenu(0); break;
+    case menu::Repair: openDopenFromMenu(1); break;
+    case menu::Compact: saiteki::instance().showModeless(); break;
+    default: break;
+    }
 }
 
 }  // namespace shell

@@ -80,7 +80,8 @@ void BuhinSearchLoad(const QString& text, ui::ListView& list);
 bool SyohinCheckAdd(const MasterFields& product);
 bool BuhinCheckAdd(const MasterFields& part);
 
-// The inserts of the checks: origin 0, then numbered. False after a reported failure.
+// The inserts of the checks: origin 0; the check numbers the row right after.
+// False after a reported failure.
 bool SyohinAddFromNohin(const MasterFields& product);
 bool BuhinAddFromSearch(const MasterFields& part);
 

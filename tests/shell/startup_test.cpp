@@ -8,7 +8,9 @@
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
 #include "platform/ui/testing.h"
+#include "shell/login.h"
 #include "shell/menu.h"
+#include "shell/saiteki.h"
 #include "shell/module1.h"
 #include "shell/msgboxf.h"
 #include "shell/seqinput.h"
@@ -262,6 +264,22 @@ private Q_SLOTS:
         QCOMPARE(endRequests, 1);
         QVERIFY(!Module1::MainCn);  // the catalogue was closed
         QVERIFY(!menu::loaded());
+    }
+
+    void buttonsHandOverToTheirWindows() {
+        menu::instance().showModeless();
+        menu::instance().Command[menu::Admin]->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!menu::loaded());
+        QCOMPARE(endRequests, 0);  // the program goes on
+        QVERIFY(login::loaded() && login::instance().isVisible());
+        login::instance().unload();  // closing the login brings the menu back
+        QCoreApplication::processEvents();
+        QVERIFY(menu::loaded());
+        menu::instance().Command[menu::Compact]->click();
+        QCoreApplication::processEvents();
+        QVERIFY(saiteki::loaded() && saiteki::instance().isVisible());
+        QCOMPARE(endRequests, 0);
     }
 
     void helpAndAboutKeepTheMenu() {

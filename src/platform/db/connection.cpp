@@ -55,6 +55,10 @@ void exec(sqlite3* db, const char* sql) {
     if (rc != SQLITE_OK) internal::throwSqlite(db, sqlite3_extended_errcode(db));
 }
 
+// A page cache large enough that sorted lists reading rows through an index do
+// not go back to the file for every row (grown only as pages are read).
+void configure(sqlite3* db) { sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr); }
+
 Error fileMissing(const QString& path) {
     return Error(ErrorKind::FileMissing,
                  QStringLiteral("ファイル '%1' が見つかりません。").arg(QDir::toNativeSeparators(path)));
@@ -279,6 +283,39 @@ int Connection::Impl::selectInto(const jet::Translation& tr, const std::vector<V
     }
 }
 
+// ---- Use lock ------------------------------------------------------------------
+// SQLite holds no lock while a connection sits idle, so on its own it cannot tell
+// an exclusive opener that others have the file open. Every connection therefore
+// holds an open-file-description lock on one byte far beyond anything SQLite
+// touches: shared openers a read lock, an exclusive opener a write lock. The locks
+// conflict across processes and between connections of one process alike, and
+// are released when the connection closes (or its process dies).
+namespace {
+constexpr off_t kUseLockOffset = off_t(1) << 40;
+
+int takeUseLock(const QString& path, Connection::Mode mode) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct flock fl {};
+    fl.l_type = mode == Connection::Mode::Exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kUseLockOffset;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        const int err = errno;
+        ::close(fd);
+        // A file system without these locks cannot guard use; SQLite's own locks still apply.
+        return (err == EINVAL || err == ENOLCK || err == ENOSYS) ? -2 : -1;
+    }
+    return fd;
+}
+
+void releaseUseLock(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+}  // namespace
+
 // ---- Connection ------------------------------------------------------------
 
 Connection::Connection() : d_(std::make_unique<Impl>()) {}
@@ -290,16 +327,20 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     const QFileInfo fi(path);
     if (!fi.exists()) throw fileMissing(path);
     if (!fi.isFile()) throw notDatabase(path);
+    int useLock = takeUseLock(path, mode);
+    if (useLock == -1) throw fileInUse(path);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const int ext = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
+        releaseUseLock(useLock);
         if ((ext & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path)) throw fileMissing(path);
         throw internal::sqliteError(nullptr, ext);
     }
     sqlite3_extended_result_codes(db, 1);
     internal::registerJetFunctions(db);
+    configure(db);
     sqlite3_busy_timeout(db, kOpenCheckTimeoutMs);
     try {
         if (mode == Mode::Exclusive) {
@@ -327,6 +368,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
                         QStringLiteral("データベースのパスワードが正しくありません。"));
     } catch (const Error& e) {
         sqlite3_close_v2(db);
+        releaseUseLock(useLock);
         switch (e.kind()) {
         case ErrorKind::FileInUse: throw fileInUse(path);
         case ErrorKind::NoSuchTable:
@@ -336,6 +378,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     }
     if (mode == Mode::Shared) sqlite3_busy_timeout(db, kBusyTimeoutMs);
     d_->db = db;
+    d_->useLockFd = useLock;
     d_->path = path;
     d_->mode = mode;
     d_->transDepth = 0;
@@ -358,6 +401,7 @@ void Connection::create(const QString& path, const QString& password) {
     }
     sqlite3_extended_result_codes(db, 1);
     internal::registerJetFunctions(db);
+    configure(db);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     try {
         exec(db, "PRAGMA journal_mode=DELETE");
@@ -386,6 +430,7 @@ void Connection::close() {
     d_->invalidateSchema();
     sqlite3_close_v2(d_->db);
     d_->db = nullptr;
+    releaseUseLock(d_->useLockFd);
     d_->transDepth = 0;
 }
 

@@ -44,6 +44,7 @@ struct Connection::Impl : jet::SchemaLookup {
     };
 
     sqlite3* db = nullptr;
+    int useLockFd = -1;  // holds the file's use lock (see connection.cpp) while open
     QString path;
     Connection::Mode mode = Connection::Mode::Shared;
     int transDepth = 0;

@@ -117,46 +117,47 @@ inline int decode(const unsigned char* p, const unsigned char* end, char32_t& cp
     return 0;
 }
 
-// Folded code points of a UTF-8 text, one at a time, without allocation.
+// Folded code points of a UTF-8 text, one at a time, without allocation. The
+// character after the one returned is always looked at first: anything outside
+// the fast set there (a combining accent, say) might change the one before it.
 struct FastFold {
     const Tables& t;
     const unsigned char* p;
     const unsigned char* end;
     bool slow = false;
+    char32_t peek = 0;  // NFKC of the character at p (valid when p < end)
+    int peekLen = 0;
 
     FastFold(const Tables& tab, std::string_view s)
-        : t(tab), p(reinterpret_cast<const unsigned char*>(s.data())), end(p + s.size()) {}
+        : t(tab), p(reinterpret_cast<const unsigned char*>(s.data())), end(p + s.size()) {
+        fetch();
+    }
+
+    void fetch() {
+        if (p >= end) return;
+        char32_t cp = 0;
+        peekLen = decode(p, end, cp);
+        if (peekLen == 0 || t.nfkc[cp] == kSlow) {
+            slow = true;
+            return;
+        }
+        peek = t.nfkc[cp];
+    }
 
     // Next folded code point; -1 at the end or when the text needs ICU (slow set).
     int32_t next() {
-        if (p >= end) return -1;
-        char32_t cp;
-        const int n = decode(p, end, cp);
-        if (n == 0) {
-            slow = true;
-            return -1;
-        }
-        char32_t m = t.nfkc[cp];
-        if (m == kSlow) {
-            slow = true;
-            return -1;
-        }
-        p += n;
-        if (m >= 0x3000 && m < 0x3100 && p < end) {
-            const int i = static_cast<int>(m - 0x3000);
-            if (t.voiced[i] || t.semi[i]) {
-                char32_t nc;
-                const int nn = decode(p, end, nc);
-                if (nn) {
-                    const char32_t mark = t.nfkc[nc];
-                    if (mark == 0x3099 && t.voiced[i]) {
-                        m = t.voiced[i];
-                        p += nn;
-                    } else if (mark == 0x309A && t.semi[i]) {
-                        m = t.semi[i];
-                        p += nn;
-                    }
-                }
+        if (slow || p >= end) return -1;
+        char32_t m = peek;
+        p += peekLen;
+        fetch();
+        if (slow) return -1;
+        if (p < end && (peek == 0x3099 || peek == 0x309A) && m >= 0x3000 && m < 0x3100) {
+            const char16_t c = peek == 0x3099 ? t.voiced[m - 0x3000] : t.semi[m - 0x3000];
+            if (c) {
+                m = c;
+                p += peekLen;
+                fetch();
+                if (slow) return -1;
             }
         }
         return t.post[m];
@@ -232,9 +233,27 @@ int slowCompare(std::string_view a, std::string_view b) {
 
 inline unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-}  // namespace
+// Where to start comparing two texts that share their first `common` bytes: the
+// start of a character before the first difference that begins a normalisation
+// segment (so what comes before it folds alike on both sides). Returns npos when
+// the shared part holds something only ICU can judge.
+size_t restartPoint(const unsigned char* p, size_t common, const Tables& t) {
+    size_t j = common;
+    while (j > 0 && (p[j] & 0xC0) == 0x80) --j;  // start of the differing character
+    while (j > 0) {
+        size_t k = j - 1;  // the character before: a kana the next one may join
+        while (k > 0 && (p[k] & 0xC0) == 0x80) --k;
+        char32_t cp = 0;
+        if (decode(p + k, p + j, cp) != static_cast<int>(j - k)) return std::string_view::npos;
+        const char16_t m = t.nfkc[cp];
+        if (m == kSlow) return std::string_view::npos;
+        j = k;
+        if (m != 0x3099 && m != 0x309A) return j;
+    }
+    return 0;
+}
 
-int compareText(std::string_view a, std::string_view b) {
+int compareFrom(std::string_view a, std::string_view b) {
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
     const size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -258,8 +277,7 @@ int compareText(std::string_view a, std::string_view b) {
     if (i == n) {
         // One is an ASCII prefix of the other: any non-empty rest folds to
         // something, and a composition with the last ASCII letter only raises it.
-        if (a.size() < b.size()) return -1;
-        return 1;
+        return a.size() < b.size() ? -1 : 1;
     }
     const size_t start = i > 0 ? i - 1 : 0;
     const Tables& t = tables();
@@ -267,10 +285,28 @@ int compareText(std::string_view a, std::string_view b) {
     for (;;) {
         const int32_t x = fa.next();
         const int32_t y = fb.next();
-        if (fa.slow || fb.slow) return slowCompare(a, b);
+        if (fa.slow || fb.slow) return 2;  // ask ICU
         if (x != y) return x < y ? -1 : 1;
         if (x < 0) return 0;
     }
+}
+
+}  // namespace
+
+int compareText(std::string_view a, std::string_view b) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    size_t common = 0;
+    while (common < n && pa[common] == pb[common]) ++common;
+    if (common == n && a.size() == b.size()) return 0;
+    size_t from = 0;
+    if (common > 0) {
+        from = restartPoint(pa, common, tables());
+        if (from == std::string_view::npos) return slowCompare(a, b);
+    }
+    const int r = compareFrom(a.substr(from), b.substr(from));
+    return r == 2 ? slowCompare(a, b) : r;
 }
 
 int compareTextOrdered(std::string_view a, std::string_view b) {

@@ -533,7 +533,7 @@ void Recordset::update() {
                 sql += coltypes::quoteName(cols[k].toStdString()) + " = ?" + std::to_string(k + 1);
             }
             sql += " WHERE rowid = ?" + std::to_string(cols.size() + 1);
-            vals.push_back(Value(static_cast<long long>(rowid)));
+            vals.emplace_back(static_cast<long long>(rowid));
             Statement st(db, sql);
             st.bind(vals);
             st.step();

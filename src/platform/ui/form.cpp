@@ -182,7 +182,7 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
         Form_KeyPress(args);
         if (!self || !target) return true;
     }
-    return detail::deliverRest(target, ke, args, redispatching_);
+    return detail::deliverRest(target, ke, args, redispatching_, true);
 }
 
 void unloadAll() {

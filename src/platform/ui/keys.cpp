@@ -69,13 +69,15 @@ protected:
             !(args.modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
             if (auto* b = qobject_cast<QPushButton*>(field_)) b->click();
             else focusNextField(field_);
+            ke->accept();
             return true;
         }
         if (fullWidth && args.text == QString(QChar(kFullWidthSpace))) {
             toggle();
+            ke->accept();
             return true;
         }
-        return detail::deliverRest(field_, ke, args, busy_);
+        return detail::deliverRest(field_, ke, args, busy_, false);
     }
 
 private:
@@ -163,8 +165,19 @@ ImeMode imeMode(const QWidget* field) {
 }
 
 namespace detail {
-bool deliverRest(QWidget* target, QKeyEvent* original, const KeyArgs& args, bool& busy) {
-    if (args.key == original->key() && args.text == original->text()) return false;
+bool deliverRest(QWidget* target, QKeyEvent* original, const KeyArgs& args, bool& busy,
+                 bool redeliverUntouched) {
+    const bool untouched = args.key == original->key() && args.text == original->text();
+    if (untouched && !redeliverUntouched) return false;
+    QPointer<QWidget> alive(target);
+    if (untouched) {
+        busy = true;
+        QApplication::sendEvent(target, original);
+        if (alive) busy = false;
+        original->accept();
+        return true;
+    }
+    original->accept();  // replaced or swallowed: it goes no further
     int key = args.key != 0 ? args.key : Qt::Key_unknown;
     QString text = args.text;
     // A kept character is delivered alone; backspace erases as a character does.
@@ -173,7 +186,6 @@ bool deliverRest(QWidget* target, QKeyEvent* original, const KeyArgs& args, bool
     if (args.key == 0 && (text.isEmpty() || (!text.at(0).isPrint() && key != Qt::Key_Backspace)))
         return true;  // nothing left
     QKeyEvent rest(QEvent::KeyPress, key, original->modifiers(), text, original->isAutoRepeat());
-    QPointer<QWidget> alive(target);
     busy = true;
     QApplication::sendEvent(target, &rest);
     if (alive) busy = false;

@@ -53,9 +53,12 @@ void setImeMode(QWidget* field, ImeMode mode);
 ImeMode imeMode(const QWidget* field);
 
 namespace detail {
-// Delivers to target what key handlers left of an event (see KeyArgs). Returns true when
-// the original event must be dropped (swallowed or replaced), false to let it pass.
-bool deliverRest(QWidget* target, QKeyEvent* original, const KeyArgs& args, bool& busy);
+// Delivers to target what key handlers left of an event (see KeyArgs), with busy set
+// meanwhile. Returns true when the original event must go no further (it was swallowed,
+// replaced, or delivered here), false to let it pass on its way. An untouched event is
+// passed on, or delivered here when redeliverUntouched (so it reaches the handlers once).
+bool deliverRest(QWidget* target, QKeyEvent* original, const KeyArgs& args, bool& busy,
+                 bool redeliverUntouched);
 }  // namespace detail
 
 }  // namespace ui

@@ -8,7 +8,8 @@
 //
 // Testing is active when the application runs on the "offscreen" platform (as every
 // test executable does) or after setActive(true). Call reset() at the start of each
-// test (init()) so queues and records of one test never leak into the next.
+// test (init()) so queues and records of one test never leak into the next, and
+// ui::unloadAll() (form.h) in cleanup() so no form of one test survives into the next.
 //
 //   ui::testing::reset();
 //   ui::testing::setNextAnswers({ui::Yes});                  // next question box: はい

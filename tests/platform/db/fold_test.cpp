@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::newRow("kana order") << QStringLiteral("ｱｲ") << QStringLiteral("かき") << -1 << -1;
         QTest::newRow("voiced after plain") << QStringLiteral("ｶﾞ") << QStringLiteral("ｶｷ") << 1 << 1;
         QTest::newRow("combining after ascii") << QStringLiteral("e\u0301") << QStringLiteral("f") << 1 << 1;
-        QTest::newRow("composed equals") << QStringLiteral("e\u0301") << QStringLiteral("\u00C9") << 0 << 1;
+        QTest::newRow("composed equals") << QStringLiteral("e\u0301") << QStringLiteral("\u00C9") << 0 << -1;
         QTest::newRow("empty") << QString() << QStringLiteral("a") << -1 << -1;
         QTest::newRow("equal") << QStringLiteral("山田") << QStringLiteral("山田") << 0 << 0;
     }

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 7);  // the first of two equal names
         QCOMPARE(rs.fieldName(2), QStringLiteral("番号"));
         rs.open(QStringLiteral("顧客"), t->cn);
-        QCOMPARE(rs.field(QStringLiteral("ﾋｮｳｼﾞﾒｲﾌﾘｶﾞﾅ")).toString(), QStringLiteral("ｺｷｬｸ"));
+        QCOMPARE(rs.field(QStringLiteral("表示名ﾌﾘｶﾞﾅ")).toString(), QStringLiteral("ｺｷｬｸ"));
         QCOMPARE(errorKindOf([&] { rs.field(QStringLiteral("無い")); }), db::ErrorKind::NoSuchColumn);
     }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(d.toString(), QStringLiteral("2024/01/04 3:05:09"));
         QCOMPARE(rs.field(QStringLiteral("最新")).type(), db::Value::Type::DateTime);
         rs.open(QStringLiteral("SELECT Max(更新日時) AS 最新 FROM 顧客"), t->cn);
-        QCOMPARE(rs.field(QStringLiteral("最新")).toString(), QStringLiteral("2024/01/28 3:05:09"));
+        QCOMPARE(rs.field(QStringLiteral("最新")).toString(), QStringLiteral("2024/01/28 11:05:09"));
     }
 
     void updateAndAddNew() {

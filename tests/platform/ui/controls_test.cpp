@@ -35,7 +35,9 @@ private Q_SLOTS:
     void init() { ui::testing::reset(); }
 
     void listViewHoldsAHundredThousandRowsWithoutWidgets() {
-        ui::ListView list;
+        ui::ListView list;  // shown while it fills, as in the windows
+        list.resize(600, 400);
+        list.show();
         fill(list, 100000);
         QCOMPARE(list.count(), 100000);
         QCOMPARE(list.model()->rowCount(), 100000);

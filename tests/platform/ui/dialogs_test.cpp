@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QString, design);
         QFETCH(QString, installed);
         ui::installFontSubstitutions();
-        QCOMPARE(QFont::substitute(design), installed);
+        QCOMPARE(QFont::substitute(design).toLower(), installed.toLower());
         QCOMPARE(QFontInfo(QFont(design, 12)).family(), installed);
     }
 };

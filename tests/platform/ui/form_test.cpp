@@ -217,9 +217,9 @@ private Q_SLOTS:
         f.edit->setFocus();
 
         QTest::keyClick(f.edit, Qt::Key_F5, Qt::ShiftModifier);
-        QCOMPARE(NameForm::keysSeen.size(), 1);
-        QCOMPARE(NameForm::keysSeen.first().key, int(Qt::Key_F5));
-        QVERIFY(NameForm::keysSeen.first().shift());
+        QCOMPARE(NameForm::keysSeen.size(), 2);  // Shift itself, then Shift+F5, each once
+        QCOMPARE(NameForm::keysSeen.last().key, int(Qt::Key_F5));
+        QVERIFY(NameForm::keysSeen.last().shift());
 
         // A swallowed key-down still types its character; a swallowed character does not.
         NameForm::swallowKeyDowns = true;

@@ -103,7 +103,7 @@ private Q_SLOTS:
         e.name->setFocus();
         QTest::keyClick(e.name, Qt::Key_Return);
         QTest::keyClick(e.name, Qt::Key_Up);
-        QTest::keyClicks(e.name, QStringLiteral("ﾔﾏﾀﾞ"));
+        for (QChar c : QStringLiteral("ﾔﾏﾀﾞ")) typeChar(e.name, c);
         QCOMPARE(enters, 1);
         QCOMPARE(ups, 1);
         QCOMPARE(QApplication::focusWidget(), e.name);

@@ -1,0 +1,293 @@
+#include "common/recordeditor.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "common/datacore.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/msgbox.h"
+
+namespace common {
+
+QString captionAdd() { return QStringLiteral("追　加"); }
+QString captionChange() { return QStringLiteral("変　更"); }
+QString captionDelete() { return QStringLiteral("削　除"); }
+QString captionClear() { return QStringLiteral("初期化"); }
+QString captionClose() { return QStringLiteral("閉じる"); }
+
+RecordEditor::RecordEditor(const QString& caption, bool continuousEntry) {
+    setCaption(caption);
+    Label = new QLabel(this);
+    Label->setObjectName(QStringLiteral("Label"));
+    Command1 = new QPushButton(captionAdd(), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2 = new QPushButton(captionClear(), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command3 = new QPushButton(captionClose(), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
+    if (continuousEntry) {
+        chkrenzo = new QCheckBox(QStringLiteral("連続して入力"), this);
+        chkrenzo->setObjectName(QStringLiteral("chkrenzo"));
+    }
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+}
+
+bool RecordEditor::addMode() const { return Command1->text() == captionAdd(); }
+bool RecordEditor::clearMode() const { return Command2->text() == captionClear(); }
+
+void RecordEditor::setAddCaptions() {
+    Command1->setText(captionAdd());
+    Command2->setText(captionClear());
+    if (chkrenzo) chkrenzo->setEnabled(true);
+}
+
+void RecordEditor::setChangeCaptions() {
+    Command1->setText(captionChange());
+    Command2->setText(captionDelete());
+    if (chkrenzo) chkrenzo->setEnabled(false);
+}
+
+void RecordEditor::showAs(EditorShow mode, const QList<QWidget*>& owners) {
+    if (mode == EditorShow::Modal) showModal();
+    else showModeless(owners);
+}
+
+void RecordEditor::finishFields(QWidget* body, const QList<QWidget*>& fields) {
+    fields_ = fields;
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Label);
+    if (body) outer->addWidget(body, 1);
+    auto* bottom = new QHBoxLayout;
+    if (chkrenzo) bottom->addWidget(chkrenzo);
+    bottom->addStretch(1);
+    bottom->addWidget(Command1);
+    bottom->addWidget(Command2);
+    bottom->addWidget(Command3);
+    outer->addLayout(bottom);
+
+    QList<QWidget*> order = fields;
+    if (chkrenzo) order << chkrenzo;
+    order << Command1 << Command2 << Command3;
+    for (int i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    ui::enterMovesFocus(this);
+    ui::fullWidthSpaceToggles(this);
+}
+
+void RecordEditor::Command1_Click() {
+    try {
+        if (addMode()) runAdd();
+        else runChange();
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void RecordEditor::Command2_Click() {
+    if (clearMode()) {
+        if (protocol_.clear) protocol_.clear();
+        if (protocol_.clearFocus)
+            if (QWidget* w = protocol_.clearFocus()) w->setFocus();
+        return;
+    }
+    try {
+        runDelete();
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void RecordEditor::Command3_Click() { unload(); }
+
+void RecordEditor::runAdd() {
+    const RecordProtocol& p = protocol_;
+    if (p.requiredEmpty && p.requiredEmpty()) {
+        message(p.requiredMessage, ui::Critical);
+        return;
+    }
+    QStringList parentParts;
+    if (p.parentKey) {
+        parentParts = splitKey(p.parentKey());
+        if (p.parentCheck && !p.parentCheck(p.parentSql(parentParts))) return;
+    }
+    // A failed insert ends the add: nothing is numbered, touched or refreshed.
+    if (!p.add || !p.add(parentParts)) return;
+    if (p.numberingCode != 0 && p.number) p.number(p.numberingCode);
+    afterWrite(EditorAction::Add, parentParts);
+
+    if (chkrenzo && chkrenzo->isChecked()) {
+        if (p.clear) p.clear();
+        if (!fields_.isEmpty()) fields_.first()->setFocus();
+        return;
+    }
+    const auto after = p.afterAddUnload;
+    unload();
+    if (after) after();
+}
+
+void RecordEditor::runChange() {
+    const RecordProtocol& p = protocol_;
+    if (p.requiredEmpty && p.requiredEmpty()) {
+        message(p.requiredMessage, ui::Critical);
+        return;
+    }
+    const QStringList parts = splitKey(p.recordKey ? p.recordKey() : QString());
+    const QString sql = p.rowSql(parts);
+    if (p.updateCheck(sql, parts.value(p.stampPart)) != kGoOn) return;
+    // A failed update keeps the dialog open with what was typed.
+    if (p.update && !p.update(parts, sql)) return;
+    afterWrite(EditorAction::Change, parts);
+    unload();
+}
+
+void RecordEditor::runDelete() {
+    const RecordProtocol& p = protocol_;
+    if (message(QStringLiteral("削除しますか？"), ui::YesNo + ui::Exclamation) == ui::No) return;
+    const QStringList parts = splitKey(p.recordKey ? p.recordKey() : QString());
+    const QString sql = p.rowSql(parts);
+    if (p.updateCheck(sql, parts.value(p.stampPart)) != kGoOn) return;
+
+    // The row and its dependent rows go together, or none of them.
+    db::Connection& cn = p.connection();
+    const QStringList statements = p.deleteStatements ? p.deleteStatements(parts) : QStringList();
+    cn.beginTrans();
+    try {
+        for (const QString& s : statements) cn.execute(s);
+        cn.commitTrans();
+    } catch (...) {
+        cn.rollbackTrans();
+        throw;
+    }
+    afterWrite(EditorAction::Delete, parts);
+    unload();
+}
+
+void RecordEditor::afterWrite(EditorAction action, const QStringList& parts) {
+    const RecordProtocol& p = protocol_;
+    const bool refreshFirst = action == EditorAction::Delete && p.deleteRefreshesBeforeTouch;
+    if (refreshFirst && p.refresh) p.refresh(action);
+    if (p.touch) p.touch(action, parts);
+    if (!refreshFirst && p.refresh) p.refresh(action);
+}
+
+// ---------------------------------------------------------------------- helpers
+
+QString fieldText(const QWidget* field) {
+    if (auto* e = qobject_cast<const QLineEdit*>(field)) return e->text();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(field)) return e->toPlainText();
+    if (auto* e = qobject_cast<const QTextEdit*>(field)) return e->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(field)) return c->currentText();
+    return {};
+}
+
+void setFieldText(QWidget* field, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(field)) e->setPlainText(text);
+    else if (auto* e = qobject_cast<QTextEdit*>(field)) e->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(field)) {
+        if (c->isEditable()) c->setEditText(text);
+        else c->setCurrentIndex(c->findText(text));
+    }
+}
+
+QStringList splitKey(const QString& key) { return key.split(QLatin1Char('-')); }
+
+namespace {
+bool write(db::Connection& cn, const QString& source, bool addNew, bool transaction,
+           const std::function<void(db::Recordset&)>& fill) {
+    db::Recordset rs;
+    bool begun = false;
+    try {
+        rs.open(source, cn);
+        if (transaction) {
+            cn.beginTrans();
+            begun = true;
+        }
+        if (addNew) rs.addNew();
+        else if (rs.eof())
+            throw db::Error(db::ErrorKind::NoCurrentRow,
+                            QStringLiteral("データが削除されている為、更新できません。"));
+        fill(rs);
+        rs.update();
+        if (begun) cn.commitTrans();
+        rs.close();
+        return true;
+    } catch (const std::exception& e) {
+        if (begun) cn.rollbackTrans();
+        if (rs.isOpen()) {
+            if (rs.editing()) rs.cancelUpdate();
+            rs.close();
+        }
+        reportError(e);
+        return false;
+    }
+}
+}  // namespace
+
+bool writeNewRow(db::Connection& cn, const QString& table, bool transaction,
+                 const std::function<void(db::Recordset&)>& fill) {
+    return write(cn, table, true, transaction, fill);
+}
+
+bool writeRow(db::Connection& cn, const QString& sql, bool transaction,
+              const std::function<void(db::Recordset&)>& fill) {
+    return write(cn, sql, false, transaction, fill);
+}
+
+bool touchRow(db::Connection& cn, const QString& sql) {
+    return writeRow(cn, sql, true, [](db::Recordset& rs) {
+        rs.setField(QStringLiteral("最近更新日時"), db::Value(db::nowStamp()));
+    });
+}
+
+namespace {
+// Opens the list when the box gets the focus; Enter in the open list takes the
+// item and moves on, as Enter in the closed box does.
+class DropDown : public QObject {
+public:
+    explicit DropDown(QComboBox* combo) : QObject(combo), combo_(combo) {
+        combo->installEventFilter(this);
+        combo->view()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == combo_ && e->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::PopupFocusReason && combo_->isVisible() && combo_->count() > 0) {
+                QPointer<QComboBox> c(combo_);
+                QMetaObject::invokeMethod(
+                    combo_, [c] { if (c && c->hasFocus()) c->showPopup(); }, Qt::QueuedConnection);
+            }
+        } else if (o == combo_->view() && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const QModelIndex i = combo_->view()->currentIndex();
+                if (i.isValid()) combo_->setCurrentIndex(i.row());
+                combo_->hidePopup();
+                ui::focusNextField(combo_);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QComboBox* combo_;
+};
+}  // namespace
+
+void dropDownOnFocus(QComboBox* combo) { new DropDown(combo); }
+
+}  // namespace common

@@ -1,0 +1,211 @@
+#pragma once
+// The record editor protocol shared by every entry dialog of both sides.
+//
+// A dialog holds no mode of its own: its opener sets the captions of Command1
+// ("追　加" add, "変　更" change) and Command2 ("初期化" clear, "削　除" delete),
+// and at each click the dialog reads them again. The sequences are the same for
+// every record; what a record brings is a RecordProtocol: its required fields,
+// the key of the row it works on, its parent check, its add and update
+// procedures, its numbering code, the touch of its parent, the DELETE statements
+// of the row and its dependent rows, and the lists to refresh.
+//
+//   class upkrog : public common::RecordEditorOf<upkrog> {
+//   public:
+//       upkrog() : RecordEditorOf("ログ情報編集", true) {
+//           ...build the fields...
+//           finishFields({DTPicker2, Combo2, rogu});   // Enter order, keys
+//           protocol().add = [] { return Module2::RogAdd(); };
+//           ...
+//       }
+//   };
+//   // opener:
+//   auto& f = upkrog::instance();
+//   f.Label->setText(name + " ログを追加");
+//   f.setAddCaptions();
+//   Module2::RogEditClear();
+//   f.showAs(common::EditorShow::Modal);
+//
+// Sequences (each stop leaves the dialog open with its input):
+//   add:    required fields, parent check, add procedure (a failure stops here:
+//           nothing numbered, touched or refreshed), numbering, touch, refresh,
+//           then continuous entry (clear, focus the first field) or unload;
+//   change: required fields, update check, update procedure (a failure stops
+//           here), touch, refresh, unload;
+//   clear:  the clear step, focus as the record says;
+//   delete: "削除しますか？", update check, the DELETE statements in one
+//           transaction (all rows go or none), touch and refresh, unload.
+// A database error of the dialog's own steps (an update check, a statement) is
+// shown with its description and ends the sequence; the dialog stays usable.
+#include <QCheckBox>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/form.h"
+
+class QComboBox;
+
+namespace common {
+
+// The captions that are the whole of a dialog's mode (a full-width space between
+// the two characters of the first three).
+QString captionAdd();     // "追　加"
+QString captionChange();  // "変　更"
+QString captionDelete();  // "削　除"
+QString captionClear();   // "初期化"
+QString captionClose();   // "閉じる"
+
+enum class EditorShow {
+    Modal,                   // the opener waits until the dialog unloads
+    ModelessOwnersDisabled,  // the owners stay disabled until it unloads
+};
+
+enum class EditorAction { Add, Change, Delete };
+
+// What one record brings to the sequences. Every function may be left empty
+// where the record has no such step.
+struct RecordProtocol {
+    // The side's connection (the delete runs its statements on it).
+    std::function<db::Connection&()> connection;
+
+    // Required fields: true when one of them is empty (length 0). The message
+    // ends in "は空白禁止です。" and is shown with the critical icon.
+    std::function<bool()> requiredEmpty;
+    QString requiredMessage;
+
+    // ---- add
+    // The key of the parent's list row; empty function: a record without parent.
+    std::function<QString()> parentKey;
+    // The SELECT of the parent by its business ID and 識別ID, from the key parts.
+    std::function<QString(const QStringList& parts)> parentSql;
+    // The parent check (false: the parent is gone and the person was told).
+    std::function<bool(const QString& sql)> parentCheck;
+    // The add procedure; false after a failure it reported (rolled back).
+    std::function<bool(const QStringList& parentParts)> add;
+    // The numbering after a successful insert, and the table's code (0: none).
+    std::function<void(int code)> number;
+    int numberingCode = 0;
+
+    // ---- change and delete
+    // The key of the row being changed or deleted (its list row, or the dialog's tag).
+    std::function<QString()> recordKey;
+    int stampPart = 3;  // the key part that holds the 更新日時 text
+    // "Select * From <table> Where <update ID> =" & part 0
+    std::function<QString(const QStringList& parts)> rowSql;
+    // 1 go on, 2 declined, 3 gone; database errors are thrown.
+    std::function<int(const QString& sql, const QString& stamp)> updateCheck;
+    // The update procedure on the row `sql` selects; false after a failure it
+    // reported (rolled back).
+    std::function<bool(const QStringList& parts, const QString& sql)> update;
+    // The row's DELETE statements: the row itself first, then its dependent rows.
+    std::function<QStringList(const QStringList& parts)> deleteStatements;
+
+    // ---- after a write
+    // The touch of the parent (最近更新日時). parts: the parent's key parts on an
+    // add, the row's own on a change or delete.
+    std::function<void(EditorAction action, const QStringList& parts)> touch;
+    // The opener's lists, closed, queried and filled again (and their dependants emptied).
+    std::function<void(EditorAction action)> refresh;
+    // A delete refills the lists before it touches the parent (the log editor).
+    bool deleteRefreshesBeforeTouch = false;
+    // Runs after the dialog unloaded at the end of an add without continuous entry.
+    std::function<void()> afterAddUnload;
+
+    // ---- clear
+    // The fields back to their add defaults.
+    std::function<void()> clear;
+    // Where the focus goes after "初期化" (null: it stays where it is).
+    std::function<QWidget*()> clearFocus;
+};
+
+// The fixed controls and the sequences of every entry dialog.
+class RecordEditor : public ui::Form {
+    Q_OBJECT
+public:
+    QLabel* Label;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+    QCheckBox* chkrenzo = nullptr;  // "連続して入力"; null in dialogs without it
+
+    bool addMode() const;    // Command1 reads "追　加"
+    bool clearMode() const;  // Command2 reads "初期化"
+
+    // For the openers: the add pair ("追　加", "初期化"), or the change pair
+    // ("変　更", "削　除") with continuous entry disabled.
+    void setAddCaptions();
+    void setChangeCaptions();
+    // Shows the dialog; a modeless one disables `owners` until it unloads.
+    void showAs(EditorShow mode, const QList<QWidget*>& owners = {});
+
+    RecordProtocol& protocol() { return protocol_; }
+
+    // The handlers of the three buttons.
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+
+    // The record's fields in Enter order (set by finishFields).
+    const QList<QWidget*>& fields() const { return fields_; }
+
+protected:
+    // caption: the window's caption; continuousEntry: the dialog has chkrenzo.
+    RecordEditor(const QString& caption, bool continuousEntry);
+
+    // Lays out the record's own fields above the fixed controls: `body` holds
+    // them. Then fixes the Enter order: the fields as given, chkrenzo,
+    // Command1, Command2, Command3; Enter moves along it (skipping disabled
+    // fields) and a full-width space toggles every check box.
+    void finishFields(QWidget* body, const QList<QWidget*>& fields);
+
+private:
+    void runAdd();
+    void runChange();
+    void runDelete();
+    void afterWrite(EditorAction action, const QStringList& parts);
+
+    RecordProtocol protocol_;
+    QList<QWidget*> fields_;
+};
+
+// Gives a form class T its default instance (T::instance(), T::loaded()).
+template <class T>
+class RecordEditorOf : public RecordEditor {
+public:
+    using RecordEditor::RecordEditor;
+    static T& instance() { return ui::defaultInstance<T>(); }
+    static bool loaded() { return ui::isLoaded<T>(); }
+};
+
+// ---- helpers of the record procedures
+
+// The text of a text box (single- or multi-line) or of a combo box.
+QString fieldText(const QWidget* field);
+void setFieldText(QWidget* field, const QString& text);
+
+// A list key split at "-".
+QStringList splitKey(const QString& key);
+
+// Writes one row in one step: a new row of `table` (addNew) or the row that
+// `sql` selects, inside a transaction when `transaction`; `fill` sets the
+// fields. A failure is reported with its description, the transaction rolled
+// back and the recordset closed; returns false then.
+bool writeNewRow(db::Connection& cn, const QString& table, bool transaction,
+                 const std::function<void(db::Recordset&)>& fill);
+bool writeRow(db::Connection& cn, const QString& sql, bool transaction,
+              const std::function<void(db::Recordset&)>& fill);
+// Stamps 最近更新日時 of the row `sql` selects with now, nothing else (its
+// 更新日時, and so its list key, stay valid). In a transaction; false after a
+// reported failure.
+bool touchRow(db::Connection& cn, const QString& sql);
+
+// A combo box that opens its list when it gets the focus; Enter in the open
+// list takes the item and moves on to the next field.
+void dropDownOnFocus(QComboBox* combo);
+
+}  // namespace common

@@ -1,0 +1,20 @@
+#include "customer/records/editorparts.h"
+
+#include "common/listengine.h"
+#include "customer/window/module2_core.h"
+#include "platform/db/error.h"
+
+namespace Module2 {
+
+QString selectedListKey(const std::function<common::PagedList*()>& which) {
+    common::PagedList* l = which ? which() : nullptr;
+    return l ? l->selectedKey() : QString();
+}
+
+db::Connection& editorConnection() {
+    if (!KyakuCn || !KyakuCn->isOpen())
+        throw db::Error(db::ErrorKind::Closed, QStringLiteral("顧客管理のデータが開かれていません。"));
+    return *KyakuCn;
+}
+
+}  // namespace Module2

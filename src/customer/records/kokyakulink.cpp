@@ -1,0 +1,10 @@
+#include "customer/records/kokyakulink.h"
+
+namespace Module2 {
+
+KokyakuLink& kokyakuLink() {
+    static KokyakuLink link;
+    return link;
+}
+
+}  // namespace Module2

@@ -1,0 +1,406 @@
+#include "customer/records/module2_edit.h"
+
+#include <QLabel>
+#include <memory>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include "common/datacore.h"
+#include "common/listengine.h"
+#include "common/recordeditor.h"
+#include "customer/records/editorparts.h"
+#include "customer/records/kokyakulink.h"
+#include "customer/records/upkenmei.h"
+#include "customer/records/upkokyaku.h"
+#include "customer/records/upkrog.h"
+#include "customer/records/upkyotei.h"
+#include "customer/window/module2_core.h"
+#include "platform/db/error.h"
+#include "shell/module1.h"
+
+namespace Module2 {
+
+namespace {
+
+const QString kStamp = QStringLiteral("更新日時");
+const QString kRecent = QStringLiteral("最近更新日時");
+
+db::Connection& kcn() { return editorConnection(); }
+
+// The side's connection for a procedure that reports its own failures: null
+// (after the message) when no customer file is open.
+db::Connection* kcnReported() {
+    try {
+        return &kcn();
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return nullptr;
+    }
+}
+
+common::PagedList* list(const std::function<common::PagedList*()>& which) { return which ? which() : nullptr; }
+
+QString selectedKey(const std::function<common::PagedList*()>& which) { return selectedListKey(which); }
+
+// The list's recordset on the row of its selected item: the page the scroll bar
+// shows (page 1 when the list shows everything), then the item's place on it.
+db::Recordset& selectedRow(const std::function<common::PagedList*()>& which) {
+    common::PagedList* l = list(which);
+    db::Recordset* rs = l ? l->recordset() : nullptr;
+    if (!rs || !rs->isOpen())
+        throw db::Error(db::ErrorKind::Closed, QStringLiteral("リストが表示されていません。"));
+    const ui::ListItem item = l->controls().list->selectedItem();
+    if (!item) throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("行が選択されていません。"));
+    rs->setAbsolutePage(l->pagedMode() ? l->controls().scroll->value() : 1);
+    rs->move(item.index() - 1);
+    if (rs->eof()) throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("行が選択されていません。"));
+    return *rs;
+}
+
+QString text(const db::Recordset& rs, const QString& column) { return rs.field(column).toString(); }
+
+// A stored date into a picker; a text that is no date is an error of the loader.
+void putDate(ui::DatePicker* picker, const QString& stored) {
+    if (!picker->setStoredText(stored))
+        throw db::Error(db::ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
+}
+
+int checkValue(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
+
+void setCheck(QCheckBox* box, const db::Value& v) { box->setChecked(!v.isNull() && v.toInt() == 1); }
+
+}  // namespace
+
+// ============================================================== customers
+
+bool KyakuEditLoad() {
+    try {
+        db::Recordset& rs = selectedRow(kokyakuLink().customerList);
+        upkokyaku& f = upkokyaku::instance();
+        for (int i = 0; i < 16; ++i) common::setFieldText(f.txtkokyaku[i], text(rs, upkokyaku::columnOf(i)));
+        setCheck(f.chkkokyaku, rs.field(QStringLiteral("Y印字")));
+        return true;
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+}
+
+namespace {
+void writeCustomerFields(db::Recordset& rs, const db::Value& now) {
+    const upkokyaku& f = upkokyaku::instance();
+    for (int i = 0; i < 16; ++i) rs.setField(upkokyaku::columnOf(i), db::Value(common::fieldText(f.txtkokyaku[i])));
+    rs.setField(QStringLiteral("Y印字"), db::Value(checkValue(f.chkkokyaku)));
+    rs.setField(kStamp, now);
+    rs.setField(kRecent, now);
+}
+}  // namespace
+
+bool KyakuAdd() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    return common::writeNewRow(*cn, QStringLiteral("ユーザー"), true, [](db::Recordset& rs) {
+        rs.setField(QStringLiteral("ﾕｰｻﾞｰ識別ID"), db::Value(0));
+        writeCustomerFields(rs, db::Value(db::nowStamp()));
+    });
+}
+
+bool KyakuUpdate() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    return common::writeRow(*cn, Module1::SqlText, true,
+                            [](db::Recordset& rs) { writeCustomerFields(rs, db::Value(db::nowStamp())); });
+}
+
+void KyakuTouch() {
+    if (db::Connection* cn = kcnReported()) common::touchRow(*cn, Module1::SqlText);
+}
+
+void InjiFlagUpdate(qint32& flag, qint32& itemIndex) {
+    db::Connection* cn = kcnReported();
+    if (!cn) return;
+    const KokyakuLink& link = kokyakuLink();
+    const bool customerTab = !link.tab || link.tab() == 0;
+    const QDateTime t = db::nowStamp();
+    const bool ok = common::writeRow(*cn, Module1::SqlText, true, [&](db::Recordset& rs) {
+        rs.setField(customerTab ? QStringLiteral("Y印字") : QStringLiteral("K印字"), db::Value(flag));
+        rs.setField(kStamp, db::Value(t));
+    });
+    if (!ok) return;
+    common::PagedList* l = list(customerTab ? link.customerList : link.subjectList);
+    if (!l) return;
+    ui::ListItem item = l->controls().list->item(itemIndex);
+    if (!item) return;
+    const QStringList& p = Module1::KeyParts;
+    QString key = p.value(0) + u'-' + p.value(1) + u'-' + p.value(2) + u'-';
+    if (!customerTab) key += p.value(3) + u'-';
+    key += common::stampText(db::Value(t));
+    try {
+        item.setKey(key);
+    } catch (const std::exception& e) {
+        common::reportError(e);
+    }
+}
+
+QStringList KyakuDeleteStatements(const QStringList& k) {
+    const QString id = k.value(2), origin = k.value(1);
+    return {
+        QStringLiteral("DELETE FROM ユーザー Where ユーザー更新ID =") + k.value(0),
+        QStringLiteral("DELETE FROM 件名 Where ユーザーID =") + id + QStringLiteral(" and 件名識別ID = ") + origin,
+        QStringLiteral("DELETE FROM ログ Where ユーザーID =") + id + QStringLiteral(" and ログ識別ID = ") + origin,
+        QStringLiteral("DELETE FROM 納品リスト Where ユーザーID =") + id + QStringLiteral(" and 納品識別ID = ") + origin,
+        QStringLiteral("DELETE FROM リースリスト Where ユーザーID =") + id + QStringLiteral(" and ﾘｰｽ識別ID = ") + origin,
+        QStringLiteral("DELETE FROM ユーザー関連ファイル Where ユーザーID =") + id +
+            QStringLiteral(" and ﾕｰｻﾞｰ関連識別ID = ") + origin,
+        QStringLiteral("DELETE FROM 件名関連ファイル Where ユーザーID =") + id +
+            QStringLiteral(" and 件名関連識別ID = ") + origin,
+        QStringLiteral("DELETE FROM 項目内容 Where ユーザーID =") + id + QStringLiteral(" and ユーザー識別ID = ") +
+            origin,
+    };
+}
+
+// ============================================================== subjects
+
+bool KenEditLoad() {
+    try {
+        db::Recordset& rs = selectedRow(kokyakuLink().subjectList);
+        upkenmei& f = upkenmei::instance();
+        putDate(f.DTPicker1, text(rs, QStringLiteral("登録日")));
+        f.kenmei1->setPlainText(text(rs, QStringLiteral("件名")));
+        f.kenmei2->setPlainText(text(rs, QStringLiteral("件備考")));
+        common::setFieldText(f.Combo1, text(rs, QStringLiteral("判定")));
+        setCheck(f.chkkenmei, rs.field(QStringLiteral("K印字")));
+        const QString planned = text(rs, QStringLiteral("予定日"));
+        if (planned.isEmpty()) {
+            f.chkYotei->setChecked(false);
+            f.DTPicker2->setValue(QDate::currentDate());
+        } else {
+            f.chkYotei->setChecked(true);
+            putDate(f.DTPicker2, planned);
+        }
+        f.chkYotei_Click();
+        return true;
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+}
+
+void KenEditClear() {
+    upkenmei& f = upkenmei::instance();
+    f.DTPicker1->setValue(QDate::currentDate());
+    f.DTPicker2->setValue(QDate::currentDate());
+    f.kenmei1->clear();
+    f.kenmei2->clear();
+    f.Combo1->setCurrentIndex(0);
+    f.chkkenmei->setChecked(true);
+}
+
+QString KenParentKey() {
+    const KokyakuLink& link = kokyakuLink();
+    const bool customerTab = !link.tab || link.tab() == 0;
+    return selectedKey(customerTab ? link.customerList : link.subjectList);
+}
+
+namespace {
+void writeSubjectFields(db::Recordset& rs, bool adding) {
+    const upkenmei& f = upkenmei::instance();
+    const db::Value now(db::nowStamp());
+    rs.setField(QStringLiteral("登録日"), db::Value(f.DTPicker1->storedText()));
+    rs.setField(QStringLiteral("件名"), db::Value(f.kenmei1->toPlainText()));
+    rs.setField(QStringLiteral("備考"), db::Value(f.kenmei2->toPlainText()));
+    rs.setField(QStringLiteral("判定"), db::Value(f.Combo1->currentText()));
+    // 完了日 is the day of the last change saved as 完了; an add never sets it.
+    if (!adding)
+        rs.setField(QStringLiteral("完了日"),
+                    db::Value(f.Combo1->currentText() == QStringLiteral("完了") ? db::dateText(QDate::currentDate())
+                                                                               : QString()));
+    rs.setField(QStringLiteral("K印字"), db::Value(checkValue(f.chkkenmei)));
+    rs.setField(kStamp, now);
+    rs.setField(kRecent, now);
+    if (f.chkYotei->isChecked()) rs.setField(QStringLiteral("予定日"), db::Value(f.DTPicker2->storedText()));
+    else if (!adding) rs.setField(QStringLiteral("予定日"), db::Value(QString()));
+}
+}  // namespace
+
+bool KenAdd() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    const QStringList parent = common::splitKey(KenParentKey());
+    return common::writeNewRow(*cn, QStringLiteral("件名"), true, [&](db::Recordset& rs) {
+        rs.setField(QStringLiteral("件名識別ID"), db::Value(parent.value(1)));
+        rs.setField(QStringLiteral("ユーザーID"), db::Value(parent.value(2)));
+        writeSubjectFields(rs, true);
+    });
+}
+
+bool KenUpdate() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    return common::writeRow(*cn, Module1::SqlText, true, [](db::Recordset& rs) { writeSubjectFields(rs, false); });
+}
+
+void KenTouch() {
+    if (db::Connection* cn = kcnReported()) common::touchRow(*cn, Module1::SqlText);
+}
+
+QStringList KenDeleteStatements(const QStringList& k) {
+    return {
+        QStringLiteral("DELETE FROM 件名 Where 件名更新ID =") + k.value(0),
+        QStringLiteral("DELETE FROM ログ Where 件名ID =") + k.value(3) + QStringLiteral(" AND ログ識別ID=") + k.value(1),
+        QStringLiteral("DELETE FROM 件名関連ファイル Where 件名ID =") + k.value(3) +
+            QStringLiteral(" AND 件名関連識別ID=") + k.value(1),
+    };
+}
+
+// ============================================================== log entries
+
+void RogEditClear() {
+    upkrog& f = upkrog::instance();
+    f.DTPicker2->setValue(QDate::currentDate());
+    f.Combo2->setEditText(DataName);
+    f.rogu->clear();
+}
+
+bool RogEditLoad() {
+    try {
+        db::Recordset& rs = selectedRow(kokyakuLink().logList);
+        upkrog& f = upkrog::instance();
+        putDate(f.DTPicker2, text(rs, QStringLiteral("登録日")));
+        f.Combo2->setEditText(text(rs, QStringLiteral("記録者")));
+        f.rogu->setPlainText(text(rs, QStringLiteral("Rログ")));
+        return true;
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+}
+
+namespace {
+void writeLogFields(db::Recordset& rs) {
+    const upkrog& f = upkrog::instance();
+    rs.setField(QStringLiteral("登録日"), db::Value(f.DTPicker2->storedText()));
+    rs.setField(QStringLiteral("記録者"), db::Value(f.Combo2->currentText()));
+    rs.setField(QStringLiteral("Rログ"), db::Value(f.rogu->toPlainText()));
+    rs.setField(kStamp, db::Value(db::nowStamp()));
+}
+}  // namespace
+
+bool RogAdd() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    const QStringList subject = common::splitKey(selectedKey(kokyakuLink().subjectList));
+    return common::writeNewRow(*cn, QStringLiteral("ログ"), false, [&](db::Recordset& rs) {
+        rs.setField(QStringLiteral("ログ識別ID"), db::Value(subject.value(1)));
+        rs.setField(QStringLiteral("件名ID"), db::Value(subject.value(3)));
+        rs.setField(QStringLiteral("ﾕｰｻﾞｰID"), db::Value(subject.value(2)));
+        writeLogFields(rs);
+    });
+}
+
+bool RogUpdate() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    return common::writeRow(*cn, Module1::SqlText, false, writeLogFields);
+}
+
+QString RogPreviewText(const QString& date, const QString& writer, const QString& log) {
+    return QStringLiteral("【 ") + date + QStringLiteral(" 】　　【 ") + writer + QStringLiteral(" 】\r\n") +
+           QStringLiteral("【 ロ グ 】\r\n") + log;
+}
+
+bool RogPreviewHyouzi() {
+    try {
+        const db::Recordset& rs = selectedRow(kokyakuLink().logList);
+        const QString t = RogPreviewText(text(rs, QStringLiteral("登録日")), text(rs, QStringLiteral("記録者")),
+                                         text(rs, QStringLiteral("Rログ")));
+        if (kokyakuLink().setLogPreviewText) kokyakuLink().setLogPreviewText(t);
+        return true;
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+}
+
+// ============================================================== schedule entries
+
+void YoteiEditClear() {
+    upkyotei& f = upkyotei::instance();
+    f.DTPicker6->setValue(QDate::currentDate());
+    f.DTPicker7->setTime(QTime(0, 0));
+    f.yotei1->clear();
+}
+
+namespace {
+void writeScheduleFields(db::Recordset& rs) {
+    const upkyotei& f = upkyotei::instance();
+    rs.setField(QStringLiteral("日付"), db::Value(f.DTPicker6->storedText()));
+    rs.setField(QStringLiteral("時刻"), db::Value(f.DTPicker7->time().toString(QStringLiteral("HH:mm"))));
+    if (!f.yotei1->text().isEmpty()) rs.setField(QStringLiteral("予定"), db::Value(f.yotei1->text()));
+    rs.setField(kStamp, db::Value(db::nowStamp()));
+}
+}  // namespace
+
+bool YoteiAdd() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    return common::writeNewRow(*cn, QStringLiteral("予定"), false, [](db::Recordset& rs) {
+        rs.setField(QStringLiteral("予定識別ID"), db::Value(0));
+        writeScheduleFields(rs);
+    });
+}
+
+bool YoteiUpdate() {
+    db::Connection* cn = kcnReported();
+    if (!cn) return false;
+    return common::writeRow(*cn, Module1::SqlText, false, writeScheduleFields);
+}
+
+// ============================================================== refresh steps
+
+void LogListEmpty() {
+    const KokyakuLink& link = kokyakuLink();
+    if (common::PagedList* l = list(link.logList)) {
+        const common::PagedListControls& c = l->controls();
+        c.list->clear();
+        if (c.pages) c.pages->setText(QStringLiteral("最大:0"));
+        if (c.current) c.current->setText(QStringLiteral("現在:0"));
+        if (c.total) c.total->setText(QStringLiteral("合計:0"));
+    }
+    if (link.setLogHeading) link.setLogHeading(QStringLiteral("ログ"));
+}
+
+void SubjectSelectionReset() {
+    const KokyakuLink& link = kokyakuLink();
+    if (link.resetSubjectPersonNode) link.resetSubjectPersonNode();
+    if (link.setSubjectHeading) link.setSubjectHeading(QStringLiteral("件名表示"));
+}
+
+// ============================================================== reading aid
+
+QString ReadingAsTyped(const QString& reading) {
+    static std::unique_ptr<icu::Transliterator> narrow = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(
+            icu::Transliterator::createInstance("Fullwidth-Halfwidth", UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(t) : nullptr;
+    }();
+    QString out;
+    for (const QChar c : reading) {
+        if (c == QChar(0xFFE5)) {  // ￥
+            out += QLatin1Char('\\');
+            continue;
+        }
+        QString half(c);
+        if (narrow) {
+            icu::UnicodeString u(reinterpret_cast<const UChar*>(half.utf16()), half.size());
+            narrow->transliterate(u);
+            half = QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
+        }
+        if (half == QStringLiteral(" ")) continue;
+        out += half;
+    }
+    return out;
+}
+
+}  // namespace Module2

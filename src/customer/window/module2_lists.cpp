@@ -1,0 +1,321 @@
+#include "customer/window/module2_lists.h"
+
+#include <QDate>
+
+#include "common/datacore.h"
+#include "customer/window/kokyaku.h"
+#include "shell/dopen.h"
+#include "shell/module1.h"
+
+namespace Module2 {
+
+QString KyakuSqlSelect, KyakuSqlWhere;
+bool KyakuCustomOn = false;
+QString KyakuCustomSql;
+QString KenSqlSelect, KenSqlWhere, KenSqlJoin, KenSqlHantei;
+bool KenCustomOn = false;
+QString KenCustomSql;
+QString RogSqlSelect, RogSqlWhere;
+bool RogSearchOn = false;
+
+long KyakuPageSize = 0, KenPageSize = 0, RogPageSize = 0;
+bool KyakuListBusy = false, KenListBusy = false, RogListBusy = false;
+int KyakuWinState = 0;
+
+namespace {
+
+// The exclusive flag the open file was opened with, to open it again when a
+// replacement fails after it had to be given up.
+bool openExclusive = false;
+
+kokyaku& window() { return kokyaku::instance(); }
+
+void runQuery(int list, const QString& sql) {
+    Module1::SqlText = sql;
+    const long long total = window().list(list).query(sql);
+    if (total >= 0) Module1::ListTotal = static_cast<long>(total);
+}
+
+// Today as the subject dates are stored, worked out once per day.
+const QString& todayText() {
+    static QDate day;
+    static QString text;
+    const QDate now = QDate::currentDate();
+    if (now != day) {
+        day = now;
+        text = db::dateText(now);
+    }
+    return text;
+}
+
+}  // namespace
+
+void ListSqlStart() {
+    KyakuSqlSelect = QStringLiteral("SELECT ユーザー.* FROM ユーザー");
+    KyakuSqlWhere = QStringLiteral(" WHERE ユーザー.ﾕｰｻﾞｰID = 0");
+    KenSqlSelect = QStringLiteral("SELECT ") + QStringLiteral("件名.件名更新ID ,") + QStringLiteral("件名.件名ID ,") +
+                   QStringLiteral("件名.件名識別ID ,") + QStringLiteral("件名.登録日 ,") +
+                   QStringLiteral("件名.予定日 ,") + QStringLiteral("件名.件名 ,") +
+                   QStringLiteral("件名.備考 as 件備考 ,") + QStringLiteral("件名.判定 , ") +
+                   QStringLiteral("件名.K印字 , ") + QStringLiteral("件名.更新日時 as 件更新日時 , ") +
+                   QStringLiteral("ユーザー.* ") + QStringLiteral("FROM ") + QStringLiteral("ユーザー ") +
+                   QStringLiteral("INNER JOIN ") + QStringLiteral("件名 ") + QStringLiteral("ON ") +
+                   QStringLiteral("(ユーザー.ﾕｰｻﾞｰ識別ID = 件名.件名識別ID) ") + QStringLiteral("AND ") +
+                   QStringLiteral("(ユーザー.ﾕｰｻﾞｰID = 件名.ﾕｰｻﾞｰID) ");
+    KenSqlWhere.clear();
+    KenSqlJoin = QStringLiteral(" WHERE");
+    KenSqlHantei = QStringLiteral(" 件名.判定 = '続行'");
+    RogSqlSelect = QStringLiteral("SELECT * FROM ログ ");
+    RogSqlWhere = QStringLiteral(" WHERE 件名ID = 0 ");
+    // A 最近更新 list belongs to the file it was chosen in.
+    KyakuCustomOn = false;
+    KenCustomOn = false;
+}
+
+// ---- list configurations ---------------------------------------------------------
+
+common::ListRowSpec KyakuRowSpec() {
+    common::ListRowSpec s;
+    s.keyFields = {QStringLiteral("ユーザー更新ID"), QStringLiteral("ユーザー識別ID"), QStringLiteral("ユーザーID"),
+                   QStringLiteral("更新日時")};
+    s.textField = [] { return QStringLiteral("表示名"); };
+    s.subItemFields = {QStringLiteral("自宅TEL"), QStringLiteral("会社TEL"), QStringLiteral("E-MAIL")};
+    s.checkField = QStringLiteral("Y印字");
+    return s;
+}
+
+common::ListRowSpec KenRowSpec() {
+    common::ListRowSpec s;
+    s.keyFields = {QStringLiteral("件名更新ID"), QStringLiteral("件名識別ID"), QStringLiteral("ユーザーID"),
+                   QStringLiteral("件名ID"), QStringLiteral("件更新日時")};
+    s.textField = [] { return SetteiValues[39] == 0 ? QStringLiteral("登録日") : QStringLiteral("予定日"); };
+    s.subItemFields = {QStringLiteral("表示名"), QStringLiteral("件名"), QStringLiteral("件備考"),
+                       QStringLiteral("判定")};
+    s.checkField = QStringLiteral("K印字");
+    s.extraFields = {QStringLiteral("予定日")};
+    const int due = s.extraIndex(0);
+    // Subjects due today are green, overdue ones red, unless 件名予定強調 is off.
+    s.color = [due](const common::RowReader& row, int alternating) {
+        if (SetteiValues[40] != 0) return alternating;
+        const QString date = row.text(due);
+        if (date.isEmpty()) return alternating;
+        const QString& today = todayText();
+        if (date == today) return common::kColorGreen;
+        if (date < today) return common::kColorRed;
+        return alternating;
+    };
+    return s;
+}
+
+common::ListRowSpec RogRowSpec() {
+    common::ListRowSpec s;
+    s.keyFields = {QStringLiteral("ログ更新ID"), QStringLiteral("ログ識別ID"), QStringLiteral("ユーザーID"),
+                   QStringLiteral("件名ID"), QStringLiteral("ログID"), QStringLiteral("更新日時")};
+    s.textField = [] { return QStringLiteral("登録日"); };
+    s.subItemFields = {QStringLiteral("記録者"), QStringLiteral("Rログ")};
+    return s;
+}
+
+// ---- the three lists ------------------------------------------------------------------
+
+void KyakuListQuery() {
+    runQuery(0, KyakuCustomOn ? KyakuCustomSql : KyakuSqlSelect + KyakuSqlWhere + KyakuSqlOrder + KyakuSqlOrder2);
+}
+void KyakuListClose() { window().list(0).close(); }
+void KyakuListPage() { window().list(0).page(); }
+void KyakuListHyouzi() { window().list(0).fill(); }
+
+void KenListQuery() {
+    runQuery(1, KenCustomOn ? KenCustomSql
+                            : KenSqlSelect + KenSqlWhere + KenSqlJoin + KenSqlHantei + KenSqlOrder + KenSqlOrder2);
+}
+void KenListClose() { window().list(1).close(); }
+void KenListPage() { window().list(1).page(); }
+void KenListHyouzi() { window().list(1).fill(); }
+
+void RogListQuery() { runQuery(2, RogSqlSelect + RogSqlWhere + RogSqlOrder + RogSqlOrder2); }
+void RogListClose() { window().list(2).close(); }
+void RogListPage() { window().list(2).page(); }
+void RogListHyouzi() { window().list(2).fill(); }
+
+void RogListForSelectedSubject() {
+    kokyaku& k = window();
+    const ui::ListItem subject = k.ListView2->selectedItem();
+    if (!subject) return;
+    Module1::KeyParts = subject.key().split(QLatin1Char('-'));
+    RogSqlWhere = QStringLiteral(" WHERE 件名ID =") + Module1::KeyParts.value(3) + QStringLiteral(" and ログ識別ID=") +
+                  Module1::KeyParts.value(1);
+    RogListClose();
+    RogListQuery();
+    RogListHyouzi();
+    const QString title = subject.subItem(2) + QStringLiteral(" のログ");
+    k.lblRohyozi->setText(title);
+    k.lblRohyozi->setToolTip(title);
+}
+
+// ---- window state -------------------------------------------------------------------
+
+void KokyakuSetteiApply() {
+    kokyaku& k = window();
+    if (const auto state = KokyakuSetteiState()) {
+        k.SSTab1->setTab(SetteiValues[common::setting::kInitialTab]);
+        const int tab = k.SSTab1->tab();
+        k.setMarker(1, tab == 1);
+        k.setMarker(2, tab == 2);
+        KyakuListBusy = KenListBusy = RogListBusy = true;
+        k.optKokya[state->displayModes[0] == 1 ? 1 : 0]->setChecked(true);
+        k.optKen[state->displayModes[1] == 1 ? 1 : 0]->setChecked(true);
+        k.optRog[state->displayModes[2] == 1 ? 1 : 0]->setChecked(true);
+        KyakuListBusy = KenListBusy = RogListBusy = false;
+        for (int i = 0; i < 3; ++i) k.chksyosai[static_cast<size_t>(i)]->setChecked(state->detailBoxes[static_cast<size_t>(i)] == 1);
+    }
+    k.ListView2->setColumnText(1, KenListFirstHeader());
+}
+
+void KokyakuHyouziSave() {
+    kokyaku& k = window();
+    const std::array<int, 3> modes{k.optKokya[0]->isChecked() ? 0 : 1, k.optKen[0]->isChecked() ? 0 : 1,
+                                   k.optRog[0]->isChecked() ? 0 : 1};
+    const std::array<int, 3> boxes{k.chksyosai[0]->isChecked() ? 1 : 0, k.chksyosai[1]->isChecked() ? 1 : 0,
+                                   k.chksyosai[2]->isChecked() ? 1 : 0};
+    HyouziSetteiSave(k.SSTab1->tab(), modes, boxes);
+}
+
+// ---- opening a file --------------------------------------------------------------------
+
+namespace {
+
+// The open file's connection and recordsets, taken aside while another file is
+// being opened so that they can be put back when it fails.
+struct OpenFile {
+    std::unique_ptr<db::Connection> cn, cn2, cn3, cn4;
+    std::unique_ptr<db::Recordset> rs, kyaku, ken, rog;
+    QString path, name;
+    bool exclusive = false;
+
+    void takeFromModule() {
+        cn = std::move(KyakuCn), cn2 = std::move(KyakuCn2), cn3 = std::move(KyakuCn3), cn4 = std::move(KyakuCn4);
+        rs = std::move(KyakuRs), kyaku = std::move(KyakuListRs), ken = std::move(KenListRs),
+        rog = std::move(RogListRs);
+        path = KyakuDbPath, name = DataName, exclusive = openExclusive;
+    }
+    void putBack() {
+        KyakuCn = std::move(cn), KyakuCn2 = std::move(cn2), KyakuCn3 = std::move(cn3), KyakuCn4 = std::move(cn4);
+        KyakuRs = std::move(rs), KyakuListRs = std::move(kyaku), KenListRs = std::move(ken),
+        RogListRs = std::move(rog);
+        KyakuDbPath = path, DataName = name, openExclusive = exclusive;
+    }
+    void release() {
+        // Recordsets before the connection they read from.
+        rs.reset(), kyaku.reset(), ken.reset(), rog.reset();
+        cn.reset(), cn2.reset(), cn3.reset(), cn4.reset();
+    }
+};
+
+// Opens the file on the module's connection and upgrades it; on failure the
+// connection is closed again and the path emptied.
+bool openAndUpgrade(const QString& dataName, const QString& path, bool exclusive) {
+    KyakuDbPath = path;
+    if (!OpenKyakuDb(dataName, exclusive)) {
+        CloseKyakuDb();
+        KyakuDbPath.clear();
+        return false;
+    }
+    if (!VersionCheck()) {
+        CloseKyakuDb();
+        KyakuDbPath.clear();
+        return false;
+    }
+    DataName = dataName;
+    openExclusive = exclusive;
+    return true;
+}
+
+void setUpWindow(const QStringList& customerNames) {
+    kokyaku& k = window();
+    SetteiLoad();
+    ListSqlStart();
+    SortOrderSet();
+    k.setCaption(DataName);
+    k.hizuke->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    // The week schedule pane shows while 予定表示 is 0; its days and entries are the pane's own.
+    k.Frame4->setVisible(SetteiValues[18] == 0);
+    k.KokyakuLayout();
+    KokyakuSetteiApply();
+    k.ListView1->clear();
+    k.ListView3->clear();
+    RogSearchOn = false;
+    k.cboSiyo->clear();
+    k.cboSiyo->addItems(customerNames);
+    KyakuListQuery();
+    KenListQuery();
+    KenListHyouzi();
+    RogListQuery();
+}
+
+}  // namespace
+
+bool OpenIntoKokyaku(const QString& dataName, const QString& path, bool exclusive, const QStringList& customerNames) {
+    const bool wasOpen = !KyakuDbPath.isEmpty() && KyakuCn && KyakuCn->isOpen();
+    if (wasOpen) KokyakuHyouziSave();
+
+    if (wasOpen && path == KyakuDbPath) {
+        // The same file again (to change to or from exclusive use): it has to be
+        // closed before it can be opened anew; when that fails it is opened again
+        // as it was, so that the window never stands over a closed connection.
+        const QString oldName = DataName;
+        const bool oldExclusive = openExclusive;
+        KyakuListClose();
+        KenListClose();
+        CloseKyakuDb();
+        if (openAndUpgrade(dataName, path, exclusive)) {
+            setUpWindow(customerNames);
+            return true;
+        }
+        if (openAndUpgrade(oldName, path, oldExclusive)) {
+            setUpWindow(customerNames);
+        } else {
+            DataName.clear();
+            kokyaku::instance().unload();
+        }
+        return false;
+    }
+
+    // The new file is opened while the old one is still open: a failure leaves the
+    // window working on the old one.
+    OpenFile old;
+    if (wasOpen) old.takeFromModule();
+    if (!openAndUpgrade(dataName, path, exclusive)) {
+        if (wasOpen) old.putBack();
+        return false;
+    }
+    old.release();
+    setUpWindow(customerNames);
+    return true;
+}
+
+QString KokyakuNotice() {
+    const QString gap = QStringLiteral("\r\n\r\n");
+    QString text = QStringLiteral("■　お　知　ら　せ　■");
+    text += gap + QStringLiteral("続行中の件名： ") + QString::number(ZokkoKenCount()) + QStringLiteral(" 件");
+    text += gap + QStringLiteral("今月終了リース件数： ") + QString::number(RisuEndCount()) + QStringLiteral(" 件");
+    text += gap + QStringLiteral("今日の予定数： ") + QString::number(YoteiTodayCount()) + QStringLiteral(" 件");
+    text += gap + QStringLiteral("一覧は印刷にて確認出来ます。");
+    return text;
+}
+
+void registerKokyakuWindow() {
+    shell::SideWindow w;
+    w.openFile = &OpenIntoKokyaku;
+    w.windowVisible = [] { return kokyaku::loaded() && kokyaku::instance().isVisible(); };
+    w.showWindow = [] {
+        kokyaku& k = kokyaku::instance();
+        k.showModeless();
+        k.setWindowState(k.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        KyakuWinState = 0;
+    };
+    w.notice = &KokyakuNotice;
+    shell::registerSideWindow(common::Side::Customer, std::move(w));
+}
+
+}  // namespace Module2

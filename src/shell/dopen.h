@@ -1,0 +1,90 @@
+#pragma once
+// The data-file dialog: lists the data files of one side from the catalogue, asks
+// for a file's lock password, and opens the chosen file into that side's main
+// window, then shows the notice window `info` with counts from the file.
+//
+// The main windows live above the shell, so each side registers what opening a
+// file into its window means (registerSideWindow); the dialog itself only knows
+// the catalogue, the lock password and the order of the hand-over.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+#include <vector>
+
+#include "common/sides.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+namespace shell {
+
+// What a side's window library offers the open dialog.
+struct SideWindow {
+    // Opens `dataName` at `path` into the side's main window, up to filled lists;
+    // `customerNames` are the data names of every customer file. False: the file
+    // could not be opened (reported); the side's window and file are as they were.
+    std::function<bool(const QString& dataName, const QString& path, bool exclusive,
+                       const QStringList& customerNames)>
+        openFile;
+    std::function<bool()> windowVisible;
+    // Shows the window modeless in the normal state.
+    std::function<void()> showWindow;
+    // The notice for the file just opened.
+    std::function<QString()> notice;
+};
+void registerSideWindow(common::Side side, SideWindow window);
+const SideWindow* sideWindow(common::Side side);
+
+// The path of a data file: the program folder, the side's folder, name + ".mdb".
+QString dataFilePath(common::Side side, const QString& dataName);
+
+// True when `typed` is the lock password whose stored form is `stored`
+// (a password hash; empty or Null stored: the file has no lock).
+bool lockPasswordMatches(const QString& stored, const QString& typed);
+
+// The menu's data-file buttons (after the menu has unloaded itself): dopen in the
+// side's mode, the first file selected with "データを開く" enabled, "メインメニューへ"
+// in place of "閉じる", BackToMenu set, shown modeless. side: 0 customer, 1 repair
+// (common::Side).
+void openDopenFromMenu(int side);
+
+}  // namespace shell
+
+class dopen : public ui::FormOf<dopen> {
+    Q_OBJECT
+public:
+    dopen();
+
+    QLabel* Image1;  // 顧客管理 banner: customer mode while visible
+    QLabel* Image2;  // 修理管理 banner: repair mode while visible
+    ui::ListView* ListView1;
+    QLabel* Label1;
+    QCheckBox* ChkDB;  // 他接続不可
+    QPushButton* Command1;  // データを開く
+    QPushButton* Command3;  // 閉じる
+    QPushButton* Command4;  // メインメニューへ
+    // Hidden list of every customer data name, in list order (both modes).
+    QComboBox* Combo2;
+
+    // Which side the dialog opens (the visible banner).
+    common::Side mode() const;
+
+    void Command1_Click();
+    void ListView1_ItemClick();
+    void ListView1_DblClick();
+    void ListView1_KeyPress(ui::KeyArgs& key);
+
+protected:
+    void Form_Unload(bool& cancel) override;
+
+private:
+    friend void DopenListLoad();
+    // The stored lock of each list item, at the item's position (never shown:
+    // it is a password hash; empty means no lock).
+    std::vector<QString> locks_;
+};
+
+// Fills dopen's list and hidden lists for the mode whose banner the caller made
+// visible. Expects a freshly loaded dialog.
+void DopenListLoad();

@@ -1,0 +1,50 @@
+#include "shell/info.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+info::info() {
+    setCaption(QStringLiteral("Info"));
+    setKeyPreview(true);
+    resize(360, 240);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAutoFillBackground(true);
+    QPalette pal = Label1->palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 128));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    Label1->setPalette(pal);
+    Label1->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setMargin(12);
+    Label1->setWordWrap(true);
+    Label1->installEventFilter(this);
+    layout->addWidget(Label1);
+}
+
+void info::Label1_Click() { unload(); }
+
+void info::Form_KeyPress(ui::KeyArgs& key) {
+    if (key.isEnter()) unload();
+}
+
+bool info::event(QEvent* e) {
+    // Losing the focus to another window closes the notice; a window that never
+    // had it (shown behind a modal box, for instance) keeps it open.
+    if (e->type() == QEvent::WindowActivate) wasActive_ = true;
+    if (e->type() == QEvent::WindowDeactivate && wasActive_ && isLoaded()) {
+        unload();
+        return true;
+    }
+    return ui::FormOf<info>::event(e);
+}
+
+bool info::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Label1 && e->type() == QEvent::MouseButtonRelease) {
+        Label1_Click();
+        return true;
+    }
+    return ui::FormOf<info>::eventFilter(watched, e);
+}
