@@ -2,6 +2,7 @@
 
 #include "platform/core/settings.h"
 #include "platform/ui/fonts.h"
+#include "customer/window/module2_lists.h"
 #include "shell/module1.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     ui::installFontSubstitutions();
     ui::installJapaneseTranslations(app);
     core::ensureSettingsFile();
+    // The main windows make themselves known to the open dialog.
+    Module2::registerKokyakuWindow();
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();

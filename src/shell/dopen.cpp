@@ -1,13 +1,12 @@
 #include "shell/dopen.h"
 
-#include <sodium.h>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <map>
 
 #include "common/datacore.h"
 #include "common/programtitle.h"
+#include "platform/core/passwordhash.h"
 #include "platform/core/programfolder.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/msgbox.h"
@@ -39,15 +38,6 @@ const SideWindow* sideWindow(common::Side side) {
 QString dataFilePath(common::Side side, const QString& dataName) {
     const char* folder = side == common::Side::Customer ? core::kCustomerFolder : core::kRepairFolder;
     return core::programPath(QString::fromLatin1(folder) + QLatin1Char('/') + dataName + QStringLiteral(".mdb"));
-}
-
-bool lockPasswordMatches(const QString& stored, const QString& typed) {
-    if (stored.isEmpty()) return true;
-    if (sodium_init() < 0) return false;
-    const QByteArray hash = stored.toUtf8();
-    const QByteArray pass = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), pass.constData(),
-                                    static_cast<unsigned long long>(pass.size())) == 0;
 }
 
 void openDopenFromMenu(int side) {
@@ -172,7 +162,7 @@ void dopen::Command1_Click() {
         const auto typed = ui::passwordBox(
             QStringLiteral("ﾊﾟｽﾜｰﾄﾞﾛｯｸされています,ﾊﾟｽﾜｰﾄﾞを入力して下さい。"), common::programTitle());
         if (!typed) return;
-        if (!shell::lockPasswordMatches(lock, *typed)) {
+        if (!core::passwordMatches(lock, *typed)) {
             Module1::MsgText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞが違います。");
             common::message(Module1::MsgText, ui::Critical);
             return;

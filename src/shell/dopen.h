@@ -39,10 +39,6 @@ const SideWindow* sideWindow(common::Side side);
 // The path of a data file: the program folder, the side's folder, name + ".mdb".
 QString dataFilePath(common::Side side, const QString& dataName);
 
-// True when `typed` is the lock password whose stored form is `stored`
-// (a password hash; empty or Null stored: the file has no lock).
-bool lockPasswordMatches(const QString& stored, const QString& typed);
-
 // The menu's data-file buttons (after the menu has unloaded itself): dopen in the
 // side's mode, the first file selected with "データを開く" enabled, "メインメニューへ"
 // in place of "閉じる", BackToMenu set, shown modeless. side: 0 customer, 1 repair

@@ -1,4 +1,5 @@
 #include "customer/window/kokyaku_fixture.h"
+#include "platform/core/passwordhash.h"
 #include "platform/ui/msgbox.h"
 #include "shell/menu.h"
 #include "support/testmain.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         QFETCH(QStringList, messages);
         Shop shop;
-        shop.add("鍵店", "顧客管理", kwin::lockHash("secret"));
+        shop.add("鍵店", "顧客管理", core::hashPassword("secret"));
         ui::testing::setNextInputs({answer});
         Shop::openFromMenu("鍵店");
         QCOMPARE(ui::testing::inputs().size(), size_t(1));

@@ -778,7 +778,6 @@ public:
         case EK::Between: return constantBounds(e) ? 4 : (e.neg ? 3 : 10);
         case EK::IsNull: return 4;
         case EK::Neg: return 8;
-        case EK::Paren: return prec(*e.kids[0]) == 10 ? 10 : 10;
         default: return 10;
         }
     }

@@ -2,8 +2,6 @@
 // A program folder with a catalogue open on Module1::MainCn and customer files
 // made from the template, for the tests that open a customer file into its window
 // through the open dialog as a person does.
-#include <sodium.h>
-
 #include <QtTest>
 #include <memory>
 
@@ -21,17 +19,6 @@
 #include "support/fixture.h"
 
 namespace kwin {
-
-// A lock password as the catalogue stores it.
-inline QString lockHash(const QString& password) {
-    if (sodium_init() < 0) return {};
-    char out[crypto_pwhash_STRBYTES];
-    const QByteArray p = password.toUtf8();
-    if (crypto_pwhash_str(out, p.constData(), static_cast<unsigned long long>(p.size()),
-                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
-        return {};
-    return QString::fromLatin1(out);
-}
 
 struct Shop {
     testsupport::ProgramFolder folder;
