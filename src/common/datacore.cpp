@@ -80,8 +80,8 @@ bool parentCheck(db::Connection& cn, const QString& sql, QString* answer) {
     }
 }
 
-qint64 numberNewRow(db::Connection& cn, const SideSpec& spec, int code, QString* lastSql) {
-    const NumberedTable* table = numberedTable(spec, code);
+qint64 numberNewRow(db::Connection& cn, const SideSpec& sideDef, int code, QString* lastSql) {
+    const NumberedTable* table = numberedTable(sideDef, code);
     try {
         if (!table)
             throw db::Error(db::ErrorKind::Other,

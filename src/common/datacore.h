@@ -48,7 +48,7 @@ bool parentCheck(db::Connection& cn, const QString& sql, QString* answer = nullp
 // number in the table of `code`, restamps it and records the number in
 // 最新発番 — in one transaction, so a failure leaves neither half. `lastSql`
 // receives the row query used. Returns the number, or 0 after a reported failure.
-qint64 numberNewRow(db::Connection& cn, const SideSpec& spec, int code, QString* lastSql = nullptr);
+qint64 numberNewRow(db::Connection& cn, const SideSpec& sideDef, int code, QString* lastSql = nullptr);
 
 // Runs one statement that changes rows (in practice DELETE). No transaction;
 // errors are thrown to the caller.

@@ -51,11 +51,11 @@ qint32 twips(double v) { return static_cast<qint32>(std::lround(v)); }
 
 QString settingsRowSql() { return QStringLiteral("SELECT * FROM 設定 WHERE 設定ID = 1"); }
 
-bool loadSettings(db::Connection& cn, const SideSpec& spec, std::span<qint32> values, QString& stamp) {
+bool loadSettings(db::Connection& cn, const SideSpec& sideDef, std::span<qint32> values, QString& stamp) {
     try {
         db::Recordset rs;
         rs.open(settingsRowSql(), cn);
-        for (const SettingColumn& c : spec.settings)  // in index order
+        for (const SettingColumn& c : sideDef.settings)  // in index order
             values[c.index] = loadedValue(c, rs.field(c.column));
         stamp = stampText(rs.field(kStampColumn));
         rs.close();
@@ -77,37 +77,37 @@ std::optional<WindowState> windowStateToApply(std::span<const qint32> values) {
     return s;
 }
 
-bool saveWindowState(db::Connection& cn, const SideSpec& spec, std::span<const qint32> values,
+bool saveWindowState(db::Connection& cn, const SideSpec& sideDef, std::span<const qint32> values,
                      const WindowState& state) {
     if (values[setting::kKeepLayout] == 1) return true;
     return writeRow(
         cn,
         [&](db::Recordset& rs) {
             if (state.initialTab)
-                rs.setField(settingColumnName(spec, setting::kInitialTab), db::Value(*state.initialTab));
+                rs.setField(settingColumnName(sideDef, setting::kInitialTab), db::Value(*state.initialTab));
             for (int i = 0; i < 3; ++i) {
-                rs.setField(settingColumnName(spec, setting::kDisplayMode0 + i),
+                rs.setField(settingColumnName(sideDef, setting::kDisplayMode0 + i),
                             db::Value(state.displayModes[i] == 0 ? 0 : 1));
-                rs.setField(settingColumnName(spec, setting::kDetailBox0 + i), db::Value(state.detailBoxes[i]));
+                rs.setField(settingColumnName(sideDef, setting::kDetailBox0 + i), db::Value(state.detailBoxes[i]));
             }
         },
         false);
 }
 
-bool saveFormChoices(db::Connection& cn, const SideSpec& spec, const std::map<int, int>& comboListIndex) {
+bool saveFormChoices(db::Connection& cn, const SideSpec& sideDef, const std::map<int, int>& comboListIndex) {
     return writeRow(
         cn,
         [&](db::Recordset& rs) {
-            for (const FormCombo& fc : spec.formCombos) {
+            for (const FormCombo& fc : sideDef.formCombos) {
                 const auto it = comboListIndex.find(fc.combo);
                 if (it != comboListIndex.end())
-                    rs.setField(settingColumnName(spec, fc.index), db::Value(it->second));
+                    rs.setField(settingColumnName(sideDef, fc.index), db::Value(it->second));
             }
         },
         true);
 }
 
-bool saveMargins(db::Connection& cn, const SideSpec& spec, const QString& top, const QString& left,
+bool saveMargins(db::Connection& cn, const SideSpec& sideDef, const QString& top, const QString& left,
                  const QString& right, const QString& bottom) {
     const std::pair<int, const QString*> boxes[] = {{setting::kMarginTop, &top},
                                                      {setting::kMarginLeft, &left},
@@ -116,7 +116,7 @@ bool saveMargins(db::Connection& cn, const SideSpec& spec, const QString& top, c
     std::map<int, qint64> margins;
     for (const auto& [index, text] : boxes) {
         if (text->isEmpty()) continue;
-        const SettingColumn* c = settingColumn(spec, index);
+        const SettingColumn* c = settingColumn(sideDef, index);
         bool ok = false;
         const qint64 n = text->trimmed().toLongLong(&ok);
         if (!ok || n < c->min || n > c->max) {
@@ -128,19 +128,19 @@ bool saveMargins(db::Connection& cn, const SideSpec& spec, const QString& top, c
     return writeRow(
         cn,
         [&](db::Recordset& rs) {
-            for (const auto& [index, n] : margins) rs.setField(settingColumnName(spec, index), db::Value(n));
+            for (const auto& [index, n] : margins) rs.setField(settingColumnName(sideDef, index), db::Value(n));
         },
         true);
 }
 
-bool saveInfoPosition(db::Connection& cn, const SideSpec& spec, std::span<qint32> values, double left,
+bool saveInfoPosition(db::Connection& cn, const SideSpec& sideDef, std::span<qint32> values, double left,
                       double top) {
     const qint32 l = twips(left), t = twips(top);
     const bool ok = writeRow(
         cn,
         [&](db::Recordset& rs) {
-            rs.setField(settingColumnName(spec, setting::kInfoLeft), db::Value(l));
-            rs.setField(settingColumnName(spec, setting::kInfoLeft + 1), db::Value(t));
+            rs.setField(settingColumnName(sideDef, setting::kInfoLeft), db::Value(l));
+            rs.setField(settingColumnName(sideDef, setting::kInfoLeft + 1), db::Value(t));
         },
         true);
     if (ok) {
@@ -150,14 +150,14 @@ bool saveInfoPosition(db::Connection& cn, const SideSpec& spec, std::span<qint32
     return ok;
 }
 
-bool savePreviewPosition(db::Connection& cn, const SideSpec& spec, std::span<qint32> values, double left,
+bool savePreviewPosition(db::Connection& cn, const SideSpec& sideDef, std::span<qint32> values, double left,
                          double top, double width, double height) {
     const qint32 v[4] = {twips(left), twips(top), twips(width), twips(height)};
     const bool ok = writeRow(
         cn,
         [&](db::Recordset& rs) {
             for (int i = 0; i < 4; ++i)
-                rs.setField(settingColumnName(spec, setting::kPreviewLeft + i), db::Value(v[i]));
+                rs.setField(settingColumnName(sideDef, setting::kPreviewLeft + i), db::Value(v[i]));
         },
         true);
     if (ok)
@@ -165,13 +165,13 @@ bool savePreviewPosition(db::Connection& cn, const SideSpec& spec, std::span<qin
     return ok;
 }
 
-bool togglePreviewOnTop(db::Connection& cn, const SideSpec& spec, std::span<qint32> values) {
+bool togglePreviewOnTop(db::Connection& cn, const SideSpec& sideDef, std::span<qint32> values) {
     qint32& onTop = values[setting::kPreviewOnTop];
     onTop = onTop == 0 ? 1 : 0;
     const qint32 v = onTop;
     return writeRow(
         cn,
-        [&](db::Recordset& rs) { rs.setField(settingColumnName(spec, setting::kPreviewOnTop), db::Value(v)); },
+        [&](db::Recordset& rs) { rs.setField(settingColumnName(sideDef, setting::kPreviewOnTop), db::Value(v)); },
         true);
 }
 

@@ -179,20 +179,20 @@ const SideSpec& repairSide() {
 
 const SideSpec& sideSpec(Side side) { return side == Side::Customer ? customerSide() : repairSide(); }
 
-const NumberedTable* numberedTable(const SideSpec& spec, int code) {
-    for (const auto& t : spec.numbered)
+const NumberedTable* numberedTable(const SideSpec& sideDef, int code) {
+    for (const auto& t : sideDef.numbered)
         if (t.code == code) return &t;
     return nullptr;
 }
 
-const SettingColumn* settingColumn(const SideSpec& spec, int index) {
-    for (const auto& c : spec.settings)
+const SettingColumn* settingColumn(const SideSpec& sideDef, int index) {
+    for (const auto& c : sideDef.settings)
         if (c.index == index) return &c;
     return nullptr;
 }
 
-QString settingColumnName(const SideSpec& spec, int index) {
-    if (const auto* c = settingColumn(spec, index)) return c->column;
+QString settingColumnName(const SideSpec& sideDef, int index) {
+    if (const auto* c = settingColumn(sideDef, index)) return c->column;
     throw std::out_of_range("no settings column at this index");
 }
 

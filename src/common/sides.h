@@ -74,10 +74,10 @@ const SideSpec& customerSide();
 const SideSpec& repairSide();
 const SideSpec& sideSpec(Side side);
 
-const NumberedTable* numberedTable(const SideSpec& spec, int code);
-const SettingColumn* settingColumn(const SideSpec& spec, int index);
+const NumberedTable* numberedTable(const SideSpec& sideDef, int code);
+const SettingColumn* settingColumn(const SideSpec& sideDef, int index);
 // The column of a settings index; throws std::out_of_range for an index with no column.
-QString settingColumnName(const SideSpec& spec, int index);
+QString settingColumnName(const SideSpec& sideDef, int index);
 
 // Indexes shared by both settings rows.
 namespace setting {

@@ -16,23 +16,23 @@ const QString kVersionColumn = QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
 const QString kOldVersion = QStringLiteral("3.0.0");
 const QString kNewVersion = QStringLiteral("3.1.1");
 
-void upgrade311(db::Connection& cn, const SideSpec& spec) {
+void upgrade311(db::Connection& cn, const SideSpec& sideDef) {
     // Another user of a shared file may have upgraded it since we looked.
     if (readVersion(cn) != kOldVersion) return;
-    for (const AddedColumn& a : spec.upgrade)
+    for (const AddedColumn& a : sideDef.upgrade)
         if (!columnExists(cn, a.table, a.column)) cn.execute(a.statement());
 
     db::Recordset rs;
     rs.open(settingsRowSql(), cn);
     if (rs.eof())
         throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("設定のデータがみつかりません。"));
-    for (const AddedColumn& a : spec.upgrade)
+    for (const AddedColumn& a : sideDef.upgrade)
         if (a.firstValue) rs.setField(a.column, db::Value(*a.firstValue));
     rs.setField(QStringLiteral("更新日時"), db::Value(db::nowStamp()));
     rs.update();
     rs.close();
 
-    for (const AddedColumn& a : spec.upgrade)
+    for (const AddedColumn& a : sideDef.upgrade)
         if (!columnExists(cn, a.table, a.column))
             throw db::Error(db::ErrorKind::NoSuchColumn,
                             QStringLiteral("列 ") + a.table + QLatin1Char('.') + a.column +
@@ -68,7 +68,7 @@ QString readVersion(db::Connection& cn) {
     return version;
 }
 
-bool checkVersion(db::Connection& cn, const SideSpec& spec) {
+bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
     QString version;
     try {
         version = readVersion(cn);
@@ -80,7 +80,7 @@ bool checkVersion(db::Connection& cn, const SideSpec& spec) {
     try {
         cn.beginTrans();
         try {
-            upgrade311(cn, spec);
+            upgrade311(cn, sideDef);
             cn.commitTrans();
         } catch (...) {
             cn.rollbackTrans();

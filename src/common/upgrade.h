@@ -21,6 +21,6 @@ QString readVersion(db::Connection& cn);
 // the failure has been reported, nothing of the upgrade stays, and the file must
 // not be opened. A version that cannot be read is reported and returns true (the
 // open goes on, as with any version other than "3.0.0").
-bool checkVersion(db::Connection& cn, const SideSpec& spec);
+bool checkVersion(db::Connection& cn, const SideSpec& sideDef);
 
 }  // namespace common

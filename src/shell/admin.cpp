@@ -475,8 +475,8 @@ void admin::masterItemClick(MasterPage& page) {
 }
 
 void admin::masterAddClick(MasterPage& page) {
-    const Module1::MasterSpec& spec = Module1::masterSpec(page.kind);
-    for (int i = 0; i < 5; ++i) page.boxes[i]->setText(spec.isPrice(i) ? QStringLiteral("0") : QString());
+    const Module1::MasterSpec& masterDef = Module1::masterSpec(page.kind);
+    for (int i = 0; i < 5; ++i) page.boxes[i]->setText(masterDef.isPrice(i) ? QStringLiteral("0") : QString());
     page.up->setEnabled(false);
     page.del->setEnabled(false);
     page.run->setText(kAddCaption);
@@ -487,11 +487,11 @@ void admin::masterAddClick(MasterPage& page) {
 void admin::masterUpClick(MasterPage& page) {
     const ui::ListItem item = page.list->selectedItem();
     if (!item) return;
-    const Module1::MasterSpec& spec = Module1::masterSpec(page.kind);
+    const Module1::MasterSpec& masterDef = Module1::masterSpec(page.kind);
     Module1::MasterFields& old = *page.old;
     for (int i = 0; i < 5; ++i) {
         const QString t = i == 0 ? item.text() : item.subItem(i);
-        old[i] = spec.isPrice(i) ? wholeNumber(t) : t;
+        old[i] = masterDef.isPrice(i) ? wholeNumber(t) : t;
         page.boxes[i]->setText(old[i]);
     }
     page.run->setText(kChangeCaption);

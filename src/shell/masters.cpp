@@ -29,26 +29,26 @@ QString quoted(const QString& typed) {
 }
 
 // One list row per recordset row: text the first column, sub-items the other four.
-void fillRows(db::Recordset& rs, const MasterSpec& spec, ui::ListView& list, bool withKey) {
+void fillRows(db::Recordset& rs, const MasterSpec& masterDef, ui::ListView& list, bool withKey) {
     for (; !rs.eof(); rs.moveNext()) {
         QString key;
         if (withKey)
-            key = rs.field(spec.updateIdColumn).toString() + QLatin1Char('-') +
-                  rs.field(spec.businessIdColumn).toString() + QLatin1Char('-') +
-                  rs.field(spec.originColumn).toString();
-        ListItemX = list.add(key, rs.field(spec.columns[0]).toString());
-        for (int i = 1; i < 5; ++i) ListItemX.setSubItem(i, rs.field(spec.columns[i]).toString());
+            key = rs.field(masterDef.updateIdColumn).toString() + QLatin1Char('-') +
+                  rs.field(masterDef.businessIdColumn).toString() + QLatin1Char('-') +
+                  rs.field(masterDef.originColumn).toString();
+        ListItemX = list.add(key, rs.field(masterDef.columns[0]).toString());
+        for (int i = 1; i < 5; ++i) ListItemX.setSubItem(i, rs.field(masterDef.columns[i]).toString());
     }
 }
 
-bool insertRow(const MasterSpec& spec, const MasterFields& fields, bool fromEditor) {
+bool insertRow(const MasterSpec& masterDef, const MasterFields& fields, bool fromEditor) {
     try {
         db::Recordset rs;
-        rs.open(spec.table, mainCn());
+        rs.open(masterDef.table, mainCn());
         rs.addNew();
-        if (fromEditor) rs.setField(spec.originColumn, 0);
-        for (int i = 0; i < 5; ++i) rs.setField(spec.columns[i], fields[i]);
-        if (spec.stampOnWrite && !fromEditor) rs.setField(kStampColumn, db::nowStamp());
+        if (fromEditor) rs.setField(masterDef.originColumn, 0);
+        for (int i = 0; i < 5; ++i) rs.setField(masterDef.columns[i], fields[i]);
+        if (masterDef.stampOnWrite && !fromEditor) rs.setField(kStampColumn, db::nowStamp());
         rs.update();
         return true;
     } catch (const std::exception& e) {
@@ -93,12 +93,12 @@ const MasterSpec& masterSpec(int kind) {
 }
 
 void MasterListLoad(int kind, ui::ListView& list) {
-    const MasterSpec& spec = masterSpec(kind);
+    const MasterSpec& masterDef = masterSpec(kind);
     list.clear();
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("select * from %1 ORDER BY %2").arg(spec.table, spec.orderBy), mainCn());
-        fillRows(rs, spec, list, true);
+        rs.open(QStringLiteral("select * from %1 ORDER BY %2").arg(masterDef.table, masterDef.orderBy), mainCn());
+        fillRows(rs, masterDef, list, true);
     } catch (const std::exception& e) {
         reportError(e);
     }
@@ -107,21 +107,21 @@ void MasterListLoad(int kind, ui::ListView& list) {
 bool MasterAdd(int kind, const MasterFields& fields) { return insertRow(masterSpec(kind), fields, false); }
 
 bool MasterUpdate(int kind, qint64 updateId, MasterFields& fields) {
-    const MasterSpec& spec = masterSpec(kind);
+    const MasterSpec& masterDef = masterSpec(kind);
     db::Connection* cn = nullptr;
     bool began = false;
     try {
         cn = &mainCn();
         db::Recordset rs;
-        rs.open(QStringLiteral("Select * From %1 Where %2 = ?").arg(spec.table, spec.updateIdColumn), *cn,
+        rs.open(QStringLiteral("Select * From %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn), *cn,
                 {db::Value(updateId)});
         cn->beginTrans();
         began = true;
         for (int i = 0; i < 5; ++i) {
-            if (spec.isPrice(i) && fields[i].isEmpty()) fields[i] = QStringLiteral("0");
-            rs.setField(spec.columns[i], fields[i]);
+            if (masterDef.isPrice(i) && fields[i].isEmpty()) fields[i] = QStringLiteral("0");
+            rs.setField(masterDef.columns[i], fields[i]);
         }
-        if (spec.stampOnWrite) rs.setField(kStampColumn, db::nowStamp());
+        if (masterDef.stampOnWrite) rs.setField(kStampColumn, db::nowStamp());
         rs.update();
         cn->commitTrans();
         return true;
@@ -133,7 +133,7 @@ bool MasterUpdate(int kind, qint64 updateId, MasterFields& fields) {
 }
 
 qint64 MasterIdSet(int kind) {
-    const MasterSpec& spec = masterSpec(kind);
+    const MasterSpec& masterDef = masterSpec(kind);
     db::Connection* cn = nullptr;
     bool began = false;
     try {
@@ -142,11 +142,11 @@ qint64 MasterIdSet(int kind) {
         // several users adding at once, the highest number may be someone else's.
         const qint64 id = cn->lastInsertId();
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * From %1 Where %2 = ?").arg(spec.table, spec.updateIdColumn), *cn,
+        rs.open(QStringLiteral("SELECT * From %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn), *cn,
                 {db::Value(id)});
         cn->beginTrans();
         began = true;
-        rs.setField(spec.businessIdColumn, db::Value(id));
+        rs.setField(masterDef.businessIdColumn, db::Value(id));
         rs.setField(kStampColumn, db::nowStamp());
         rs.update();
         cn->commitTrans();
@@ -159,9 +159,9 @@ qint64 MasterIdSet(int kind) {
 }
 
 bool MasterDelete(int kind, qint64 updateId) {
-    const MasterSpec& spec = masterSpec(kind);
+    const MasterSpec& masterDef = masterSpec(kind);
     try {
-        mainCn().execute(QStringLiteral("DELETE FROM %1 Where %2 = ?").arg(spec.table, spec.updateIdColumn),
+        mainCn().execute(QStringLiteral("DELETE FROM %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn),
                          {db::Value(updateId)});
         return true;
     } catch (const std::exception& e) {

@@ -202,8 +202,8 @@ private Q_SLOTS:
         QFETCH(int, code);
         sidetest::OpenFile f;
         QVERIFY(f.open(side));
-        const auto& spec = common::sideSpec(side);
-        const auto* t = common::numberedTable(spec, code);
+        const auto& sideDef = common::sideSpec(side);
+        const auto* t = common::numberedTable(sideDef, code);
         QVERIFY(t);
         const qint64 older = insertRow(f.cn, *t);  // an earlier row, already numbered elsewhere
         const qint64 mine = insertRow(f.cn, *t);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(theirs > mine);
 
         QString lastSql;
-        QCOMPARE(common::numberNewRow(f.cn, spec, code, &lastSql), mine);
+        QCOMPARE(common::numberNewRow(f.cn, sideDef, code, &lastSql), mine);
         QVERIFY(ui::testing::messages().empty());
         QCOMPARE(lastSql, t->rowQuery + QString::number(mine));
         const QString byId = QStringLiteral("SELECT * FROM [%1] WHERE [%2] = ").arg(t->table, t->updateIdColumn);
@@ -248,11 +248,11 @@ private Q_SLOTS:
         QFETCH(Side, side);
         sidetest::OpenFile f;
         QVERIFY(f.open(side));
-        const auto& spec = common::sideSpec(side);
-        const auto& t = spec.numbered.front();
+        const auto& sideDef = common::sideSpec(side);
+        const auto& t = sideDef.numbered.front();
         f.cn.execute(QStringLiteral("DELETE FROM 最新発番"));
         const qint64 id = insertRow(f.cn, t);
-        QCOMPARE(common::numberNewRow(f.cn, spec, t.code), qint64(0));
+        QCOMPARE(common::numberNewRow(f.cn, sideDef, t.code), qint64(0));
         QCOMPARE(ui::testing::messages().size(), size_t(1));
         QCOMPARE(ui::testing::messages()[0].style, 0);
         QVERIFY(!f.cn.inTransaction());

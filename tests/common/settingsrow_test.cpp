@@ -105,16 +105,16 @@ private Q_SLOTS:
         QFETCH(int, keepLayout);
         sidetest::OpenFile f;
         QVERIFY(f.open(side));
-        const auto& spec = common::sideSpec(side);
+        const auto& sideDef = common::sideSpec(side);
         auto values = emptyValues(side);
         QString stamp;
-        QVERIFY(common::loadSettings(f.cn, spec, values, stamp));
+        QVERIFY(common::loadSettings(f.cn, sideDef, values, stamp));
         values[19] = keepLayout;
         common::WindowState s{1, {1, 0, 1}, {0, 1, 0}};
-        QVERIFY(common::saveWindowState(f.cn, spec, values, s));
+        QVERIFY(common::saveWindowState(f.cn, sideDef, values, s));
         const QList<int> expected = keepLayout ? QList<int>{0, 0, 0, 0, 1, 1, 1} : QList<int>{1, 1, 0, 1, 0, 1, 0};
         for (int i = 0; i < 7; ++i)
-            QCOMPARE(settingCell(f.cn, common::settingColumnName(spec, 20 + i)).toInt(), qint64(expected[i]));
+            QCOMPARE(settingCell(f.cn, common::settingColumnName(sideDef, 20 + i)).toInt(), qint64(expected[i]));
         // Not stamped: the settings form's next save asks nothing.
         QCOMPARE(common::stampText(settingCell(f.cn, QStringLiteral("更新日時"))), stamp);
 
@@ -122,9 +122,9 @@ private Q_SLOTS:
         if (!keepLayout) {
             s.initialTab.reset();
             s.displayModes = {0, 0, 0};
-            QVERIFY(common::saveWindowState(f.cn, spec, values, s));
-            QCOMPARE(settingCell(f.cn, common::settingColumnName(spec, 20)).toInt(), qint64(1));
-            QCOMPARE(settingCell(f.cn, common::settingColumnName(spec, 21)).toInt(), qint64(0));
+            QVERIFY(common::saveWindowState(f.cn, sideDef, values, s));
+            QCOMPARE(settingCell(f.cn, common::settingColumnName(sideDef, 20)).toInt(), qint64(1));
+            QCOMPARE(settingCell(f.cn, common::settingColumnName(sideDef, 21)).toInt(), qint64(0));
         }
     }
 
@@ -196,18 +196,18 @@ private Q_SLOTS:
         QFETCH(Side, side);
         sidetest::OpenFile f;
         QVERIFY(f.open(side));
-        const auto& spec = common::sideSpec(side);
+        const auto& sideDef = common::sideSpec(side);
         auto values = emptyValues(side);
         QString stamp;
-        QVERIFY(common::loadSettings(f.cn, spec, values, stamp));
+        QVERIFY(common::loadSettings(f.cn, sideDef, values, stamp));
 
-        QVERIFY(common::savePreviewPosition(f.cn, spec, values, 1500.4, 300.6, 9000, 2100));
+        QVERIFY(common::savePreviewPosition(f.cn, sideDef, values, 1500.4, 300.6, 9000, 2100));
         QCOMPARE((std::array<qint32, 4>{values[28], values[29], values[30], values[31]}),
                  (std::array<qint32, 4>{1500, 301, 9000, 2100}));
         QCOMPARE(settingCell(f.cn, QStringLiteral("ログプレ縦位置")).toInt(), qint64(301));
-        QVERIFY(common::saveInfoPosition(f.cn, spec, values, 45, 60));
+        QVERIFY(common::saveInfoPosition(f.cn, sideDef, values, 45, 60));
         QCOMPARE(values[32], 45);
-        QCOMPARE(settingCell(f.cn, common::settingColumnName(spec, 33)).toInt(), qint64(60));
+        QCOMPARE(settingCell(f.cn, common::settingColumnName(sideDef, 33)).toInt(), qint64(60));
 
         // The row now carries a newer stamp than the settings form loaded: its
         // next save asks before overwriting, and No leaves the row alone.
@@ -234,15 +234,15 @@ private Q_SLOTS:
         QFETCH(int, second);
         sidetest::OpenFile f;
         QVERIFY(f.open(side));
-        const auto& spec = common::sideSpec(side);
+        const auto& sideDef = common::sideSpec(side);
         setSetting(f.cn, QStringLiteral("ログプレ手前"), db::Value(stored));
         auto values = emptyValues(side);
         QString stamp;
-        QVERIFY(common::loadSettings(f.cn, spec, values, stamp));
-        QVERIFY(common::togglePreviewOnTop(f.cn, spec, values));
+        QVERIFY(common::loadSettings(f.cn, sideDef, values, stamp));
+        QVERIFY(common::togglePreviewOnTop(f.cn, sideDef, values));
         QCOMPARE(values[27], first);
         QCOMPARE(settingCell(f.cn, QStringLiteral("ログプレ手前")).toInt(), qint64(first));
-        QVERIFY(common::togglePreviewOnTop(f.cn, spec, values));
+        QVERIFY(common::togglePreviewOnTop(f.cn, sideDef, values));
         QCOMPARE(settingCell(f.cn, QStringLiteral("ログプレ手前")).toInt(), qint64(second));
     }
 

@@ -57,9 +57,9 @@ private:
         QString name;
         QList<QPair<QString, bool>> cols;
     };
-    void add(const QString& name, const QString& spec) {
+    void add(const QString& name, const QString& columnList) {
         Table t{name, {}};
-        for (const QString& c : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString& c : columnList.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             t.cols.append({c.section(QLatin1Char(':'), 0, 0), c.endsWith(QLatin1String(":t"))});
         tables_.append(t);
     }
