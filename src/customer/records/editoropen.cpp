@@ -25,14 +25,18 @@ void openCustomerAdd() {
     f.showAs(kModal);
 }
 
-void openCustomerChange() {
+bool openCustomerChange(bool byEnter) {
     const ui::ListItem row = selectedItem(kokyakuLink().customerList);
-    if (!row) return;
+    if (!row) return false;
     upkokyaku& f = upkokyaku::instance();
-    f.Label->setText(row.text() + QStringLiteral(" 顧客情報を編集"));
+    f.Label->setText(byEnter ? QStringLiteral("顧客情報を編集") : row.text() + QStringLiteral(" 顧客情報を編集"));
     f.setChangeCaptions();
-    if (KyakuEditLoad()) f.showAs(kModal);
-    else f.unload();
+    if (!KyakuEditLoad()) {
+        f.unload();
+        return false;
+    }
+    f.showAs(kModal);
+    return true;
 }
 
 void openCustomerReferenceAdd() {
@@ -56,14 +60,18 @@ void openSubjectAdd() {
     f.showAs(kModal);
 }
 
-void openSubjectChange() {
+bool openSubjectChange() {
     const ui::ListItem row = selectedItem(kokyakuLink().subjectList);
-    if (!row) return;
+    if (!row) return false;
     upkenmei& f = upkenmei::instance();
     f.Label->setText(row.subItem(1) + QStringLiteral(" 件名情報を編集"));
     f.setChangeCaptions();
-    if (KenEditLoad()) f.showAs(kModal);
-    else f.unload();
+    if (!KenEditLoad()) {
+        f.unload();
+        return false;
+    }
+    f.showAs(kModal);
+    return true;
 }
 
 void openLogAdd() {
@@ -76,16 +84,20 @@ void openLogAdd() {
     f.showAs(kModal);
 }
 
-void openLogChange(bool byEnter, bool logSearchShown) {
-    if (!selectedItem(kokyakuLink().logList)) return;
+bool openLogChange(bool byEnter, bool logSearchShown) {
+    if (!selectedItem(kokyakuLink().logList)) return false;
     const QString subject = selectedItem(kokyakuLink().subjectList).subItem(2);
     upkrog& f = upkrog::instance();
-    if (byEnter) f.Label->setText(subject + QStringLiteral(" ログを編集"));
-    else if (logSearchShown) f.Label->setText(QStringLiteral("ログ情報を編集"));
+    if (logSearchShown) f.Label->setText(QStringLiteral("ログ情報を編集"));
+    else if (byEnter) f.Label->setText(subject + QStringLiteral(" ログを編集"));
     else f.Label->setText(subject + QStringLiteral(" ログ情報を編集"));
     f.setChangeCaptions();
-    if (RogEditLoad()) f.showAs(kModal);
-    else f.unload();
+    if (!RogEditLoad()) {
+        f.unload();
+        return false;
+    }
+    f.showAs(kModal);
+    return true;
 }
 
 void openScheduleAdd(const QDate& day) {

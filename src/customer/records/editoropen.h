@@ -10,8 +10,9 @@ namespace Module2 {
 
 // upkokyaku: "新しい顧客を追加する" (pop-up "顧客追加", toolbar, Shift+F2).
 void openCustomerAdd();
-// upkokyaku for the selected customer row: 表示名 & " 顧客情報を編集" (double click, Enter).
-void openCustomerChange();
+// upkokyaku for the selected customer row: 表示名 & " 顧客情報を編集" (double click), or
+// "顧客情報を編集" (Enter). The change openers answer whether the editor was shown.
+bool openCustomerChange(bool byEnter = false);
 // upkokyaku filled from the selected customer, in add mode: "顧客情報を編集" (pop-up "参照追加").
 void openCustomerReferenceAdd();
 
@@ -20,13 +21,13 @@ void openCustomerReferenceAdd();
 // has no selected row.
 void openSubjectAdd();
 // upkenmei for the selected subject row: customer name & " 件名情報を編集".
-void openSubjectChange();
+bool openSubjectChange();
 
 // upkrog for a new entry of the selected subject: subject & " ログを追加".
 void openLogAdd();
 // upkrog for the selected log row. byEnter: the title reads subject & " ログを編集";
 // else subject & " ログ情報を編集", or "ログ情報を編集" alone while a log search is shown.
-void openLogChange(bool byEnter, bool logSearchShown);
+bool openLogChange(bool byEnter, bool logSearchShown);
 
 // upkyotei for a new entry: from the toolbar / Shift+F1 (no day: today), or from a
 // day list's pop-up (that day, "00:00", empty text).

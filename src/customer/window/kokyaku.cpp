@@ -7,6 +7,7 @@
 #include "common/datacore.h"
 #include "common/sides.h"
 #include "customer/window/module2_lists.h"
+#include "customer/window/module2_yotei.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
 #include "repair/window/module3_core.h"
@@ -58,6 +59,8 @@ kokyaku::kokyaku() {
     setCaption(QStringLiteral("顧客管理"));
     setKeyPreview(true);
     build();
+    buildFinding();
+    buildRows();
 }
 
 kokyaku::~kokyaku() = default;
@@ -325,7 +328,10 @@ void kokyaku::Form_Load() {
     resize(screen.width(), std::max(1, screen.height() - ui::twipsToPx(400)));
 }
 
-void kokyaku::Form_Resize() { KokyakuLayout(); }
+void kokyaku::Form_Resize() {
+    KokyakuLayout();
+    if (weekPane_ && Module2::SetteiValues[18] == 0) Module2::YoteiPaneLayout();
+}
 
 void kokyaku::KokyakuLayout() {
     if (windowState() & Qt::WindowMinimized) return;
@@ -401,7 +407,7 @@ void kokyaku::SSTab1_Click(int /*previousTab*/) {
             common::message(Module1::MsgText, ui::Exclamation);
             SSTab1->setTab(1);
         }
-        // Listing the selected subject's linked files belongs to the files page.
+        else KenFileListHyouzi();
         break;
     }
 }

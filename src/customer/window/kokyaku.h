@@ -20,6 +20,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
+class QAction;
+class QMenu;
+namespace common {
+class LinkedFiles;
+class WeekPane;
+}  // namespace common
+
 class kokyaku : public ui::FormOf<kokyaku> {
     Q_OBJECT
 public:
@@ -95,11 +102,61 @@ public:
     static std::function<void()>& customerDetailHook();
     static std::function<void()>& subjectDetailHook();
 
+    // Index trees (kokyaku_trees.cpp): a click acts by the node's index, the order
+    // in which Module2::TreeIndexBuild added it.
+    QMenu* TreeView1Menu = nullptr;
+    QAction* TreeView1Close = nullptr;  // 全て閉じる
+    QAction* TreeView1open = nullptr;   // 全て開く
+    void TreeView1_NodeClick(const ui::TreeNode& node);
+    void TreeView2_NodeClick(const ui::TreeNode& node);
+    void TreeView1_MouseUp(Qt::MouseButton button);
+    void TreeView1Close_Click();
+    void TreeView1open_Click();
+    // Function keys and toolbar (kokyaku_keys.cpp).
+    void Toolbar1_ButtonClick(int index);
+    // Rebuilds the week schedule pane for the reference date in hizuke (its days,
+    // then its entries); set by the pane.
+    static std::function<void()>& weekPaneRebuildHook();
+
+    // Rows of the lists (kokyaku_clicks.cpp, kokyaku_menus.cpp): clicks, detail
+    // timers, print marks, pop-up menus, clipboard copies, the week pane and the
+    // linked files of the selected subject. Lists by number: 0 customers
+    // (ListView1), 1 subjects (ListView2), 2 logs (ListView3).
+    common::WeekPane* weekPane() const { return weekPane_; }
+    common::LinkedFiles* linkedFiles() const { return linkedFiles_; }
+    ui::ListView* recordList(int i) const { return i == 0 ? ListView1 : i == 1 ? ListView2 : ListView3; }
+    // From an item click in any list until the next mouse-up in a list was handled.
+    bool ItemClicked = false;
+    // The last mouse release (not the right button) on a list, twips within it.
+    int ClickX = 0, ClickY = 0;
+    QMenu* ListView1Menu = nullptr;
+    QAction *MenuUserListKyakuAdd, *MenuUserListKenAdd, *MenuKyakuHyouzi, *MenuKenHyouzi,
+        *MenuUserListKyakuSansyoAdd, *ClipBoard1;
+    QMenu* ListView2Menu = nullptr;
+    QAction *MenuKenListKokyakuAdd, *MenuKenListKenAdd, *MenuKenListRogAdd, *MenuKenKyakuHyozi,
+        *MenuKanrneHyouzi, *ClipBoard2;
+    QMenu* ListView3Menu = nullptr;
+    QAction *MenuRogListAdd, *MenuRogListLogPreview, *MenuRogKenHyouzi, *ClipBoard3;
+    void ListView_ItemClick(int list);
+    void ListView_MouseUp(int list, Qt::MouseButton button, int x, int y);
+    void ListView_DblClick(int list);
+    void ListView_KeyPress(int list, ui::KeyArgs& key);
+    void ListView_ItemCheck(int list, ui::ListItem item);
+    void ListView_RightUp(int list);  // prepares and pops up the list's menu
+    void MenuKenHyouzi_Click();
+    void MenuRogKenHyouzi_Click();
+    void MenuKanrneHyouzi_Click();
+    void MenuRogListLogPreview_Click();
+    void SendToClipboard(ui::ListView* list);
+    // Lists the links of the subject selected in ListView2 on the files tab.
+    void KenFileListHyouzi();
+
 protected:
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;
     void Form_Unload(bool& cancel) override;
+    void Form_KeyDown(ui::KeyArgs& key) override;
 
 private:
     void build();
@@ -107,6 +164,11 @@ private:
     void onPage(int page, QWidget* w);
     void showPageControls();
     void buildListHeaderControls(int i, QWidget* parent, double left, double top);
+    void buildFinding();  // toolbar buttons, trees and their menu (kokyaku_keys.cpp)
+    void buildRows();     // kokyaku_clicks.cpp
+    void buildMenus();    // kokyaku_menus.cpp
+    common::WeekPane* weekPane_ = nullptr;
+    common::LinkedFiles* linkedFiles_ = nullptr;
 
     std::array<std::unique_ptr<common::PagedList>, 3> lists_;
     std::array<std::vector<QWidget*>, 3> pageControls_;

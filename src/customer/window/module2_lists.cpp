@@ -4,6 +4,8 @@
 
 #include "common/datacore.h"
 #include "customer/window/kokyaku.h"
+#include "customer/window/kokyaku_trees.h"
+#include "customer/window/module2_yotei.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
 
@@ -239,9 +241,11 @@ void setUpWindow(const QStringList& customerNames) {
     k.setCaption(DataName);
     k.hizuke->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
     // The week schedule pane shows while 予定表示 is 0; its days and entries are the pane's own.
-    k.Frame4->setVisible(SetteiValues[18] == 0);
+    YoteiPaneSet();
     k.KokyakuLayout();
+    if (SetteiValues[18] == 0) YoteiPaneLayout();
     KokyakuSetteiApply();
+    TreeIndexBuild();
     k.ListView1->clear();
     k.ListView3->clear();
     RogSearchOn = false;

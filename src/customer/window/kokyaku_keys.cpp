@@ -1,0 +1,280 @@
+// The customer window's function keys and toolbar, and the wiring of its trees.
+// Keys and buttons lead to one set of commands; a key-down that ran (or had) a
+// command is consumed, so that the lists and boxes see only Enter and the arrows.
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QMenu>
+#include <QStyle>
+
+#include "common/sides.h"
+#include "common/treeindex.h"
+#include "customer/records/editoropen.h"
+#include "customer/records/kokyakuconnect.h"
+#include "customer/window/kokyaku.h"
+#include "customer/window/ksearch.h"
+#include "customer/window/module2_lists.h"
+#include "platform/core/programfolder.h"
+#include "platform/ui/shell.h"
+#include "repair/window/module3_core.h"
+#include "shell/dopen.h"
+#include "shell/module1.h"
+
+using namespace Module2;
+
+namespace {
+
+enum class Command {
+    None,
+    SwitchToRepair,
+    Close,
+    OpenAnother,
+    Print,
+    Settings,
+    Search,
+    WeekBack,
+    WeekNow,
+    WeekForward,
+    OpenSubjects,
+    ClosedSubjects,
+    AllSubjects,
+    NewSchedule,
+    NewCustomer,
+    NewSubject,
+    NewLog,
+    Help,
+};
+
+// Toolbar buttons by index; Command::None marks a separator.
+struct Button {
+    Command command;
+    QStyle::StandardPixmap icon;
+    const char* caption;
+    const char* toolTip;
+};
+const std::vector<Button>& buttons() {
+    static const std::vector<Button> b = {
+        {Command::SwitchToRepair, QStyle::SP_ArrowRight, "修理", "修理管理へ切り替え (F1)"},
+        {Command::None, {}, "", ""},
+        {Command::Close, QStyle::SP_DialogCloseButton, "閉じる", "閉じる (F2)"},
+        {Command::OpenAnother, QStyle::SP_DialogOpenButton, "開く", "他のデータを開く (F3)"},
+        {Command::Print, QStyle::SP_FileDialogDetailedView, "印刷", "印刷 (F4)"},
+        {Command::Settings, QStyle::SP_FileDialogInfoView, "設定", "設定 (F5)"},
+        {Command::Search, QStyle::SP_FileDialogContentsView, "検索", "検索 (F6)"},
+        {Command::None, {}, "", ""},
+        {Command::WeekBack, QStyle::SP_MediaSeekBackward, "前週", "予定表を一週間前へ (F7)"},
+        {Command::WeekNow, QStyle::SP_MediaPlay, "今週", "予定表を今週へ (F8)"},
+        {Command::WeekForward, QStyle::SP_MediaSeekForward, "次週", "予定表を一週間先へ (F9)"},
+        {Command::None, {}, "", ""},
+        {Command::OpenSubjects, QStyle::SP_DialogApplyButton, "続行", "続行の件名表示 (F10)"},
+        {Command::ClosedSubjects, QStyle::SP_DialogYesButton, "完了", "完了の件名表示 (F11)"},
+        {Command::AllSubjects, QStyle::SP_FileDialogListView, "全件", "全ての件名表示 (F12)"},
+        {Command::None, {}, "", ""},
+        {Command::NewSchedule, QStyle::SP_FileDialogNewFolder, "予定追加", "予定の追加 (Shift+F1)"},
+        {Command::NewCustomer, QStyle::SP_FileIcon, "顧客追加", "顧客の追加 (Shift+F2)"},
+        {Command::NewSubject, QStyle::SP_FileLinkIcon, "件名追加", "件名の追加 (Shift+F3)"},
+        {Command::NewLog, QStyle::SP_DialogSaveButton, "ログ追加", "ログの追加 (Shift+F4)"},
+        {Command::None, {}, "", ""},
+        {Command::Help, QStyle::SP_DialogHelpButton, "ヘルプ", "ヘルプ"},
+    };
+    return b;
+}
+
+// The open dialog prepared for the other file of a side, shown modal; the open
+// dialog itself opens a chosen file into its window.
+void showOpenDialog(common::Side side, bool enableOpen) {
+    dopen& d = dopen::instance();
+    (side == common::Side::Repair ? d.Image2 : d.Image1)->setVisible(true);
+    DopenListLoad();
+    if (d.ListView1->count() > 0) {
+        d.ListView1->item(1).setSelected();
+        if (enableOpen) d.Command1->setEnabled(true);
+    }
+    d.Command3->setVisible(true);
+    d.Command4->setVisible(false);
+    d.showModal();
+}
+
+int windowStateNumber(const QWidget& w) {
+    if (w.windowState() & Qt::WindowMinimized) return 1;
+    if (w.windowState() & Qt::WindowMaximized) return 2;
+    return 0;
+}
+
+void switchToRepair(kokyaku& k) {
+    KyakuWinState = windowStateNumber(k);
+    const shell::SideWindow* repair = shell::sideWindow(common::Side::Repair);
+    if (!Module3::CareDataName.isEmpty() && repair && repair->showWindow) {
+        repair->showWindow();
+        k.setWindowState(k.windowState() | Qt::WindowMinimized);
+        return;
+    }
+    showOpenDialog(common::Side::Repair, false);
+}
+
+// Moves the week pane's reference date; the pane rebuilds itself from it.
+void moveWeek(kokyaku& k, int days) {
+    const QString form = QStringLiteral("yyyy/MM/dd");
+    QDate date = days == 0 ? QDate::currentDate() : QDate::fromString(k.hizuke->text().left(10), form);
+    if (!date.isValid()) date = QDate::currentDate();
+    k.hizuke->setText(date.addDays(days).toString(form));
+    if (kokyaku::weekPaneRebuildHook()) kokyaku::weekPaneRebuildHook()();
+}
+
+// F10 to F12: the subject list by 判定, the log list emptied, the subject page in front.
+void filterSubjects(kokyaku& k, const QString& state) {
+    KenCustomOn = false;
+    KenSqlWhere.clear();
+    QString title;
+    if (state.isEmpty()) {
+        KenSqlJoin.clear();
+        KenSqlHantei.clear();
+        title = QStringLiteral("全ての件名表示");
+    } else {
+        KenSqlJoin = QStringLiteral(" WHERE");
+        KenSqlHantei = QStringLiteral(" 件名.判定 = '") + state + QStringLiteral("'");
+        title = state + QStringLiteral("の件名表示");
+    }
+    k.lblKehyozi->setText(title);
+    k.lblKehyozi->setToolTip(title);
+    KenListClose();
+    KenListQuery();
+    KenListHyouzi();
+    common::emptyLogList(k.list(2), k.lblRohyozi);
+    k.SSTab1->setTab(1);
+    k.ListView2->setFocus();
+}
+
+// Runs a command. False: it needed a list that has no rows and did nothing.
+bool run(kokyaku& k, Command c, bool fromButton) {
+    switch (c) {
+    case Command::None:
+        break;
+    case Command::SwitchToRepair:
+        switchToRepair(k);
+        break;
+    case Command::Close:
+        k.unload();
+        break;
+    case Command::OpenAnother:
+        showOpenDialog(common::Side::Customer, fromButton);
+        break;
+    case Command::Print:
+    case Command::Settings:
+        // Their windows belong to the printing and settings parts of the program.
+        break;
+    case Command::Search:
+        if (!fromButton) {
+            k.Timer1->setEnabled(false);
+            k.Timer2->setEnabled(false);
+        }
+        ksearch::instance().showModal();
+        break;
+    case Command::WeekBack:
+        moveWeek(k, -7);
+        break;
+    case Command::WeekNow:
+        moveWeek(k, 0);
+        break;
+    case Command::WeekForward:
+        moveWeek(k, 7);
+        break;
+    case Command::OpenSubjects:
+        filterSubjects(k, QStringLiteral("続行"));
+        break;
+    case Command::ClosedSubjects:
+        filterSubjects(k, QStringLiteral("完了"));
+        break;
+    case Command::AllSubjects:
+        filterSubjects(k, QString());
+        break;
+    case Command::NewSchedule:
+        openScheduleAdd();
+        break;
+    case Command::NewCustomer:
+        openCustomerAdd();
+        break;
+    case Command::NewSubject:
+        if ((k.SSTab1->tab() == 0 ? k.ListView1 : k.ListView2)->count() == 0) return false;
+        openSubjectAdd();
+        break;
+    case Command::NewLog:
+        if (k.ListView2->count() == 0) return false;
+        openLogAdd();
+        break;
+    case Command::Help:
+        Module1::HelpFile = core::programPath(QStringLiteral("ヴァルロ３ヘルプ.chm"));
+        ui::showHelp(Module1::HelpFile);
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::function<void()>& kokyaku::weekPaneRebuildHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void kokyaku::buildFinding() {
+    // The editors reach this window through the link.
+    Module2::connectKokyakuLink();
+
+    for (const Button& b : buttons()) {
+        if (b.command == Command::None)
+            Toolbar1->addSeparator();
+        else
+            Toolbar1->addButton(QApplication::style()->standardIcon(b.icon), QString::fromUtf8(b.toolTip),
+                                QString::fromUtf8(b.caption));
+    }
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(Toolbar1, &ui::Toolbar::buttonClick, this, [this](int i) { Toolbar1_ButtonClick(i); });
+
+    connect(TreeView1, &ui::TreeView::nodeClick, this, [this](const ui::TreeNode& n) { TreeView1_NodeClick(n); });
+    connect(TreeView2, &ui::TreeView::nodeClick, this, [this](const ui::TreeNode& n) { TreeView2_NodeClick(n); });
+    connect(TreeView1, &ui::TreeView::mouseUp, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { TreeView1_MouseUp(button); });
+    TreeView1Menu = new QMenu(this);
+    TreeView1Menu->setObjectName(QStringLiteral("TreeView1Menu"));
+    TreeView1Close = TreeView1Menu->addAction(QStringLiteral("全て閉じる"));
+    TreeView1open = TreeView1Menu->addAction(QStringLiteral("全て開く"));
+    connect(TreeView1Close, &QAction::triggered, this, [this] { TreeView1Close_Click(); });
+    connect(TreeView1open, &QAction::triggered, this, [this] { TreeView1open_Click(); });
+}
+
+void kokyaku::Toolbar1_ButtonClick(int index) {
+    if (index < 1 || index > static_cast<int>(buttons().size())) return;
+    run(*this, buttons()[static_cast<size_t>(index - 1)].command, true);
+}
+
+void kokyaku::Form_KeyDown(ui::KeyArgs& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool any = mods != Qt::NoModifier;
+    Command c = Command::None;
+    switch (key.key) {
+    case Qt::Key_F1: c = any ? Command::NewSchedule : Command::SwitchToRepair; break;
+    case Qt::Key_F2: c = any ? Command::NewCustomer : Command::Close; break;
+    case Qt::Key_F3: c = any ? Command::NewSubject : Command::OpenAnother; break;
+    case Qt::Key_F4:
+        if (mods == Qt::AltModifier) {
+            unload();
+            return;  // the key stays as it was
+        }
+        c = !any ? Command::Print : mods == Qt::ShiftModifier ? Command::NewLog : Command::None;
+        break;
+    case Qt::Key_F5: c = Command::Settings; break;
+    case Qt::Key_F6: c = Command::Search; break;
+    case Qt::Key_F7: c = Command::WeekBack; break;
+    case Qt::Key_F8: c = Command::WeekNow; break;
+    case Qt::Key_F9: c = Command::WeekForward; break;
+    case Qt::Key_F10: c = Command::OpenSubjects; break;
+    case Qt::Key_F11: c = Command::ClosedSubjects; break;
+    case Qt::Key_F12: c = Command::AllSubjects; break;
+    default: break;
+    }
+    if (!run(*this, c, false)) return;  // nothing to add to: the key stays as it was
+    const bool arrow = key.key == Qt::Key_Left || key.key == Qt::Key_Up || key.key == Qt::Key_Right ||
+                       key.key == Qt::Key_Down;
+    if (!key.isEnter() && !arrow) key.key = 0;
+}
