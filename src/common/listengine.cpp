@@ -159,14 +159,14 @@ void PagedList::fill() {
     db::Recordset* rs = recordset();
     if (!rs || !rs->isOpen()) return;
     if (cfg_.fillWritesCurrentLabel && pagedMode() && rs->pageCount() != 0) setCurrentLabel(c_.scroll->value());
-    const ListRowSpec& spec = cfg_.row;
-    const QString textField = spec.textField();
-    const int nKeys = static_cast<int>(spec.keyFields.size());
-    const int nSubs = static_cast<int>(spec.subItemFields.size());
-    const bool hasCheck = !spec.checkField.isEmpty();
+    const ListRowSpec& rowDef = cfg_.row;
+    const QString textField = rowDef.textField();
+    const int nKeys = static_cast<int>(rowDef.keyFields.size());
+    const int nSubs = static_cast<int>(rowDef.subItemFields.size());
+    const bool hasCheck = !rowDef.checkField.isEmpty();
     const long limit = *cfg_.pageSize;
     try {
-        const std::vector<int> columns = resolveColumns(*rs, spec.fields(textField));
+        const std::vector<int> columns = resolveColumns(*rs, rowDef.fields(textField));
         RowReader row(*rs, columns);
         int colorStep = kColorBlue;
         int listColor = kColorBlue;
@@ -185,7 +185,7 @@ void PagedList::fill() {
             }
             colorStep = -colorStep;
             listColor += colorStep;
-            const int color = spec.color ? spec.color(row, listColor) : listColor;
+            const int color = rowDef.color ? rowDef.color(row, listColor) : listColor;
             item.setRowForeColor(ui::qbColor(color));
             rs->moveNext();
             ++added;

@@ -22,13 +22,6 @@ const QString kPasswordColumn = QStringLiteral("ﾊﾟｽﾜｰﾄﾞ");
 const QString kKindColumn = QStringLiteral("種類");
 const QString kStampColumn = QStringLiteral("更新日時");
 
-db::Connection& mainCn() {
-    if (!MainCn || !MainCn->isOpen())
-        throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));
-    return *MainCn;
-}
-
-void reportError(const std::exception& e) { ShowMessage(common::errorDescription(e), ui::OkOnly); }
 
 // The value to store for a typed password: Null for none, else its hash.
 db::Value storedPassword(const QString& typed) {
@@ -42,7 +35,7 @@ db::Value storedPassword(const QString& typed) {
 bool AdminCheck(const QString& name, const QString& password) {
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("Select * From main Where 種類 = ?"), mainCn(), {kAdminKind});
+        rs.open(QStringLiteral("Select * From main Where 種類 = ?"), CatalogueConnection(), {kAdminKind});
         const db::Value stored = rs.field(kNameColumn);  // no row: reported below
         const QString hash = rs.field(kPasswordColumn).toString();
         rs.close();
@@ -50,7 +43,7 @@ bool AdminCheck(const QString& name, const QString& password) {
         // without regard to case and width, the login must not.
         return !stored.isNull() && stored.toString() == name && core::passwordMatches(hash, password);
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
@@ -58,11 +51,11 @@ bool AdminCheck(const QString& name, const QString& password) {
 bool AdminLoad(QString& name) {
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("Select * From main Where 種類 = ?"), mainCn(), {kAdminKind});
+        rs.open(QStringLiteral("Select * From main Where 種類 = ?"), CatalogueConnection(), {kAdminKind});
         name = rs.field(kNameColumn).toString();
         return true;
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
@@ -71,7 +64,7 @@ bool AdminSave(const QString& name, const QString& newPassword) {
     db::Connection* cn = nullptr;
     bool began = false;
     try {
-        cn = &mainCn();
+        cn = &CatalogueConnection();
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From main Where 種類 = ?"), *cn, {kAdminKind});
         const db::Value hash = storedPassword(newPassword);
@@ -85,7 +78,7 @@ bool AdminSave(const QString& name, const QString& newPassword) {
         return true;
     } catch (const std::exception& e) {
         if (began && cn && cn->inTransaction()) cn->rollbackTrans();
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
@@ -128,7 +121,7 @@ std::vector<DataEntry> dataEntries(common::Side side) {
     std::vector<DataEntry> out;
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("select * from main where 種類 = ? ORDER BY [ﾃﾞｰﾀ]"), mainCn(),
+        rs.open(QStringLiteral("select * from main where 種類 = ? ORDER BY [ﾃﾞｰﾀ]"), CatalogueConnection(),
                 {dataKindText(side)});
         for (; !rs.eof(); rs.moveNext()) {
             DataEntry e;
@@ -138,7 +131,7 @@ std::vector<DataEntry> dataEntries(common::Side side) {
             out.push_back(e);
         }
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
     }
     return out;
 }
@@ -168,7 +161,7 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
         made = true;
     }
     try {
-        db::Connection& cn = mainCn();
+        db::Connection& cn = CatalogueConnection();
         const db::Value hash = storedPassword(lockPassword);
         db::Recordset rs;
         rs.open(QStringLiteral("main"), cn);
@@ -181,7 +174,7 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
         return true;
     } catch (const std::exception& e) {
         if (made) QFile::remove(file);
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
@@ -191,7 +184,7 @@ bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QStr
     db::Connection* cn = nullptr;
     bool began = false;
     try {
-        cn = &mainCn();
+        cn = &CatalogueConnection();
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From main Where [No] = ?"), *cn, {db::Value(no)});
         const db::Value hash = storedPassword(lockPassword);
@@ -218,17 +211,17 @@ bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QStr
         return true;
     } catch (const std::exception& e) {
         if (began && cn && cn->inTransaction()) cn->rollbackTrans();
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
 
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params) {
     try {
-        mainCn().execute(sql, params);
+        CatalogueConnection().execute(sql, params);
         return true;
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }

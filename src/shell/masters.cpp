@@ -15,13 +15,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kStampColumn = QStringLiteral("更新日時");
 
-db::Connection& mainCn() {
-    if (!MainCn || !MainCn->isOpen())
-        throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));
-    return *MainCn;
-}
-
-void reportError(const std::exception& e) { ShowMessage(common::errorDescription(e), ui::OkOnly); }
 
 QString quoted(const QString& typed) {
     QString t = typed;
@@ -44,7 +37,7 @@ void fillRows(db::Recordset& rs, const MasterSpec& masterDef, ui::ListView& list
 bool insertRow(const MasterSpec& masterDef, const MasterFields& fields, bool fromEditor) {
     try {
         db::Recordset rs;
-        rs.open(masterDef.table, mainCn());
+        rs.open(masterDef.table, CatalogueConnection());
         rs.addNew();
         if (fromEditor) rs.setField(masterDef.originColumn, 0);
         for (int i = 0; i < 5; ++i) rs.setField(masterDef.columns[i], fields[i]);
@@ -52,7 +45,7 @@ bool insertRow(const MasterSpec& masterDef, const MasterFields& fields, bool fro
         rs.update();
         return true;
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
@@ -97,10 +90,10 @@ void MasterListLoad(int kind, ui::ListView& list) {
     list.clear();
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("select * from %1 ORDER BY %2").arg(masterDef.table, masterDef.orderBy), mainCn());
+        rs.open(QStringLiteral("select * from %1 ORDER BY %2").arg(masterDef.table, masterDef.orderBy), CatalogueConnection());
         fillRows(rs, masterDef, list, true);
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
     }
 }
 
@@ -111,7 +104,7 @@ bool MasterUpdate(int kind, qint64 updateId, MasterFields& fields) {
     db::Connection* cn = nullptr;
     bool began = false;
     try {
-        cn = &mainCn();
+        cn = &CatalogueConnection();
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn), *cn,
                 {db::Value(updateId)});
@@ -127,7 +120,7 @@ bool MasterUpdate(int kind, qint64 updateId, MasterFields& fields) {
         return true;
     } catch (const std::exception& e) {
         if (began && cn && cn->inTransaction()) cn->rollbackTrans();
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
@@ -137,7 +130,7 @@ qint64 MasterIdSet(int kind) {
     db::Connection* cn = nullptr;
     bool began = false;
     try {
-        cn = &mainCn();
+        cn = &CatalogueConnection();
         // The row this connection has just inserted, by its own AutoNumber: with
         // several users adding at once, the highest number may be someone else's.
         const qint64 id = cn->lastInsertId();
@@ -153,7 +146,7 @@ qint64 MasterIdSet(int kind) {
         return id;
     } catch (const std::exception& e) {
         if (began && cn && cn->inTransaction()) cn->rollbackTrans();
-        reportError(e);
+        ReportError(e);
         return 0;
     }
 }
@@ -161,11 +154,11 @@ qint64 MasterIdSet(int kind) {
 bool MasterDelete(int kind, qint64 updateId) {
     const MasterSpec& masterDef = masterSpec(kind);
     try {
-        mainCn().execute(QStringLiteral("DELETE FROM %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn),
+        CatalogueConnection().execute(QStringLiteral("DELETE FROM %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn),
                          {db::Value(updateId)});
         return true;
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
         return false;
     }
 }
@@ -181,11 +174,11 @@ void SyohinSearchLoad(const QString& text, ui::ListView& list) {
               QStringLiteral("or 仕切 Like '%") + t + QStringLiteral("%')");
     try {
         db::Recordset rs;
-        rs.open(SqlText, mainCn());
+        rs.open(SqlText, CatalogueConnection());
         list.clear();
         fillRows(rs, masterSpec(kProductMaster), list, false);
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
     }
 }
 
@@ -196,11 +189,11 @@ void BuhinSearchLoad(const QString& text, ui::ListView& list) {
               QStringLiteral("ORDER BY 名称,部番");
     try {
         db::Recordset rs;
-        rs.open(SqlText, mainCn());
+        rs.open(SqlText, CatalogueConnection());
         list.clear();
         fillRows(rs, masterSpec(kPartMaster), list, false);
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
     }
 }
 
@@ -208,10 +201,10 @@ bool SyohinCheckAdd(const MasterFields& product) {
     const QString& model = product[2];
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * From 共通商品 WHERE 型名 = ?"), mainCn(), {model});
+        rs.open(QStringLiteral("SELECT * From 共通商品 WHERE 型名 = ?"), CatalogueConnection(), {model});
         if (!rs.eof()) return false;
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
         return false;
     }
     return offerAdd(kProductMaster,
@@ -229,10 +222,10 @@ bool BuhinCheckAdd(const MasterFields& part) {
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT * From 共通部品 WHERE 名称 = ? AND 部番 = ? AND 定価 = ? AND 売値 = ? "
                                "AND 仕切 = ?"),
-                mainCn(), params);
+                CatalogueConnection(), params);
         if (!rs.eof()) return false;
     } catch (const std::exception& e) {
-        reportError(e);
+        ReportError(e);
         return false;
     }
     QStringList lines{QStringLiteral("共通部品リストに")};

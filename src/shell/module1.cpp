@@ -7,6 +7,7 @@
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
 #include "platform/db/error.h"
+#include "common/datacore.h"
 #include "platform/ui/msgbox.h"
 #include "shell/top.h"
 
@@ -87,6 +88,14 @@ int ShowMessage(const QString& prompt, int style) {
     const int answer = ui::msgBox(prompt, style, MsgTitle);
     MsgAnswer = QString::number(answer);
     return answer;
+}
+
+void ReportError(const std::exception& e) { ShowMessage(common::errorDescription(e), ui::OkOnly); }
+
+db::Connection& CatalogueConnection() {
+    if (!MainCn || !MainCn->isOpen())
+        throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));
+    return *MainCn;
 }
 
 bool Main() {

@@ -64,5 +64,9 @@ void setEndProgramHook(void (*hook)());
 
 // Message box with the program's title, the answer kept in MsgAnswer as text.
 int ShowMessage(const QString& prompt, int style);
+// An error's description in an OK-only box with the program's title.
+void ReportError(const std::exception& e);
+// The open catalogue connection; throws db::Error when main.mdb is not open.
+db::Connection& CatalogueConnection();
 
 }  // namespace Module1

@@ -38,7 +38,6 @@ const Box kBoxes[16] = {
     {u"備考", u"備考", ui::ImeMode::Hiragana},
 };
 bool isAddress(int i) { return i == 6 || i == 12; }
-bool isReading(int i) { return i == 0 || i == 2 || i == 7; }
 }  // namespace
 
 QString upkokyaku::columnOf(int index) { return QString::fromUtf16(kBoxes[index].column); }

@@ -259,7 +259,7 @@ void kokyaku::build() {
         std::unique_ptr<db::Recordset>* rs;
         long* pageSize;
         bool* busy;
-        common::ListRowSpec spec;
+        common::ListRowSpec row;
         std::function<void()> requery;
         std::function<void()> afterArrow;
     };
@@ -296,7 +296,7 @@ void kokyaku::build() {
         cfg.recordset = w.rs;
         cfg.pageSize = w.pageSize;
         cfg.busy = w.busy;
-        cfg.row = std::move(w.spec);
+        cfg.row = std::move(w.row);
         cfg.requery = w.requery;
         cfg.afterArrow = w.afterArrow;
         ui::ListView* list = w.list;

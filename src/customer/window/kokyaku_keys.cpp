@@ -218,9 +218,6 @@ std::function<void()>& kokyaku::weekPaneRebuildHook() {
 }
 
 void kokyaku::buildFinding() {
-    // The editors reach this window through the link.
-    Module2::connectKokyakuLink();
-
     for (const Button& b : buttons()) {
         if (b.command == Command::None)
             Toolbar1->addSeparator();

@@ -20,6 +20,8 @@ void registerJetFunctions(sqlite3* db);
 
 // The folded text as code points (the form Like matches on). Reuses out's storage.
 void foldCodePoints(std::string_view utf8, std::vector<char32_t>& out);
+// Appends one code point to a UTF-8 string.
+void appendUtf8(std::string& out, char32_t c);
 // The unvoiced kana of a voiced or semi-voiced one (ガ -> カ, パ -> ハ); else 0.
 char32_t kanaBase(char32_t folded);
 
