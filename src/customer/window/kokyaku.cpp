@@ -1,5 +1,6 @@
 #include "customer/window/kokyaku.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabBar>
@@ -226,6 +227,7 @@ void kokyaku::build() {
     for (size_t i = 0; i < 3; ++i) {
         Tab1[i] = new QLabel(markers[static_cast<int>(i)], SSTab1);
         Tab1[i]->setAlignment(Qt::AlignCenter);
+        Tab1[i]->setAutoFillBackground(true);  // the marker stands in for its tab's caption
         Tab1[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
         place(Tab1[i], markerLeft[i], 60, 4965, 390);
     }
@@ -353,6 +355,10 @@ void kokyaku::KokyakuLayout() {
     else
         setTwips(SSTab1, L(SSTab1), 420, tabWidth, innerHeight - H(Toolbar1));
     const double tabHeight = H(SSTab1);
+    // The three page tabs share the width equally, so that each page marker lies on its tab.
+    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; width: %2px; }")
+                              .arg(ui::twipsToPx(kTabCaptionTwips) - 2)
+                              .arg(std::max(40, ui::twipsToPx(tabWidth) / 3 - 6)));
 
     // 3: page markers, a third of the width each.
     const double markerWidth = tabWidth / 3 - 110;

@@ -225,7 +225,9 @@ void kokyaku::buildFinding() {
             Toolbar1->addButton(QApplication::style()->standardIcon(b.icon), QString::fromUtf8(b.toolTip),
                                 QString::fromUtf8(b.caption));
     }
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The bar is one small row high (420 twips): pictures only, the words in the tool tips.
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Toolbar1->setIconSize(QSize(16, 16));
     connect(Toolbar1, &ui::Toolbar::buttonClick, this, [this](int i) { Toolbar1_ButtonClick(i); });
 
     connect(TreeView1, &ui::TreeView::nodeClick, this, [this](const ui::TreeNode& n) { TreeView1_NodeClick(n); });
