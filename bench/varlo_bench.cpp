@@ -1,4 +1,4 @@
-// varlo_bench generate <customer.sql> <out.mdb>   makes a large customer file
+// varlo_bench generate <out.mdb> <schema.sql>...  makes a large customer file
 // varlo_bench run <file.mdb>                      our layer against SQLite's built-ins
 //
 // The figures compare what the program does through the database layer (Jet SQL,
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/script.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/error.h"
 #include "platform/db/jetsql.h"
@@ -83,24 +84,6 @@ QString phone(QRandomGenerator& r) {
     return QStringLiteral("0%1-%2-%3").arg(r.bounded(10, 99)).arg(r.bounded(100, 9999)).arg(r.bounded(1000, 9999));
 }
 
-QStringList statementsOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QStringList out;
-    QString current;
-    for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("--"))) continue;
-        if (!current.isEmpty()) current += QLatin1Char(' ');
-        current += line;
-        if (line.endsWith(QLatin1Char(';'))) {
-            current.chop(1);
-            out << current;
-            current.clear();
-        }
-    }
-    return out;
-}
 
 void check(sqlite3* h, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -133,11 +116,12 @@ struct Insert {
     }
 };
 
-int generate(const QString& schema, const QString& out) {
+int generate(const QStringList& schemaFiles, const QString& out) {
     QFile::remove(out);
     db::Connection cn;
     cn.create(out, kPassword);
-    for (const QString& st : statementsOf(schema)) cn.execute(st);
+    for (const QString& file : schemaFiles)
+        for (const QString& st : db::scriptFileStatements(file)) cn.execute(st);
     sqlite3* h = cn.handle();
     QRandomGenerator r(20240601);
     cn.beginTrans();
@@ -344,12 +328,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     try {
-        if (args.size() == 3 && args[0] == QLatin1String("generate")) return generate(args[1], args[2]);
+        if (args.size() >= 3 && args[0] == QLatin1String("generate")) return generate(args.mid(2), args[1]);
         if (args.size() == 2 && args[0] == QLatin1String("run")) return run(args[1]);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         return 1;
     }
-    std::fprintf(stderr, "usage: varlo_bench generate <customer.sql> <out.mdb> | varlo_bench run <file.mdb>\n");
+    std::fprintf(stderr, "usage: varlo_bench generate <out.mdb> <schema.sql>... | varlo_bench run <file.mdb>\n");
     return 2;
 }

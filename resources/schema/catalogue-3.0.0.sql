@@ -1,4 +1,4 @@
--- Catalogue main.mdb -- the earlier schema 3.0.0, kept as a test fixture
+-- Catalogue main.mdb, schema 3.0.0: the base of the current file (catalogue-3.1.1.sql adds the rest)
 -- Statements end with ";" at the end of a line; names are written in their NFKC form.
 
 -- Data-file list, administrator account and catalogue version, told apart by 種類.

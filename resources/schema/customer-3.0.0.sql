@@ -1,4 +1,4 @@
--- Customer data file template Varlo.mdb -- the earlier schema 3.0.0, kept as a test fixture
+-- Customer data file template Varlo.mdb, schema 3.0.0: the base of the current file (customer-3.1.1.sql adds the rest)
 -- Statements end with ";" at the end of a line; names are written in their NFKC form.
 
 -- Customers.

@@ -1,4 +1,4 @@
--- Repair data file template Care.mdb -- the earlier schema 3.0.0, kept as a test fixture
+-- Repair data file template Care.mdb, schema 3.0.0: the base of the current file (repair-3.1.1.sql adds the rest)
 -- Statements end with ";" at the end of a line; names are written in their NFKC form.
 
 -- Repair jobs.

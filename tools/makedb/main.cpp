@@ -1,7 +1,7 @@
-// varlo_makedb [--keep-existing] <password-from-settings-folder> <out.mdb> <statements.sql>...
+// varlo_makedb [--keep-existing] <program-folder> <out.mdb> <statements.sql>...
 //
-// Makes a database file from statement files: statements end with ";" at the end
-// of a line, lines starting with "--" are comments. With --keep-existing an
+// Makes a database file from statement files run in order (see db/script.h), with
+// the database password of the program folder's settings file. With --keep-existing an
 // existing output file is left untouched (the user's catalogue is never rebuilt);
 // otherwise the file is rebuilt in a temporary file and moved into place.
 #include <QCoreApplication>
@@ -14,30 +14,8 @@
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/script.h"
 
-namespace {
-QStringList statementsOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw db::Error(db::ErrorKind::FileMissing, QStringLiteral("cannot read ") + path);
-    QStringList out;
-    QString current;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("--"))) continue;
-        if (!current.isEmpty()) current += QLatin1Char(' ');
-        current += line;
-        if (line.endsWith(QLatin1Char(';'))) {
-            current.chop(1);
-            out << current;
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty()) out << current;
-    return out;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -61,7 +39,7 @@ int main(int argc, char** argv) {
         db::Connection cn;
         cn.create(tmp, core::databasePassword());
         for (int i = 2; i < args.size(); ++i) {
-            for (const QString& st : statementsOf(args[i])) {
+            for (const QString& st : db::scriptFileStatements(args[i])) {
                 try {
                     cn.execute(st);
                 } catch (const db::Error& e) {

@@ -1,0 +1,31 @@
+-- Customer data file template Varlo.mdb: what schema 3.1.1 adds to customer-3.0.0.sql. The build runs the two
+-- files in this order to make the current file; the first alone makes the 3.0.0 test fixture.
+
+ALTER TABLE [ユーザー] ADD COLUMN [最近更新日時] DATETIME;
+ALTER TABLE [件名] ADD COLUMN [最近更新日時] DATETIME;
+ALTER TABLE [件名] ADD COLUMN [予定日] TEXT(13);
+ALTER TABLE [設定] ADD COLUMN [ログプレ表示] LONG;
+ALTER TABLE [設定] ADD COLUMN [ログプレ手前] LONG;
+ALTER TABLE [設定] ADD COLUMN [ログプレ横位置] LONG;
+ALTER TABLE [設定] ADD COLUMN [ログプレ縦位置] LONG;
+ALTER TABLE [設定] ADD COLUMN [ログプレ横幅] LONG;
+ALTER TABLE [設定] ADD COLUMN [ログプレ縦幅] LONG;
+ALTER TABLE [設定] ADD COLUMN [顧客詳細横位置] LONG;
+ALTER TABLE [設定] ADD COLUMN [顧客詳細縦位置] LONG;
+ALTER TABLE [設定] ADD COLUMN [顧客詳細表示列位置] LONG;
+ALTER TABLE [設定] ADD COLUMN [件顧詳細表示列位置] LONG;
+ALTER TABLE [設定] ADD COLUMN [ログプレ表示列位置] LONG;
+ALTER TABLE [設定] ADD COLUMN [最近更新顧客表示日数] LONG;
+ALTER TABLE [設定] ADD COLUMN [最近更新件名ログ表示日数] LONG;
+ALTER TABLE [設定] ADD COLUMN [件名表示日] LONG;
+ALTER TABLE [設定] ADD COLUMN [件名予定強調] LONG;
+ALTER TABLE [4印刷件名] ADD COLUMN [予定日] TEXT(13);
+
+CREATE INDEX [ユーザー_最近更新日時] ON [ユーザー] ([最近更新日時]);
+CREATE INDEX [件名_最近更新日時] ON [件名] ([最近更新日時]);
+CREATE INDEX [件名_予定日] ON [件名] ([予定日]);
+
+-- The first values of the settings columns 3.1.1 adds.
+UPDATE [設定] SET [ログプレ表示] = 1, [ログプレ手前] = 0, [ログプレ横位置] = 0, [ログプレ縦位置] = 0, [ログプレ横幅] = 9150, [ログプレ縦幅] = 2085, [顧客詳細横位置] = 0, [顧客詳細縦位置] = 0, [顧客詳細表示列位置] = 0, [件顧詳細表示列位置] = 0, [ログプレ表示列位置] = 0, [最近更新顧客表示日数] = 7, [最近更新件名ログ表示日数] = 7, [件名表示日] = 0, [件名予定強調] = 0 WHERE [設定ID] = 1;
+
+UPDATE [バージョン情報] SET [バージョン] = '3.1.1' WHERE [No] = 1;
