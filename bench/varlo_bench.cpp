@@ -197,8 +197,8 @@ long long rawRows(sqlite3* h, const char* sql, int limitRows = -1) {
     volatile size_t sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < cols; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT) sink += static_cast<size_t>(sqlite3_column_bytes(st, c));
-            else sink += static_cast<size_t>(sqlite3_column_int64(st, c));
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT) sink = sink + static_cast<size_t>(sqlite3_column_bytes(st, c));
+            else sink = sink + static_cast<size_t>(sqlite3_column_int64(st, c));
         }
         ++n;
         if (limitRows > 0 && n >= limitRows) break;

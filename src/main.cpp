@@ -3,6 +3,7 @@
 #include "platform/core/settings.h"
 #include "platform/ui/fonts.h"
 #include "customer/window/module2_lists.h"
+#include "repair/window/module3_lists.h"
 #include "shell/module1.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     core::ensureSettingsFile();
     // The main windows make themselves known to the open dialog.
     Module2::registerKokyakuWindow();
+    Module3::registerCareWindow();
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();

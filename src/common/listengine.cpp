@@ -235,22 +235,30 @@ void PagedList::turnPage(int delta) {
 }
 
 void PagedList::keyDown(ui::KeyArgs& k) {
-    ui::ListView& list = *c_.list;
-    const int count = list.count();
-    if (count == 0) return;
-    const bool up = k.key == Qt::Key_Up;
-    const bool down = k.key == Qt::Key_Down;
-    if (!up && !down) {
+    if (c_.list->count() == 0) return;
+    if (k.key != Qt::Key_Up && k.key != Qt::Key_Down) {
         k.key = 0;
         return;
     }
+    if (!stepSelection(k)) return;  // left to the list control
+    k.key = 0;
+    if (cfg_.afterArrow) cfg_.afterArrow();
+}
+
+bool PagedList::stepSelection(const ui::KeyArgs& k) {
+    ui::ListView& list = *c_.list;
+    const int count = list.count();
+    if (count == 0) return false;
+    const bool up = k.key == Qt::Key_Up;
+    const bool down = k.key == Qt::Key_Down;
+    if (!up && !down) return false;
     const bool shiftAlone = (k.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
                             Qt::ShiftModifier;
     const bool paged = pagedMode();
     const ui::ListItem sel = list.selectedItem();
     const int n = sel ? sel.index() : 1;
     ui::ScrollBar& sb = *c_.scroll;
-    if (shiftAlone && !paged) return;  // left to the list control
+    if (shiftAlone && !paged) return false;
     if (shiftAlone) {
         if (up && sb.value() >= 2) {
             turnPage(-1);
@@ -278,8 +286,7 @@ void PagedList::keyDown(ui::KeyArgs& k) {
             if (ui::ListItem it = list.item(1)) it.setSelected();
         }
     }
-    k.key = 0;
-    if (cfg_.afterArrow) cfg_.afterArrow();
+    return true;
 }
 
 QString PagedList::selectedKey() const {

@@ -133,6 +133,11 @@ public:
     void scrollChange();
     void scrollScroll(int position);
     void keyDown(ui::KeyArgs& key);
+    // Up or Down with modifiers as the list's arrow keys do it: the selection moves
+    // by one row, or (Shift alone, paged) by one page, turning pages at the edges.
+    // False when the key is no step here (an empty list, another key, Shift alone on
+    // a list shown whole); true otherwise, also when nothing could move.
+    bool stepSelection(const ui::KeyArgs& key);
 
     // The selected row's key, empty when none.
     QString selectedKey() const;

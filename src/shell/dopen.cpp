@@ -54,6 +54,32 @@ void openDopenFromMenu(int side) {
     d.showModeless();
 }
 
+void openDopenFromWindow(common::Side side, bool enableOpen) {
+    dopen& d = dopen::instance();
+    (side == common::Side::Repair ? d.Image2 : d.Image1)->setVisible(true);
+    DopenListLoad();
+    if (d.ListView1->count() > 0) {
+        d.ListView1->item(1).setSelected();
+        if (enableOpen) d.Command1->setEnabled(true);
+    }
+    d.Command3->setVisible(true);
+    d.Command4->setVisible(false);
+    d.showModal();
+}
+
+int windowStateNumber(const QWidget& w) {
+    if (w.windowState() & Qt::WindowMinimized) return 1;
+    if (w.windowState() & Qt::WindowMaximized) return 2;
+    return 0;
+}
+
+void setWindowStateNumber(QWidget& w, int state) {
+    Qt::WindowStates s = w.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == 1) s |= Qt::WindowMinimized;
+    else if (state == 2) s |= Qt::WindowMaximized;
+    w.setWindowState(s);
+}
+
 }  // namespace shell
 
 dopen::dopen() {

@@ -45,6 +45,17 @@ QString dataFilePath(common::Side side, const QString& dataName);
 // (common::Side).
 void openDopenFromMenu(int side);
 
+// A main window's command for a data file of `side` (its own side's F3, the other
+// side's F1 while that side has no file open): dopen in that mode with the first
+// file selected ("データを開く" enabled too when `enableOpen`), "閉じる" in place of
+// "メインメニューへ", shown modal.
+void openDopenFromWindow(common::Side side, bool enableOpen);
+
+// A main window's state as the windows keep it between switches: 0 normal,
+// 1 minimised, 2 maximised; and setting it back.
+int windowStateNumber(const QWidget& w);
+void setWindowStateNumber(QWidget& w, int state);
+
 }  // namespace shell
 
 class dopen : public ui::FormOf<dopen> {

@@ -1,6 +1,7 @@
 #include "customer/records/kokyakuconnect.h"
 
 #include "customer/records/kokyakulink.h"
+#include "customer/records/nohinopen.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
 
@@ -78,6 +79,7 @@ void connectKokyakuLink() {
     };
     // The week pane's refill (YoteiListHyouzi) and the log preview's text box are
     // connected by the window's pane and preview when they are built.
+    connectNohinEditors();
 }
 
 }  // namespace Module2

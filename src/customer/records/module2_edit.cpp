@@ -42,20 +42,7 @@ common::PagedList* list(const std::function<common::PagedList*()>& which) { retu
 
 QString selectedKey(const std::function<common::PagedList*()>& which) { return selectedListKey(which); }
 
-// The list's recordset on the row of its selected item: the page the scroll bar
-// shows (page 1 when the list shows everything), then the item's place on it.
-db::Recordset& selectedRow(const std::function<common::PagedList*()>& which) {
-    common::PagedList* l = list(which);
-    db::Recordset* rs = l ? l->recordset() : nullptr;
-    if (!rs || !rs->isOpen())
-        throw db::Error(db::ErrorKind::Closed, QStringLiteral("リストが表示されていません。"));
-    const ui::ListItem item = l->controls().list->selectedItem();
-    if (!item) throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("行が選択されていません。"));
-    rs->setAbsolutePage(l->pagedMode() ? l->controls().scroll->value() : 1);
-    rs->move(item.index() - 1);
-    if (rs->eof()) throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("行が選択されていません。"));
-    return *rs;
-}
+db::Recordset& selectedRow(const std::function<common::PagedList*()>& which) { return selectedListRow(which); }
 
 QString text(const db::Recordset& rs, const QString& column) { return rs.field(column).toString(); }
 

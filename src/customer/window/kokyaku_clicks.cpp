@@ -14,6 +14,7 @@
 #include "common/sides.h"
 #include "common/weekpane.h"
 #include "customer/records/editoropen.h"
+#include "customer/records/johokokyaku.h"
 #include "customer/records/kokyakuconnect.h"
 #include "customer/records/kokyakulink.h"
 #include "customer/records/module2_edit.h"
@@ -71,6 +72,7 @@ void YoteiPaneLayout() {
 
 void kokyaku::buildRows() {
     Module2::connectKokyakuLink();
+    Module2::connectJohoKokyaku();
 
     // ---- the week pane
     hizuke->setVisible(false);

@@ -11,6 +11,7 @@
 #include "common/treeindex.h"
 #include "customer/records/editoropen.h"
 #include "customer/records/kokyakuconnect.h"
+#include "customer/records/kset.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/ksearch.h"
 #include "customer/window/module2_lists.h"
@@ -80,29 +81,10 @@ const std::vector<Button>& buttons() {
     return b;
 }
 
-// The open dialog prepared for the other file of a side, shown modal; the open
-// dialog itself opens a chosen file into its window.
-void showOpenDialog(common::Side side, bool enableOpen) {
-    dopen& d = dopen::instance();
-    (side == common::Side::Repair ? d.Image2 : d.Image1)->setVisible(true);
-    DopenListLoad();
-    if (d.ListView1->count() > 0) {
-        d.ListView1->item(1).setSelected();
-        if (enableOpen) d.Command1->setEnabled(true);
-    }
-    d.Command3->setVisible(true);
-    d.Command4->setVisible(false);
-    d.showModal();
-}
-
-int windowStateNumber(const QWidget& w) {
-    if (w.windowState() & Qt::WindowMinimized) return 1;
-    if (w.windowState() & Qt::WindowMaximized) return 2;
-    return 0;
-}
+void showOpenDialog(common::Side side, bool enableOpen) { shell::openDopenFromWindow(side, enableOpen); }
 
 void switchToRepair(kokyaku& k) {
-    KyakuWinState = windowStateNumber(k);
+    KyakuWinState = shell::windowStateNumber(k);
     const shell::SideWindow* repair = shell::sideWindow(common::Side::Repair);
     if (!Module3::CareDataName.isEmpty() && repair && repair->showWindow) {
         repair->showWindow();
@@ -160,8 +142,10 @@ bool run(kokyaku& k, Command c, bool fromButton) {
         showOpenDialog(common::Side::Customer, fromButton);
         break;
     case Command::Print:
+        // Its window belongs to the printing part of the program.
+        break;
     case Command::Settings:
-        // Their windows belong to the printing and settings parts of the program.
+        openSettings();
         break;
     case Command::Search:
         if (!fromButton) {

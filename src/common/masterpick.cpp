@@ -1,0 +1,116 @@
+#include "common/masterpick.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/datacore.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/msgbox.h"
+
+namespace common {
+
+MasterSearchPane::MasterSearchPane(MasterSearchConfig config, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    if (!config_.searchLabel.isEmpty()) row->addWidget(new QLabel(config_.searchLabel, this));
+    searchText = new QLineEdit(this);
+    ui::setImeMode(searchText, ui::ImeMode::Hiragana);
+    searchButton = new QPushButton(QStringLiteral("検索"), this);
+    searchButton->setAutoDefault(false);
+    row->addWidget(searchText, 1);
+    row->addWidget(searchButton);
+    outer->addLayout(row);
+    outer->addWidget(new QLabel(QStringLiteral("ダブルクリックで編集欄に入力"), this));
+    list = new ui::ListView(this);
+    for (int i = 0; i < config_.columns.size(); ++i)
+        list->addColumn(config_.columns[i], config_.widths.value(i, 1200),
+                        i >= config_.firstPrice ? Qt::AlignRight : Qt::AlignLeft);
+    outer->addWidget(list, 1);
+
+    connect(searchButton, &QPushButton::clicked, this, [this] { search(); });
+    connect(list, &ui::ListView::mouseUp, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { lastUp_ = QPoint(x, y); });
+    connect(list, &ui::ListView::dblClick, this, [this] { pickAtLastPoint(); });
+}
+
+void MasterSearchPane::search() {
+    const QString t = searchText->text();
+    if (t.isEmpty() && !config_.searchWhenEmpty) return;
+    if (config_.search) config_.search(t, *list);
+    if (config_.focusListAfterSearch) list->setFocus();
+}
+
+void MasterSearchPane::pickAtLastPoint() {
+    if (!list->hitTest(lastUp_.x(), lastUp_.y())) return;
+    const ui::ListItem row = list->selectedItem();
+    if (!row) return;
+    QStringList values{row.text()};
+    for (int i = 1; i <= 4; ++i) values << row.subItem(i);
+    Q_EMIT picked(values);
+}
+
+// ------------------------------------------------------------------ price boxes
+
+namespace {
+class SelectAllOnEntry : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* edit = qobject_cast<QLineEdit*>(o)) QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        return false;
+    }
+};
+
+class NumberOnLeave : public QObject {
+public:
+    explicit NumberOnLeave(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::FocusOut || busy_) return false;
+        // Only a move to another field counts: not another window or a menu taking
+        // the focus, and not the window going away.
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason) return false;
+        if (!box_->isVisible() || !box_->window()->isVisible()) return false;
+        if (isNumberText(box_->text())) return false;
+        busy_ = true;
+        message(QStringLiteral("数字のみ入力して下さい。"), ui::Exclamation);
+        box_->setText(QStringLiteral("0"));
+        box_->setFocus();
+        busy_ = false;
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+    bool busy_ = false;
+};
+}  // namespace
+
+void makePriceBox(QLineEdit* box, bool minusAllowed) {
+    box->setAlignment(Qt::AlignRight);
+    ui::setImeMode(box, ui::ImeMode::Off);
+    box->installEventFilter(new SelectAllOnEntry(box));
+    ui::onKeyPress(box, [minusAllowed](ui::KeyArgs& k) {
+        const QString& c = k.text;
+        const bool keep = k.isEnter() || c == QLatin1String("\b") ||
+                          (c.size() == 1 && c[0] >= QLatin1Char('0') && c[0] <= QLatin1Char('9')) ||
+                          (minusAllowed && c == QLatin1String("-"));
+        if (!keep) k.text.clear();
+    });
+}
+
+void checkNumberOnLeave(QLineEdit* box) { new NumberOnLeave(box); }
+
+bool isNumberText(const QString& text) {
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+}  // namespace common

@@ -1,0 +1,559 @@
+#include "customer/records/johokokyaku.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common/datacore.h"
+#include "common/freeitems.h"
+#include "common/infowindow.h"
+#include "common/linkedfiles.h"
+#include "common/listengine.h"
+#include "common/recordeditor.h"
+#include "common/sides.h"
+#include "customer/records/editorparts.h"
+#include "customer/records/johoeditors.h"
+#include "customer/records/kokyakulink.h"
+#include "customer/records/upknaiyo.h"
+#include "customer/window/kokyaku.h"
+#include "customer/window/ksearch.h"
+#include "customer/window/module2_core.h"
+#include "customer/window/module2_lists.h"
+#include "platform/db/error.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/twips.h"
+#include "shell/module1.h"
+#include "shell/msgboxf.h"
+
+namespace {
+
+// Caption, column of ユーザー, type size and weight of each field of the first tab.
+struct FieldDef {
+    const char* caption;
+    const char* column;
+    double points;
+    bool bold;
+};
+constexpr FieldDef kFields[17] = {
+    {"ﾌﾘｶﾞﾅ", "表示名ﾌﾘｶﾞﾅ", 8.25, false},  {"表示名", "表示名", 15.75, true},
+    {"ﾌﾘｶﾞﾅ", "会社名ﾌﾘｶﾞﾅ", 8.25, false},  {"会社名", "会社名", 12, true},
+    {"部署", "部署", 12, true},              {"ﾌﾘｶﾞﾅ", "ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ", 8.25, false},
+    {"ﾕｰｻﾞｰ", "ﾕｰｻﾞｰ名", 12, true},         {"TEL", "会社TEL", 12, true},
+    {"FAX", "会社FAX", 12, true},            {"住所", "会社住所", 12, true},
+    {"TEL", "自宅TEL", 12, true},            {"FAX", "自宅FAX", 12, true},
+    {"住所", "自宅住所", 12, true},          {"E-MAIL", "E-MAIL", 12, true},
+    {"URL", "URL", 12, true},                {"備考", "備考", 12, true},
+    {"印字", "Y印字", 12, false},
+};
+constexpr int kPrintMark = 16;
+
+QFont pGothic(double points, bool bold) {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void heading(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setToolTip(text);
+}
+
+johokokyaku* window() { return johokokyaku::loaded() ? &johokokyaku::instance() : nullptr; }
+
+// The customer SELECT of the shown customer, from the window's Tag.
+QString customerSql(const QStringList& tag) {
+    return QStringLiteral("SELECT * From ユーザー WHERE ﾕｰｻﾞｰID = ") + tag.value(2) +
+           QStringLiteral(" AND ﾕｰｻﾞｰ識別ID = ") + tag.value(1);
+}
+
+QStringList tagParts() {
+    johokokyaku* w = window();
+    return common::splitKey(w ? w->Tag : QString());
+}
+
+// The main window's list in front: the customer list on its first tab, else the subject list.
+bool customerListInFront() {
+    const Module2::KokyakuLink& l = Module2::kokyakuLink();
+    return !l.tab || l.tab() == 0;
+}
+common::PagedList* listInFront() {
+    const Module2::KokyakuLink& l = Module2::kokyakuLink();
+    const auto& which = customerListInFront() ? l.customerList : l.subjectList;
+    return which ? which() : nullptr;
+}
+
+// Fills the first tab from the current row of a main list's recordset.
+bool fillFields(const std::function<common::PagedList*()>& which, bool subjectRow) {
+    johokokyaku& w = johokokyaku::instance();
+    try {
+        db::Recordset& rs = Module2::selectedListRow(which);
+        for (int i = 0; i < 17; ++i) {
+            const db::Value v = rs.field(QString::fromUtf8(kFields[i].column));
+            if (i == kPrintMark)
+                w.UserText[i]->setText(v.isNumber() && v.toInt() == 1 ? QStringLiteral("する") : QStringLiteral("なし"));
+            else
+                w.UserText[i]->setText(v.toString());
+        }
+        w.Tag = rs.field(subjectRow ? QStringLiteral("件名更新ID") : QStringLiteral("ﾕｰｻﾞｰ更新ID")).toString() +
+                QLatin1Char('-') + rs.field(QStringLiteral("ﾕｰｻﾞｰ識別ID")).toString() + QLatin1Char('-') +
+                rs.field(QStringLiteral("ﾕｰｻﾞｰID")).toString();
+        w.setCaption(rs.field(QStringLiteral("表示名")).toString());
+        return true;
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+}
+
+}  // namespace
+
+// ============================================================================ window
+
+johokokyaku::johokokyaku() {
+    setKeyPreview(true);
+    build();
+}
+
+johokokyaku::~johokokyaku() = default;
+
+void johokokyaku::build() {
+    setFixedSize(ui::sizeFromTwips(9105, 5640));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    SSTab1 = new ui::TabStrip(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    outer->addWidget(SSTab1);
+    const QString captions[3] = {QStringLiteral("ユーザー情報"), QStringLiteral("納品リスト"), QStringLiteral("関連ファイル")};
+    const QString headings[3] = {QStringLiteral("ユ ー ザ ー 情 報"), QStringLiteral("納 品 リ ス ト"),
+                                 QStringLiteral("関 連 フ ァ イ ル")};
+    QWidget* pages[3];
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = SSTab1->addPage(captions[i]);
+        Tab2[static_cast<size_t>(i)] = new QLabel(headings[i], pages[i]);
+        Tab2[static_cast<size_t>(i)]->setStyleSheet(
+            QStringLiteral("background: rgb(68,100,210); color: white; font-weight: bold;"));
+    }
+
+    // ---- tab 0: fields and free items
+    {
+        auto* grid = new QGridLayout(pages[0]);
+        grid->addWidget(Tab2[0], 0, 0, 1, 6);
+        for (int i = 0; i < 17; ++i) {
+            const FieldDef& d = kFields[i];
+            Label[static_cast<size_t>(i)] = new QLabel(QString::fromUtf8(d.caption), pages[0]);
+            Label[static_cast<size_t>(i)]->setFont(pGothic(d.points, false));
+            UserText[static_cast<size_t>(i)] = new QLabel(pages[0]);
+            UserText[static_cast<size_t>(i)]->setObjectName(QStringLiteral("UserText%1").arg(i));
+            UserText[static_cast<size_t>(i)]->setFont(pGothic(d.points, d.bold));
+            UserText[static_cast<size_t>(i)]->setTextInteractionFlags(Qt::NoTextInteraction);
+            UserText[static_cast<size_t>(i)]->setWordWrap(i == 9 || i == 12 || i == 15);
+            UserText[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        Label25 = new QLabel(QStringLiteral("会社連絡先"), pages[0]);
+        Label26 = new QLabel(QStringLiteral("個人連絡先"), pages[0]);
+        MAIL = new QPushButton(QStringLiteral("送る"), pages[0]);
+        MAIL->setObjectName(QStringLiteral("MAIL"));
+        URL = new QPushButton(QStringLiteral("見る"), pages[0]);
+        URL->setObjectName(QStringLiteral("URL"));
+        ListView4 = new ui::ListView(pages[0]);
+        ListView4->setObjectName(QStringLiteral("ListView4"));
+        auto put = [&](int i, int row, int col, int rowSpan = 1, int colSpan = 1) {
+            grid->addWidget(Label[static_cast<size_t>(i)], row, col);
+            grid->addWidget(UserText[static_cast<size_t>(i)], row, col + 1, rowSpan, colSpan);
+        };
+        put(0, 1, 0, 1, 5);
+        put(1, 2, 0, 1, 5);
+        for (int i = 2; i <= 6; ++i) put(i, i + 1, 0);  // rows 3..7, left
+        grid->addWidget(Label25, 3, 2, 1, 2);
+        put(7, 4, 2);
+        put(8, 5, 2);
+        put(9, 6, 2, 2);
+        grid->addWidget(Label26, 8, 2, 1, 2);
+        put(10, 9, 2);
+        put(11, 10, 2);
+        put(12, 11, 2, 2);
+        put(13, 3, 4);
+        grid->addWidget(MAIL, 3, 6);
+        put(14, 4, 4);
+        grid->addWidget(URL, 4, 6);
+        put(15, 5, 4, 2, 2);
+        put(16, 7, 4);
+        grid->addWidget(ListView4, 8, 4, 5, 3);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(3, 1);
+        grid->setColumnStretch(5, 1);
+    }
+
+    // ---- tab 1: deliveries and leases
+    {
+        auto* box = new QVBoxLayout(pages[1]);
+        box->addWidget(Tab2[1]);
+        Label27 = new QLabel(pages[1]);
+        Label27->setObjectName(QStringLiteral("Label27"));
+        box->addWidget(Label27);
+        ListView5 = new ui::ListView(pages[1]);
+        ListView5->setObjectName(QStringLiteral("ListView5"));
+        const char* columns[9] = {"納入日", "ﾒｰｶｰ", "品名", "型番", "ｼﾘｱﾙ", "定価", "売値", "仕切", "備考"};
+        const int widths[9] = {1500, 1000, 1400, 1100, 1100, 800, 800, 800, 1500};
+        for (int i = 0; i < 9; ++i)
+            ListView5->addColumn(QString::fromUtf8(columns[i]), widths[i], i >= 5 && i <= 7 ? Qt::AlignRight : Qt::AlignLeft);
+        box->addWidget(ListView5, 1);
+        auto* lease = new QGridLayout;
+        const char* leaseCaptions[5] = {"ﾘｰｽ名", "開始日", "終了日", "月々支払", "備考"};
+        for (int i = 0; i < 5; ++i) {
+            risu[static_cast<size_t>(i)] = new QLabel(pages[1]);
+            risu[static_cast<size_t>(i)]->setObjectName(QStringLiteral("risu%1").arg(i + 1));
+            lease->addWidget(new QLabel(QString::fromUtf8(leaseCaptions[i]), pages[1]), i / 3, (i % 3) * 2);
+            lease->addWidget(risu[static_cast<size_t>(i)], i / 3, (i % 3) * 2 + 1);
+        }
+        box->addLayout(lease);
+        auto* buttons = new QHBoxLayout;
+        Command9 = new QPushButton(QStringLiteral("追加"), pages[1]);
+        Command9->setObjectName(QStringLiteral("Command9"));
+        Command10 = new QPushButton(QStringLiteral("ﾘｰｽ情報"), pages[1]);
+        Command10->setObjectName(QStringLiteral("Command10"));
+        Command11 = new QPushButton(QStringLiteral("編集"), pages[1]);
+        Command11->setObjectName(QStringLiteral("Command11"));
+        Command10->setEnabled(false);
+        Command11->setEnabled(false);
+        buttons->addWidget(Command9);
+        buttons->addStretch(1);
+        buttons->addWidget(Command10);
+        buttons->addWidget(Command11);
+        box->addLayout(buttons);
+    }
+
+    // ---- tab 2: linked files
+    {
+        auto* box = new QVBoxLayout(pages[2]);
+        box->addWidget(Tab2[2]);
+        Label29 = new QLabel(pages[2]);
+        Label29->setObjectName(QStringLiteral("Label29"));
+        Label29->setFont(pGothic(15.75, true));
+        box->addWidget(Label29);
+        ListView6 = new ui::ListView(pages[2]);
+        ListView6->setObjectName(QStringLiteral("ListView6"));
+        ListView6->addColumn(QStringLiteral("ファイル名"), 2200);
+        ListView6->addColumn(QStringLiteral("場所"), 6500);
+        box->addWidget(ListView6, 1);
+        auto* buttons = new QHBoxLayout;
+        Label5 = new QLabel(QStringLiteral("ドラックアンドドロップでも追加できます。ダブルクリックで起動します。"), pages[2]);
+        Command4 = new QPushButton(QStringLiteral("追加"), pages[2]);
+        Command4->setObjectName(QStringLiteral("Command4"));
+        Command5 = new QPushButton(QStringLiteral("削除"), pages[2]);
+        Command5->setObjectName(QStringLiteral("Command5"));
+        buttons->addWidget(Label5, 1);
+        buttons->addWidget(Command4);
+        buttons->addWidget(Command5);
+        box->addLayout(buttons);
+    }
+
+    // ---- the field menu
+    common::FieldCopyConfig copy;
+    copy.menuName = QStringLiteral("KyakuJohoCopy");
+    copy.copyName = QStringLiteral("KyakuCopy");
+    copy.copyCaption = QStringLiteral("顧客情報各項目をコピー");
+    copy.savePosition = [](double left, double top) { return Module2::KyakuJohoPosSave(left, top); };
+    fieldMenu_ = new common::FieldCopyMenu(this, std::move(copy));
+    for (int i = 0; i < 17; ++i) fieldMenu_->attach(i, UserText[static_cast<size_t>(i)], Label[static_cast<size_t>(i)]);
+
+    // ---- free items
+    common::FreeItemListConfig items;
+    items.connection = &Module2::KyakuCn;
+    items.ownerIdField = QStringLiteral("ﾕｰｻﾞｰID");
+    items.sql = [] {
+        const QStringList t = tagParts();
+        return QStringLiteral("SELECT 項目内容.項目内容更新ID, 項目内容.ﾕｰｻﾞｰID, 項目内容.ﾕｰｻﾞｰ識別ID, 自由項目名.項目ID, "
+                              "自由項目名.項目識別ID, 自由項目名.項目名, 自由項目名.順位, 項目内容.項目内容, 項目内容.更新日時 "
+                              "FROM 自由項目名 LEFT JOIN 項目内容 ON (自由項目名.項目識別ID = 項目内容.内容識別ID) AND "
+                              "(自由項目名.項目ID = 項目内容.項目ID) WHERE (項目内容.ﾕｰｻﾞｰID = 0 or (項目内容.ﾕｰｻﾞｰID = ") +
+               t.value(2) + QStringLiteral(" and 項目内容.ﾕｰｻﾞｰ識別ID = ") + t.value(1) +
+               QStringLiteral(")) and 自由項目名.通常表示 = 'する' ORDER BY 項目内容.ﾕｰｻﾞｰID, 自由項目名.順位");
+    };
+    items.openEditor = [this](const ui::ListItem& row) {
+        upknaiyo::instance().openFor(row, Tag, Module2::johoOwners());
+    };
+    freeItems_ = new common::FreeItemList(ListView4, std::move(items), this);
+
+    // ---- linked files
+    common::LinkedFilesConfig files;
+    files.connection = &Module2::KyakuCn;
+    files.side = &common::customerSide();
+    files.numberCode = 6;
+    files.table = QStringLiteral("ユーザー関連ファイル");
+    files.keyFields = {QStringLiteral("ﾕｰｻﾞｰ関連更新ID"), QStringLiteral("ﾕｰｻﾞｰ関連識別ID"), QStringLiteral("ﾕｰｻﾞｰID"),
+                       QStringLiteral("ﾕｰｻﾞｰ関連ID"), QStringLiteral("更新日時")};
+    files.owner = [this]() -> std::optional<common::LinkOwner> {
+        const QStringList t = common::splitKey(Tag);
+        if (t.size() < 3) return std::nullopt;
+        common::LinkOwner o;
+        o.ownerSql = customerSql(t);
+        o.listSql = QStringLiteral("SELECT * From ユーザー関連ファイル WHERE ﾕｰｻﾞｰID =") + t.value(2) +
+                    QStringLiteral(" and ﾕｰｻﾞｰ関連識別ID=") + t.value(1);
+        o.columns = {{QStringLiteral("ﾕｰｻﾞｰ関連識別ID"), db::Value(t.value(1))},
+                     {QStringLiteral("ﾕｰｻﾞｰID"), db::Value(t.value(2))}};
+        o.title = caption() + QStringLiteral(" 関連ﾌｧｲﾙ");
+        return o;
+    };
+    files.rowSql = [](const QStringList& p) {
+        return QStringLiteral("Select * From ユーザー関連ファイル Where ﾕｰｻﾞｰ関連ID =") + p.value(3) +
+               QStringLiteral(" AND ﾕｰｻﾞｰ関連識別ID =") + p.value(1);
+    };
+    files.deleteSql = [](const QStringList& p) {
+        return QStringLiteral("DELETE FROM ユーザー関連ファイル Where ﾕｰｻﾞｰ関連ID =") + p.value(3) +
+               QStringLiteral(" and ﾕｰｻﾞｰ関連識別ID=") + p.value(1);
+    };
+    files.ownerSqlOfLink = [](const QStringList& p) { return customerSql(p); };
+    files.confirmRemove = [](const QString& fileName) {
+        msgboxf& box = msgboxf::instance();
+        box.Label->setText(fileName + QStringLiteral(" ショートカットを削除しますか？"));
+        box.showModal();
+        return Module1::MsgAnswer == QStringLiteral("1");
+    };
+    files.setWindowsEnabled = [this](bool enabled) {
+        if (kokyaku::loaded()) kokyaku::instance().setEnabled(enabled);
+        setEnabled(enabled);
+    };
+    files.setTitle = [this](const QString& t) { heading(Label29, t); };
+    files_ = new common::LinkedFiles(ListView6, Command5, std::move(files), this);
+
+    // ---- handlers
+    connect(SSTab1, &ui::TabStrip::click, this, [this](int previous) { SSTab1_Click(previous); });
+    ui::onKeyDown(SSTab1->tabBar(), [this](ui::KeyArgs& k) { SSTab1_KeyDown(k); });
+    connect(MAIL, &QPushButton::clicked, this, [this] { MAIL_Click(); });
+    connect(URL, &QPushButton::clicked, this, [this] { URL_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { files_->addFromDialog(); });
+    connect(ListView5, &ui::ListView::itemClick, this, [this](ui::ListItem) { ListView5_ItemClick(); });
+    connect(ListView5, &ui::ListView::mouseUp, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { ListView5_MouseUp(x, y); });
+    connect(ListView5, &ui::ListView::dblClick, this, [this] { ListView5_DblClick(); });
+}
+
+void johokokyaku::Form_KeyDown(ui::KeyArgs& key) {
+    common::infoWindowKeyDown(*this, key, [] { ksearch::instance().showModal(); });
+}
+
+void johokokyaku::SSTab1_Click(int /*previousTab*/) { Module2::JohoTabLoad(); }
+
+void johokokyaku::SSTab1_KeyDown(ui::KeyArgs& key) {
+    const bool customers = customerListInFront();
+    if (!common::infoWindowStep(listInFront(), key)) return;
+    key.key = 0;
+    // The log list follows the subject now selected.
+    if (!customers && kokyaku::loaded()) {
+        Module2::RogListForSelectedSubject();
+        Module2::RogSearchOn = false;
+    }
+    Module2::JohoTabLoad();
+}
+
+void johokokyaku::MAIL_Click() {
+    QString address = UserText[13]->text();
+    if (address.isEmpty()) return;
+    if (address.left(7).toLower() != QStringLiteral("mailto:")) address.prepend(QStringLiteral("mailto:"));
+    ui::shellOpen(address);
+}
+
+void johokokyaku::URL_Click() {
+    const QString address = UserText[14]->text();
+    if (address.isEmpty()) return;
+    ui::shellOpen(address);
+}
+
+// ---- deliveries and leases
+
+void johokokyaku::Command9_Click() {
+    if (const auto& open = Module2::johoEditors().deliveryAdd) open(caption() + QStringLiteral(" の納品情報追加"));
+}
+
+void johokokyaku::ListView5_DblClick() {
+    ui::ListItem row = ListView5->hitTest(mouseX_, mouseY_);
+    if (!row) return;
+    row.setSelected();
+    QStringList texts{row.text().left(10)};
+    for (int i = 1; i <= 8; ++i) texts << row.subItem(i);
+    if (const auto& open = Module2::johoEditors().deliveryChange)
+        open(caption() + QStringLiteral(" の納品情報編集"), texts);
+}
+
+void johokokyaku::Command10_Click() {
+    const ui::ListItem row = ListView5->selectedItem();
+    if (!row) return;
+    if (const auto& open = Module2::johoEditors().leaseAdd) open(row.subItem(2) + QStringLiteral(" のリース情報"));
+}
+
+void johokokyaku::Command11_Click() {
+    const ui::ListItem row = ListView5->selectedItem();
+    if (!row) return;
+    QStringList lease;
+    for (QLabel* l : risu) lease << l->text();
+    lease[1] = lease[1].left(10);
+    lease[2] = lease[2].left(10);
+    if (const auto& open = Module2::johoEditors().leaseChange)
+        open(row.subItem(2) + QStringLiteral(" のリース情報編集"), lease);
+}
+
+void johokokyaku::ListView5_ItemClick() { deliveryClicked_ = true; }
+
+void johokokyaku::ListView5_MouseUp(int x, int y) {
+    const long right = std::lround(static_cast<double>(ListView5->columnLeft(9) + ListView5->columnWidth(9)));
+    const long bottom = std::lround((ListView5->count() + 1) * common::kPagedRowTwips);
+    mouseX_ = x;
+    mouseY_ = y;
+    if (deliveryClicked_ && x < right && y < bottom) Module2::RisuHyouzi();
+    deliveryClicked_ = false;
+}
+
+// ============================================================================ Module2
+
+namespace Module2 {
+
+bool KyakuJohoHyouzi() { return fillFields(kokyakuLink().customerList, false); }
+
+bool KenKyakuJohoHyouzi() { return fillFields(kokyakuLink().subjectList, true); }
+
+void JohoTabLoad() {
+    johokokyaku* w = window();
+    if (!w) return;
+    try {
+        const bool customers = customerListInFront();
+        common::PagedList* list = listInFront();
+        const ui::ListItem row = list ? list->controls().list->selectedItem() : ui::ListItem();
+        if (!row) throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("行が選択されていません。"));
+        w->setCaption(customers ? row.text() : row.subItem(1));
+        Module1::KeyParts = common::splitKey(row.key());
+        // Whatever the tab, the window now names the selected row's customer, so
+        // that what is added on any tab goes to the customer on show.
+        w->Tag = QStringList(Module1::KeyParts.mid(0, 3)).join(QLatin1Char('-'));
+        switch (w->SSTab1->tab()) {
+        case 0:
+            if (customers ? KyakuJohoHyouzi() : KenKyakuJohoHyouzi()) NaiyoListHyouzi();
+            break;
+        case 1:
+            heading(w->Label27, w->caption() + QStringLiteral(" 納品ﾘｽﾄ"));
+            w->Command10->setEnabled(false);
+            NohinListHyouzi();
+            break;
+        case 2:
+            w->Command5->setEnabled(false);
+            KyakuFileListHyouzi();
+            break;
+        }
+    } catch (const std::exception& e) {
+        common::reportError(e);
+    }
+}
+
+bool NaiyoListHyouzi() {
+    johokokyaku* w = window();
+    return w && w->freeItems()->fill();
+}
+
+void NohinListHyouzi() {
+    johokokyaku* w = window();
+    if (!w) return;
+    const QStringList& p = Module1::KeyParts;
+    Module1::SqlText = QStringLiteral("SELECT * From 納品リスト WHERE ﾕｰｻﾞｰID =") + p.value(2) +
+                       QStringLiteral(" and 納品識別ID=") + p.value(1) + QStringLiteral(" ORDER BY 納入日 DESC");
+    db::Recordset rs;
+    try {
+        rs.open(Module1::SqlText, editorConnection());
+        w->ListView5->clear();
+        int color = common::kColorBlue, step = common::kColorBlue;
+        const char* columns[8] = {"メーカー", "品名", "型番", "シリアル", "定価", "売値", "仕切", "備考"};
+        while (!rs.eof()) {
+            const QString key = rs.field(QStringLiteral("納品更新ID")).toString() + QLatin1Char('-') +
+                                rs.field(QStringLiteral("納品識別ID")).toString() + QLatin1Char('-') +
+                                rs.field(QStringLiteral("ﾕｰｻﾞｰID")).toString() + QLatin1Char('-') +
+                                rs.field(QStringLiteral("納品ID")).toString() + QLatin1Char('-') +
+                                common::stampText(rs.field(QStringLiteral("更新日時")));
+            ui::ListItem row = w->ListView5->add(key, rs.field(QStringLiteral("納入日")).toString());
+            for (int i = 0; i < 8; ++i) row.setSubItem(i + 1, rs.field(QString::fromUtf8(columns[i])).toString());
+            step = -step;
+            color += step;
+            row.setRowForeColor(ui::qbColor(color));
+            rs.moveNext();
+        }
+        rs.close();
+    } catch (const std::exception& e) {
+        if (rs.isOpen()) rs.close();
+        common::reportError(e);
+    }
+    for (QLabel* l : w->risu) l->clear();
+    w->Command11Tag.clear();
+    w->Command10->setEnabled(false);
+    w->Command11->setEnabled(false);
+}
+
+void RisuHyouzi() {
+    johokokyaku* w = window();
+    if (!w) return;
+    auto empty = [w](bool leaseButton) {
+        for (QLabel* l : w->risu) l->clear();
+        w->Command11Tag.clear();
+        w->Command11->setEnabled(false);
+        w->Command10->setEnabled(leaseButton);
+    };
+    const ui::ListItem row = w->ListView5->selectedItem();
+    if (w->ListView5->count() == 0 || !row) {
+        empty(false);
+        return;
+    }
+    Module1::KeyParts = common::splitKey(row.key());
+    const QStringList& p = Module1::KeyParts;
+    Module1::SqlText = QStringLiteral("SELECT * From リースリスト WHERE 納品ID =") + p.value(3) +
+                       QStringLiteral(" and ﾘｰｽ識別ID=") + p.value(1);
+    db::Recordset rs;
+    try {
+        rs.open(Module1::SqlText, editorConnection());
+        if (rs.eof()) {
+            empty(true);
+        } else {
+            const char* columns[5] = {"リース名", "開始日", "終了日", "月々支払", "備考"};
+            for (int i = 0; i < 5; ++i) w->risu[static_cast<size_t>(i)]->setText(rs.field(QString::fromUtf8(columns[i])).toString());
+            w->Command11Tag = rs.field(QStringLiteral("ﾘｰｽ更新ID")).toString() + QLatin1Char('-') +
+                              rs.field(QStringLiteral("ﾘｰｽ識別ID")).toString() + QLatin1Char('-') +
+                              rs.field(QStringLiteral("ﾘｰｽID")).toString() + QLatin1Char('-') +
+                              common::stampText(rs.field(QStringLiteral("更新日時")));
+            w->Command11->setEnabled(true);
+            w->Command10->setEnabled(false);
+        }
+        rs.close();
+    } catch (const std::exception& e) {
+        if (rs.isOpen()) rs.close();
+        common::reportError(e);
+    }
+}
+
+void KyakuFileListHyouzi() {
+    if (johokokyaku* w = window()) w->linkedFiles()->listLinks();
+}
+
+void openKyakuJoho(int list) {
+    johokokyaku& w = johokokyaku::instance();
+    w.move(ui::pointFromTwips(SetteiValues[32], SetteiValues[33]));
+    const bool filled = list == 0 ? KyakuJohoHyouzi() : KenKyakuJohoHyouzi();
+    if (filled && NaiyoListHyouzi()) w.showModeless();
+}
+
+void connectJohoKokyaku() {
+    kokyaku::customerDetailHook() = [] { openKyakuJoho(0); };
+    kokyaku::subjectDetailHook() = [] { openKyakuJoho(1); };
+    // While an editor opened from the window is open the customer window is
+    // disabled; its activation then leaves the window to the editor.
+    kokyaku::floatingWindows().unloadInfo = [] {
+        if (kokyaku::loaded() && !kokyaku::instance().isEnabled()) return;
+        ui::unload<johokokyaku>();
+    };
+}
+
+}  // namespace Module2

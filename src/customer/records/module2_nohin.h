@@ -1,0 +1,25 @@
+#pragma once
+// The record procedures of deliveries (upknohin) and leases (upkrisu). Like the
+// other record procedures they read and fill the dialogs' controls through each
+// dialog's single instance, write on Module2::KyakuCn, and report their own
+// failures; the add and update procedures return false after one.
+namespace Module2 {
+
+// upknohin back to a new delivery: 納入日 today, texts empty, prices "0". The
+// product search keeps its text and list.
+void NohinEditClear();
+// Inserts a 納品リスト row for the customer of the row selected in the customer
+// window (the customer list on its tab, else the customer of the selected subject).
+bool NohinAdd();
+// Writes upknohin into the 納品リスト row Module1::SqlText selects.
+bool NohinUpdate();
+
+// upkrisu back to a new lease: name and remark empty, both dates today, 月々支払 "0".
+void RisuEditClear();
+// Inserts a リースリスト row for the delivery selected on the information window's
+// deliveries page.
+bool RisuAdd();
+// Writes upkrisu into the リースリスト row Module1::SqlText selects.
+bool RisuUpdate();
+
+}  // namespace Module2

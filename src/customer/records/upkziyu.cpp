@@ -1,0 +1,35 @@
+#include "customer/records/upkziyu.h"
+
+#include "customer/records/editorparts.h"
+#include "customer/records/kset.h"
+#include "customer/records/module2_settings.h"
+#include "customer/window/module2_core.h"
+#include "shell/module1.h"
+
+upkziyu::upkziyu() {
+    common::RecordProtocol& p = protocol();
+    p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    p.add = [](const QStringList&) { return Module2::ZiyuAdd(); };
+    p.numberingCode = 8;
+    // The template row names the item by the number just given to it.
+    p.number = [](int code) {
+        if (const qint64 id = Module2::HatsubanSet(code)) Module2::ZiyuNaiyoAdd(id);
+    };
+    p.recordKey = [] { return kset::instance().ListView1->selectedItem().key(); };
+    p.stampPart = 3;
+    p.rowSql = [](const QStringList& parts) {
+        Module1::KeyParts = parts;
+        Module1::SqlText = common::freeItemRowSql(parts);
+        return Module1::SqlText;
+    };
+    p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
+    p.update = [](const QStringList&, const QString& sql) {
+        Module1::SqlText = sql;
+        return Module2::ZiyuUpdate();
+    };
+    p.deleteStatements = [](const QStringList& parts) { return common::freeItemDeleteStatements(parts); };
+    p.refresh = [](common::EditorAction) {
+        Module2::ZiyuListHyouzi();
+        kset::instance().ziyuTab().editorWrote();
+    };
+}

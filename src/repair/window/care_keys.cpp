@@ -1,0 +1,214 @@
+// The repair window's function keys and toolbar. Keys and buttons lead to one set
+// of commands; a key-down that ran (or had) a command is consumed, so that the
+// lists and boxes see only Enter and the arrows.
+#include <QApplication>
+#include <QStyle>
+
+#include "common/sides.h"
+#include "common/treeindex.h"
+#include "common/weekpane.h"
+#include "customer/window/kokyaku.h"
+#include "customer/window/module2_lists.h"
+#include "platform/core/programfolder.h"
+#include "platform/ui/shell.h"
+#include "repair/window/care.h"
+#include "repair/window/module3_lists.h"
+#include "shell/dopen.h"
+#include "shell/module1.h"
+
+using namespace Module3;
+
+namespace {
+
+enum class Command {
+    None,
+    SwitchToCustomer,
+    Close,
+    OpenAnother,
+    Print,
+    Settings,
+    Search,
+    WeekBack,
+    WeekNow,
+    WeekForward,
+    OpenRepairs,
+    CompletedRepairs,
+    AllRepairs,
+    NewSchedule,
+    OwnCompany,
+    Staff,
+    Destinations,
+    NewRepair,
+    NewLog,
+    Help,
+};
+
+// Toolbar buttons by index; Command::None marks a separator.
+struct Button {
+    Command command;
+    QStyle::StandardPixmap icon;
+    const char* caption;
+    const char* toolTip;
+};
+const std::vector<Button>& buttons() {
+    static const std::vector<Button> b = {
+        {Command::SwitchToCustomer, QStyle::SP_ArrowLeft, "顧客", "顧客管理へ切り替え (F1)"},
+        {Command::None, {}, "", ""},
+        {Command::Close, QStyle::SP_DialogCloseButton, "閉じる", "閉じる (F2)"},
+        {Command::OpenAnother, QStyle::SP_DialogOpenButton, "開く", "他のデータを開く (F3)"},
+        {Command::Print, QStyle::SP_FileDialogDetailedView, "印刷", "印刷 (F4)"},
+        {Command::Settings, QStyle::SP_FileDialogInfoView, "設定", "設定 (F5)"},
+        {Command::Search, QStyle::SP_FileDialogContentsView, "検索", "検索 (F6)"},
+        {Command::None, {}, "", ""},
+        {Command::WeekBack, QStyle::SP_MediaSeekBackward, "前週", "予定表を一週間前へ (F7)"},
+        {Command::WeekNow, QStyle::SP_MediaPlay, "今週", "予定表を今週へ (F8)"},
+        {Command::WeekForward, QStyle::SP_MediaSeekForward, "次週", "予定表を一週間先へ (F9)"},
+        {Command::None, {}, "", ""},
+        {Command::OpenRepairs, QStyle::SP_DialogApplyButton, "続行", "続行の修理表示 (F10)"},
+        {Command::CompletedRepairs, QStyle::SP_DialogYesButton, "完了", "完了の修理表示 (F11)"},
+        {Command::AllRepairs, QStyle::SP_FileDialogListView, "全件", "全ての修理表示 (F12)"},
+        {Command::None, {}, "", ""},
+        {Command::NewSchedule, QStyle::SP_FileDialogNewFolder, "予定追加", "予定の追加 (Shift+F1)"},
+        {Command::OwnCompany, QStyle::SP_ComputerIcon, "自社", "自社情報 (Shift+F2)"},
+        {Command::Staff, QStyle::SP_DirHomeIcon, "担当者", "担当者 (Shift+F3)"},
+        {Command::Destinations, QStyle::SP_DriveNetIcon, "修理先", "修理先 (Shift+F4)"},
+        {Command::NewRepair, QStyle::SP_FileIcon, "修理追加", "修理の追加 (Shift+F5)"},
+        {Command::NewLog, QStyle::SP_DialogSaveButton, "ログ追加", "ログの追加 (Shift+F6)"},
+        {Command::None, {}, "", ""},
+        {Command::Help, QStyle::SP_DialogHelpButton, "ヘルプ", "ヘルプ"},
+    };
+    return b;
+}
+
+void runHook(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+// F1: the customer window in the state it was left in, this one minimised; with no
+// customer file open, the open dialog for one (this window stays as it is).
+void switchToCustomer(care& c) {
+    CareWinState = shell::windowStateNumber(c);
+    if (!Module2::KyakuDbPath.isEmpty()) {
+        kokyaku& k = kokyaku::instance();
+        k.showModeless();
+        shell::setWindowStateNumber(k, Module2::KyakuWinState);
+        shell::setWindowStateNumber(c, 1);
+        k.raise();
+        k.activateWindow();
+        return;
+    }
+    shell::openDopenFromWindow(common::Side::Customer, false);
+}
+
+// F10 to F12: the repair list by 状況, the log list emptied, the repair list in front.
+void filterRepairs(care& c, const QString& condition, const QString& header) {
+    CareSpecialOn = false;
+    CareSqlWhere = condition;
+    CareSqlWhere2.clear();
+    CareSqlWhere3.clear();
+    c.lblCahyozi->setText(header);
+    CareListClose();
+    CareListQuery();
+    CareListHyouzi();
+    common::emptyLogList(c.list(2), c.lblRohyozi);
+    c.showFrame(0);
+    c.ListView1->setFocus();
+}
+
+// Runs a command. False: it needed a list that has no rows and did nothing.
+bool run(care& c, Command cmd, bool fromButton) {
+    const care::Hooks& h = care::hooks();
+    switch (cmd) {
+    case Command::None: break;
+    case Command::SwitchToCustomer: switchToCustomer(c); break;
+    case Command::Close: c.unload(); break;
+    case Command::OpenAnother: shell::openDopenFromWindow(common::Side::Repair, true); break;
+    case Command::Print: runHook(h.print); break;
+    case Command::Settings: runHook(h.settings); break;
+    case Command::Search:
+        if (!fromButton) {
+            c.Timer1->setEnabled(false);
+            c.Timer2->setEnabled(false);
+        }
+        runHook(h.search);
+        break;
+    case Command::WeekBack: c.weekPane()->weekBack(); break;
+    case Command::WeekNow: c.weekPane()->thisWeek(); break;
+    case Command::WeekForward: c.weekPane()->weekForward(); break;
+    case Command::OpenRepairs:
+        filterRepairs(c, QStringLiteral(" WHERE 状況 = '続行'"), QStringLiteral("全て-続行の修理"));
+        break;
+    case Command::CompletedRepairs:
+        filterRepairs(c, QStringLiteral(" WHERE 状況 = '完了'"), QStringLiteral("全て-完了の修理"));
+        break;
+    case Command::AllRepairs: filterRepairs(c, QString(), QStringLiteral("全ての修理")); break;
+    case Command::NewSchedule: runHook(h.newSchedule); break;
+    case Command::OwnCompany: runHook(h.ownCompany); break;
+    case Command::Staff: runHook(h.staff); break;
+    case Command::Destinations: runHook(h.destinations); break;
+    case Command::NewRepair: runHook(h.newRepair); break;
+    case Command::NewLog: {
+        if (c.visibleList()->count() == 0) return false;
+        const QString title = Module3::CareSelKeyGet() + QStringLiteral(" ログを追加");
+        if (h.newLog) h.newLog(title);
+        break;
+    }
+    case Command::Help:
+        Module1::HelpFile = core::programPath(QStringLiteral("ヴァルロ３ヘルプ.chm"));
+        ui::showHelp(Module1::HelpFile);
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void care::buildToolbar() {
+    for (const Button& b : buttons()) {
+        if (b.command == Command::None)
+            Toolbar1->addSeparator();
+        else
+            Toolbar1->addButton(QApplication::style()->standardIcon(b.icon), QString::fromUtf8(b.toolTip),
+                                QString::fromUtf8(b.caption));
+    }
+    // The bar is one small row high (420 twips): pictures only, the words in the tool tips.
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Toolbar1->setIconSize(QSize(16, 16));
+    connect(Toolbar1, &ui::Toolbar::buttonClick, this, [this](int i) { Toolbar1_ButtonClick(i); });
+}
+
+void care::Toolbar1_ButtonClick(int index) {
+    if (index < 1 || index > static_cast<int>(buttons().size())) return;
+    run(*this, buttons()[static_cast<size_t>(index - 1)].command, true);
+}
+
+void care::Form_KeyDown(ui::KeyArgs& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool modified = mods != Qt::NoModifier;
+    Command c = Command::None;
+    switch (key.key) {
+    case Qt::Key_F1: c = modified ? Command::NewSchedule : Command::SwitchToCustomer; break;
+    case Qt::Key_F2: c = modified ? Command::OwnCompany : Command::Close; break;
+    case Qt::Key_F3: c = modified ? Command::Staff : Command::OpenAnother; break;
+    case Qt::Key_F4:
+        if (mods == Qt::AltModifier) {
+            unload();
+            return;  // the key stays as it was
+        }
+        c = !modified ? Command::Print : mods == Qt::ShiftModifier ? Command::Destinations : Command::None;
+        break;
+    case Qt::Key_F5: c = modified ? Command::NewRepair : Command::Settings; break;
+    case Qt::Key_F6: c = modified ? Command::NewLog : Command::Search; break;
+    case Qt::Key_F7: c = Command::WeekBack; break;
+    case Qt::Key_F8: c = Command::WeekNow; break;
+    case Qt::Key_F9: c = Command::WeekForward; break;
+    case Qt::Key_F10: c = Command::OpenRepairs; break;
+    case Qt::Key_F11: c = Command::CompletedRepairs; break;
+    case Qt::Key_F12: c = Command::AllRepairs; break;
+    default: break;
+    }
+    if (!run(*this, c, false)) return;  // nothing to add to: the key stays as it was
+    const bool arrow = key.key == Qt::Key_Left || key.key == Qt::Key_Up || key.key == Qt::Key_Right ||
+                       key.key == Qt::Key_Down;
+    if (!key.isEnter() && !arrow) key.key = 0;
+}

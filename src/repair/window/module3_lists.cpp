@@ -1,0 +1,329 @@
+#include "repair/window/module3_lists.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "common/datacore.h"
+#include "common/recordeditor.h"
+#include "common/weekpane.h"
+#include "platform/db/value.h"
+#include "repair/window/care.h"
+#include "shell/dopen.h"
+#include "shell/module1.h"
+
+namespace Module3 {
+
+QString CareSqlSelect, CareSqlWhere, CareSqlWhere2, CareSqlWhere3;
+bool CareSpecialOn = false;
+QString CareSpecialSql;
+QString MisyuSqlSelect, MisyuSqlWhere;
+QString CareRogSqlSelect, CareRogSqlWhere;
+bool CareRogSearchOn = false;
+
+long CarePageSize = 0, MisyuPageSize = 0, CareRogPageSize = 0;
+bool CareListBusy = false, MisyuListBusy = false, CareRogListBusy = false;
+int CareWinState = 0;
+
+namespace {
+
+// The exclusive flag the open file was opened with, to open it again when a
+// replacement fails after it had to be given up.
+bool openExclusive = false;
+
+care& window() { return care::instance(); }
+
+void runQuery(int list, const QString& sql) {
+    Module1::SqlText = sql;
+    const long long total = window().list(list).query(sql);
+    if (total >= 0) Module1::ListTotal = static_cast<long>(total);
+}
+
+}  // namespace
+
+void ListSqlStart() {
+    CareSqlSelect = QStringLiteral("SELECT * FROM 修理");
+    CareSqlWhere = QStringLiteral(" WHERE 状況 = '続行'");
+    CareSqlWhere2.clear();
+    CareSqlWhere3.clear();
+    CareRogSqlSelect = QStringLiteral("SELECT * FROM 修理ログ");
+    CareRogSqlWhere = QStringLiteral(" WHERE 修理ログID = 0");
+    MisyuSqlSelect = QStringLiteral("SELECT * FROM 修理 WHERE 入金='未入'");
+    MisyuSqlWhere.clear();
+    // A 最近更新 list belongs to the file it was chosen in.
+    CareSpecialOn = false;
+}
+
+// ---- list configurations ---------------------------------------------------------
+
+QString OverdueCutOff() {
+    return db::dateText(QDateTime::currentDateTime().addDays(-CareSettei[39]).date());
+}
+
+common::ListRowSpec CareRowSpec() {
+    common::ListRowSpec s;
+    s.keyFields = {QStringLiteral("修理更新ID"), QStringLiteral("修理識別ID"), QStringLiteral("修理ID"),
+                   QStringLiteral("更新日時")};
+    s.textField = [] { return QStringLiteral("状況"); };
+    s.subItemFields = {QStringLiteral("区分"),     QStringLiteral("受付日"), QStringLiteral("お客様名"),
+                       QStringLiteral("会社名"),   QStringLiteral("メーカー名"), QStringLiteral("品名"),
+                       QStringLiteral("型番"),     QStringLiteral("受付者"), QStringLiteral("担当者")};
+    s.checkField = QStringLiteral("S印字");
+    s.extraFields = {QStringLiteral("受付日")};
+    const int received = s.extraIndex(0);
+    // With 修理超過強調 on, a repair received before the cut-off day is light red,
+    // whatever its state; the text compare works because both begin with the date.
+    s.color = [received](const common::RowReader& row, int alternating) {
+        if (CareSettei[38] != 1) return alternating;
+        const QString date = row.text(received);
+        if (date.isEmpty()) return alternating;
+        return date < OverdueCutOff() ? common::kColorRed : alternating;
+    };
+    return s;
+}
+
+common::ListRowSpec MisyuRowSpec() {
+    common::ListRowSpec s;
+    s.keyFields = {QStringLiteral("修理更新ID"), QStringLiteral("修理識別ID"), QStringLiteral("修理ID"),
+                   QStringLiteral("更新日時")};
+    s.textField = [] { return QStringLiteral("状況"); };
+    s.subItemFields = {QStringLiteral("区分"),   QStringLiteral("受付日"), QStringLiteral("お客様名"),
+                       QStringLiteral("会社名"), QStringLiteral("有無償"), QStringLiteral("仕切"),
+                       QStringLiteral("売値"),   QStringLiteral("入金"),   QStringLiteral("担当者")};
+    s.checkField = QStringLiteral("S印字");
+    return s;
+}
+
+common::ListRowSpec RogRowSpec() {
+    common::ListRowSpec s;
+    s.keyFields = {QStringLiteral("修理ログ更新ID"), QStringLiteral("修理ログ識別ID"), QStringLiteral("修理ID"),
+                   QStringLiteral("修理ログID"), QStringLiteral("更新日時")};
+    s.textField = [] { return QStringLiteral("記録日"); };
+    s.subItemFields = {QStringLiteral("記録者"), QStringLiteral("ログ")};
+    return s;
+}
+
+// ---- the three lists ------------------------------------------------------------------
+
+void CareListQuery() {
+    runQuery(0, CareSpecialOn ? CareSpecialSql
+                              : CareSqlSelect + CareSqlWhere + CareSqlWhere2 + CareSqlWhere3 + CareSqlOrder +
+                                    CareSqlOrder2);
+}
+void CareListClose() { window().list(0).close(); }
+void CareListPage() { window().list(0).page(); }
+void CareListHyouzi() { window().list(0).fill(); }
+
+void MisyuListQuery() { runQuery(1, MisyuSqlSelect + MisyuSqlWhere + MisyuSqlOrder + MisyuSqlOrder2); }
+void MisyuListClose() { window().list(1).close(); }
+void MisyuListPage() { window().list(1).page(); }
+void MisyuListHyouzi() { window().list(1).fill(); }
+
+void RogListQuery() { runQuery(2, CareRogSqlSelect + CareRogSqlWhere + CareRogSqlOrder + CareRogSqlOrder2); }
+void RogListClose() { window().list(2).close(); }
+void RogListPage() { window().list(2).page(); }
+void RogListHyouzi() { window().list(2).fill(); }
+
+QString CareSelKeyGet() {
+    const ui::ListItem row = window().visibleList()->selectedItem();
+    if (!row) return {};
+    return Module3::CareSelKeyGet(row.key(), row.subItem(4), row.subItem(3), Module1::KeyParts);
+}
+
+void RogListForSelectedRepair() {
+    care& c = window();
+    if (!c.visibleList()->selectedItem()) return;
+    const QString title = CareSelKeyGet() + QStringLiteral(" のログ");
+    c.lblRohyozi->setText(title);
+    c.lblRohyozi->setToolTip(title);
+    CareRogSqlWhere = QStringLiteral(" WHERE 修理ID =") + Module1::KeyParts.value(2) +
+                      QStringLiteral(" and 修理ログ識別ID=") + Module1::KeyParts.value(1);
+    RogListClose();
+    RogListQuery();
+    RogListHyouzi();
+}
+
+void InjiFlagUpdate(qint32& mark, qint32& index) {
+    if (!CareCn) return;
+    const QDateTime t = db::nowStamp();
+    // A print mark is no change of the repair: 最近更新日時 stays.
+    const bool ok = common::writeRow(*CareCn, Module1::SqlText, true, [&](db::Recordset& rs) {
+        rs.setField(QStringLiteral("S印字"), db::Value(mark));
+        rs.setField(QStringLiteral("更新日時"), db::Value(t));
+    });
+    if (!ok) return;
+    ui::ListItem item = window().visibleList()->item(index);
+    if (!item) return;
+    const QStringList& p = Module1::KeyParts;
+    try {
+        item.setKey(p.value(0) + u'-' + p.value(1) + u'-' + p.value(2) + u'-' + common::stampText(db::Value(t)));
+    } catch (const std::exception& e) {
+        common::reportError(e);
+    }
+}
+
+// ---- window state -------------------------------------------------------------------
+
+void CareSetteiApply() {
+    care& c = window();
+    const auto state = CareSetteiState();
+    if (!state) return;
+    c.showFrame(CareSettei[common::setting::kInitialTab] != 0 ? 1 : 0);
+    CareListBusy = MisyuListBusy = CareRogListBusy = true;
+    c.optCare[state->displayModes[0] == 1 ? 1 : 0]->setChecked(true);
+    c.optMisyu[state->displayModes[1] == 1 ? 1 : 0]->setChecked(true);
+    c.optRog[state->displayModes[2] == 1 ? 1 : 0]->setChecked(true);
+    CareListBusy = MisyuListBusy = CareRogListBusy = false;
+    for (size_t i = 0; i < 3; ++i) c.chksyosai[i]->setChecked(state->detailBoxes[i] == 1);
+}
+
+void CareHyouziSave() {
+    care& c = window();
+    const std::array<int, 3> modes{c.optCare[0]->isChecked() ? 0 : 1, c.optMisyu[0]->isChecked() ? 0 : 1,
+                                   c.optRog[0]->isChecked() ? 0 : 1};
+    const std::array<int, 3> boxes{c.chksyosai[0]->isChecked() ? 1 : 0, c.chksyosai[1]->isChecked() ? 1 : 0,
+                                   c.chksyosai[2]->isChecked() ? 1 : 0};
+    HyouziSetteiSave(c.unpaidShown(), modes, boxes);
+}
+
+// ---- opening a file --------------------------------------------------------------------
+
+namespace {
+
+// The open file's connection and recordsets, taken aside while another file is
+// being opened so that they can be put back when it fails.
+struct OpenFile {
+    std::unique_ptr<db::Connection> cn;
+    std::unique_ptr<db::Recordset> rs, careRs, misyuRs, rogRs;
+    QString path, name;
+    bool exclusive = false;
+
+    void takeFromModule() {
+        cn = std::move(CareCn);
+        rs = std::move(CareRs), careRs = std::move(CareListRs), misyuRs = std::move(MisyuListRs),
+        rogRs = std::move(CareRogListRs);
+        path = CareDbPath, name = CareDataName, exclusive = openExclusive;
+    }
+    void putBack() {
+        CareCn = std::move(cn);
+        CareRs = std::move(rs), CareListRs = std::move(careRs), MisyuListRs = std::move(misyuRs),
+        CareRogListRs = std::move(rogRs);
+        CareDbPath = path, CareDataName = name, openExclusive = exclusive;
+    }
+    void release() {
+        // Recordsets before the connection they read from.
+        rs.reset(), careRs.reset(), misyuRs.reset(), rogRs.reset();
+        cn.reset();
+    }
+};
+
+// Opens the file on the module's connection and upgrades it; on failure the
+// connection is closed again and the path emptied.
+bool openAndUpgrade(const QString& dataName, const QString& path, bool exclusive) {
+    CareDbPath = path;
+    if (!OpenCareDb(dataName, exclusive) || !VersionCheck()) {
+        CloseCareDb();
+        CareDbPath.clear();
+        return false;
+    }
+    CareDataName = dataName;
+    openExclusive = exclusive;
+    return true;
+}
+
+void setUpWindow(const QStringList& customerNames) {
+    care& c = window();
+    SetteiLoad();
+    ListSqlStart();
+    SortOrderSet();
+    c.setCaption(CareDataName);
+    c.hizuke->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    c.weekPane()->YoteiPaneSet();
+    if (CareSettei[18] == 0) c.weekPane()->YoteiPaneLayout();
+    c.CareLayout();
+    CareSetteiApply();
+    if (care::hooks().buildTree) care::hooks().buildTree();
+    c.ListView1->clear();
+    c.ListView3->clear();
+    CareRogSearchOn = false;
+    c.cboSiyo->clear();
+    c.cboSiyo->addItems(customerNames);
+    CareListQuery();
+    MisyuListQuery();
+    RogListQuery();
+    CareListHyouzi();
+}
+
+}  // namespace
+
+bool OpenIntoCare(const QString& dataName, const QString& path, bool exclusive, const QStringList& customerNames) {
+    const bool wasOpen = !CareDbPath.isEmpty() && CareCn && CareCn->isOpen();
+    if (wasOpen) CareHyouziSave();
+    // A window that is not on screen yet comes up normal.
+    if (!care::loaded() || !care::instance().isVisible()) CareWinState = 0;
+
+    if (wasOpen && path == CareDbPath) {
+        // The same file again (to change to or from exclusive use): it has to be
+        // closed before it can be opened anew; when that fails it is opened again
+        // as it was, so that the window never stands over a closed connection.
+        const QString oldName = CareDataName;
+        const bool oldExclusive = openExclusive;
+        CareListClose();
+        MisyuListClose();
+        RogListClose();
+        CloseCareDb();
+        if (openAndUpgrade(dataName, path, exclusive)) {
+            setUpWindow(customerNames);
+            return true;
+        }
+        if (openAndUpgrade(oldName, path, oldExclusive)) {
+            setUpWindow(customerNames);
+        } else {
+            CareDataName.clear();
+            care::instance().unload();
+        }
+        return false;
+    }
+
+    // The new file is opened while the old one is still open: a failure leaves the
+    // window working on the old one.
+    OpenFile old;
+    if (wasOpen) old.takeFromModule();
+    if (!openAndUpgrade(dataName, path, exclusive)) {
+        if (wasOpen) old.putBack();
+        return false;
+    }
+    old.release();
+    setUpWindow(customerNames);
+    return true;
+}
+
+QString CareNotice() {
+    const QString gap = QStringLiteral("\r\n\r\n");
+    QString text = QStringLiteral("■　お　知　ら　せ　■");
+    text += gap + QStringLiteral("続行中の修理： ") + QString::number(ZokkoCareCount()) + QStringLiteral(" 件（持込 ");
+    text += QString::number(ZokkoMotikomiCount()) + QStringLiteral(" 件/出張 ") + QString::number(ZokkoSyuttyoCount()) +
+            QStringLiteral(" 件）");
+    text += gap + QStringLiteral("未収件数： ") + QString::number(MisyuCount()) + QStringLiteral(" 件");
+    text += gap + QStringLiteral("今日の予定数： ") + QString::number(YoteiTodayCount()) + QStringLiteral(" 件");
+    text += gap + QStringLiteral("一覧は印刷にて確認出来ます。");
+    return text;
+}
+
+void registerCareWindow() {
+    shell::SideWindow w;
+    w.openFile = &OpenIntoCare;
+    w.windowVisible = [] { return care::loaded() && care::instance().isVisible(); };
+    // Shown in the state it had when the user left it for the customer window
+    // (normal for a file just opened).
+    w.showWindow = [] {
+        care& c = care::instance();
+        c.showModeless();
+        shell::setWindowStateNumber(c, CareWinState);
+        c.raise();
+        c.activateWindow();
+    };
+    w.notice = &CareNotice;
+    shell::registerSideWindow(common::Side::Repair, std::move(w));
+}
+
+}  // namespace Module3

@@ -1,0 +1,554 @@
+// The customer information window driven from the customer window as a person
+// does: opened by a click in the detail zone, its three tabs, its free-item
+// editor, its delivery list with the lease display, its linked files, its keys
+// and the stepping through the main list.
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include "common/freeitems.h"
+#include "customer/records/johoeditors.h"
+#include "customer/records/johokokyaku.h"
+#include "customer/records/upknaiyo.h"
+#include "customer/window/kokyaku_fixture.h"
+#include "customer/window/ksearch.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/shell.h"
+#include "shell/msgboxf.h"
+#include "support/testmain.h"
+
+using kwin::Shop;
+
+namespace {
+
+const QString kOld = "#2001/02/03 04:05:06#";
+
+QString customer(int id, const QString& name, int print = 1, const QString& extra = {}) {
+    return QString("INSERT INTO ユーザー (ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, 会社名, 会社住所, [E-MAIL], URL, "
+                   "Y印字, 更新日時, 最近更新日時) VALUES (%1, 0, 'ﾌﾘ%1', '%2', '会社%1', '東京都%1', '%3', 'http://x/%1', %4, "
+                   "%5, %5)")
+        .arg(id)
+        .arg(name, extra)
+        .arg(print)
+        .arg(kOld);
+}
+QString subject(int id, int user, const QString& title) {
+    return QString("INSERT INTO 件名 (件名ID, 件名識別ID, ユーザーID, 登録日, 件名, 判定, K印字, 更新日時) "
+                   "VALUES (%1, 0, %2, '2024/01/0%1(火)', '%3', '続行', 0, %4)")
+        .arg(id)
+        .arg(user)
+        .arg(title, kOld);
+}
+// A free item with its template row.
+QStringList item(int id, const QString& name, int order, const QString& shown) {
+    return {QString("INSERT INTO 自由項目名 (項目ID, 項目識別ID, 項目名, 順位, 通常表示, 更新日時) VALUES (%1, 0, '%2', %3, '%4', %5)")
+                .arg(id)
+                .arg(name)
+                .arg(order)
+                .arg(shown, kOld),
+            QString("INSERT INTO 項目内容 (ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容, 更新日時) VALUES (0, 0, %1, 0, '', %2)")
+                .arg(id)
+                .arg(kOld)};
+}
+QString content(int user, int itemId, const QString& text) {
+    return QString("INSERT INTO 項目内容 (ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容, 更新日時) VALUES (%1, 0, %2, 0, '%3', %4)")
+        .arg(user)
+        .arg(itemId)
+        .arg(text, kOld);
+}
+QString delivery(int id, int user, const QString& date, const QString& name) {
+    return QString("INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, 納入日, メーカー, 品名, 定価, 更新日時) "
+                   "VALUES (%1, 0, %2, '%3', 'M社', '%4', 1000, %5)")
+        .arg(id)
+        .arg(user)
+        .arg(date, name, kOld);
+}
+QString lease(int id, int deliveryId, const QString& name) {
+    return QString("INSERT INTO リースリスト (リースID, リース識別ID, 納品ID, ユーザーID, リース名, 開始日, 終了日, 月々支払, 備考, 更新日時) "
+                   "VALUES (%1, 0, %2, 1, '%3', '2024/01/01(月)', '2026/12/31(木)', 5000, 'メモ', %4)")
+        .arg(id)
+        .arg(deliveryId)
+        .arg(name, kOld);
+}
+
+QStringList baseRows() {
+    QStringList rows{customer(1, "甲", 1, "a@x"), customer(2, "乙", 0), subject(1, 1, "s1"), subject(2, 2, "s2")};
+    rows << item(1, "色", 1, "する") << item(2, "隠し", 2, "しない") << item(3, "型", 3, "する");
+    rows << content(1, 1, "赤") << content(1, 2, "見えない") << content(1, 3, "大") << content(2, 1, "青");
+    return rows;
+}
+
+kokyaku& openShop(Shop& shop, QStringList rows = baseRows(), const QStringList& settings = {}) {
+    const QString path = shop.add("店");
+    for (const QString& s : settings) rows << "UPDATE 設定 SET " + s + " WHERE 設定ID = 1";
+    Shop::exec(path, rows);
+    Shop::openFromMenu("店");
+    kokyaku& k = kokyaku::instance();
+    Module2::KyakuSqlWhere.clear();
+    Module2::KyakuListClose(), Module2::KyakuListQuery(), Module2::KyakuListHyouzi();
+    return k;
+}
+
+int rowOf(ui::ListView* list, const QString& text, int column = 0) {
+    for (int i = 1; i <= list->count(); ++i)
+        if ((column == 0 ? list->item(i).text() : list->item(i).subItem(column)) == text) return i;
+    return 0;
+}
+
+QPoint cell(ui::ListView* list, int row, int column) {
+    return list->visualRect(list->model()->index(row - 1, column - 1)).center();
+}
+void click(ui::ListView* list, int row, int column = 1, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mouseClick(list->viewport(), b, {}, cell(list, row, column));
+}
+void doubleClick(ui::ListView* list, int row, int column = 1) {
+    click(list, row, column);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
+}
+
+// A click on a customer (or subject) row with its 詳細 box ticked, and the 150 ms later.
+johokokyaku& openOn(kokyaku& k, int list, const QString& text) {
+    ui::ListView* lv = list == 0 ? k.ListView1 : k.ListView2;
+    k.chksyosai[list]->setChecked(true);
+    const int row = rowOf(lv, text, list == 0 ? 0 : 1);
+    click(lv, row);
+    (list == 0 ? k.Timer1 : k.Timer2)->fireNow();
+    return johokokyaku::instance();
+}
+
+void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(w, key, mods); }
+
+QStringList column(ui::ListView* list, int sub) {
+    QStringList out;
+    for (int i = 1; i <= list->count(); ++i) out << (sub == 0 ? list->item(i).text() : list->item(i).subItem(sub));
+    return out;
+}
+
+}  // namespace
+
+class JohoKokyakuTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ui::testing::reset(); }
+    void cleanup() { Module2::johoEditors() = {}; }
+
+    // ---- the window and its first tab
+
+    void showsTheClickedCustomer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("printMark");
+        QTest::addColumn<QString>("mail");
+        QTest::newRow("printed") << "甲" << "する" << "a@x";
+        QTest::newRow("not printed") << "乙" << "なし" << "";
+    }
+    void showsTheClickedCustomer() {
+        QFETCH(QString, name);
+        QFETCH(QString, printMark);
+        QFETCH(QString, mail);
+        Shop shop;
+        kokyaku& k = openShop(shop, baseRows(), {"顧客詳細横位置 = 1500", "顧客詳細縦位置 = 900"});
+        johokokyaku& w = openOn(k, 0, name);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.caption(), name);
+        QCOMPARE(w.pos(), QPoint(100, 60));
+        QCOMPARE(w.SSTab1->tab(), 0);
+        QCOMPARE(w.UserText[1]->text(), name);
+        QCOMPARE(w.UserText[16]->text(), printMark);
+        QCOMPARE(w.UserText[13]->text(), mail);
+        QCOMPARE(w.UserText[4]->text(), QString());  // 部署: no value
+        const QString id = name == "甲" ? "1" : "2";
+        QCOMPARE(w.UserText[9]->text(), "東京都" + id);
+        QCOMPARE(w.Tag.section('-', 1), "0-" + id);
+        QCOMPARE(w.Tag.section('-', 0, 0), kwin::cell("SELECT * FROM ユーザー WHERE ユーザーID = " + id, "ユーザー更新ID").toString());
+    }
+
+    void aSubjectRowShowsItsCustomer() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        k.SSTab1->setTab(1);
+        Module2::KenListClose(), Module2::KenListQuery(), Module2::KenListHyouzi();
+        johokokyaku& w = openOn(k, 1, "乙");
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.caption(), QString("乙"));
+        QCOMPARE(w.UserText[3]->text(), QString("会社2"));
+        const QString subjectRow = kwin::cell("SELECT * FROM 件名 WHERE 件名ID = 2", "件名更新ID").toString();
+        QCOMPARE(w.Tag, subjectRow + "-0-2");
+        // The free items follow the customer.
+        QCOMPARE(column(w.ListView4, 1), QStringList({"青", ""}));
+    }
+
+    void activatingTheMainWindowClosesIt() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        openOn(k, 0, "甲");
+        QVERIFY(johokokyaku::loaded());
+        QApplication::sendEvent(&k, new QEvent(QEvent::WindowActivate));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!johokokyaku::loaded());
+    }
+
+    void keysCloseTheWindow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<bool>("search");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << false << false;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << false << false;
+        QTest::newRow("letter") << int(Qt::Key_A) << 0 << false << false;
+        QTest::newRow("F6") << int(Qt::Key_F6) << 0 << false << true;
+        QTest::newRow("Ctrl+F6") << int(Qt::Key_F6) << int(Qt::ControlModifier) << true << true;
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << true << false;
+    }
+    void keysCloseTheWindow() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(bool, stays);
+        QFETCH(bool, search);
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        ui::testing::onEveryModal<ksearch>([](ksearch& s) { s.unload(); });
+        johokokyaku& w = openOn(k, 0, "甲");
+        press(w.SSTab1->tabBar(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(johokokyaku::loaded(), stays);
+        QCOMPARE(ui::testing::modalForms().contains("ksearch"), search);
+    }
+
+    void mailAndWebButtons_data() {
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("plain") << "a@x" << "mailto:a@x";
+        QTest::newRow("prefixed") << "MailTo:b@y" << "MailTo:b@y";
+        QTest::newRow("empty") << "" << "";
+    }
+    void mailAndWebButtons() {
+        QFETCH(QString, mail);
+        QFETCH(QString, opened);
+        Shop shop;
+        kokyaku& k = openShop(shop, {customer(1, "甲", 1, mail)});
+        johokokyaku& w = openOn(k, 0, "甲");
+        w.MAIL->click();
+        QCOMPARE(ui::testing::shellTargets(), opened.isEmpty() ? QStringList() : QStringList{opened});
+        w.URL->click();
+        QCOMPARE(ui::testing::shellTargets().last(), QString("http://x/1"));
+    }
+
+    void fieldMenuCopiesAndSavesThePosition() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "甲");
+        ui::setClipboardText("前の内容");
+        ui::testing::setNextMenuChoices({"住所 の内容をコピー"});
+        QTest::mouseClick(w.UserText[9], Qt::RightButton);
+        QCOMPARE(ui::testing::popups().back().menuName, QString("KyakuJohoCopy"));
+        QCOMPARE(ui::clipboardText(), QString("東京都1"));
+        // A left click offers nothing.
+        QTest::mouseClick(w.UserText[9], Qt::LeftButton);
+        QCOMPARE(ui::testing::popups().size(), size_t(1));
+
+        w.move(200, 120);
+        ui::testing::setNextMenuChoices({"位置保存"});
+        ui::testing::setNextAnswers({ui::No});
+        QTest::mouseClick(w.UserText[1], Qt::RightButton);
+        QCOMPARE(ui::testing::messages().back().prompt, QString("現在の表示位置を保存しますか？"));
+        QCOMPARE(ui::testing::messages().back().style, ui::YesNo + ui::Question);
+        QCOMPARE(kwin::cell("SELECT * FROM 設定 WHERE 設定ID = 1", "顧客詳細横位置").toInt(), 0);
+        ui::testing::setNextMenuChoices({"位置保存"});
+        ui::testing::setNextAnswers({ui::Yes});
+        QTest::mouseClick(w.UserText[1], Qt::RightButton);
+        QCOMPARE(kwin::cell("SELECT * FROM 設定 WHERE 設定ID = 1", "顧客詳細横位置").toInt(), 3000);
+        QCOMPARE(kwin::cell("SELECT * FROM 設定 WHERE 設定ID = 1", "顧客詳細縦位置").toInt(), 1800);
+        QCOMPARE(Module2::SetteiValues[32], 3000);
+    }
+
+    // ---- free items
+
+    void freeItemsListTheDisplayedItems() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "甲");
+        QCOMPARE(column(w.ListView4, 0), QStringList({"色", "型"}));
+        QCOMPARE(column(w.ListView4, 1), QStringList({"赤", "大"}));
+        QCOMPARE(w.ListView4->item(1).key().split('-').size(), 4);
+        QCOMPARE(w.ListView4->item(1).foreColor(), ui::qbColor(0));
+        QCOMPARE(w.ListView4->item(2).foreColor(), ui::qbColor(9));
+    }
+
+    void addingAText() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "乙");
+        QCOMPARE(column(w.ListView4, 1), QStringList({"青", ""}));
+        doubleClick(w.ListView4, 2);
+        QVERIFY(upknaiyo::loaded());
+        upknaiyo& e = upknaiyo::instance();
+        QCOMPARE(e.Label->text(), QString("型 の項目内容を編集"));
+        QCOMPARE(e.Command1->text(), QString("追　加"));
+        QVERIFY(e.naiyo->text().isEmpty());
+        QVERIFY(!k.isEnabled());
+        QVERIFY(!w.isEnabled());
+        // Enter moves on without saving.
+        e.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        e.naiyo->setFocus();
+        e.naiyo->insert("小");  // as the input method commits it
+        press(e.naiyo, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e.Command1);
+        QCOMPARE(kwin::cell("SELECT count(*) AS n FROM 項目内容 WHERE ユーザーID = 2", "n").toInt(), 1);
+        e.Command1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!upknaiyo::loaded());
+        QVERIFY(k.isEnabled() && w.isEnabled());
+        QCOMPARE(kwin::cell("SELECT * FROM 項目内容 WHERE ユーザーID = 2 AND 項目ID = 3", "項目内容").toString(), QString("小"));
+        QCOMPARE(kwin::cell("SELECT * FROM 項目内容 WHERE ユーザーID = 2 AND 項目ID = 3", "ユーザー識別ID").toInt(), 0);
+        QVERIFY(kwin::cell("SELECT * FROM ユーザー WHERE ユーザーID = 2", "最近更新日時").toDateTime().date().year() > 2001);
+        QCOMPARE(column(w.ListView4, 1), QStringList({"青", "小"}));
+        QCOMPARE(w.ListView4->item(2).key().split('-').size(), 4);
+    }
+
+    void anEmptyAddIsRefused() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "乙");
+        doubleClick(w.ListView4, 2);
+        upknaiyo& e = upknaiyo::instance();
+        ui::testing::setNextAnswers({ui::Ok});
+        e.Command1->click();
+        QCOMPARE(ui::testing::messages().back().prompt, QString("項目内容は空白禁止です。"));
+        QCOMPARE(ui::testing::messages().back().style, ui::OkCancel + ui::Critical);
+        QVERIFY(upknaiyo::loaded());
+        QCOMPARE(kwin::cell("SELECT count(*) AS n FROM 項目内容 WHERE ユーザーID = 2", "n").toInt(), 1);
+        e.Command3->click();
+        QVERIFY(k.isEnabled() && w.isEnabled());
+    }
+
+    void changingKeepsTheRow() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "甲");
+        const qint64 before = kwin::cell("SELECT * FROM 項目内容 WHERE ユーザーID = 1 AND 項目ID = 1", "項目内容更新ID").toInt();
+        doubleClick(w.ListView4, 1);
+        upknaiyo& e = upknaiyo::instance();
+        QCOMPARE(e.Command1->text(), QString("変　更"));
+        QCOMPARE(e.Command2->text(), QString("削　除"));
+        QCOMPARE(e.naiyo->text(), QString("赤"));
+        e.naiyo->setText("朱");
+        e.Command1->click();
+        QCOMPARE(kwin::cell("SELECT * FROM 項目内容 WHERE 項目内容更新ID = " + QString::number(before), "項目内容").toString(),
+                 QString("朱"));
+        QCOMPARE(column(w.ListView4, 1), QStringList({"朱", "大"}));
+    }
+
+    void emptyingATextAsksToDelete_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("OK") << int(ui::Ok) << true;
+        QTest::newRow("キャンセル") << int(ui::Cancel) << false;
+    }
+    void emptyingATextAsksToDelete() {
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "甲");
+        doubleClick(w.ListView4, 1);
+        upknaiyo& e = upknaiyo::instance();
+        e.naiyo->clear();
+        ui::testing::setNextAnswers({answer});
+        e.Command1->click();
+        QCOMPARE(ui::testing::messages().front().prompt, QString("項目内容は空白禁止です。削除でよろしいてすか？"));
+        QCOMPARE(ui::testing::messages().front().style, ui::OkCancel + ui::Critical);
+        QCOMPARE(kwin::cell("SELECT count(*) AS n FROM 項目内容 WHERE ユーザーID = 1 AND 項目ID = 1", "n").toInt(), deleted ? 0 : 1);
+        QCOMPARE(upknaiyo::loaded(), !deleted);
+        if (!deleted) QCOMPARE(ui::testing::messages().back().prompt, QString("編集は行われませんでした。"));
+        QCOMPARE(w.ListView4->item(1).subItem(1), deleted ? QString() : QString("赤"));
+        QCOMPARE(w.ListView4->item(1).key().split('-').size(), deleted ? 2 : 4);
+    }
+
+    void deleteButtonAndAChangedRow() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "甲");
+        doubleClick(w.ListView4, 2);
+        upknaiyo& e = upknaiyo::instance();
+        // Another user changed the text meanwhile: the delete asks before going on.
+        Module2::KyakuCn->execute("UPDATE 項目内容 SET 更新日時 = #2030/01/01 00:00:00# WHERE ユーザーID = 1 AND 項目ID = 3");
+        ui::testing::setNextAnswers({ui::Yes, ui::No});
+        e.Command2->click();
+        QVERIFY(ui::testing::messages().at(1).prompt.startsWith("すでにデータが更新されている"));
+        QCOMPARE(kwin::cell("SELECT count(*) AS n FROM 項目内容 WHERE ユーザーID = 1 AND 項目ID = 3", "n").toInt(), 1);
+        QVERIFY(upknaiyo::loaded());
+        ui::testing::setNextAnswers({ui::Yes, ui::Yes});
+        e.Command2->click();
+        QCOMPARE(kwin::cell("SELECT count(*) AS n FROM 項目内容 WHERE ユーザーID = 1 AND 項目ID = 3", "n").toInt(), 0);
+        QCOMPARE(column(w.ListView4, 1), QStringList({"赤", ""}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!upknaiyo::loaded());
+        QVERIFY(k.isEnabled() && w.isEnabled());
+    }
+
+    // ---- deliveries and leases
+
+    void deliveriesAndTheirLease() {
+        QStringList rows = baseRows();
+        rows << delivery(1, 1, "2023/05/01(月)", "旧機") << delivery(2, 1, "2024/02/01(木)", "新機")
+             << delivery(3, 2, "2024/03/01(金)", "他人") << lease(1, 1, "L1");
+        Shop shop;
+        kokyaku& k = openShop(shop, rows);
+        QStringList heading;
+        QStringList changed;
+        Module2::johoEditors().deliveryAdd = [&](const QString& h) { heading << h; };
+        Module2::johoEditors().deliveryChange = [&](const QString& h, const QStringList& row) { heading << h, changed = row; };
+        Module2::johoEditors().leaseAdd = [&](const QString& h) { heading << h; };
+        Module2::johoEditors().leaseChange = [&](const QString& h, const QStringList& l) { heading << h, changed = l; };
+        johokokyaku& w = openOn(k, 0, "甲");
+        w.SSTab1->setTab(1);
+        QCOMPARE(w.Label27->text(), QString("甲 納品ﾘｽﾄ"));
+        QCOMPARE(column(w.ListView5, 2), QStringList({"新機", "旧機"}));
+        QVERIFY(!w.Command10->isEnabled() && !w.Command11->isEnabled());
+        // A click below the rows shows nothing.
+        QTest::mouseClick(w.ListView5->viewport(), Qt::LeftButton, {}, cell(w.ListView5, 2, 1) + QPoint(0, 60));
+        QVERIFY(!w.Command10->isEnabled());
+        click(w.ListView5, 1);  // no lease
+        QVERIFY(w.Command10->isEnabled() && !w.Command11->isEnabled());
+        w.Command10->click();
+        click(w.ListView5, 2);
+        QVERIFY(!w.Command10->isEnabled() && w.Command11->isEnabled());
+        QCOMPARE(w.risu[0]->text(), QString("L1"));
+        QCOMPARE(w.risu[3]->text(), QString("5000"));
+        QCOMPARE(w.Command11Tag.section('-', 1, 2), QString("0-1"));
+        w.Command11->click();
+        QCOMPARE(changed, QStringList({"L1", "2024/01/01", "2026/12/31", "5000", "メモ"}));
+        doubleClick(w.ListView5, 1);
+        QCOMPARE(changed.mid(0, 3), QStringList({"2024/02/01", "M社", "新機"}));
+        w.Command9->click();
+        QCOMPARE(heading, QStringList({"新機 のリース情報", "旧機 のリース情報編集", "甲 の納品情報編集", "甲 の納品情報追加"}));
+    }
+
+    // ---- linked files
+
+    void linkingAndUnlinkingFiles() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("a.txt");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "甲");
+        w.SSTab1->setTab(2);
+        QCOMPARE(w.Label29->text(), QString("甲 関連ﾌｧｲﾙ"));
+        QVERIFY(!w.Command5->isEnabled());
+        ui::testing::setNextFiles({{file}});
+        w.Command4->click();
+        QCOMPARE(column(w.ListView6, 0), QStringList({"a.txt"}));
+        QCOMPARE(column(w.ListView6, 1), QStringList({file}));
+        QCOMPARE(kwin::cell("SELECT * FROM ユーザー関連ファイル", "ユーザー関連ID"),
+                 kwin::cell("SELECT * FROM ユーザー関連ファイル", "ユーザー関連更新ID"));
+        QCOMPARE(kwin::cell("SELECT * FROM ユーザー関連ファイル", "ユーザーID").toInt(), 1);
+        QVERIFY(kwin::cell("SELECT * FROM ユーザー WHERE ユーザーID = 1", "最近更新日時").toDateTime().date().year() > 2001);
+        doubleClick(w.ListView6, 1);
+        QCOMPARE(ui::testing::shellTargets(), QStringList({file}));
+
+        // The program's own box: キャンセル keeps the link, OK removes it (never the file).
+        QVERIFY(w.Command5->isEnabled());
+        QString asked;
+        ui::testing::onModal<msgboxf>([&](msgboxf& b) {
+            asked = b.Label->text();
+            QVERIFY(!k.isEnabled());
+            b.Command2->click();
+        });
+        w.Command5->click();
+        QCOMPARE(asked, QString("a.txt ショートカットを削除しますか？"));
+        QCOMPARE(w.ListView6->count(), 1);
+        QVERIFY(k.isEnabled() && w.isEnabled());
+        ui::testing::onModal<msgboxf>([](msgboxf& b) { b.Command1->click(); });
+        w.Command5->click();
+        QCOMPARE(w.ListView6->count(), 0);
+        QCOMPARE(kwin::cell("SELECT count(*) AS n FROM ユーザー関連ファイル", "n").toInt(), 0);
+        QVERIFY(QFile::exists(file));
+        QVERIFY(!w.Command5->isEnabled());
+        QVERIFY(k.isEnabled() && w.isEnabled());
+    }
+
+    // ---- stepping through the main list
+
+    void steppingThePagedCustomerList_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("expPage");
+        QTest::addColumn<int>("expRow");
+        const int up = Qt::Key_Up, down = Qt::Key_Down, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+        QTest::newRow("Ctrl+Down last of page 2") << 2 << 6 << down << ctrl << 3 << 1;
+        QTest::newRow("Ctrl+Down last of last page") << 3 << 3 << down << ctrl << 3 << 3;
+        QTest::newRow("Ctrl+Up first of page 3") << 3 << 1 << up << ctrl << 2 << 6;
+        QTest::newRow("Ctrl+Down inside") << 1 << 2 << down << ctrl << 1 << 3;
+        QTest::newRow("Shift+Down row 5 onto short page") << 2 << 5 << down << shift << 3 << 3;
+        QTest::newRow("Shift+Up row 2") << 3 << 2 << up << shift << 2 << 2;
+    }
+    void steppingThePagedCustomerList() {
+        QFETCH(int, page);
+        QFETCH(int, row);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, expPage);
+        QFETCH(int, expRow);
+        QStringList rows;
+        for (int i = 1; i <= 15; ++i) rows << customer(i, QString("c%1").arg(i, 2, 10, QChar('0')));
+        Shop shop;
+        kokyaku& k = openShop(shop, rows);
+        const QRectF g = k.twips(k.ListView1);
+        k.setTwips(k.ListView1, g.left(), g.top(), g.width(), 2000);
+        k.optKokya[1]->setChecked(true);
+        QCOMPARE(Module2::KyakuPageSize, 6L);
+        k.HScroll1->setValue(page);
+        johokokyaku& w = openOn(k, 0, k.ListView1->item(row).text());
+        press(w.SSTab1->tabBar(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QVERIFY(johokokyaku::loaded());
+        QCOMPARE(k.HScroll1->value(), expPage);
+        QCOMPARE(k.lblKogen[0]->text(), QString("現在:%1").arg(expPage));
+        QCOMPARE(k.ListView1->selectedItem().index(), expRow);
+        QCOMPARE(w.caption(), k.ListView1->selectedItem().text());
+        QCOMPARE(w.UserText[1]->text(), k.ListView1->selectedItem().text());
+    }
+
+    void shiftWithTheWholeListChangesNothing() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        johokokyaku& w = openOn(k, 0, "乙");
+        w.UserText[1]->setText("-");
+        press(w.SSTab1->tabBar(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(k.ListView1->selectedItem().text(), QString("乙"));
+        QCOMPARE(w.UserText[1]->text(), QString("-"));  // not reloaded
+    }
+
+    void steppingSubjectsFollowsWithTheLogListAndEveryTab() {
+        QStringList rows = baseRows();
+        rows << delivery(1, 2, "2024/02/01(木)", "乙の機械");
+        Shop shop;
+        kokyaku& k = openShop(shop, rows);
+        k.SSTab1->setTab(1);
+        Module2::KenListClose(), Module2::KenListQuery(), Module2::KenListHyouzi();
+        QString added;
+        Module2::johoEditors().deliveryAdd = [&](const QString& h) { added = h; };
+        johokokyaku& w = openOn(k, 1, "甲");
+        w.SSTab1->setTab(1);
+        QCOMPARE(w.ListView5->count(), 0);
+        press(w.SSTab1->tabBar(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(k.ListView2->selectedItem().subItem(1), QString("乙"));
+        QCOMPARE(k.lblRohyozi->text(), QString("s2 のログ"));
+        QCOMPARE(w.Label27->text(), QString("乙 納品ﾘｽﾄ"));
+        QCOMPARE(column(w.ListView5, 2), QStringList({"乙の機械"}));
+        // What is added from this tab goes to the customer now on show.
+        QCOMPARE(w.Tag.section('-', 1, 2), QString("0-2"));
+        w.Command9->click();
+        QCOMPARE(added, QString("乙 の納品情報追加"));
+    }
+};
+
+VARLO_TEST(JohoKokyakuTest)
+#include "johokokyaku_test.moc"
