@@ -121,9 +121,23 @@ void RecordEditor::runAdd() {
         parentParts = splitKey(p.parentKey());
         if (p.parentCheck && !p.parentCheck(p.parentSql(parentParts))) return;
     }
-    // A failed insert ends the add: nothing is numbered, touched or refreshed.
-    if (!p.add || !p.add(parentParts)) return;
-    if (p.numberingCode != 0 && p.number) p.number(p.numberingCode);
+    // The insert and its numbering are one step: a row is never left without its
+    // number, and a failed insert ends the add with nothing numbered, touched or refreshed.
+    db::Connection* cn = p.connection ? &p.connection() : nullptr;
+    if (cn) cn->beginTrans();
+    bool written = false;
+    try {
+        written = p.add && p.add(parentParts);
+        if (written && p.numberingCode != 0 && p.number) written = p.number(p.numberingCode);
+    } catch (...) {
+        if (cn) cn->rollbackTrans();
+        throw;
+    }
+    if (!written) {
+        if (cn) cn->rollbackTrans();
+        return;
+    }
+    if (cn) cn->commitTrans();
     afterWrite(EditorAction::Add, parentParts);
 
     if (chkrenzo && chkrenzo->isChecked()) {

@@ -87,8 +87,9 @@ struct RecordProtocol {
     std::function<bool(const QString& sql)> parentCheck;
     // The add procedure; false after a failure it reported (rolled back).
     std::function<bool(const QStringList& parentParts)> add;
-    // The numbering after a successful insert, and the table's code (0: none).
-    std::function<void(int code)> number;
+    // The numbering after a successful insert, and the table's code (0: none); false
+    // after a failure it reported. The insert and its numbering are one transaction.
+    std::function<bool(int code)> number;
     int numberingCode = 0;
 
     // ---- change and delete

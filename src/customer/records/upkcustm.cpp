@@ -13,7 +13,7 @@ upkcustm::upkcustm() : SavedSearchEditorOf({QStringLiteral("顧客"), QStringLit
     p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
     p.add = [](const QStringList&) { return Module2::CustmAdd(); };
     p.numberingCode = 10;
-    p.number = [](int code) { Module2::HatsubanSet(code); };
+    p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] { return kset::instance().ListView3->selectedItem().key(); };
     p.stampPart = 3;
     p.rowSql = [](const QStringList& parts) {

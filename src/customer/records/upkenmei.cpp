@@ -69,7 +69,7 @@ upkenmei::upkenmei() : RecordEditorOf(QStringLiteral("件名情報編集"), true
     p.parentCheck = [](const QString& sql) { return Module2::ParentCheck(sql); };
     p.add = [](const QStringList&) { return Module2::KenAdd(); };
     p.numberingCode = 2;
-    p.number = [](int code) { Module2::HatsubanSet(code); };
+    p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().subjectList); };
     p.stampPart = 4;
     p.rowSql = [](const QStringList& parts) {

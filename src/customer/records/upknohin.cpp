@@ -85,7 +85,7 @@ upknohin::upknohin() : RecordEditorOf(QStringLiteral("納品情報編集"), true
     p.parentCheck = [](const QString& sql) { return Module2::ParentCheck(sql); };
     p.add = [](const QStringList&) { return Module2::NohinAdd(); };
     p.numberingCode = 4;
-    p.number = [](int code) { Module2::HatsubanSet(code); };
+    p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] {
         const auto& k = Module2::nohinPageLink().deliveryKey;
         return k ? k() : QString();

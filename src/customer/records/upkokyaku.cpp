@@ -92,7 +92,7 @@ upkokyaku::upkokyaku() : RecordEditorOf(QStringLiteral("顧客情報編集"), tr
     p.requiredMessage = QStringLiteral("表示ﾌﾘｶﾞﾅ・表示名は空白禁止です。");
     p.add = [](const QStringList&) { return Module2::KyakuAdd(); };
     p.numberingCode = 1;
-    p.number = [](int code) { Module2::HatsubanSet(code); };
+    p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().customerList); };
     p.stampPart = 3;
     p.rowSql = [](const QStringList& parts) {

@@ -54,7 +54,7 @@ upkrog::upkrog() : RecordEditorOf(QStringLiteral("ログ情報編集"), true) {
     p.parentCheck = [](const QString& sql) { return Module2::ParentCheck(sql); };
     p.add = [](const QStringList&) { return Module2::RogAdd(); };
     p.numberingCode = 3;
-    p.number = [](int code) { Module2::HatsubanSet(code); };
+    p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().logList); };
     p.stampPart = 5;
     p.rowSql = [](const QStringList& parts) {

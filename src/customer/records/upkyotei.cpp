@@ -37,7 +37,7 @@ upkyotei::upkyotei() : RecordEditorOf(QStringLiteral("予定編集"), true) {
     p.requiredMessage = QStringLiteral("予定は空白禁止です。");
     p.add = [](const QStringList&) { return Module2::YoteiAdd(); };
     p.numberingCode = 9;
-    p.number = [](int code) { Module2::HatsubanSet(code); };
+    p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [this] { return Tag; };
     p.stampPart = 3;
     p.rowSql = [](const QStringList& parts) {

@@ -13,7 +13,8 @@ upkziyu::upkziyu() {
     p.numberingCode = 8;
     // The template row names the item by the number just given to it.
     p.number = [](int code) {
-        if (const qint64 id = Module2::HatsubanSet(code)) Module2::ZiyuNaiyoAdd(id);
+        const qint64 id = Module2::HatsubanSet(code);
+        return id != 0 && Module2::ZiyuNaiyoAdd(id);
     };
     p.recordKey = [] { return kset::instance().ListView1->selectedItem().key(); };
     p.stampPart = 3;

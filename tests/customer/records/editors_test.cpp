@@ -425,6 +425,24 @@ private Q_SLOTS:
         QCOMPARE(file.cell(QStringLiteral("SELECT 最近更新日時 as v FROM 件名")).toDateTime(), editortest::oldStamp());
     }
 
+    // The insert and its numbering go together: a numbering that fails leaves no
+    // unnumbered row behind, and the dialog keeps what was typed.
+    void failedNumberingLeavesNoRow() {
+        CustomerFile file;
+        QVERIFY(file.open());
+        file.cn().execute(QStringLiteral("DELETE FROM 最新発番"));
+        Module2::openCustomerAdd();
+        upkokyaku& f = shown<upkokyaku>();
+        typeInto(f.txtkokyaku[0], QStringLiteral("ﾔﾏﾀﾞ"));
+        typeInto(f.txtkokyaku[1], QStringLiteral("山田商店"));
+        f.Command1->click();
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(file.count(QStringLiteral("ユーザー")), 0);
+        QVERIFY(upkokyaku::loaded());
+        QCOMPARE(common::fieldText(f.txtkokyaku[1]), QStringLiteral("山田商店"));
+        QCOMPARE(file.view(0).count(), 0);
+    }
+
     void logAddToDeletedSubjectIsRefused() {
         CustomerFile file;
         QVERIFY(file.open());
