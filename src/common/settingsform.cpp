@@ -78,8 +78,8 @@ void showMargin(QLineEdit* box, ui::ScrollBar* spin, qint32 value) {
 // ---------------------------------------------------------------- order tabs
 
 OrderTab::OrderTab(ui::ListView* editable, ui::ListView* order, QPushButton* toOrder, QPushButton* back,
-                   QPushButton* apply, OrderTabSpec spec)
-    : editable_(editable), order_(order), toOrder_(toOrder), back_(back), apply_(apply), spec_(std::move(spec)) {
+                   QPushButton* apply, OrderTabSpec tabDef)
+    : editable_(editable), order_(order), toOrder_(toOrder), back_(back), apply_(apply), tabDef_(std::move(tabDef)) {
     toOrder_->setEnabled(false);
     back_->setEnabled(false);
     apply_->setEnabled(false);
@@ -88,20 +88,20 @@ OrderTab::OrderTab(ui::ListView* editable, ui::ListView* order, QPushButton* toO
 void OrderTab::list(db::Connection& cn) {
     db::Recordset rs;
     try {
-        rs.open(spec_.listSql, cn);
+        rs.open(tabDef_.listSql, cn);
         editable_->clear();
         order_->clear();
-        const int nKeys = static_cast<int>(spec_.keyFields.size());
+        const int nKeys = static_cast<int>(tabDef_.keyFields.size());
         while (!rs.eof()) {
             QString key;
             for (int i = 0; i < nKeys; ++i) {
                 if (i) key += QLatin1Char('-');
-                const db::Value v = rs.field(spec_.keyFields[i]);
+                const db::Value v = rs.field(tabDef_.keyFields[i]);
                 key += i == nKeys - 1 ? stampText(v) : v.toString();
             }
-            ui::ListItem item = editable_->add(key, rs.field(spec_.textField).toString());
-            for (int s = 0; s < spec_.subFields.size(); ++s)
-                item.setSubItem(s + 1, rs.field(spec_.subFields[s]).toString());
+            ui::ListItem item = editable_->add(key, rs.field(tabDef_.textField).toString());
+            for (int s = 0; s < tabDef_.subFields.size(); ++s)
+                item.setSubItem(s + 1, rs.field(tabDef_.subFields[s]).toString());
             rs.moveNext();
         }
         rs.close();
@@ -118,9 +118,9 @@ void OrderTab::moveToOrder() {
     if (!from) return;
     const QString key = from.key(), text = from.text();
     QStringList subs;
-    for (int s = 1; s <= spec_.subFields.size(); ++s) subs << from.subItem(s);
+    for (int s = 1; s <= tabDef_.subFields.size(); ++s) subs << from.subItem(s);
     editable_->remove(from);
-    subs.insert(spec_.positionSubItem - 1, QString::number(order_->count() + 1));
+    subs.insert(tabDef_.positionSubItem - 1, QString::number(order_->count() + 1));
     ui::ListItem to = order_->add(key, text);
     for (int s = 0; s < subs.size(); ++s) to.setSubItem(s + 1, subs[s]);
     if (editable_->count() == 0) {
@@ -135,11 +135,11 @@ void OrderTab::moveToOrder() {
 void OrderTab::moveBack() {
     const ui::ListItem from = order_->selectedItem();
     if (!from) return;
-    const int p = spec_.positionSubItem;
+    const int p = tabDef_.positionSubItem;
     const int removed = from.subItem(p).toInt();
     const QString key = from.key(), text = from.text();
     QStringList subs;
-    for (int s = 1; s <= spec_.subFields.size() + 1; ++s)
+    for (int s = 1; s <= tabDef_.subFields.size() + 1; ++s)
         if (s != p) subs << from.subItem(s);
     order_->remove(from);
     ui::ListItem to = editable_->add(key, text);
@@ -161,11 +161,11 @@ bool OrderTab::saveOrder(db::Connection& cn) {
         const QStringList parts = it.key().split(QLatin1Char('-'));
         db::Recordset rs;
         try {
-            rs.open(spec_.rowSql(parts), cn);
+            rs.open(tabDef_.rowSql(parts), cn);
             if (rs.eof())
                 throw db::Error(db::ErrorKind::NoCurrentRow,
                                 QStringLiteral("データが削除されている為、更新できません。"));
-            rs.setField(QStringLiteral("順位"), db::Value(it.subItem(spec_.positionSubItem).toLongLong()));
+            rs.setField(QStringLiteral("順位"), db::Value(it.subItem(tabDef_.positionSubItem).toLongLong()));
             rs.update();
             rs.close();
         } catch (const std::exception& e) {

@@ -56,7 +56,7 @@ struct OrderTabSpec {
 class OrderTab {
 public:
     OrderTab(ui::ListView* editable, ui::ListView* order, QPushButton* toOrder, QPushButton* back,
-             QPushButton* apply, OrderTabSpec spec);
+             QPushButton* apply, OrderTabSpec tabDef);
 
     // Every row back into the editable list, the order list emptied. A failure is
     // reported (the error's description) and the rows read before it stay listed.
@@ -78,7 +78,7 @@ public:
     // Every row listed, in both lists (a new row's 順位 is this plus 1).
     int itemCount() const;
     // The position column of the order list, 1-based sub-item.
-    int positionSubItem() const { return spec_.positionSubItem; }
+    int positionSubItem() const { return tabDef_.positionSubItem; }
 
 private:
     ui::ListView* editable_;
@@ -86,7 +86,7 @@ private:
     QPushButton* toOrder_;
     QPushButton* back_;
     QPushButton* apply_;
-    OrderTabSpec spec_;
+    OrderTabSpec tabDef_;
 };
 
 }  // namespace common

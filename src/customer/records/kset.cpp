@@ -198,19 +198,19 @@ QWidget* kset::buildFreeItemPage(QWidget* page) {
     grid->addWidget(Command1, 2, 0);
     grid->addWidget(Command4, 2, 2);
     v->addLayout(grid, 1);
-    common::OrderTabSpec spec;
-    spec.listSql = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
-    spec.keyFields = {QStringLiteral("項目更新ID"), QStringLiteral("項目識別ID"), QStringLiteral("項目ID"),
+    common::OrderTabSpec tabDef;
+    tabDef.listSql = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
+    tabDef.keyFields = {QStringLiteral("項目更新ID"), QStringLiteral("項目識別ID"), QStringLiteral("項目ID"),
                       QStringLiteral("更新日時")};
-    spec.textField = QStringLiteral("項目名");
-    spec.subFields = {QStringLiteral("通常表示"), QStringLiteral("印字表示")};
-    spec.positionSubItem = 1;
-    spec.rowSql = [](const QStringList& parts) {
+    tabDef.textField = QStringLiteral("項目名");
+    tabDef.subFields = {QStringLiteral("通常表示"), QStringLiteral("印字表示")};
+    tabDef.positionSubItem = 1;
+    tabDef.rowSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;
         Module1::SqlText = QStringLiteral("Select * From 自由項目名 Where 項目更新ID =") + parts.value(0);
         return Module1::SqlText;
     };
-    ziyuTab_ = std::make_unique<common::OrderTab>(ListView1, ListView2, Command2, Command3, Command4, spec);
+    ziyuTab_ = std::make_unique<common::OrderTab>(ListView1, ListView2, Command2, Command3, Command4, tabDef);
     return page;
 }
 
@@ -240,21 +240,21 @@ QWidget* kset::buildSearchPage(QWidget* page) {
     grid->addWidget(Command10, 2, 0);
     grid->addWidget(Command9, 2, 2);
     v->addLayout(grid, 1);
-    common::OrderTabSpec spec;
-    spec.listSql = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
-    spec.keyFields = {QStringLiteral("カスタム検索更新ID"), QStringLiteral("カスタム検索識別ID"),
+    common::OrderTabSpec tabDef;
+    tabDef.listSql = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
+    tabDef.keyFields = {QStringLiteral("カスタム検索更新ID"), QStringLiteral("カスタム検索識別ID"),
                       QStringLiteral("カスタム検索ID"), QStringLiteral("更新日時")};
-    spec.textField = QStringLiteral("文字列");
-    spec.subFields = {QStringLiteral("種別")};
-    spec.positionSubItem = 2;
+    tabDef.textField = QStringLiteral("文字列");
+    tabDef.subFields = {QStringLiteral("種別")};
+    tabDef.positionSubItem = 2;
     // A search is found by its record identity (business number and origin).
-    spec.rowSql = [](const QStringList& parts) {
+    tabDef.rowSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;
         Module1::SqlText = QStringLiteral("Select * From カスタム検索 Where カスタム検索ID =") + parts.value(2) +
                            QStringLiteral(" And カスタム検索識別ID=") + parts.value(1);
         return Module1::SqlText;
     };
-    custmTab_ = std::make_unique<common::OrderTab>(ListView3, ListView4, Command7, Command8, Command9, spec);
+    custmTab_ = std::make_unique<common::OrderTab>(ListView3, ListView4, Command7, Command8, Command9, tabDef);
     return page;
 }
 
