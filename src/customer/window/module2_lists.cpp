@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "common/datacore.h"
+#include "common/fileswap.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/kokyaku_trees.h"
 #include "customer/window/module2_yotei.h"
@@ -263,39 +264,27 @@ bool OpenIntoKokyaku(const QString& dataName, const QString& path, bool exclusiv
     const bool wasOpen = !KyakuDbPath.isEmpty() && KyakuCn && KyakuCn->isOpen();
     if (wasOpen) KokyakuHyouziSave();
 
-    if (wasOpen && path == KyakuDbPath) {
-        // The same file again (to change to or from exclusive use): it has to be
-        // closed before it can be opened anew; when that fails it is opened again
-        // as it was, so that the window never stands over a closed connection.
-        const QString oldName = DataName;
-        const bool oldExclusive = openExclusive;
+    OpenFile old;
+    common::FileSwap swap;
+    swap.wasOpen = wasOpen;
+    swap.openPath = KyakuDbPath;
+    swap.openName = DataName;
+    swap.openExclusive = openExclusive;
+    swap.openAndUpgrade = openAndUpgrade;
+    swap.closeOpenFile = [] {
         KyakuListClose();
         KenListClose();
         CloseKyakuDb();
-        if (openAndUpgrade(dataName, path, exclusive)) {
-            setUpWindow(customerNames);
-            return true;
-        }
-        if (openAndUpgrade(oldName, path, oldExclusive)) {
-            setUpWindow(customerNames);
-        } else {
-            DataName.clear();
-            kokyaku::instance().unload();
-        }
-        return false;
-    }
-
-    // The new file is opened while the old one is still open: a failure leaves the
-    // window working on the old one.
-    OpenFile old;
-    if (wasOpen) old.takeFromModule();
-    if (!openAndUpgrade(dataName, path, exclusive)) {
-        if (wasOpen) old.putBack();
-        return false;
-    }
-    old.release();
-    setUpWindow(customerNames);
-    return true;
+    };
+    swap.setAside = [&old] { old.takeFromModule(); };
+    swap.putBack = [&old] { old.putBack(); };
+    swap.releaseAside = [&old] { old.release(); };
+    swap.setUpWindow = [&customerNames] { setUpWindow(customerNames); };
+    swap.giveUpWindow = [] {
+        DataName.clear();
+        kokyaku::instance().unload();
+    };
+    return common::openReplacing(swap, dataName, path, exclusive);
 }
 
 QString KokyakuNotice() {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "common/datacore.h"
+#include "common/fileswap.h"
 #include "common/recordeditor.h"
 #include "common/weekpane.h"
 #include "platform/db/value.h"
@@ -261,40 +262,28 @@ bool OpenIntoCare(const QString& dataName, const QString& path, bool exclusive, 
     // A window that is not on screen yet comes up normal.
     if (!care::loaded() || !care::instance().isVisible()) CareWinState = 0;
 
-    if (wasOpen && path == CareDbPath) {
-        // The same file again (to change to or from exclusive use): it has to be
-        // closed before it can be opened anew; when that fails it is opened again
-        // as it was, so that the window never stands over a closed connection.
-        const QString oldName = CareDataName;
-        const bool oldExclusive = openExclusive;
+    OpenFile old;
+    common::FileSwap swap;
+    swap.wasOpen = wasOpen;
+    swap.openPath = CareDbPath;
+    swap.openName = CareDataName;
+    swap.openExclusive = openExclusive;
+    swap.openAndUpgrade = openAndUpgrade;
+    swap.closeOpenFile = [] {
         CareListClose();
         MisyuListClose();
         RogListClose();
         CloseCareDb();
-        if (openAndUpgrade(dataName, path, exclusive)) {
-            setUpWindow(customerNames);
-            return true;
-        }
-        if (openAndUpgrade(oldName, path, oldExclusive)) {
-            setUpWindow(customerNames);
-        } else {
-            CareDataName.clear();
-            care::instance().unload();
-        }
-        return false;
-    }
-
-    // The new file is opened while the old one is still open: a failure leaves the
-    // window working on the old one.
-    OpenFile old;
-    if (wasOpen) old.takeFromModule();
-    if (!openAndUpgrade(dataName, path, exclusive)) {
-        if (wasOpen) old.putBack();
-        return false;
-    }
-    old.release();
-    setUpWindow(customerNames);
-    return true;
+    };
+    swap.setAside = [&old] { old.takeFromModule(); };
+    swap.putBack = [&old] { old.putBack(); };
+    swap.releaseAside = [&old] { old.release(); };
+    swap.setUpWindow = [&customerNames] { setUpWindow(customerNames); };
+    swap.giveUpWindow = [] {
+        CareDataName.clear();
+        care::instance().unload();
+    };
+    return common::openReplacing(swap, dataName, path, exclusive);
 }
 
 QString CareNotice() {
