@@ -35,10 +35,7 @@ ksearch::ksearch()
 
 bool ksearch::search() {
     // A text the database cannot search for (an unclosed "[") changes nothing.
-    if (!KyakuCn) return false;
-    if (!common::likePatternOk(*KyakuCn, QStringLiteral("%") + Text1->text() + QStringLiteral("%"))) return false;
-    if (joined() && !common::likePatternOk(*KyakuCn, QStringLiteral("%") + Text2->text() + QStringLiteral("%")))
-        return false;
+    if (!KyakuCn || !textsSearchable(*KyakuCn)) return false;
 
     const QString a = t1(), b = t2(), word = joinWord();
     kokyaku& k = kokyaku::instance();
@@ -58,10 +55,11 @@ bool ksearch::search() {
     }
     case 2: {
         // The customers stay DISTINCT as long as the condition joins their free items.
+        // A value names its owner by ﾕｰｻﾞｰID and ﾕｰｻﾞｰ識別ID (its 内容識別ID is the item's origin).
         KyakuCustomOn = false;
         KyakuSqlSelect = kDistinctCustomers;
         KyakuSqlWhere = QStringLiteral("INNER JOIN 項目内容 ON ") +
-                        QStringLiteral("(ユーザー.ユーザーID = 項目内容.ﾕｰｻﾞｰID AND ユーザー.ﾕｰｻﾞｰ識別ID = 項目内容.内容識別ID) ") +
+                        QStringLiteral("(ユーザー.ユーザーID = 項目内容.ﾕｰｻﾞｰID AND ユーザー.ﾕｰｻﾞｰ識別ID = 項目内容.ﾕｰｻﾞｰ識別ID) ") +
                         QStringLiteral("WHERE 項目内容.項目内容 Like '%") + a + QStringLiteral("%' ");
         if (joined()) KyakuSqlWhere += word + QStringLiteral(" 項目内容.項目内容 Like '%") + b + QStringLiteral("%' ");
         setHeading(k.lblKohyozi, heading(QStringLiteral("自由項目 "), true));

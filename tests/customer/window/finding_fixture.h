@@ -66,6 +66,8 @@ inline QStringList shopRows() {
         "INSERT INTO 項目内容 (ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容) VALUES (2, 0, 1, 0, '赤い車')",
         "INSERT INTO 項目内容 (ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容) VALUES (2, 0, 2, 0, '赤い屋根')",
         "INSERT INTO 項目内容 (ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容) VALUES (4, 0, 1, 0, '青い車')",
+        // ... and one of the merged 青木 (its owner's origin 5; the item's own origin 0).
+        "INSERT INTO 項目内容 (ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容) VALUES (1, 5, 1, 0, '緑の傘')",
         // Deliveries: a printer to 学校; a copier of another origin's customer 4.
         "INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, 納入日, メーカー, 品名, 定価, 更新日時) "
         "VALUES (1, 0, 3, '2024/03/01(金)', '北村', 'プリンタ', 50000, #2024/01/02 03:04:05#)",

@@ -60,6 +60,8 @@ private Q_SLOTS:
         QTest::newRow("free item once") << 2 << "赤" << 0 << "" << QStringList{"伊藤"} << "自由項目 赤 の検索";
         QTest::newRow("free item OR") << 2 << "赤" << 1 << "青い" << QStringList{"伊藤", "小林"}
                                       << "自由項目 赤 OR 青い の検索";
+        QTest::newRow("free item of a merged customer") << 2 << "緑" << 0 << "" << QStringList{"青木(旧)"}
+                                                        << "自由項目 緑 の検索";
         QTest::newRow("delivery") << 3 << "プリンタ" << 0 << "" << QStringList{"学校"} << "納品情報 プリンタ の検索";
         QTest::newRow("delivery price") << 3 << "50000" << 0 << "" << QStringList{"学校"} << "納品情報 50000 の検索";
         QTest::newRow("delivery of another origin") << 3 << "コピー" << 0 << "" << QStringList{}
