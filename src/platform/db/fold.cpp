@@ -151,14 +151,20 @@ struct FastFold {
         p += peekLen;
         fetch();
         if (slow) return -1;
-        if (p < end && (peek == 0x3099 || peek == 0x309A) && m >= 0x3000 && m < 0x3100) {
-            const char16_t c = peek == 0x3099 ? t.voiced[m - 0x3000] : t.semi[m - 0x3000];
-            if (c) {
-                m = c;
-                p += peekLen;
-                fetch();
-                if (slow) return -1;
+        if (p < end && (peek == 0x3099 || peek == 0x309A)) {
+            const char16_t c = m >= 0x3000 && m < 0x3100 ? (peek == 0x3099 ? t.voiced[m - 0x3000]
+                                                                           : t.semi[m - 0x3000])
+                                                         : 0;
+            // A sound mark that does not join the kana before it may be reordered
+            // with a later combining mark and change the character before: ICU decides.
+            if (!c) {
+                slow = true;
+                return -1;
             }
+            m = c;
+            p += peekLen;
+            fetch();
+            if (slow) return -1;
         }
         return t.post[m];
     }
