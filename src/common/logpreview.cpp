@@ -17,6 +17,11 @@
 
 namespace common {
 
+QString logPreviewText(const QString& date, const QString& writer, const QString& log) {
+    return QStringLiteral("【 ") + date + QStringLiteral(" 】　　【 ") + writer + QStringLiteral(" 】\r\n") +
+           QStringLiteral("【 ロ グ 】\r\n") + log;
+}
+
 LogPreview::LogPreview(LogPreviewSettings settings) : settings_(std::move(settings)) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     rogu = new QPlainTextEdit(this);

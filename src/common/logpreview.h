@@ -6,6 +6,7 @@
 // differs by side (which settings, which writers) comes in as LogPreviewSettings.
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <functional>
 
 #include "platform/ui/form.h"
@@ -15,6 +16,10 @@ class QMenu;
 class QPlainTextEdit;
 
 namespace common {
+
+// The preview's text for one log entry: its date and recorder in brackets, a line
+// "【 ロ グ 】", then the log itself.
+QString logPreviewText(const QString& date, const QString& writer, const QString& log);
 
 struct LogPreviewSettings {
     std::function<bool()> onTop;           // ログプレ手前 is not 0

@@ -139,6 +139,10 @@ void RecordEditor::runAdd() {
     }
     if (cn) cn->commitTrans();
     afterWrite(EditorAction::Add, parentParts);
+    if (p.stayOpen) {
+        p.stayOpen(EditorAction::Add);
+        return;
+    }
 
     if (chkrenzo && chkrenzo->isChecked()) {
         if (p.clear) p.clear();
@@ -162,7 +166,8 @@ void RecordEditor::runChange() {
     // A failed update keeps the dialog open with what was typed.
     if (p.update && !p.update(parts, sql)) return;
     afterWrite(EditorAction::Change, parts);
-    unload();
+    if (p.stayOpen) p.stayOpen(EditorAction::Change);
+    else unload();
 }
 
 void RecordEditor::runDelete() {
@@ -184,7 +189,8 @@ void RecordEditor::runDelete() {
         throw;
     }
     afterWrite(EditorAction::Delete, parts);
-    unload();
+    if (p.stayOpen) p.stayOpen(EditorAction::Delete);
+    else unload();
 }
 
 void RecordEditor::afterWrite(EditorAction action, const QStringList& parts) {

@@ -116,6 +116,9 @@ struct RecordProtocol {
     bool deleteRefreshesBeforeTouch = false;
     // Runs after the dialog unloaded at the end of an add without continuous entry.
     std::function<void()> afterAddUnload;
+    // A dialog that stays open after every write (a master with its own list): runs
+    // after the refresh in place of the unload and of continuous entry.
+    std::function<void(EditorAction action)> stayOpen;
 
     // ---- clear
     // The fields back to their add defaults.

@@ -135,6 +135,11 @@ QString SearchFrame::heading(const QString& prefix, bool blankBeforeWord) const 
     return h + QStringLiteral(" の検索");
 }
 
+bool SearchFrame::textsSearchable(db::Connection& cn) const {
+    if (!likePatternOk(cn, QStringLiteral("%") + Text1->text() + QStringLiteral("%"))) return false;
+    return !joined() || likePatternOk(cn, QStringLiteral("%") + Text2->text() + QStringLiteral("%"));
+}
+
 void SearchFrame::Command1_Click() {
     bool done = false;
     {

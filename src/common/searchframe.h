@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/db/connection.h"
 #include "platform/ui/form.h"
 
 namespace common {
@@ -48,6 +49,10 @@ public:
     // The heading of the list searched: prefix, the first text as typed, then, with a
     // second condition, (a blank,) the word, a blank and the second text; " の検索".
     QString heading(const QString& prefix, bool blankBeforeWord) const;
+    // True when the database can search for the typed texts ('%' text '%'); a
+    // malformed Like pattern (an unclosed "[") is reported and gives false, so that a
+    // search can stop before it changes anything.
+    bool textsSearchable(db::Connection& cn) const;
 
 protected:
     void Form_Load() override;

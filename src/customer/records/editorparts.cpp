@@ -1,6 +1,7 @@
 #include "customer/records/editorparts.h"
 
 #include "common/listengine.h"
+#include "common/listrows.h"
 #include "customer/window/module2_core.h"
 #include "platform/db/error.h"
 
@@ -12,16 +13,7 @@ QString selectedListKey(const std::function<common::PagedList*()>& which) {
 }
 
 db::Recordset& selectedListRow(const std::function<common::PagedList*()>& which) {
-    common::PagedList* l = which ? which() : nullptr;
-    db::Recordset* rs = l ? l->recordset() : nullptr;
-    if (!rs || !rs->isOpen())
-        throw db::Error(db::ErrorKind::Closed, QStringLiteral("リストが表示されていません。"));
-    const ui::ListItem item = l->controls().list->selectedItem();
-    if (!item) throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("行が選択されていません。"));
-    rs->setAbsolutePage(l->pagedMode() ? l->controls().scroll->value() : 1);
-    rs->move(item.index() - 1);
-    if (rs->eof()) throw db::Error(db::ErrorKind::NoCurrentRow, QStringLiteral("行が選択されていません。"));
-    return *rs;
+    return common::selectedListRow(which ? which() : nullptr);
 }
 
 db::Connection& editorConnection() {

@@ -7,6 +7,7 @@
 
 #include "common/datacore.h"
 #include "common/listengine.h"
+#include "common/logpreview.h"
 #include "common/recordeditor.h"
 #include "customer/records/editorparts.h"
 #include "customer/records/kokyakulink.h"
@@ -292,8 +293,7 @@ bool RogUpdate() {
 }
 
 QString RogPreviewText(const QString& date, const QString& writer, const QString& log) {
-    return QStringLiteral("【 ") + date + QStringLiteral(" 】　　【 ") + writer + QStringLiteral(" 】\r\n") +
-           QStringLiteral("【 ロ グ 】\r\n") + log;
+    return common::logPreviewText(date, writer, log);
 }
 
 bool RogPreviewHyouzi() {

@@ -5,11 +5,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <cmath>
 
 #include "common/datacore.h"
 #include "common/linkedfiles.h"
 #include "common/listengine.h"
+#include "common/listrows.h"
 #include "common/recordeditor.h"
 #include "common/sides.h"
 #include "common/weekpane.h"
@@ -158,16 +158,10 @@ void kokyaku::ListView_MouseUp(int list, Qt::MouseButton button, int x, int y) {
         return;
     }
     ui::ListView* lv = recordList(list);
-    // The detail zone: the chosen column (every column up to the last one for 0),
-    // down to the bottom of the rows, the header counted as one row.
     const int k = Module2::SetteiValues[static_cast<size_t>(kDetailColumnSetting[list])];
-    const int column = k == 0 ? lv->columnCount() : k;
-    const long left = std::lround(static_cast<double>(lv->columnLeft(column)));
-    const long right = left + std::lround(static_cast<double>(lv->columnWidth(column)));
-    const long bottom = std::lround((lv->count() + 1) * common::kPagedRowTwips);
     ClickX = x;
     ClickY = y;
-    const bool inZone = (k == 0 || left < x) && x < right && y < bottom;
+    const bool inZone = common::inDetailZone(*lv, k, x, y);
     if (!inZone) return;
     if (!ItemClicked) return;
     const ui::ListItem row = lv->selectedItem();

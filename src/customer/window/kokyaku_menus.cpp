@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "common/clipboardcopy.h"
+#include "common/listrows.h"
 #include "customer/records/editoropen.h"
 #include "customer/records/module2_edit.h"
 #include "customer/window/klogpreview.h"
@@ -19,11 +20,6 @@ QAction* item(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     return a;
-}
-
-// "【 " & the first 10 characters of a name & " 】" & the action.
-QString named(const QString& name, const QString& action) {
-    return QStringLiteral("【 ") + name.left(10) + QStringLiteral(" 】") + action;
 }
 
 void heading(QLabel* label, const QString& text) {
@@ -98,10 +94,10 @@ void kokyaku::ListView_RightUp(int list) {
         const ui::ListItem row = ListView1->selectedItem();
         if (onRow && row) {
             const QString name = row.text();
-            MenuUserListKenAdd->setText(named(name, QStringLiteral("件名追加")));
-            MenuKyakuHyouzi->setText(named(name, QStringLiteral("情報表示")));
-            MenuKenHyouzi->setText(named(name, QStringLiteral("件名表示")));
-            MenuUserListKyakuSansyoAdd->setText(named(name, QStringLiteral("参照追加")));
+            MenuUserListKenAdd->setText(common::shortNamed(name, QStringLiteral("件名追加")));
+            MenuKyakuHyouzi->setText(common::shortNamed(name, QStringLiteral("情報表示")));
+            MenuKenHyouzi->setText(common::shortNamed(name, QStringLiteral("件名表示")));
+            MenuUserListKyakuSansyoAdd->setText(common::shortNamed(name, QStringLiteral("参照追加")));
             for (QAction* a : {MenuUserListKenAdd, MenuUserListKyakuSansyoAdd, MenuKyakuHyouzi, MenuKenHyouzi})
                 a->setEnabled(true);
             if (ui::TreeNode node = TreeView2->node(4)) {
@@ -120,10 +116,10 @@ void kokyaku::ListView_RightUp(int list) {
             a->setEnabled(false);
         const ui::ListItem row = ListView2->selectedItem();
         if (onRow && row) {
-            MenuKenListKenAdd->setText(named(row.subItem(1), QStringLiteral("件名追加")));
-            MenuKenListRogAdd->setText(named(row.subItem(2), QStringLiteral("ログ追加")));
-            MenuKenKyakuHyozi->setText(named(row.subItem(1), QStringLiteral("顧客情報")));
-            MenuKanrneHyouzi->setText(named(row.subItem(2), QStringLiteral("関連ﾌｧｲﾙ表示")));
+            MenuKenListKenAdd->setText(common::shortNamed(row.subItem(1), QStringLiteral("件名追加")));
+            MenuKenListRogAdd->setText(common::shortNamed(row.subItem(2), QStringLiteral("ログ追加")));
+            MenuKenKyakuHyozi->setText(common::shortNamed(row.subItem(1), QStringLiteral("顧客情報")));
+            MenuKanrneHyouzi->setText(common::shortNamed(row.subItem(2), QStringLiteral("関連ﾌｧｲﾙ表示")));
             for (QAction* a : {MenuKenListKenAdd, MenuKenListRogAdd, MenuKanrneHyouzi, MenuKenKyakuHyozi})
                 a->setEnabled(true);
             Module2::RogListForSelectedSubject();
@@ -136,13 +132,13 @@ void kokyaku::ListView_RightUp(int list) {
             // The captions name the subject whose logs are listed; after a log search
             // there may be none selected, and the captions then name no subject.
             const ui::ListItem subject = ListView2->selectedItem();
-            MenuRogListLogPreview->setText(subject ? named(subject.subItem(2), QStringLiteral("ログを表示"))
+            MenuRogListLogPreview->setText(subject ? common::shortNamed(subject.subItem(2), QStringLiteral("ログを表示"))
                                                    : QStringLiteral("ログ表示"));
             MenuRogListLogPreview->setEnabled(true);
             if (Module2::RogSearchOn) {
                 MenuRogKenHyouzi->setEnabled(true);
             } else {
-                MenuRogListAdd->setText(subject ? named(subject.subItem(2), QStringLiteral("ログを追加"))
+                MenuRogListAdd->setText(subject ? common::shortNamed(subject.subItem(2), QStringLiteral("ログを追加"))
                                                 : QStringLiteral("ログ追加"));
                 MenuRogListAdd->setEnabled(!subject.isNull());
             }

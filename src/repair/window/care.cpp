@@ -11,6 +11,7 @@
 #include "customer/window/module2_core.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/twips.h"
+#include "repair/window/care_trees.h"
 #include "repair/window/module3_lists.h"
 #include "shell/dopen.h"
 #include "shell/menu.h"
@@ -65,6 +66,9 @@ care::care() {
     build();
     buildToolbar();
     buildLists();
+    buildClicks();
+    connect(TreeView1, &ui::TreeView::nodeClick, this, [this](const ui::TreeNode& n) { TreeView1_NodeClick(n); });
+    Module3::installTreeAndSearchHooks();
 }
 
 care::~care() = default;

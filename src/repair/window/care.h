@@ -20,6 +20,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
+class QAction;
+class QMenu;
+
 namespace common {
 class WeekPane;
 }
@@ -90,6 +93,9 @@ public:
     // Function keys and toolbar (care_keys.cpp).
     void Toolbar1_ButtonClick(int index);
 
+    // A click on a node of the index tree (care_trees.cpp).
+    void TreeView1_NodeClick(const ui::TreeNode& node);
+
     // The windows that other parts of the program open from here. Each is empty
     // until the part that owns the window fills it; an empty one does nothing.
     struct Hooks {
@@ -112,8 +118,39 @@ public:
         std::function<void()> unloadInfo;       // johocare
         std::function<void()> unloadPreview;    // clogpreview
         std::function<void()> buildTree;        // TreeIndexBuild
+        // upcare for a change of the selected repair of the visible list (modeless,
+        // this window disabled); false when its loader failed and it was not shown.
+        std::function<bool(const QString& title)> repairChange;
+        // upcare in add mode filled from the selected repair (modal).
+        std::function<void()> repairReferenceAdd;
+        // upcrog for a change of the log selected in the log list (modal); false when
+        // its loader failed and it was not shown.
+        std::function<bool(const QString& title)> logChange;
     };
     static Hooks& hooks();
+
+    // Rows of the lists (care_clicks.cpp, care_menus.cpp): item clicks, releases in
+    // the detail zone, double clicks and Enter, the pop-up menus and their commands.
+    // Lists by number: 0 repairs (ListView1), 1 unpaid repairs (ListView2), 2 logs.
+    ui::ListView* recordList(int i) const { return i == 0 ? ListView1 : i == 1 ? ListView2 : ListView3; }
+    // From an item click in any list until the next release in a list that acts on it.
+    bool ItemHit = false;
+    QMenu* ListView1Menu = nullptr;  // the repair list and the unpaid list
+    QAction *MenuCareListCareAdd = nullptr, *MenuCareListRogAdd = nullptr, *MenuCareHyouzi = nullptr,
+            *MenuCareListCareSansyoAdd = nullptr, *ClipBoard1 = nullptr;
+    QMenu* ListView3Menu = nullptr;  // the log list
+    QAction *MenuRogListAdd = nullptr, *MenuRogListLogPreview = nullptr, *MenuRogCareHyouzi = nullptr,
+            *ClipBoard3 = nullptr;
+    void ListView_ItemClick(int list);
+    void ListView_MouseUp(int list, Qt::MouseButton button, int x, int y);
+    void ListView_DblClick(int list);
+    void ListView_KeyPress(int list, ui::KeyArgs& key);
+    void MenuCareListRogAdd_Click();
+    void MenuCareHyouzi_Click();
+    void MenuRogListAdd_Click();
+    void MenuRogListLogPreview_Click();
+    void MenuRogCareHyouzi_Click();
+    void SendToClipboard(ui::ListView* lv);
 
 protected:
     void Form_Load() override;
@@ -127,6 +164,11 @@ private:
     void buildPaging(int i, QWidget* parent, double left, double top);
     void buildLists();
     void buildToolbar();  // care_keys.cpp
+    void buildClicks();   // care_clicks.cpp
+    void buildMenus();    // care_menus.cpp
+    void ListView_RightUp(int list);
+    // The editor of the selected row of a list; false when it was not shown.
+    bool openRowEditor(int list);
     common::WeekPane* weekPane_ = nullptr;
     int lastMouseX_ = 0, lastMouseY_ = 0;
 

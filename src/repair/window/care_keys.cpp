@@ -12,6 +12,7 @@
 #include "platform/core/programfolder.h"
 #include "platform/ui/shell.h"
 #include "repair/window/care.h"
+#include "repair/window/care_trees.h"
 #include "repair/window/module3_lists.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
@@ -103,9 +104,7 @@ void switchToCustomer(care& c) {
 // F10 to F12: the repair list by 状況, the log list emptied, the repair list in front.
 void filterRepairs(care& c, const QString& condition, const QString& header) {
     CareSpecialOn = false;
-    CareSqlWhere = condition;
-    CareSqlWhere2.clear();
-    CareSqlWhere3.clear();
+    CareSqlWhereSet(condition);
     c.lblCahyozi->setText(header);
     CareListClose();
     CareListQuery();

@@ -9,6 +9,7 @@
 #include "common/weekpane.h"
 #include "platform/db/value.h"
 #include "repair/window/care.h"
+#include "repair/records/module3_masters.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
 
@@ -313,6 +314,7 @@ void registerCareWindow() {
     };
     w.notice = &CareNotice;
     shell::registerSideWindow(common::Side::Repair, std::move(w));
+    registerCareRecordWindows();
 }
 
 }  // namespace Module3
