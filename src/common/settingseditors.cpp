@@ -143,4 +143,38 @@ QStringList savedSearchDeleteStatements(const QStringList& keyParts) {
     return {QStringLiteral("DELETE FROM カスタム検索 Where カスタム検索更新ID =") + keyParts.value(0)};
 }
 
+// ---- opened from the settings form
+
+void showFreeItemAdd(FreeItemNameEditor& f) {
+    f.Label->setText(QStringLiteral("新しい自由項目を追加する"));
+    f.setAddCaptions();
+    f.Combo3->setCurrentIndex(0);
+    f.Combo4->setCurrentIndex(0);
+    f.showAs(EditorShow::Modal);
+}
+
+void showFreeItemChange(FreeItemNameEditor& f, const ui::ListItem& item) {
+    f.Label->setText(QStringLiteral("自由項目を編集する"));
+    f.setChangeCaptions();
+    f.ziyu->setText(item.text());
+    f.Combo3->setCurrentIndex(f.Combo3->findText(item.subItem(1)));
+    f.Combo4->setCurrentIndex(f.Combo4->findText(item.subItem(2)));
+    f.showAs(EditorShow::Modal);
+}
+
+void showSavedSearchAdd(SavedSearchEditor& f) {
+    f.Label->setText(QStringLiteral("新しい検索名を追加する"));
+    f.setAddCaptions();
+    f.Combo1->setCurrentIndex(0);
+    f.showAs(EditorShow::Modal);
+}
+
+void showSavedSearchChange(SavedSearchEditor& f, const ui::ListItem& item) {
+    f.Label->setText(QStringLiteral("検索名を編集する"));
+    f.setChangeCaptions();
+    f.custm->setText(item.text());
+    f.Combo1->setCurrentIndex(f.Combo1->findText(item.subItem(1)));
+    f.showAs(EditorShow::Modal);
+}
+
 }  // namespace common

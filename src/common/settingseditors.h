@@ -12,6 +12,7 @@
 
 #include "common/recordeditor.h"
 #include "platform/db/connection.h"
+#include "platform/ui/controls.h"
 
 namespace common {
 
@@ -44,6 +45,13 @@ struct FreeItemName {
     QString normal;  // 通常表示
     QString print;   // 印字表示
 };
+
+// The settings form's add button: heading "新しい自由項目を追加する", add captions,
+// both lists on "する"; shown modal.
+void showFreeItemAdd(FreeItemNameEditor& f);
+// A double click on a listed item: heading "自由項目を編集する", change captions,
+// the item's name and switches; shown modal.
+void showFreeItemChange(FreeItemNameEditor& f, const ui::ListItem& item);
 
 // A new 自由項目名 row of this file (項目識別ID 0) at `position`, stamped now. No
 // transaction; false after a reported failure.
@@ -84,6 +92,11 @@ public:
     static T& instance() { return ui::defaultInstance<T>(); }
     static bool loaded() { return ui::isLoaded<T>(); }
 };
+
+// "新しい検索名を追加する" with 種別 on its first item / "検索名を編集する" with the
+// item's text and 種別; shown modal.
+void showSavedSearchAdd(SavedSearchEditor& f);
+void showSavedSearchChange(SavedSearchEditor& f, const ui::ListItem& item);
 
 // A new カスタム検索 row of this file (識別ID 0) at `position`, stamped now.
 bool addSavedSearch(db::Connection& cn, const QString& kind, const QString& text, qint64 position);

@@ -1,14 +1,18 @@
 #include "common/settingsform.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
 #include "common/datacore.h"
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/twips.h"
 
 namespace common {
 
@@ -186,5 +190,142 @@ void OrderTab::editorWrote() {
 }
 
 int OrderTab::itemCount() const { return editable_->count() + order_->count(); }
+
+
+// ---- the pages both settings forms lay out alike
+
+QPushButton* settingsButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+namespace {
+ui::ListView* settingsList(QWidget* parent, const QString& name, const QStringList& columns) {
+    auto* l = new ui::ListView(parent);
+    l->setObjectName(name);
+    for (const QString& c : columns) l->addColumn(c, c == columns.first() ? 2000 : 1000);
+    return l;
+}
+}  // namespace
+
+OrderPageWidgets buildOrderPage(QWidget* page, const OrderPageLayout& layout) {
+    OrderPageWidgets w{};
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(settingsHeading(page, layout.caption));
+    v->addWidget(new QLabel(layout.intro, page));
+    w.editable = settingsList(page, layout.editableName, layout.editableColumns);
+    w.order = settingsList(page, layout.orderName, layout.orderColumns);
+    w.add = settingsButton(page, layout.addName, layout.addCaption);
+    w.toOrder = settingsButton(page, layout.toOrderName, QStringLiteral("→"));
+    w.back = settingsButton(page, layout.backName, QStringLiteral("←"));
+    w.apply = settingsButton(page, layout.applyName, QStringLiteral("この順位に適用する"));
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("編集可能リスト"), page), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("←ダブルクリックで編集"), page), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("順位決定リスト"), page), 0, 2);
+    grid->addWidget(w.editable, 1, 0);
+    auto* mid = new QVBoxLayout;
+    mid->addStretch(1);
+    mid->addWidget(w.toOrder);
+    mid->addWidget(w.back);
+    mid->addStretch(1);
+    grid->addLayout(mid, 1, 1);
+    grid->addWidget(w.order, 1, 2);
+    grid->addWidget(w.add, 2, 0);
+    grid->addWidget(w.apply, 2, 2);
+    v->addLayout(grid, 1);
+    return w;
+}
+
+OrderTabSpec freeItemOrderSpec(std::function<QString(const QStringList& parts)> rowSql) {
+    OrderTabSpec tabDef;
+    tabDef.listSql = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
+    tabDef.keyFields = {QStringLiteral("項目更新ID"), QStringLiteral("項目識別ID"), QStringLiteral("項目ID"),
+                        QStringLiteral("更新日時")};
+    tabDef.textField = QStringLiteral("項目名");
+    tabDef.subFields = {QStringLiteral("通常表示"), QStringLiteral("印字表示")};
+    tabDef.positionSubItem = 1;
+    tabDef.rowSql = std::move(rowSql);
+    return tabDef;
+}
+
+OrderTabSpec savedSearchOrderSpec(std::function<QString(const QStringList& parts)> rowSql) {
+    OrderTabSpec tabDef;
+    tabDef.listSql = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
+    tabDef.keyFields = {QStringLiteral("カスタム検索更新ID"), QStringLiteral("カスタム検索識別ID"),
+                        QStringLiteral("カスタム検索ID"), QStringLiteral("更新日時")};
+    tabDef.textField = QStringLiteral("文字列");
+    tabDef.subFields = {QStringLiteral("種別")};
+    tabDef.positionSubItem = 2;
+    tabDef.rowSql = std::move(rowSql);
+    return tabDef;
+}
+
+MarginPageWidgets buildMarginPage(QWidget* page) {
+    MarginPageWidgets w{};
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(common::settingsHeading(page, QStringLiteral("印字余白")));
+    auto box = [page](const QString& name) {
+        auto* b = new QLineEdit(page);
+        b->setObjectName(name);
+        b->setFixedWidth(ui::twipsToPx(800));
+        return b;
+    };
+    w.Text2 = box(QStringLiteral("Text2"));
+    w.Text3 = box(QStringLiteral("Text3"));
+    w.Text5 = box(QStringLiteral("Text5"));
+    w.Text4 = box(QStringLiteral("Text4"));
+    auto spin = [page](Qt::Orientation o, const QString& name) {
+        auto* s = new ui::ScrollBar(o, page);
+        s->setObjectName(name);
+        if (o == Qt::Vertical) s->setFixedSize(ui::twipsToPx(255), ui::twipsToPx(400));
+        else s->setFixedSize(ui::twipsToPx(400), ui::twipsToPx(255));
+        return s;
+    };
+    w.VScroll1 = spin(Qt::Vertical, QStringLiteral("VScroll1"));
+    w.HScroll1 = spin(Qt::Horizontal, QStringLiteral("HScroll1"));
+    w.HScroll2 = spin(Qt::Horizontal, QStringLiteral("HScroll2"));
+    w.VScroll2 = spin(Qt::Vertical, QStringLiteral("VScroll2"));
+    common::marginBox(w.Text2, w.VScroll1);
+    common::marginBox(w.Text3, w.HScroll1);
+    common::marginBox(w.Text5, w.HScroll2);
+    common::marginBox(w.Text4, w.VScroll2);
+
+    auto* sheet = new QLabel(QStringLiteral("プリンターによって余白がずれる場合があります、ご了承下さい。"), page);
+    sheet->setWordWrap(true);
+    sheet->setAlignment(Qt::AlignCenter);
+    sheet->setAutoFillBackground(true);
+    sheet->setStyleSheet(QStringLiteral("background: white; border: 1px solid gray"));
+    sheet->setMinimumSize(ui::twipsToPx(3000), ui::twipsToPx(3000));
+
+    auto* grid = new QGridLayout;
+    auto pair = [](QWidget* a, QWidget* b, QWidget* c = nullptr) {
+        auto* h = new QHBoxLayout;
+        h->addStretch(1);
+        h->addWidget(a);
+        h->addWidget(b);
+        if (c) h->addWidget(c);
+        h->addStretch(1);
+        return h;
+    };
+    auto* topCaption = new QLabel(QStringLiteral("上"), page);
+    auto* bottomCaption = new QLabel(QStringLiteral("下"), page);
+    grid->addWidget(topCaption, 0, 1, Qt::AlignHCenter);
+    grid->addLayout(pair(w.Text2, w.VScroll1), 1, 1);
+    grid->addLayout(pair(new QLabel(QStringLiteral("左"), page), w.HScroll1, w.Text3), 2, 0);
+    grid->addWidget(sheet, 2, 1);
+    grid->addLayout(pair(w.Text5, w.HScroll2, new QLabel(QStringLiteral("右"), page)), 2, 2);
+    grid->addLayout(pair(w.Text4, w.VScroll2), 3, 1);
+    grid->addWidget(bottomCaption, 4, 1, Qt::AlignHCenter);
+    v->addLayout(grid, 1);
+    w.Command6 = settingsButton(page, QStringLiteral("Command6"), QStringLiteral("適用する"));
+    auto* h = new QHBoxLayout;
+    h->addStretch(1);
+    h->addWidget(w.Command6);
+    v->addLayout(h);
+    return w;
+}
 
 }  // namespace common

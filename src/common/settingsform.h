@@ -89,4 +89,46 @@ private:
     OrderTabSpec tabDef_;
 };
 
+// ---- the pages both settings forms lay out alike
+
+// A button of a settings form that Enter in another control never clicks.
+QPushButton* settingsButton(QWidget* parent, const QString& name, const QString& caption);
+
+// The captions and control names of an order page.
+struct OrderPageLayout {
+    QString caption;  // the tab's caption, repeated in the heading bar
+    QString intro;    // the line above the two lists
+    QString editableName, orderName;
+    QStringList editableColumns, orderColumns;
+    QString addName, addCaption;  // "項目名を追加する" / "検索名を追加する"
+    QString toOrderName, backName, applyName;
+};
+struct OrderPageWidgets {
+    ui::ListView* editable;
+    ui::ListView* order;
+    QPushButton* add;
+    QPushButton* toOrder;  // "→"
+    QPushButton* back;     // "←"
+    QPushButton* apply;    // "この順位に適用する"
+};
+// Lays out an order page: heading, intro line, the editable list ("編集可能リスト",
+// "←ダブルクリックで編集") and the order list ("順位決定リスト") with the arrows
+// between them, the add button under the one and the apply button under the other.
+OrderPageWidgets buildOrderPage(QWidget* page, const OrderPageLayout& layout);
+
+// The order tab of the free items (every row of 自由項目名 by 順位) and of the saved
+// searches (by 識別ID, then 順位, the position in sub-item 2); `rowSql` selects the
+// row whose 順位 is written.
+OrderTabSpec freeItemOrderSpec(std::function<QString(const QStringList& parts)> rowSql);
+OrderTabSpec savedSearchOrderSpec(std::function<QString(const QStringList& parts)> rowSql);
+
+struct MarginPageWidgets {
+    QLineEdit *Text2, *Text3, *Text5, *Text4;                // top, left, right, bottom
+    ui::ScrollBar *VScroll1, *HScroll1, *HScroll2, *VScroll2;  // their spin bars
+    QPushButton* Command6;                                   // "適用する"
+};
+// Lays out the page "印字余白": the four margin boxes with their spin bars around a
+// sheet that carries the printer notice, and the apply button.
+MarginPageWidgets buildMarginPage(QWidget* page);
+
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
+#include "common/settingseditors.h"
 #include "common/sides.h"
 #include "customer/records/module2_settings.h"
 #include "customer/records/upkcustm.h"
@@ -25,20 +26,6 @@ QComboBox* newCombo(QWidget* parent, int n) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QStringLiteral("Combo") + QString::number(n));
     return c;
-}
-
-QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-ui::ListView* newList(QWidget* parent, const QString& name, const QStringList& columns) {
-    auto* l = new ui::ListView(parent);
-    l->setObjectName(name);
-    for (const QString& c : columns) l->addColumn(c, c == columns.first() ? 2000 : 1000);
-    return l;
 }
 
 const QStringList kYesNo = {QStringLiteral("0：する"), QStringLiteral("1：しない")};
@@ -66,7 +53,7 @@ kset::kset() {
     buildFreeItemPage(SSTab1->addPage(QStringLiteral("自由項目")));
     buildSearchPage(SSTab1->addPage(QStringLiteral("ｶｽﾀﾑ検索")));
     buildMarginPage(SSTab1->addPage(QStringLiteral("印字余白")));
-    Command13 = newButton(this, QStringLiteral("Command13"), QStringLiteral("閉じる"));
+    Command13 = common::settingsButton(this, QStringLiteral("Command13"), QStringLiteral("閉じる"));
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(SSTab1, 1);
     auto* bottom = new QHBoxLayout;
@@ -159,7 +146,7 @@ QWidget* kset::buildDisplayPage(QWidget* page) {
     grid->addWidget(today, row - 1, 2);
     grid->addWidget(past, row - 1, 3);
 
-    Command5 = newButton(page, QStringLiteral("Command5"), QStringLiteral("適用する"));
+    Command5 = common::settingsButton(page, QStringLiteral("Command5"), QStringLiteral("適用する"));
     auto* h = new QHBoxLayout;
     h->addStretch(1);
     h->addWidget(Command5);
@@ -171,154 +158,64 @@ QWidget* kset::buildDisplayPage(QWidget* page) {
 }
 
 QWidget* kset::buildFreeItemPage(QWidget* page) {
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(common::settingsHeading(page, QStringLiteral("自由項目")));
-    v->addWidget(new QLabel(QStringLiteral("顧客情報の自由項目名を追加・変更・削除・順序の変更します。"), page));
-    ListView1 = newList(page, QStringLiteral("ListView1"),
-                        {QStringLiteral("項目名"), QStringLiteral("通常表示"), QStringLiteral("印字表示")});
-    ListView2 = newList(page, QStringLiteral("ListView2"),
-                        {QStringLiteral("項目名"), QStringLiteral("表示順位"), QStringLiteral("通常表示"),
-                         QStringLiteral("印字表示")});
-    Command1 = newButton(page, QStringLiteral("Command1"), QStringLiteral("項目名を追加する"));
-    Command2 = newButton(page, QStringLiteral("Command2"), QStringLiteral("→"));
-    Command3 = newButton(page, QStringLiteral("Command3"), QStringLiteral("←"));
-    Command4 = newButton(page, QStringLiteral("Command4"), QStringLiteral("この順位に適用する"));
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("編集可能リスト"), page), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("←ダブルクリックで編集"), page), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("順位決定リスト"), page), 0, 2);
-    grid->addWidget(ListView1, 1, 0);
-    auto* mid = new QVBoxLayout;
-    mid->addStretch(1);
-    mid->addWidget(Command2);
-    mid->addWidget(Command3);
-    mid->addStretch(1);
-    grid->addLayout(mid, 1, 1);
-    grid->addWidget(ListView2, 1, 2);
-    grid->addWidget(Command1, 2, 0);
-    grid->addWidget(Command4, 2, 2);
-    v->addLayout(grid, 1);
-    common::OrderTabSpec tabDef;
-    tabDef.listSql = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
-    tabDef.keyFields = {QStringLiteral("項目更新ID"), QStringLiteral("項目識別ID"), QStringLiteral("項目ID"),
-                      QStringLiteral("更新日時")};
-    tabDef.textField = QStringLiteral("項目名");
-    tabDef.subFields = {QStringLiteral("通常表示"), QStringLiteral("印字表示")};
-    tabDef.positionSubItem = 1;
-    tabDef.rowSql = [](const QStringList& parts) {
-        Module1::KeyParts = parts;
-        Module1::SqlText = QStringLiteral("Select * From 自由項目名 Where 項目更新ID =") + parts.value(0);
-        return Module1::SqlText;
-    };
-    ziyuTab_ = std::make_unique<common::OrderTab>(ListView1, ListView2, Command2, Command3, Command4, tabDef);
+    common::OrderPageLayout l;
+    l.caption = QStringLiteral("自由項目");
+    l.intro = QStringLiteral("顧客情報の自由項目名を追加・変更・削除・順序の変更します。");
+    l.editableName = QStringLiteral("ListView1");
+    l.orderName = QStringLiteral("ListView2");
+    l.editableColumns = {QStringLiteral("項目名"), QStringLiteral("通常表示"), QStringLiteral("印字表示")};
+    l.orderColumns = {QStringLiteral("項目名"), QStringLiteral("表示順位"), QStringLiteral("通常表示"),
+                      QStringLiteral("印字表示")};
+    l.addName = QStringLiteral("Command1");
+    l.addCaption = QStringLiteral("項目名を追加する");
+    l.toOrderName = QStringLiteral("Command2");
+    l.backName = QStringLiteral("Command3");
+    l.applyName = QStringLiteral("Command4");
+    const common::OrderPageWidgets w = common::buildOrderPage(page, l);
+    ListView1 = w.editable, ListView2 = w.order;
+    Command1 = w.add, Command2 = w.toOrder, Command3 = w.back, Command4 = w.apply;
+    ziyuTab_ = std::make_unique<common::OrderTab>(
+        ListView1, ListView2, Command2, Command3, Command4, common::freeItemOrderSpec([](const QStringList& parts) {
+            Module1::KeyParts = parts;
+            Module1::SqlText = common::freeItemRowSql(parts);
+            return Module1::SqlText;
+        }));
     return page;
 }
 
 QWidget* kset::buildSearchPage(QWidget* page) {
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(common::settingsHeading(page, QStringLiteral("ｶｽﾀﾑ検索")));
-    v->addWidget(new QLabel(QStringLiteral("顧客リストのカスタム検索の追加・変更・削除・順序の変更します。"), page));
-    ListView3 = newList(page, QStringLiteral("ListView3"), {QStringLiteral("検索名"), QStringLiteral("種別")});
-    ListView4 = newList(page, QStringLiteral("ListView4"),
-                        {QStringLiteral("検索名"), QStringLiteral("種別"), QStringLiteral("表示順位")});
-    Command10 = newButton(page, QStringLiteral("Command10"), QStringLiteral("検索名を追加する"));
-    Command7 = newButton(page, QStringLiteral("Command7"), QStringLiteral("→"));
-    Command8 = newButton(page, QStringLiteral("Command8"), QStringLiteral("←"));
-    Command9 = newButton(page, QStringLiteral("Command9"), QStringLiteral("この順位に適用する"));
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("編集可能リスト"), page), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("←ダブルクリックで編集"), page), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("順位決定リスト"), page), 0, 2);
-    grid->addWidget(ListView3, 1, 0);
-    auto* mid = new QVBoxLayout;
-    mid->addStretch(1);
-    mid->addWidget(Command7);
-    mid->addWidget(Command8);
-    mid->addStretch(1);
-    grid->addLayout(mid, 1, 1);
-    grid->addWidget(ListView4, 1, 2);
-    grid->addWidget(Command10, 2, 0);
-    grid->addWidget(Command9, 2, 2);
-    v->addLayout(grid, 1);
-    common::OrderTabSpec tabDef;
-    tabDef.listSql = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
-    tabDef.keyFields = {QStringLiteral("カスタム検索更新ID"), QStringLiteral("カスタム検索識別ID"),
-                      QStringLiteral("カスタム検索ID"), QStringLiteral("更新日時")};
-    tabDef.textField = QStringLiteral("文字列");
-    tabDef.subFields = {QStringLiteral("種別")};
-    tabDef.positionSubItem = 2;
+    common::OrderPageLayout l;
+    l.caption = QStringLiteral("ｶｽﾀﾑ検索");
+    l.intro = QStringLiteral("顧客リストのカスタム検索の追加・変更・削除・順序の変更します。");
+    l.editableName = QStringLiteral("ListView3");
+    l.orderName = QStringLiteral("ListView4");
+    l.editableColumns = {QStringLiteral("検索名"), QStringLiteral("種別")};
+    l.orderColumns = {QStringLiteral("検索名"), QStringLiteral("種別"), QStringLiteral("表示順位")};
+    l.addName = QStringLiteral("Command10");
+    l.addCaption = QStringLiteral("検索名を追加する");
+    l.toOrderName = QStringLiteral("Command7");
+    l.backName = QStringLiteral("Command8");
+    l.applyName = QStringLiteral("Command9");
+    const common::OrderPageWidgets w = common::buildOrderPage(page, l);
+    ListView3 = w.editable, ListView4 = w.order;
+    Command10 = w.add, Command7 = w.toOrder, Command8 = w.back, Command9 = w.apply;
     // A search is found by its record identity (business number and origin).
-    tabDef.rowSql = [](const QStringList& parts) {
+    auto rowSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;
         Module1::SqlText = QStringLiteral("Select * From カスタム検索 Where カスタム検索ID =") + parts.value(2) +
                            QStringLiteral(" And カスタム検索識別ID=") + parts.value(1);
         return Module1::SqlText;
     };
-    custmTab_ = std::make_unique<common::OrderTab>(ListView3, ListView4, Command7, Command8, Command9, tabDef);
+    custmTab_ = std::make_unique<common::OrderTab>(ListView3, ListView4, Command7, Command8, Command9,
+                                                   common::savedSearchOrderSpec(rowSql));
     return page;
 }
 
 QWidget* kset::buildMarginPage(QWidget* page) {
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(common::settingsHeading(page, QStringLiteral("印字余白")));
-    auto box = [page](const QString& name) {
-        auto* b = new QLineEdit(page);
-        b->setObjectName(name);
-        b->setFixedWidth(ui::twipsToPx(800));
-        return b;
-    };
-    Text2 = box(QStringLiteral("Text2"));
-    Text3 = box(QStringLiteral("Text3"));
-    Text5 = box(QStringLiteral("Text5"));
-    Text4 = box(QStringLiteral("Text4"));
-    auto spin = [page](Qt::Orientation o, const QString& name) {
-        auto* s = new ui::ScrollBar(o, page);
-        s->setObjectName(name);
-        if (o == Qt::Vertical) s->setFixedSize(ui::twipsToPx(255), ui::twipsToPx(400));
-        else s->setFixedSize(ui::twipsToPx(400), ui::twipsToPx(255));
-        return s;
-    };
-    VScroll1 = spin(Qt::Vertical, QStringLiteral("VScroll1"));
-    HScroll1 = spin(Qt::Horizontal, QStringLiteral("HScroll1"));
-    HScroll2 = spin(Qt::Horizontal, QStringLiteral("HScroll2"));
-    VScroll2 = spin(Qt::Vertical, QStringLiteral("VScroll2"));
-    common::marginBox(Text2, VScroll1);
-    common::marginBox(Text3, HScroll1);
-    common::marginBox(Text5, HScroll2);
-    common::marginBox(Text4, VScroll2);
-
-    auto* sheet = new QLabel(QStringLiteral("プリンターによって余白がずれる場合があります、ご了承下さい。"), page);
-    sheet->setWordWrap(true);
-    sheet->setAlignment(Qt::AlignCenter);
-    sheet->setAutoFillBackground(true);
-    sheet->setStyleSheet(QStringLiteral("background: white; border: 1px solid gray"));
-    sheet->setMinimumSize(ui::twipsToPx(3000), ui::twipsToPx(3000));
-
-    auto* grid = new QGridLayout;
-    auto pair = [](QWidget* a, QWidget* b, QWidget* c = nullptr) {
-        auto* h = new QHBoxLayout;
-        h->addStretch(1);
-        h->addWidget(a);
-        h->addWidget(b);
-        if (c) h->addWidget(c);
-        h->addStretch(1);
-        return h;
-    };
-    auto* topCaption = new QLabel(QStringLiteral("上"), page);
-    auto* bottomCaption = new QLabel(QStringLiteral("下"), page);
-    grid->addWidget(topCaption, 0, 1, Qt::AlignHCenter);
-    grid->addLayout(pair(Text2, VScroll1), 1, 1);
-    grid->addLayout(pair(new QLabel(QStringLiteral("左"), page), HScroll1, Text3), 2, 0);
-    grid->addWidget(sheet, 2, 1);
-    grid->addLayout(pair(Text5, HScroll2, new QLabel(QStringLiteral("右"), page)), 2, 2);
-    grid->addLayout(pair(Text4, VScroll2), 3, 1);
-    grid->addWidget(bottomCaption, 4, 1, Qt::AlignHCenter);
-    v->addLayout(grid, 1);
-    Command6 = newButton(page, QStringLiteral("Command6"), QStringLiteral("適用する"));
-    auto* h = new QHBoxLayout;
-    h->addStretch(1);
-    h->addWidget(Command6);
-    v->addLayout(h);
+    const common::MarginPageWidgets w = common::buildMarginPage(page);
+    Text2 = w.Text2, Text3 = w.Text3, Text5 = w.Text5, Text4 = w.Text4;
+    VScroll1 = w.VScroll1, HScroll1 = w.HScroll1, HScroll2 = w.HScroll2, VScroll2 = w.VScroll2;
+    Command6 = w.Command6;
     return page;
 }
 
@@ -396,25 +293,14 @@ void kset::Command6_Click() {
 // ------------------------------------------------------------------ free items
 
 void kset::Command1_Click() {
-    upkziyu& f = upkziyu::instance();
-    f.Label->setText(QStringLiteral("新しい自由項目を追加する"));
-    f.setAddCaptions();
-    f.Combo3->setCurrentIndex(0);
-    f.Combo4->setCurrentIndex(0);
-    f.showAs(common::EditorShow::Modal);
+    common::showFreeItemAdd(upkziyu::instance());
 }
 
 void kset::ListView1_DblClick() {
     if (ListView1->count() == 0) return;
     const ui::ListItem item = ListView1->selectedItem();
     if (!item) return;
-    upkziyu& f = upkziyu::instance();
-    f.Label->setText(QStringLiteral("自由項目を編集する"));
-    f.setChangeCaptions();
-    f.ziyu->setText(item.text());
-    f.Combo3->setCurrentIndex(f.Combo3->findText(item.subItem(1)));
-    f.Combo4->setCurrentIndex(f.Combo4->findText(item.subItem(2)));
-    f.showAs(common::EditorShow::Modal);
+    common::showFreeItemChange(upkziyu::instance(), item);
 }
 
 void kset::Command4_Click() {
@@ -430,23 +316,14 @@ void kset::Command4_Click() {
 // ------------------------------------------------------------------ saved searches
 
 void kset::Command10_Click() {
-    upkcustm& f = upkcustm::instance();
-    f.Label->setText(QStringLiteral("新しい検索名を追加する"));
-    f.setAddCaptions();
-    f.Combo1->setCurrentIndex(0);
-    f.showAs(common::EditorShow::Modal);
+    common::showSavedSearchAdd(upkcustm::instance());
 }
 
 void kset::ListView3_DblClick() {
     if (ListView3->count() == 0) return;
     const ui::ListItem item = ListView3->selectedItem();
     if (!item) return;
-    upkcustm& f = upkcustm::instance();
-    f.Label->setText(QStringLiteral("検索名を編集する"));
-    f.setChangeCaptions();
-    f.custm->setText(item.text());
-    f.Combo1->setCurrentIndex(f.Combo1->findText(item.subItem(1)));
-    f.showAs(common::EditorShow::Modal);
+    common::showSavedSearchChange(upkcustm::instance(), item);
 }
 
 void kset::Command9_Click() {

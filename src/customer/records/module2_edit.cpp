@@ -244,19 +244,14 @@ QStringList KenDeleteStatements(const QStringList& k) {
 // ============================================================== log entries
 
 void RogEditClear() {
-    upkrog& f = upkrog::instance();
-    f.DTPicker2->setValue(QDate::currentDate());
-    f.Combo2->setEditText(DataName);
-    f.rogu->clear();
+    upkrog::instance().clearEntry(DataName);
 }
 
 bool RogEditLoad() {
     try {
         db::Recordset& rs = selectedRow(kokyakuLink().logList);
-        upkrog& f = upkrog::instance();
-        putDate(f.DTPicker2, text(rs, QStringLiteral("登録日")));
-        f.Combo2->setEditText(text(rs, QStringLiteral("記録者")));
-        f.rogu->setPlainText(text(rs, QStringLiteral("Rログ")));
+        upkrog::instance().loadEntry(text(rs, QStringLiteral("登録日")), text(rs, QStringLiteral("記録者")),
+                                     text(rs, QStringLiteral("Rログ")));
         return true;
     } catch (const std::exception& e) {
         common::reportError(e);
@@ -266,11 +261,7 @@ bool RogEditLoad() {
 
 namespace {
 void writeLogFields(db::Recordset& rs) {
-    const upkrog& f = upkrog::instance();
-    rs.setField(QStringLiteral("登録日"), db::Value(f.DTPicker2->storedText()));
-    rs.setField(QStringLiteral("記録者"), db::Value(f.Combo2->currentText()));
-    rs.setField(QStringLiteral("Rログ"), db::Value(f.rogu->toPlainText()));
-    rs.setField(kStamp, db::Value(db::nowStamp()));
+    upkrog::instance().writeEntry(rs, QStringLiteral("登録日"), QStringLiteral("Rログ"));
 }
 }  // namespace
 

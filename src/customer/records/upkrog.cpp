@@ -1,13 +1,9 @@
 #include "customer/records/upkrog.h"
 
-#include <QGridLayout>
-#include <QLabel>
-
 #include "customer/records/editorparts.h"
 #include "customer/records/kokyakulink.h"
 #include "customer/records/module2_edit.h"
 #include "customer/window/module2_core.h"
-#include "platform/ui/keys.h"
 #include "shell/module1.h"
 
 namespace {
@@ -18,30 +14,7 @@ void selectSubjectOfLog(const QStringList& logParts) {
 }
 }  // namespace
 
-upkrog::upkrog() : RecordEditorOf(QStringLiteral("ログ情報編集"), true) {
-    auto* body = new QWidget(this);
-    auto* grid = new QGridLayout(body);
-    DTPicker2 = new ui::DatePicker(body);
-    DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
-    Combo2 = new QComboBox(body);
-    Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setEditable(true);
-    Combo2->setInsertPolicy(QComboBox::NoInsert);
-    ui::setImeMode(Combo2, ui::ImeMode::Hiragana);
-    common::dropDownOnFocus(Combo2);
-    rogu = new QPlainTextEdit(body);
-    rogu->setObjectName(QStringLiteral("rogu"));
-    rogu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    rogu->setTabChangesFocus(true);
-    ui::setImeMode(rogu, ui::ImeMode::Hiragana);
-    grid->addWidget(new QLabel(QStringLiteral("記録日"), body), 0, 0);
-    grid->addWidget(DTPicker2, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("記録者"), body), 1, 0);
-    grid->addWidget(Combo2, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("ログ"), body), 2, 0);
-    grid->addWidget(rogu, 2, 1);
-    finishFields(body, {DTPicker2, Combo2, rogu});
-
+upkrog::upkrog() {
     common::RecordProtocol& p = protocol();
     p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
     p.parentKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().subjectList); };
@@ -86,8 +59,6 @@ upkrog::upkrog() : RecordEditorOf(QStringLiteral("ログ情報編集"), true) {
     p.clearFocus = [this] { return static_cast<QWidget*>(DTPicker2); };
 }
 
-void upkrog::Form_Load() {
-    Combo2->clear();
-    if (Module2::kokyakuLink().userNames) Combo2->addItems(Module2::kokyakuLink().userNames());
-    Combo2->setEditText(QString());
+QStringList upkrog::writerNames() const {
+    return Module2::kokyakuLink().userNames ? Module2::kokyakuLink().userNames() : QStringList();
 }

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTabBar>
 
+#include "common/headerbar.h"
 #include "common/datacore.h"
 #include "common/sides.h"
 #include "customer/window/module2_lists.h"
@@ -21,26 +22,8 @@ namespace {
 // control's own coordinates, captions included, as the design gives them.
 constexpr double kTabCaptionTwips = 390;
 
-QLabel* headerBar(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(p);
-    return l;
-}
-
-QLabel* headerTitle(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
+using common::headerBar;
+using common::headerTitle;
 }  // namespace
 
 kokyaku::FloatingWindows& kokyaku::floatingWindows() {

@@ -7,6 +7,8 @@
 #include "platform/db/recordset.h"
 #include "platform/db/error.h"
 #include "platform/db/value.h"
+#include "repair/records/module3_rog.h"
+#include "repair/records/module3_settings.h"
 #include "repair/records/upcmeka.h"
 #include "repair/records/upctanto.h"
 #include "repair/records/upcyotei.h"
@@ -177,6 +179,7 @@ void openOwnCompany() {
 }
 
 void registerCareRecordWindows() {
+    registerCareSettings();
     care::Hooks& h = care::hooks();
     h.newSchedule = [] { openScheduleAdd(); };
     h.scheduleAdd = [](const QDate& day) { openScheduleAdd(day); };
@@ -184,6 +187,8 @@ void registerCareRecordWindows() {
     h.ownCompany = &openOwnCompany;
     h.staff = &openStaff;
     h.destinations = &openDestinations;
+    h.newLog = &openLogAdd;
+    h.logChange = &openLogChange;
 
     // The pick lists belong to the file the window shows.
     const shell::SideWindow* registered = shell::sideWindow(common::Side::Repair);

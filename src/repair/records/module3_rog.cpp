@@ -1,0 +1,93 @@
+#include "repair/records/module3_rog.h"
+
+#include "common/datacore.h"
+#include "common/listengine.h"
+#include "common/listrows.h"
+#include "common/recordeditor.h"
+#include "customer/window/module2_core.h"
+#include "platform/db/error.h"
+#include "platform/db/recordset.h"
+#include "repair/records/upcrog.h"
+#include "repair/window/care.h"
+#include "repair/window/module3_core.h"
+#include "shell/module1.h"
+
+namespace Module3 {
+
+namespace {
+db::Connection* connectionReported() {
+    if (CareCn && CareCn->isOpen()) return CareCn.get();
+    common::reportError(db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。")));
+    return nullptr;
+}
+
+QString text(const db::Recordset& rs, const QString& column) {
+    const db::Value v = rs.field(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+void writeLogFields(db::Recordset& rs) {
+    upcrog::instance().writeEntry(rs, QStringLiteral("記録日"), QStringLiteral("ログ"));
+}
+}  // namespace
+
+void RogEditClear() { upcrog::instance().clearEntry(Module2::DataName); }
+
+bool RogEditLoad() {
+    try {
+        if (!care::loaded()) throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
+        const db::Recordset& rs = common::selectedListRow(&care::instance().list(2));
+        upcrog::instance().loadEntry(text(rs, QStringLiteral("記録日")), text(rs, QStringLiteral("記録者")),
+                                     text(rs, QStringLiteral("ログ")));
+        return true;
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+}
+
+bool RogAdd() {
+    db::Connection* cn = connectionReported();
+    if (!cn) return false;
+    const QString key = care::loaded() ? care::instance().visibleList()->selectedItem().key() : QString();
+    Module1::KeyParts = common::splitKey(key);
+    const QStringList repair = Module1::KeyParts;
+    return common::writeNewRow(*cn, QStringLiteral("修理ログ"), false, [&](db::Recordset& rs) {
+        rs.setField(QStringLiteral("修理ログ識別ID"), db::Value(repair.value(1)));
+        rs.setField(QStringLiteral("修理ID"), db::Value(repair.value(2)));
+        writeLogFields(rs);
+    });
+}
+
+bool RogUpdate() {
+    db::Connection* cn = connectionReported();
+    if (!cn) return false;
+    return common::writeRow(*cn, Module1::SqlText, false, writeLogFields);
+}
+
+QString RepairOfKeySql(const QStringList& keyParts) {
+    return QStringLiteral("SELECT * From 修理 WHERE 修理ID = ") + keyParts.value(2) +
+           QStringLiteral(" AND 修理識別ID = ") + keyParts.value(1);
+}
+
+void openLogAdd(const QString& title) {
+    upcrog& f = upcrog::instance();
+    f.Label->setText(title);
+    f.setAddCaptions();
+    RogEditClear();
+    f.showAs(common::EditorShow::Modal);
+}
+
+bool openLogChange(const QString& title) {
+    upcrog& f = upcrog::instance();
+    f.Label->setText(title);
+    f.setChangeCaptions();
+    if (!RogEditLoad()) {
+        f.unload();
+        return false;
+    }
+    f.showAs(common::EditorShow::Modal);
+    return true;
+}
+
+}  // namespace Module3

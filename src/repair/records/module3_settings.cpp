@@ -1,0 +1,125 @@
+#include "repair/records/module3_settings.h"
+
+#include "common/datacore.h"
+#include "common/settingseditors.h"
+#include "platform/db/error.h"
+#include "platform/db/recordset.h"
+#include "repair/records/cset.h"
+#include "repair/records/upccustm.h"
+#include "repair/records/upcziyu.h"
+#include "repair/window/care.h"
+#include "repair/window/module3_core.h"
+#include "shell/dopen.h"
+#include "shell/module1.h"
+
+namespace Module3 {
+
+qint32 CareZiyuCount = 0;
+
+namespace {
+// The repair connection, or nullptr after the reason was shown.
+db::Connection* connection() {
+    if (CareCn && CareCn->isOpen()) return CareCn.get();
+    common::reportError(db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。")));
+    return nullptr;
+}
+
+common::FreeItemName dialogItem() {
+    const upcziyu& f = upcziyu::instance();
+    return {f.ziyu->text(), f.Combo3->currentText(), f.Combo4->currentText()};
+}
+}  // namespace
+
+// ---------------------------------------------------------------- free items
+
+bool ZiyuCountLoad() {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    Module1::SqlText = QStringLiteral("SELECT count(*) as ma1 From 自由項目名 ");
+    try {
+        db::Recordset rs;
+        rs.open(Module1::SqlText, *cn);
+        CareZiyuCount = static_cast<qint32>(rs.field(QStringLiteral("ma1")).toInt());
+        return true;
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+}
+
+void ZiyuListHyouzi() {
+    Module1::SqlText = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
+    if (db::Connection* cn = connection()) cset::instance().ziyuTab().list(*cn);
+}
+
+bool ZiyuAdd() {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    return common::addFreeItemName(*cn, dialogItem(), cset::instance().ziyuTab().itemCount() + 1);
+}
+
+bool ZiyuUpdate() {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    return common::updateFreeItemName(*cn, Module1::SqlText, dialogItem());
+}
+
+bool ZiyuNaiyoAdd(qint64 itemId) {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    return common::addFreeItemTemplate(*cn, QStringLiteral("修理ID"), itemId);
+}
+
+bool ZiyuJuniSave() {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    return cset::instance().ziyuTab().saveOrder(*cn);
+}
+
+// ---------------------------------------------------------------- saved searches
+
+void CustmListHyouzi() {
+    Module1::SqlText = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
+    if (db::Connection* cn = connection()) cset::instance().custmTab().list(*cn);
+}
+
+bool CustmAdd() {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    const upccustm& f = upccustm::instance();
+    return common::addSavedSearch(*cn, f.Combo1->currentText(), f.custm->text(),
+                                  cset::instance().custmTab().itemCount() + 1);
+}
+
+bool CustmUpdate() {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    const upccustm& f = upccustm::instance();
+    return common::updateSavedSearch(*cn, Module1::SqlText, f.Combo1->currentText(), f.custm->text());
+}
+
+bool CustmJuniSave() {
+    db::Connection* cn = connection();
+    if (!cn) return false;
+    return cset::instance().custmTab().saveOrder(*cn);
+}
+
+// ---------------------------------------------------------------- registration
+
+void registerCareSettings() {
+    care::hooks().settings = &openSettings;
+
+    const shell::SideWindow* registered = shell::sideWindow(common::Side::Repair);
+    if (!registered || !registered->openFile) return;
+    shell::SideWindow w = *registered;
+    w.openFile = [open = registered->openFile](const QString& dataName, const QString& path, bool exclusive,
+                                                const QStringList& customerNames) {
+        CareZiyuCount = 0;
+        if (!open(dataName, path, exclusive, customerNames)) return false;
+        ZiyuCountLoad();
+        return true;
+    };
+    shell::registerSideWindow(common::Side::Repair, std::move(w));
+}
+
+}  // namespace Module3
