@@ -33,22 +33,22 @@ QString MasterTable::rowSql(const QString& updateIdText) const {
            updateIdText;
 }
 
-MasterDialog::MasterDialog(MasterTable spec) : RecordEditor(spec.caption, false), spec_(std::move(spec)) {
-    Label->setText(spec_.heading);
+MasterDialog::MasterDialog(MasterTable table) : RecordEditor(table.caption, false), table_(std::move(table)) {
+    Label->setText(table_.heading);
     auto* body = new QWidget(this);
     auto* row = new QHBoxLayout(body);
 
     auto* left = new QVBoxLayout;
     list = new ui::ListView(body);
     list->setObjectName(QStringLiteral("list"));
-    list->addColumn(spec_.listHeading, 2700);
+    list->addColumn(table_.listHeading, 2700);
     left->addWidget(list, 1);
     Command4 = new QPushButton(common::captionAdd(), body);
     Command4->setObjectName(QStringLiteral("Command4"));
     Command4->setAutoDefault(false);
     left->addWidget(Command4);
     row->addLayout(left);
-    hintLabel = new QLabel(spec_.hint, body);
+    hintLabel = new QLabel(table_.hint, body);
     hintLabel->setWordWrap(true);
     row->addWidget(hintLabel);
 
@@ -56,7 +56,7 @@ MasterDialog::MasterDialog(MasterTable spec) : RecordEditor(spec.caption, false)
     pane->addWidget(new QLabel(QStringLiteral("編集欄"), body));
     auto* grid = new QGridLayout;
     int r = 0;
-    for (const MasterField& f : spec_.fields) {
+    for (const MasterField& f : table_.fields) {
         QWidget* box;
         if (f.multiLine) {
             auto* e = new QPlainTextEdit(body);
@@ -67,7 +67,7 @@ MasterDialog::MasterDialog(MasterTable spec) : RecordEditor(spec.caption, false)
         } else {
             box = new QLineEdit(body);
         }
-        box->setObjectName(spec_.table + QString::number(r));
+        box->setObjectName(table_.table + QString::number(r));
         ui::setImeMode(box, f.ime);
         grid->addWidget(new QLabel(f.label, body), r, 0, Qt::AlignTop);
         grid->addWidget(box, r, 1);
@@ -86,21 +86,21 @@ MasterDialog::MasterDialog(MasterTable spec) : RecordEditor(spec.caption, false)
     common::RecordProtocol& p = protocol();
     p.connection = []() -> db::Connection& { return connection(); };
     p.requiredEmpty = [this] { return common::fieldText(boxes.first()).isEmpty(); };
-    p.requiredMessage = spec_.requiredMessage;
+    p.requiredMessage = table_.requiredMessage;
     p.add = [this](const QStringList&) { return addRow(); };
-    p.numberingCode = spec_.numberingCode;
+    p.numberingCode = table_.numberingCode;
     p.number = [](int code) { return HatsubanSet(code) != 0; };
     p.recordKey = [this] { return Tag; };
     p.stampPart = 3;
     p.rowSql = [this](const QStringList& parts) {
         Module1::KeyParts = parts;
-        Module1::SqlText = spec_.rowSql(parts.value(0));
+        Module1::SqlText = table_.rowSql(parts.value(0));
         return Module1::SqlText;
     };
     p.updateCheck = [](const QString& sql, const QString& stamp) { return UpdateCheck(sql, stamp); };
     p.update = [this](const QStringList&, const QString& sql) { return updateRow(sql); };
     p.deleteStatements = [this](const QStringList& parts) {
-        return QStringList{QStringLiteral("DELETE FROM ") + spec_.table + QStringLiteral(" Where ") + spec_.updateId +
+        return QStringList{QStringLiteral("DELETE FROM ") + table_.table + QStringLiteral(" Where ") + table_.updateId +
                            QStringLiteral(" =") + parts.value(0)};
     };
     p.refresh = [this](common::EditorAction) {
@@ -133,15 +133,15 @@ void MasterDialog::Command4_Click() {
 void MasterDialog::listFill() {
     db::Recordset rs;
     try {
-        Module1::SqlText = spec_.listSql();
+        Module1::SqlText = table_.listSql();
         rs.open(Module1::SqlText, connection());
         list->clear();
         int colour = common::kColorBlue;
         int step = common::kColorBlue;
         for (; !rs.eof(); rs.moveNext()) {
-            const QString key = rs.field(spec_.updateId).toString() + u'-' + rs.field(spec_.origin).toString() + u'-' +
-                                rs.field(spec_.businessId).toString() + u'-' + common::stampText(rs.field(kStamp));
-            ui::ListItem item = list->add(key, rs.field(spec_.fields.first().column).toString());
+            const QString key = rs.field(table_.updateId).toString() + u'-' + rs.field(table_.origin).toString() + u'-' +
+                                rs.field(table_.businessId).toString() + u'-' + common::stampText(rs.field(kStamp));
+            ui::ListItem item = list->add(key, rs.field(table_.fields.first().column).toString());
             step = -step;
             colour += step;
             item.setRowForeColor(ui::qbColor(colour));
@@ -154,13 +154,13 @@ void MasterDialog::listFill() {
 }
 
 void MasterDialog::pickListFill() {
-    if (!spec_.pickList) return;
+    if (!table_.pickList) return;
     db::Recordset rs;
     try {
-        Module1::SqlText = spec_.listSql();
+        Module1::SqlText = table_.listSql();
         rs.open(Module1::SqlText, connection());
-        spec_.pickList->clear();
-        for (; !rs.eof(); rs.moveNext()) *spec_.pickList << rs.field(spec_.fields.first().column).toString();
+        table_.pickList->clear();
+        for (; !rs.eof(); rs.moveNext()) *table_.pickList << rs.field(table_.fields.first().column).toString();
         rs.close();
     } catch (const std::exception& e) {
         if (rs.isOpen()) rs.close();
@@ -173,10 +173,10 @@ bool MasterDialog::editLoad() {
     db::Recordset rs;
     try {
         Module1::KeyParts = common::splitKey(selected.key());
-        Module1::SqlText = spec_.rowSql(Module1::KeyParts.value(0));
+        Module1::SqlText = table_.rowSql(Module1::KeyParts.value(0));
         rs.open(Module1::SqlText, connection());
         for (int i = 0; i < boxes.size(); ++i)
-            common::setFieldText(boxes[i], rs.field(spec_.fields[i].column).toString());
+            common::setFieldText(boxes[i], rs.field(table_.fields[i].column).toString());
         Tag = selected.key();
         rs.close();
         return true;
@@ -193,16 +193,16 @@ bool MasterDialog::editLoad() {
 void MasterDialog::List_DblClick() {
     const ui::ListItem selected = list->selectedItem();
     if (!selected) return;
-    if (!spec_.emptyNameOpens && selected.text().isEmpty()) return;
+    if (!table_.emptyNameOpens && selected.text().isEmpty()) return;
     if (!list->hitTest(lastUp_.x(), lastUp_.y())) return;
     setChangeCaptions();
     editLoad();
 }
 
 namespace {
-void writeFields(db::Recordset& rs, const MasterTable& spec, const QList<QWidget*>& boxes) {
+void writeFields(db::Recordset& rs, const MasterTable& table, const QList<QWidget*>& boxes) {
     for (int i = 0; i < boxes.size(); ++i)
-        rs.setField(spec.fields[i].column, db::Value(common::fieldText(boxes[i])));
+        rs.setField(table.fields[i].column, db::Value(common::fieldText(boxes[i])));
     rs.setField(kStamp, db::Value(db::nowStamp()));
 }
 }  // namespace
@@ -210,16 +210,16 @@ void writeFields(db::Recordset& rs, const MasterTable& spec, const QList<QWidget
 bool MasterDialog::addRow() {
     db::Connection* cn = CareCn.get();
     if (!cn) return false;
-    return common::writeNewRow(*cn, spec_.table, false, [this](db::Recordset& rs) {
-        rs.setField(spec_.origin, db::Value(0));
-        writeFields(rs, spec_, boxes);
+    return common::writeNewRow(*cn, table_.table, false, [this](db::Recordset& rs) {
+        rs.setField(table_.origin, db::Value(0));
+        writeFields(rs, table_, boxes);
     });
 }
 
 bool MasterDialog::updateRow(const QString& sql) {
     db::Connection* cn = CareCn.get();
     if (!cn) return false;
-    return common::writeRow(*cn, sql, true, [this](db::Recordset& rs) { writeFields(rs, spec_, boxes); });
+    return common::writeRow(*cn, sql, true, [this](db::Recordset& rs) { writeFields(rs, table_, boxes); });
 }
 
 }  // namespace Module3

@@ -51,7 +51,7 @@ struct MasterTable {
 class MasterDialog : public common::RecordEditor {
     Q_OBJECT
 public:
-    const MasterTable& spec() const { return spec_; }
+    const MasterTable& definition() const { return table_; }
 
     ui::ListView* list;
     QList<QWidget*> boxes;  // the fields, in the order of the table's fields
@@ -79,10 +79,10 @@ public:
     void List_DblClick();
 
 protected:
-    explicit MasterDialog(MasterTable spec);
+    explicit MasterDialog(MasterTable table);
 
 private:
-    MasterTable spec_;
+    MasterTable table_;
     QPoint lastUp_;  // twips, list coordinates
 };
 

@@ -218,15 +218,15 @@ private Q_SLOTS:
         QWidget* tel = f.boxes[meka ? 2 : 1];
         type(tel, "0120");
         f.Command1->click();
-        QCOMPARE(prompts(), QStringList{f.spec().requiredMessage});
+        QCOMPARE(prompts(), QStringList{f.definition().requiredMessage});
         QCOMPARE(common::fieldText(tel), QString("0120"));
         type(f.boxes[0], "ｱｵｲ");
         f.Command1->click();
         QCOMPARE(count(table), 2);
         const QString added = QString("SELECT * FROM %1 WHERE %2 = 'ｱｵｲ'").arg(table, column);
         QCOMPARE(cwin::cell(added, "TEL").toString(), QString("0120"));
-        QCOMPARE(cwin::cell(added, f.spec().businessId).toInt(), cwin::cell(added, f.spec().updateId).toInt());
-        QCOMPARE(cwin::cell("SELECT * FROM 最新発番", table).toInt(), cwin::cell(added, f.spec().updateId).toInt());
+        QCOMPARE(cwin::cell(added, f.definition().businessId).toInt(), cwin::cell(added, f.definition().updateId).toInt());
+        QCOMPARE(cwin::cell("SELECT * FROM 最新発番", table).toInt(), cwin::cell(added, f.definition().updateId).toInt());
         QVERIFY(code > 0);
         // Still open in add mode, emptied, the lists refilled by name.
         QVERIFY(f.isVisible());
