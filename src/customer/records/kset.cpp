@@ -1,13 +1,9 @@
 #include "customer/records/kset.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
-#include "common/datacore.h"
 #include "common/settingseditors.h"
-#include "common/sides.h"
 #include "customer/records/module2_settings.h"
 #include "customer/records/upkcustm.h"
 #include "customer/records/upkziyu.h"
@@ -17,325 +13,103 @@
 #include "customer/window/module2_lists.h"
 #include "customer/window/module2_yotei.h"
 #include "platform/ui/msgbox.h"
-#include "platform/ui/twips.h"
 #include "shell/module1.h"
 
 namespace {
 
-QComboBox* newCombo(QWidget* parent, int n) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QStringLiteral("Combo") + QString::number(n));
-    return c;
-}
-
-const QStringList kYesNo = {QStringLiteral("0：する"), QStringLiteral("1：しない")};
-const QStringList kDirection = {QStringLiteral("0：昇順"), QStringLiteral("1：降順")};
-
-// Shows a stored value as a list position; a value the list does not hold shows
-// nothing (and is then not written back).
-void showPosition(QComboBox* c, qint32 value) {
-    c->setCurrentIndex(value >= 0 && value < c->count() ? value : -1);
-}
-
-void requery(void (*close)(), void (*query)(), void (*fill)()) {
-    close();
-    query();
-    fill();
-}
-
-}  // namespace
-
-kset::kset() {
-    setCaption(QStringLiteral("設定"));
-    SSTab1 = new ui::TabStrip(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    buildDisplayPage(SSTab1->addPage(QStringLiteral("表示・並べ替え")));
-    buildFreeItemPage(SSTab1->addPage(QStringLiteral("自由項目")));
-    buildSearchPage(SSTab1->addPage(QStringLiteral("ｶｽﾀﾑ検索")));
-    buildMarginPage(SSTab1->addPage(QStringLiteral("印字余白")));
-    Command13 = common::settingsButton(this, QStringLiteral("Command13"), QStringLiteral("閉じる"));
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(SSTab1, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(Command13);
-    outer->addLayout(bottom);
-
-    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
-    connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { ziyuTab_->moveToOrder(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { ziyuTab_->moveBack(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-    connect(ListView1, &ui::ListView::itemClick, this, [this](ui::ListItem) { ziyuTab_->itemClick(); });
-    connect(ListView1, &ui::ListView::dblClick, this, [this] { ListView1_DblClick(); });
-    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    connect(Command7, &QPushButton::clicked, this, [this] { custmTab_->moveToOrder(); });
-    connect(Command8, &QPushButton::clicked, this, [this] { custmTab_->moveBack(); });
-    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
-    connect(ListView3, &ui::ListView::itemClick, this, [this](ui::ListItem) { custmTab_->itemClick(); });
-    connect(ListView3, &ui::ListView::dblClick, this, [this] { ListView3_DblClick(); });
-    resize(ui::twipsToPx(9000), ui::twipsToPx(7000));
-}
-
-kset::~kset() = default;
-
-QComboBox* kset::combo(int n) const {
-    const std::array<QComboBox*, 16> all = {nullptr, Combo1,  Combo2,  Combo3,  Combo4,  Combo5,  Combo6,  Combo7,
-                                            Combo8,  Combo9,  Combo10, Combo11, Combo12, Combo13, Combo14, Combo15};
-    return n >= 1 && n <= 15 ? all[static_cast<size_t>(n)] : nullptr;
-}
-
-QWidget* kset::buildDisplayPage(QWidget* page) {
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(common::settingsHeading(page, QStringLiteral("表示・並べ替え")));
-    auto* grid = new QGridLayout;
-    v->addLayout(grid);
-    Combo1 = newCombo(page, 1), Combo2 = newCombo(page, 2), Combo3 = newCombo(page, 3);
-    Combo4 = newCombo(page, 4), Combo5 = newCombo(page, 5), Combo6 = newCombo(page, 6);
-    Combo7 = newCombo(page, 7), Combo8 = newCombo(page, 8), Combo9 = newCombo(page, 9);
-    Combo10 = newCombo(page, 10), Combo11 = newCombo(page, 11), Combo12 = newCombo(page, 12);
-    Combo13 = newCombo(page, 13), Combo14 = newCombo(page, 14), Combo15 = newCombo(page, 15);
-    common::settingsCombo(Combo9, kYesNo);
-    common::settingsCombo(Combo1, {QStringLiteral("0：表示名(ﾌﾘｶﾞﾅ)"), QStringLiteral("1：会社TEL"),
-                                   QStringLiteral("2：自宅TEL"), QStringLiteral("3：E-MAIL")});
-    common::settingsCombo(Combo3, {QStringLiteral("0：登録日"), QStringLiteral("1：予定日"), QStringLiteral("2：表示名"),
-                                   QStringLiteral("3：件名"), QStringLiteral("4：備考"), QStringLiteral("5：判定")});
-    common::settingsCombo(Combo5, {QStringLiteral("0：登録日"), QStringLiteral("1：記録者"), QStringLiteral("2：ログ")});
-    for (QComboBox* c : {Combo2, Combo4, Combo6}) common::settingsCombo(c, kDirection);
-    common::settingsCombo(Combo7, kYesNo);
-    common::settingsCombo(Combo8, {QStringLiteral("0：全列"), QStringLiteral("1：表示名"), QStringLiteral("2：自宅TEL"),
-                                   QStringLiteral("3：会社TEL"), QStringLiteral("4：E-MAEL")});
-    common::settingsCombo(Combo13, {QStringLiteral("0：全列"), QStringLiteral("1：登録/予定日"),
-                                    QStringLiteral("2：表示名"), QStringLiteral("3：件名"), QStringLiteral("4：備考"),
-                                    QStringLiteral("5：判定")});
-    common::settingsCombo(Combo10, {QStringLiteral("0：全列"), QStringLiteral("1：記録日"), QStringLiteral("2：記録者"),
-                                    QStringLiteral("3：ログ")});
-    common::settingsCombo(Combo11, common::dayCountItems());
-    common::settingsCombo(Combo12, common::dayCountItems());
-    common::settingsCombo(Combo14, {QStringLiteral("0：登録日"), QStringLiteral("1：予定日")});
-    common::settingsCombo(Combo15, kYesNo);
-
-    int row = 0;
-    auto line = [&](const QString& label, QComboBox* a, QComboBox* b = nullptr) {
-        grid->addWidget(new QLabel(label, page), row, 0);
-        grid->addWidget(a, row, 1);
-        if (b) {
-            grid->addWidget(b, row, 2);
-            grid->addWidget(new QLabel(QStringLiteral("の並び順です。"), page), row, 3);
-        }
-        ++row;
+common::SettingsFormProcs customerProcs() {
+    common::SettingsFormProcs p;
+    p.sideDef = &common::customerSide();
+    p.sideName = QStringLiteral("顧客");
+    p.window = []() -> QWidget* { return kokyaku::loaded() ? &kokyaku::instance() : nullptr; };
+    p.setting = [](int index) { return Module2::SetteiValues[static_cast<size_t>(index)]; };
+    p.updateCheck = [](const QString& sql) {
+        Module1::SqlText = sql;
+        return Module2::UpdateCheck(Module1::SqlText, Module2::SetteiTime);
     };
-    line(QStringLiteral("予定欄表示"), Combo9);
-    line(QStringLiteral("顧客リスト表示は"), Combo1, Combo2);
-    line(QStringLiteral("件名リスト表示は"), Combo3, Combo4);
-    line(QStringLiteral("ログリスト表示は"), Combo5, Combo6);
-    line(QStringLiteral("前回表示を記憶"), Combo7);
-    line(QStringLiteral("顧客リスト内情報表示列ｸﾘｯｸ位置"), Combo8);
-    line(QStringLiteral("件名リスト内情報表示列ｸﾘｯｸ位置"), Combo13);
-    line(QStringLiteral("ログリスト内ﾌﾟﾚﾋﾞｭｰ表示列ｸﾘｯｸ位置"), Combo10);
-    line(QStringLiteral("顧客リスト最近更新表示日数"), Combo11);
-    line(QStringLiteral("件名リスト最近更新表示日数"), Combo12);
-    line(QStringLiteral("件名リスト表示日"), Combo14);
-    line(QStringLiteral("件名リスト予定日強調"), Combo15);
-    auto* today = new QLabel(QStringLiteral("当日"), page);
-    today->setStyleSheet(QStringLiteral("color: green"));
-    auto* past = new QLabel(QStringLiteral("過ぎ"), page);
-    past->setStyleSheet(QStringLiteral("color: red"));
-    grid->addWidget(today, row - 1, 2);
-    grid->addWidget(past, row - 1, 3);
-
-    Command5 = common::settingsButton(page, QStringLiteral("Command5"), QStringLiteral("適用する"));
-    auto* h = new QHBoxLayout;
-    h->addStretch(1);
-    h->addWidget(Command5);
-    v->addStretch(1);
-    v->addLayout(h);
-    common::enterChain({Combo9, Combo1, Combo2, Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo13, Combo10,
-                        Combo11, Combo12, Combo14, Combo15, Command5});
-    return page;
-}
-
-QWidget* kset::buildFreeItemPage(QWidget* page) {
-    common::OrderPageLayout l;
-    l.caption = QStringLiteral("自由項目");
-    l.intro = QStringLiteral("顧客情報の自由項目名を追加・変更・削除・順序の変更します。");
-    l.editableName = QStringLiteral("ListView1");
-    l.orderName = QStringLiteral("ListView2");
-    l.editableColumns = {QStringLiteral("項目名"), QStringLiteral("通常表示"), QStringLiteral("印字表示")};
-    l.orderColumns = {QStringLiteral("項目名"), QStringLiteral("表示順位"), QStringLiteral("通常表示"),
-                      QStringLiteral("印字表示")};
-    l.addName = QStringLiteral("Command1");
-    l.addCaption = QStringLiteral("項目名を追加する");
-    l.toOrderName = QStringLiteral("Command2");
-    l.backName = QStringLiteral("Command3");
-    l.applyName = QStringLiteral("Command4");
-    const common::OrderPageWidgets w = common::buildOrderPage(page, l);
-    ListView1 = w.editable, ListView2 = w.order;
-    Command1 = w.add, Command2 = w.toOrder, Command3 = w.back, Command4 = w.apply;
-    ziyuTab_ = std::make_unique<common::OrderTab>(
-        ListView1, ListView2, Command2, Command3, Command4, common::freeItemOrderSpec([](const QStringList& parts) {
-            Module1::KeyParts = parts;
-            Module1::SqlText = common::freeItemRowSql(parts);
-            return Module1::SqlText;
-        }));
-    return page;
-}
-
-QWidget* kset::buildSearchPage(QWidget* page) {
-    common::OrderPageLayout l;
-    l.caption = QStringLiteral("ｶｽﾀﾑ検索");
-    l.intro = QStringLiteral("顧客リストのカスタム検索の追加・変更・削除・順序の変更します。");
-    l.editableName = QStringLiteral("ListView3");
-    l.orderName = QStringLiteral("ListView4");
-    l.editableColumns = {QStringLiteral("検索名"), QStringLiteral("種別")};
-    l.orderColumns = {QStringLiteral("検索名"), QStringLiteral("種別"), QStringLiteral("表示順位")};
-    l.addName = QStringLiteral("Command10");
-    l.addCaption = QStringLiteral("検索名を追加する");
-    l.toOrderName = QStringLiteral("Command7");
-    l.backName = QStringLiteral("Command8");
-    l.applyName = QStringLiteral("Command9");
-    const common::OrderPageWidgets w = common::buildOrderPage(page, l);
-    ListView3 = w.editable, ListView4 = w.order;
-    Command10 = w.add, Command7 = w.toOrder, Command8 = w.back, Command9 = w.apply;
-    // A search is found by its record identity (business number and origin).
-    auto rowSql = [](const QStringList& parts) {
-        Module1::KeyParts = parts;
-        Module1::SqlText = QStringLiteral("Select * From カスタム検索 Where カスタム検索ID =") + parts.value(2) +
-                           QStringLiteral(" And カスタム検索識別ID=") + parts.value(1);
-        return Module1::SqlText;
-    };
-    custmTab_ = std::make_unique<common::OrderTab>(ListView3, ListView4, Command7, Command8, Command9,
-                                                   common::savedSearchOrderSpec(rowSql));
-    return page;
-}
-
-QWidget* kset::buildMarginPage(QWidget* page) {
-    const common::MarginPageWidgets w = common::buildMarginPage(page);
-    Text2 = w.Text2, Text3 = w.Text3, Text5 = w.Text5, Text4 = w.Text4;
-    VScroll1 = w.VScroll1, HScroll1 = w.HScroll1, HScroll2 = w.HScroll2, VScroll2 = w.VScroll2;
-    Command6 = w.Command6;
-    return page;
-}
-
-// ------------------------------------------------------------------ loading
-
-void kset::Form_Load() {
-    const auto& s = Module2::SetteiValues;
-    showPosition(Combo9, s[18]);
-    for (int n = 1; n <= 6; ++n) showPosition(combo(n), s[static_cast<size_t>(n)]);
-    common::showMargin(Text2, VScroll1, s[common::setting::kMarginTop]);
-    common::showMargin(Text3, HScroll1, s[common::setting::kMarginLeft]);
-    common::showMargin(Text5, HScroll2, s[common::setting::kMarginRight]);
-    common::showMargin(Text4, VScroll2, s[common::setting::kMarginBottom]);
-    showPosition(Combo7, s[19]);
-    showPosition(Combo8, s[34]);
-    showPosition(Combo13, s[35]);
-    showPosition(Combo10, s[36]);
-    showPosition(Combo11, s[37]);
-    showPosition(Combo12, s[38]);
-    showPosition(Combo14, s[39]);
-    showPosition(Combo15, s[40]);
-    Module2::ZiyuListHyouzi();
-    Module2::CustmListHyouzi();
-    SSTab1->setTab(0);
-}
-
-void kset::Form_Unload(bool&) {
-    if (kokyaku::loaded()) kokyaku::instance().setEnabled(true);
-}
-
-void kset::Command13_Click() { unload(); }
-
-namespace {
-// The update check of the settings row against the stamp last loaded; false
-// (after the check's own message, or a database error shown) ends an apply.
-bool settingsRowUnchanged() {
-    Module1::SqlText = common::settingsRowSql();
-    try {
-        return Module2::UpdateCheck(Module1::SqlText, Module2::SetteiTime) == common::kGoOn;
-    } catch (const std::exception& e) {
-        common::reportError(e);
-        return false;
-    }
-}
-}  // namespace
-
-void kset::Command5_Click() {
-    if (!settingsRowUnchanged()) return;
-    std::map<int, int> positions;
-    for (const common::FormCombo& fc : common::customerSide().formCombos)
-        if (QComboBox* c = combo(fc.combo); c && c->currentIndex() >= 0) positions[fc.combo] = c->currentIndex();
-    Module2::SetteiSave(positions);
-    Module2::SetteiLoad();
-    Module2::SortOrderSet();
-    if (kokyaku::loaded()) {
+    p.inform = [](const QString& text) { Module1::ShowMessage(text, ui::Information); };
+    p.saveDisplay = &Module2::SetteiSave;
+    p.saveMargins = &Module2::PrintMarginSave;
+    p.reloadSettings = &Module2::SetteiLoad;
+    p.sortOrderSet = &Module2::SortOrderSet;
+    p.refreshWindow = [] {
         kokyaku& k = kokyaku::instance();
         Module2::YoteiPaneSet();
         if (Module2::SetteiValues[18] == 0) Module2::YoteiPaneLayout();
         k.KokyakuLayout();
         k.ListView2->setColumnText(1, Module2::KenListFirstHeader());
-        requery(Module2::KyakuListClose, Module2::KyakuListQuery, Module2::KyakuListHyouzi);
-        requery(Module2::KenListClose, Module2::KenListQuery, Module2::KenListHyouzi);
-        requery(Module2::RogListClose, Module2::RogListQuery, Module2::RogListHyouzi);
-    }
-    Module1::ShowMessage(QStringLiteral("顧客管理の表示設定が変更されました。"), ui::Information);
+        common::requeryList(Module2::KyakuListClose, Module2::KyakuListQuery, Module2::KyakuListHyouzi);
+        common::requeryList(Module2::KenListClose, Module2::KenListQuery, Module2::KenListHyouzi);
+        common::requeryList(Module2::RogListClose, Module2::RogListQuery, Module2::RogListHyouzi);
+    };
+    p.listFreeItems = &Module2::ZiyuListHyouzi;
+    p.saveFreeItemOrder = &Module2::ZiyuJuniSave;
+    p.listSearches = &Module2::CustmListHyouzi;
+    p.saveSearchOrder = &Module2::CustmJuniSave;
+    p.rebuildTree = &Module2::TreeIndexBuild;
+    p.freeItemEditor = []() -> common::FreeItemNameEditor& { return upkziyu::instance(); };
+    p.searchEditor = []() -> common::SavedSearchEditor& { return upkcustm::instance(); };
+    p.freeItemRowSql = [](const QStringList& parts) {
+        Module1::KeyParts = parts;
+        Module1::SqlText = common::freeItemRowSql(parts);
+        return Module1::SqlText;
+    };
+    // A search is found by its record identity (business number and origin).
+    p.searchRowSql = [](const QStringList& parts) {
+        Module1::KeyParts = parts;
+        Module1::SqlText = QStringLiteral("Select * From カスタム検索 Where カスタム検索ID =") + parts.value(2) +
+                           QStringLiteral(" And カスタム検索識別ID=") + parts.value(1);
+        return Module1::SqlText;
+    };
+    return p;
 }
 
-void kset::Command6_Click() {
-    if (!settingsRowUnchanged()) return;
-    Module2::PrintMarginSave(Text2->text(), Text3->text(), Text5->text(), Text4->text());
-    Module2::SetteiLoad();
-    Module1::ShowMessage(QStringLiteral("顧客管理の印刷余白設定が変更されました。"), ui::Information);
+}  // namespace
+
+kset::kset() : SettingsFormOf(customerProcs()) { build(); }
+
+kset::~kset() = default;
+
+QComboBox* kset::combo(int n) const { return n == 15 ? Combo15 : SettingsForm::combo(n); }
+
+void kset::buildDisplayPage(QWidget* page) {
+    DisplayGrid g = beginDisplayPage(page);
+    Combo15 = newCombo(page, 15);
+    common::settingsCombo(Combo1, {QStringLiteral("0：表示名(ﾌﾘｶﾞﾅ)"), QStringLiteral("1：会社TEL"),
+                                   QStringLiteral("2：自宅TEL"), QStringLiteral("3：E-MAIL")});
+    common::settingsCombo(Combo3, {QStringLiteral("0：登録日"), QStringLiteral("1：予定日"), QStringLiteral("2：表示名"),
+                                   QStringLiteral("3：件名"), QStringLiteral("4：備考"), QStringLiteral("5：判定")});
+    common::settingsCombo(Combo8, {QStringLiteral("0：全列"), QStringLiteral("1：表示名"), QStringLiteral("2：自宅TEL"),
+                                   QStringLiteral("3：会社TEL"), QStringLiteral("4：E-MAEL")});
+    common::settingsCombo(Combo13, {QStringLiteral("0：全列"), QStringLiteral("1：登録/予定日"),
+                                    QStringLiteral("2：表示名"), QStringLiteral("3：件名"), QStringLiteral("4：備考"),
+                                    QStringLiteral("5：判定")});
+    common::settingsCombo(Combo11, common::dayCountItems());
+    common::settingsCombo(Combo14, {QStringLiteral("0：登録日"), QStringLiteral("1：予定日")});
+    common::settingsCombo(Combo15, {QStringLiteral("0：する"), QStringLiteral("1：しない")});
+
+    g.line(QStringLiteral("予定欄表示"), Combo9);
+    g.line(QStringLiteral("顧客リスト表示は"), Combo1, Combo2);
+    g.line(QStringLiteral("件名リスト表示は"), Combo3, Combo4);
+    g.line(QStringLiteral("ログリスト表示は"), Combo5, Combo6);
+    g.line(QStringLiteral("前回表示を記憶"), Combo7);
+    g.line(QStringLiteral("顧客リスト内情報表示列ｸﾘｯｸ位置"), Combo8);
+    g.line(QStringLiteral("件名リスト内情報表示列ｸﾘｯｸ位置"), Combo13);
+    g.line(QStringLiteral("ログリスト内ﾌﾟﾚﾋﾞｭｰ表示列ｸﾘｯｸ位置"), Combo10);
+    g.line(QStringLiteral("顧客リスト最近更新表示日数"), Combo11);
+    g.line(QStringLiteral("件名リスト最近更新表示日数"), Combo12);
+    g.line(QStringLiteral("件名リスト表示日"), Combo14);
+    g.line(QStringLiteral("件名リスト予定日強調"), Combo15);
+    auto* today = new QLabel(QStringLiteral("当日"), page);
+    today->setStyleSheet(QStringLiteral("color: green"));
+    auto* past = new QLabel(QStringLiteral("過ぎ"), page);
+    past->setStyleSheet(QStringLiteral("color: red"));
+    g.grid->addWidget(today, g.row - 1, 2);
+    g.grid->addWidget(past, g.row - 1, 3);
+
+    endDisplayPage(g, {Combo9, Combo1, Combo2, Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo13, Combo10,
+                       Combo11, Combo12, Combo14, Combo15});
 }
-
-// ------------------------------------------------------------------ free items
-
-void kset::Command1_Click() {
-    common::showFreeItemAdd(upkziyu::instance());
-}
-
-void kset::ListView1_DblClick() {
-    if (ListView1->count() == 0) return;
-    const ui::ListItem item = ListView1->selectedItem();
-    if (!item) return;
-    common::showFreeItemChange(upkziyu::instance(), item);
-}
-
-void kset::Command4_Click() {
-    Module2::ZiyuJuniSave();
-    Module2::ZiyuListHyouzi();
-    ListView2->clear();
-    Command2->setEnabled(false);
-    Command3->setEnabled(false);
-    Command4->setEnabled(false);
-    Module1::ShowMessage(QStringLiteral("顧客管理の自由項目設定が変更されました。"), ui::Information);
-}
-
-// ------------------------------------------------------------------ saved searches
-
-void kset::Command10_Click() {
-    common::showSavedSearchAdd(upkcustm::instance());
-}
-
-void kset::ListView3_DblClick() {
-    if (ListView3->count() == 0) return;
-    const ui::ListItem item = ListView3->selectedItem();
-    if (!item) return;
-    common::showSavedSearchChange(upkcustm::instance(), item);
-}
-
-void kset::Command9_Click() {
-    Module2::CustmJuniSave();
-    Module2::CustmListHyouzi();
-    if (kokyaku::loaded()) Module2::TreeIndexBuild();
-    Command8->setEnabled(false);
-    Command9->setEnabled(false);
-    Module1::ShowMessage(QStringLiteral("顧客管理のカスタム検索順が変更されました。"), ui::Information);
-}
-
-// ------------------------------------------------------------------ opening
 
 namespace Module2 {
 void openSettings() {

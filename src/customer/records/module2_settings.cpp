@@ -20,72 +20,42 @@ db::Connection* connection() {
         return nullptr;
     }
 }
+
+const common::SettingsPageProcs& pages() {
+    static const common::SettingsPageProcs p{
+        connection, []() -> common::SettingsForm& { return kset::instance(); },
+        []() -> const common::FreeItemNameEditor& { return upkziyu::instance(); },
+        []() -> const common::SavedSearchEditor& { return upkcustm::instance(); }, QStringLiteral("ユーザーID")};
+    return p;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- free items
 
 void ZiyuListHyouzi() {
     Module1::SqlText = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
-    if (db::Connection* cn = connection()) kset::instance().ziyuTab().list(*cn);
+    pages().ziyuList();
 }
 
-namespace {
-common::FreeItemName dialogItem() {
-    const upkziyu& f = upkziyu::instance();
-    return {f.ziyu->text(), f.Combo3->currentText(), f.Combo4->currentText()};
-}
-}  // namespace
+bool ZiyuAdd() { return pages().ziyuAdd(); }
 
-bool ZiyuAdd() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return common::addFreeItemName(*cn, dialogItem(), kset::instance().ziyuTab().itemCount() + 1);
-}
+bool ZiyuUpdate() { return pages().ziyuUpdate(Module1::SqlText); }
 
-bool ZiyuUpdate() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return common::updateFreeItemName(*cn, Module1::SqlText, dialogItem());
-}
+bool ZiyuNaiyoAdd(qint64 itemId) { return pages().ziyuNaiyoAdd(itemId); }
 
-bool ZiyuNaiyoAdd(qint64 itemId) {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return common::addFreeItemTemplate(*cn, QStringLiteral("ユーザーID"), itemId);
-}
-
-bool ZiyuJuniSave() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return kset::instance().ziyuTab().saveOrder(*cn);
-}
+bool ZiyuJuniSave() { return pages().ziyuJuniSave(); }
 
 // ---------------------------------------------------------------- saved searches
 
 void CustmListHyouzi() {
     Module1::SqlText = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
-    if (db::Connection* cn = connection()) kset::instance().custmTab().list(*cn);
+    pages().custmList();
 }
 
-bool CustmAdd() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    const upkcustm& f = upkcustm::instance();
-    return common::addSavedSearch(*cn, f.Combo1->currentText(), f.custm->text(),
-                                  kset::instance().custmTab().itemCount() + 1);
-}
+bool CustmAdd() { return pages().custmAdd(); }
 
-bool CustmUpdate() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    const upkcustm& f = upkcustm::instance();
-    return common::updateSavedSearch(*cn, Module1::SqlText, f.Combo1->currentText(), f.custm->text());
-}
+bool CustmUpdate() { return pages().custmUpdate(Module1::SqlText); }
 
-bool CustmJuniSave() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return kset::instance().custmTab().saveOrder(*cn);
-}
+bool CustmJuniSave() { return pages().custmJuniSave(); }
 
 }  // namespace Module2

@@ -24,9 +24,12 @@ db::Connection* connection() {
     return nullptr;
 }
 
-common::FreeItemName dialogItem() {
-    const upcziyu& f = upcziyu::instance();
-    return {f.ziyu->text(), f.Combo3->currentText(), f.Combo4->currentText()};
+const common::SettingsPageProcs& pages() {
+    static const common::SettingsPageProcs p{
+        connection, []() -> common::SettingsForm& { return cset::instance(); },
+        []() -> const common::FreeItemNameEditor& { return upcziyu::instance(); },
+        []() -> const common::SavedSearchEditor& { return upccustm::instance(); }, QStringLiteral("修理ID")};
+    return p;
 }
 }  // namespace
 
@@ -49,60 +52,29 @@ bool ZiyuCountLoad() {
 
 void ZiyuListHyouzi() {
     Module1::SqlText = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
-    if (db::Connection* cn = connection()) cset::instance().ziyuTab().list(*cn);
+    pages().ziyuList();
 }
 
-bool ZiyuAdd() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return common::addFreeItemName(*cn, dialogItem(), cset::instance().ziyuTab().itemCount() + 1);
-}
+bool ZiyuAdd() { return pages().ziyuAdd(); }
 
-bool ZiyuUpdate() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return common::updateFreeItemName(*cn, Module1::SqlText, dialogItem());
-}
+bool ZiyuUpdate() { return pages().ziyuUpdate(Module1::SqlText); }
 
-bool ZiyuNaiyoAdd(qint64 itemId) {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return common::addFreeItemTemplate(*cn, QStringLiteral("修理ID"), itemId);
-}
+bool ZiyuNaiyoAdd(qint64 itemId) { return pages().ziyuNaiyoAdd(itemId); }
 
-bool ZiyuJuniSave() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return cset::instance().ziyuTab().saveOrder(*cn);
-}
+bool ZiyuJuniSave() { return pages().ziyuJuniSave(); }
 
 // ---------------------------------------------------------------- saved searches
 
 void CustmListHyouzi() {
     Module1::SqlText = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
-    if (db::Connection* cn = connection()) cset::instance().custmTab().list(*cn);
+    pages().custmList();
 }
 
-bool CustmAdd() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    const upccustm& f = upccustm::instance();
-    return common::addSavedSearch(*cn, f.Combo1->currentText(), f.custm->text(),
-                                  cset::instance().custmTab().itemCount() + 1);
-}
+bool CustmAdd() { return pages().custmAdd(); }
 
-bool CustmUpdate() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    const upccustm& f = upccustm::instance();
-    return common::updateSavedSearch(*cn, Module1::SqlText, f.Combo1->currentText(), f.custm->text());
-}
+bool CustmUpdate() { return pages().custmUpdate(Module1::SqlText); }
 
-bool CustmJuniSave() {
-    db::Connection* cn = connection();
-    if (!cn) return false;
-    return cset::instance().custmTab().saveOrder(*cn);
-}
+bool CustmJuniSave() { return pages().custmJuniSave(); }
 
 // ---------------------------------------------------------------- registration
 
