@@ -302,36 +302,16 @@ bool RogPreviewHyouzi() {
 
 // ============================================================== schedule entries
 
-void YoteiEditClear() {
-    upkyotei& f = upkyotei::instance();
-    f.DTPicker6->setValue(QDate::currentDate());
-    f.DTPicker7->setTime(QTime(0, 0));
-    f.yotei1->clear();
-}
-
-namespace {
-void writeScheduleFields(db::Recordset& rs) {
-    const upkyotei& f = upkyotei::instance();
-    rs.setField(QStringLiteral("日付"), db::Value(f.DTPicker6->storedText()));
-    rs.setField(QStringLiteral("時刻"), db::Value(f.DTPicker7->time().toString(QStringLiteral("HH:mm"))));
-    if (!f.yotei1->text().isEmpty()) rs.setField(QStringLiteral("予定"), db::Value(f.yotei1->text()));
-    rs.setField(kStamp, db::Value(db::nowStamp()));
-}
-}  // namespace
+void YoteiEditClear() { upkyotei::instance().clearEntry(); }
 
 bool YoteiAdd() {
     db::Connection* cn = kcnReported();
-    if (!cn) return false;
-    return common::writeNewRow(*cn, QStringLiteral("予定"), false, [](db::Recordset& rs) {
-        rs.setField(QStringLiteral("予定識別ID"), db::Value(0));
-        writeScheduleFields(rs);
-    });
+    return cn && upkyotei::instance().addEntry(*cn);
 }
 
 bool YoteiUpdate() {
     db::Connection* cn = kcnReported();
-    if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, false, writeScheduleFields);
+    return cn && upkyotei::instance().updateEntry(*cn, Module1::SqlText);
 }
 
 // ============================================================== refresh steps

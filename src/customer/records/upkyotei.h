@@ -1,21 +1,11 @@
 #pragma once
-// The schedule entry editor "予定編集": adds, changes and deletes one entry of the
-// week schedule. While changing, the entry's key is in the dialog's tag.
-#include <QLineEdit>
-#include <QTimeEdit>
+// The customer side's schedule entry editor "予定編集" (the dialog is shared).
+#include "common/scheduleeditor.h"
 
-#include "common/recordeditor.h"
-#include "platform/ui/controls.h"
-
-class upkyotei : public common::RecordEditorOf<upkyotei> {
+class upkyotei : public common::ScheduleEditor {
     Q_OBJECT
 public:
     upkyotei();
-
-    ui::DatePicker* DTPicker6;  // 予定日
-    QTimeEdit* DTPicker7;       // 時間, "HH:mm"
-    QLineEdit* yotei1;          // 予定内容
-
-    // The key of the entry being changed (予定更新ID-予定識別ID-予定ID-更新日時).
-    QString Tag;
+    static upkyotei& instance() { return ui::defaultInstance<upkyotei>(); }
+    static bool loaded() { return ui::isLoaded<upkyotei>(); }
 };

@@ -35,37 +35,20 @@ db::Connection* connectionReported() {
     return nullptr;
 }
 
-void writeScheduleFields(db::Recordset& rs) {
-    const upcyotei& f = upcyotei::instance();
-    rs.setField(QStringLiteral("日付"), db::Value(f.DTPicker6->storedText()));
-    rs.setField(QStringLiteral("時刻"), db::Value(f.DTPicker7->time().toString(QStringLiteral("HH:mm"))));
-    rs.setField(QStringLiteral("予定"), db::Value(f.yotei1->text()));
-    rs.setField(kStamp, db::Value(db::nowStamp()));
-}
 }  // namespace
 
 // ---------------------------------------------------------------- schedule entries
 
-void YoteiEditClear() {
-    upcyotei& f = upcyotei::instance();
-    f.DTPicker6->setValue(QDate::currentDate());
-    f.DTPicker7->setTime(QTime(0, 0));
-    f.yotei1->clear();
-}
+void YoteiEditClear() { upcyotei::instance().clearEntry(); }
 
 bool YoteiAdd() {
     db::Connection* cn = connectionReported();
-    if (!cn) return false;
-    return common::writeNewRow(*cn, QStringLiteral("予定"), false, [](db::Recordset& rs) {
-        rs.setField(QStringLiteral("予定識別ID"), db::Value(0));
-        writeScheduleFields(rs);
-    });
+    return cn && upcyotei::instance().addEntry(*cn);
 }
 
 bool YoteiUpdate() {
     db::Connection* cn = connectionReported();
-    if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, false, writeScheduleFields);
+    return cn && upcyotei::instance().updateEntry(*cn, Module1::SqlText);
 }
 
 // ---------------------------------------------------------------- masters
