@@ -72,27 +72,13 @@ void kokyaku::place(QWidget* w, double left, double top, double width, double he
 
 void kokyaku::buildListHeaderControls(int i, QWidget* parent, double left, double top) {
     const size_t n = static_cast<size_t>(i);
-    auto* sb = new ui::ScrollBar(Qt::Horizontal, parent);
-    sb->setMin(1);
-    sb->setMax(1);
-    sb->setValue(1);
-    sb->setEnabled(false);
-    place(sb, left, top + 30, 1100, 255);
-    lblKogen[n] = new QLabel(QStringLiteral("現在:0"), parent);
-    place(lblKogen[n], left + 1150, top, 700, 315);
-    lblKomax[n] = new QLabel(QStringLiteral("最大:0"), parent);
-    place(lblKomax[n], left + 1850, top, 700, 315);
-    lblTotal[n] = new QLabel(QStringLiteral("合計:0"), parent);
-    place(lblTotal[n], left + 2550, top, 1000, 315);
-    chksyosai[n] = new QCheckBox(QStringLiteral("詳細"), parent);
-    place(chksyosai[n], left + 3550, top, 750, 315);
-    for (QWidget* w : {static_cast<QWidget*>(lblKogen[n]), static_cast<QWidget*>(lblKomax[n]),
-                       static_cast<QWidget*>(lblTotal[n]), static_cast<QWidget*>(chksyosai[n])}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        w->setPalette(p);
-    }
-    (i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3) = sb;
+    const common::PagingHeader h = common::buildPagingHeader(
+        parent, left, top, [this](QWidget* w, double l, double t, double wd, double ht) { place(w, l, t, wd, ht); });
+    lblKogen[n] = h.current;
+    lblKomax[n] = h.pages;
+    lblTotal[n] = h.total;
+    chksyosai[n] = h.detail;
+    (i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3) = h.scroll;
 }
 
 void kokyaku::build() {

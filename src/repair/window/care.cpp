@@ -79,24 +79,13 @@ void care::showFrame(int frame) {
 
 void care::buildPaging(int i, QWidget* parent, double left, double top) {
     const size_t n = static_cast<size_t>(i);
-    auto* sb = new ui::ScrollBar(Qt::Horizontal, parent);
-    sb->setMin(1);
-    sb->setMax(1);
-    sb->setValue(1);
-    sb->setEnabled(false);
-    setTwips(sb, left, top + 30, 1100, 255);
-    lblCagen[n] = new QLabel(QStringLiteral("現在:0"), parent);
-    setTwips(lblCagen[n], left + 1150, top, 700, 315);
-    lblCamax[n] = new QLabel(QStringLiteral("最大:0"), parent);
-    setTwips(lblCamax[n], left + 1850, top, 700, 315);
-    lblTotal[n] = new QLabel(QStringLiteral("合計:0"), parent);
-    setTwips(lblTotal[n], left + 2550, top, 1000, 315);
-    chksyosai[n] = new QCheckBox(QStringLiteral("詳細"), parent);
-    setTwips(chksyosai[n], left + 3550, top, 750, 315);
-    for (QWidget* w : {static_cast<QWidget*>(lblCagen[n]), static_cast<QWidget*>(lblCamax[n]),
-                       static_cast<QWidget*>(lblTotal[n]), static_cast<QWidget*>(chksyosai[n])})
-        whiteText(w);
-    (i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3) = sb;
+    const common::PagingHeader h = common::buildPagingHeader(
+        parent, left, top, [this](QWidget* w, double l, double t, double wd, double ht) { setTwips(w, l, t, wd, ht); });
+    lblCagen[n] = h.current;
+    lblCamax[n] = h.pages;
+    lblTotal[n] = h.total;
+    chksyosai[n] = h.detail;
+    (i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3) = h.scroll;
 }
 
 void care::build() {
