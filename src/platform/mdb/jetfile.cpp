@@ -17,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <utility>
 #include <fcntl.h>
 #include <poll.h>
@@ -213,8 +214,10 @@ public:
     QString value(MdbColumn* col) {
         if (col->col_type == MDB_BOOL) {
             // libmdb writes a bound Yes/No column's text; the mask bit is the value.
-            return QString::fromLatin1(boolText(col)) == QLatin1String("1") ? QStringLiteral("True")
-                                                                            : QStringLiteral("False");
+            const QString t = QString::fromLatin1(boolText(col));
+            return t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                       ? QStringLiteral("True")
+                       : QStringLiteral("False");
         }
         const int start = col->cur_value_start;
         const int len = col->cur_value_len;
@@ -269,10 +272,10 @@ public:
         }
     }
 
-    void bindBool(MdbColumn* col, int index) {
+    void bindBool(MdbTableDef* table, MdbColumn* col, int index) {
         if (boolBufs_.size() <= index) boolBufs_.resize(index + 1);
         boolBufs_[index].fill('\0', 64);
-        mdb_bind_column(col->table, index + 1, boolBufs_[index].data(), nullptr);
+        mdb_bind_column(table, index + 1, boolBufs_[index].data(), nullptr);
         boolIndex_.insert(col, index);
     }
 
@@ -341,7 +344,7 @@ void readTable(MdbHandle* mdb, MdbCatalogEntry* entry, qint64 pageCount, Out& ou
     for (unsigned i = 0; i < table->num_cols; ++i) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
         cols.append(col);
-        if (col->col_type == MDB_BOOL) reader.bindBool(col, static_cast<int>(i));
+        if (col->col_type == MDB_BOOL) reader.bindBool(table, col, static_cast<int>(i));
     }
     out.tag(TableTag);
     out.text(QString::fromUtf8(table->name));
@@ -349,9 +352,9 @@ void readTable(MdbHandle* mdb, MdbCatalogEntry* entry, qint64 pageCount, Out& ou
     for (MdbColumn* c : cols) out.text(QString::fromUtf8(c->name));
 
     mdb_rewind_table(table);
-    // A data page holds at most a few hundred rows: more than that per page means
+    // More rows than the definition counts, or than the pages can hold, means
     // libmdb is going round in circles.
-    const qint64 rowLimit = pageCount * 512;
+    const qint64 rowLimit = std::min<qint64>(pageCount * 512, table->num_rows);
     qint64 count = 0;
     while (mdb_fetch_row(table)) {
         if (++count > rowLimit) throw Damage{};
@@ -407,6 +410,9 @@ void readTable(MdbHandle* mdb, MdbCatalogEntry* entry, qint64 pageCount, Out& ou
 
 // Runs the child and collects what it sends; an empty result means failure.
 QByteArray runChild(const QString& path, qint64 pageCount) {
+    // A sound file's texts take a few times its size at most; a child sending far
+    // more is repeating itself.
+    const qint64 outputLimit = pageCount * kPageSize * 16 + (16 << 20);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
     const pid_t pid = ::fork();
@@ -421,7 +427,7 @@ QByteArray runChild(const QString& path, qint64 pageCount) {
     }
     ::close(fds[1]);
     QByteArray data;
-    bool stalled = false;
+    bool stalled = false;  // or running away
     char buf[65536];
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
@@ -435,6 +441,10 @@ QByteArray runChild(const QString& path, qint64 pageCount) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         data.append(buf, n);
+        if (data.size() > outputLimit) {
+            stalled = true;
+            break;
+        }
     }
     ::close(fds[0]);
     if (stalled) ::kill(pid, SIGKILL);

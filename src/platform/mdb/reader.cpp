@@ -17,7 +17,7 @@ QString Row::text(QStringView column) const {
     const int i = position(column);
     if (i < 0 || i >= values_.size())
         throw db::Error(db::ErrorKind::NoSuchColumn,
-                        QStringLiteral("項目 '%1' がありません。").arg(column));
+                        QStringLiteral("列「%1」が見つかりません。").arg(column));
     const QString& v = values_[i];
     return v.isNull() ? QStringLiteral("") : v;
 }
@@ -26,7 +26,7 @@ bool Row::isNull(QStringView column) const {
     const int i = position(column);
     if (i < 0 || i >= values_.size())
         throw db::Error(db::ErrorKind::NoSuchColumn,
-                        QStringLiteral("項目 '%1' がありません。").arg(column));
+                        QStringLiteral("列「%1」が見つかりません。").arg(column));
     return values_[i].isNull();
 }
 
@@ -64,7 +64,7 @@ const MemoryReader::Table& MemoryReader::table(QStringView name) const {
     const auto it = byName_.constFind(db::fold(name));
     if (it == byName_.constEnd())
         throw db::Error(db::ErrorKind::NoSuchTable,
-                        QStringLiteral("テーブル '%1' がありません。").arg(name));
+                        QStringLiteral("テーブル「%1」が見つかりません。").arg(name));
     return tables_[*it];
 }
 
