@@ -8,7 +8,6 @@
 // for too long, and a child that dies or reports damage becomes a clear message.
 // Values are decoded here from the row bytes libmdb locates, with bounds checks,
 // so memo texts come whole and dates and money in the program's text forms.
-#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
