@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
@@ -43,6 +44,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(QStringLiteral("background: #000080; color: white; font-weight: bold; padding: 2px;"));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 
@@ -198,6 +200,7 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
     g4->addWidget(makeBox(13, reception), 3, 1, 1, 3);
     g4->setColumnStretch(1, 1);
     g4->setColumnStretch(3, 1);
+    for (size_t i : {12, 13}) CareText[i]->setMaximumHeight(80);
     p2->addWidget(reception);
 
     auto* partsBox = new QGroupBox(QStringLiteral("修理明細"), details);
@@ -307,10 +310,14 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
 }
 
 void upcare::Form_Load() {
-    if (const QScreen* s = screen()) {
-        const QRect r = s->availableGeometry();
-        move(r.left() + (r.width() - frameGeometry().width()) / 2, r.top());
-    }
+    // Placed once shown, when its frame is known: centred across, the frame's top at the screen's top.
+    QTimer::singleShot(0, this, [this] {
+        if (const QScreen* s = screen()) {
+            const QRect r = s->availableGeometry();
+            const QRect frame = frameGeometry();
+            move(r.left() + (r.width() - frame.width()) / 2 + (x() - frame.x()), r.top() + (y() - frame.y()));
+        }
+    });
     Combo7->clear();
     Combo7->addItems(Module3::cboMeka);
     Combo14->clear();

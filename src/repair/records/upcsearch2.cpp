@@ -21,6 +21,7 @@ namespace {
 QLabel* bar(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("background: #000080; color: white; font-weight: bold; padding: 2px;"));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 
