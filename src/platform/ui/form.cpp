@@ -224,7 +224,8 @@ void Form::prepareShowing() {
     if (isVisible()) return;  // already placed; showing it again only raises it
     owner_ = mainWindow_ ? nullptr : findOpener(this);
     if (owner_ && windowType() == Qt::Window)
-        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint | (windowFlags() & Qt::WindowStaysOnTopHint));
     winId();  // the native window, so that it can be tied to its owner
     if (QWindow* w = windowHandle())
         w->setTransientParent(owner_ ? owner_->window()->windowHandle() : nullptr);

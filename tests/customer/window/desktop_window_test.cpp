@@ -2,6 +2,7 @@
 // field and belong to the window, Enter starts a search, every toolbar button shows a
 // picture and names its function and key.
 #include <QAction>
+#include <QMenu>
 #include <QWindow>
 
 #include "common/recordeditor.h"
@@ -11,6 +12,7 @@
 #include "customer/records/upkyotei.h"
 #include "customer/window/finding_fixture.h"
 #include "customer/window/ksearch.h"
+#include "shell/info.h"
 #include "support/testmain.h"
 
 using namespace finding;
@@ -23,6 +25,13 @@ QWidget* firstField(common::RecordEditor& f) {
     for (QWidget* w : f.fields())
         if (w->isEnabled() && w->isVisibleTo(&f)) return w;
     return nullptr;
+}
+
+// The file opened as a person opens it, the notice read and clicked away.
+kokyaku& openAndReadNotice(Shop& shop) {
+    kokyaku& k = openShop(shop);
+    if (info::loaded()) info::instance().Label1_Click();
+    return k;
 }
 
 }  // namespace
@@ -46,7 +55,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, form);
         Shop shop;
-        kokyaku& k = openShop(shop);
+        kokyaku& k = openAndReadNotice(shop);
         k.SSTab1->setTab(tab);
         QWidget *focused = nullptr, *first = nullptr, *owner = nullptr;
         QWindow* transient = nullptr;
@@ -70,7 +79,7 @@ private Q_SLOTS:
 
     void enterOnStartSearches() {
         Shop shop;
-        kokyaku& k = openShop(shop);
+        kokyaku& k = openAndReadNotice(shop);
         QWidget* owner = nullptr;
         QWidget *focused = nullptr, *first = nullptr;
         ui::testing::onModal<ksearch>([&](ksearch& s) {
@@ -96,7 +105,7 @@ private Q_SLOTS:
 
     void everyToolbarButtonHasAPictureAndItsKey() {
         Shop shop;
-        kokyaku& k = openShop(shop);
+        kokyaku& k = openAndReadNotice(shop);
         int buttons = 0;
         for (int i = 1; i <= k.Toolbar1->count(); ++i) {
             QAction* a = k.Toolbar1->button(i);
