@@ -2,7 +2,9 @@
 
 #include "platform/core/settings.h"
 #include "platform/ui/desktop.h"
+#include "customer/records/kokyakuconnect.h"
 #include "customer/window/module2_lists.h"
+#include "repair/records/module3_masters.h"
 #include "repair/window/module3_lists.h"
 #include "shell/module1.h"
 
@@ -15,9 +17,12 @@ int main(int argc, char** argv) {
     // Japanese whatever the machine's locale; titles exactly as the windows set them.
     ui::installDesktopConventions(app, QStringLiteral("ヴァルロ３"));
     core::ensureSettingsFile();
-    // The main windows make themselves known to the open dialog.
+    // The main windows make themselves known to the open dialog, then each side's
+    // records fill their window's hooks table (the windows know no dialog of their own).
     Module2::registerKokyakuWindow();
     Module3::registerCareWindow();
+    Module2::registerKokyakuRecords();
+    Module3::registerCareRecordWindows();
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();

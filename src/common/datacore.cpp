@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/transaction.h"
 
 namespace common {
 
@@ -92,36 +93,31 @@ qint64 numberNewRow(db::Connection& cn, const SideSpec& sideDef, int code, QStri
         const qint64 n = cn.lastInsertId();
         const QString rowSql = table->rowQuery + QString::number(n);
         if (lastSql) *lastSql = rowSql;
-        cn.beginTrans();
-        try {
-            const db::Value now(db::nowStamp());
-            db::Recordset row;
-            row.open(rowSql, cn);
-            // A row that already carries another number is not a fresh insert
-            // (the connection's last insert went to another table): never renumber it.
-            if (n <= 0 || row.eof() ||
-                !(row.field(table->businessIdColumn).isNull() || row.field(table->businessIdColumn).toInt() == n))
-                throw db::Error(db::ErrorKind::NoCurrentRow,
-                                QStringLiteral("追加したデータがみつかりません。"));
-            row.setField(table->businessIdColumn, db::Value(n));
-            row.setField(kStampColumn, now);
-            row.update();
-            row.close();
+        db::Transaction trans(cn);
+        const db::Value now(db::nowStamp());
+        db::Recordset row;
+        row.open(rowSql, cn);
+        // A row that already carries another number is not a fresh insert
+        // (the connection's last insert went to another table): never renumber it.
+        if (n <= 0 || row.eof() ||
+            !(row.field(table->businessIdColumn).isNull() || row.field(table->businessIdColumn).toInt() == n))
+            throw db::Error(db::ErrorKind::NoCurrentRow,
+                            QStringLiteral("追加したデータがみつかりません。"));
+        row.setField(table->businessIdColumn, db::Value(n));
+        row.setField(kStampColumn, now);
+        row.update();
+        row.close();
 
-            db::Recordset counter;
-            counter.open(kCounterRowSql, cn);
-            if (counter.eof())
-                throw db::Error(db::ErrorKind::NoCurrentRow,
-                                QStringLiteral("最新発番のデータがみつかりません。"));
-            counter.setField(table->counterColumn, db::Value(n));
-            counter.setField(kStampColumn, now);
-            counter.update();
-            counter.close();
-            cn.commitTrans();
-        } catch (...) {
-            cn.rollbackTrans();
-            throw;
-        }
+        db::Recordset counter;
+        counter.open(kCounterRowSql, cn);
+        if (counter.eof())
+            throw db::Error(db::ErrorKind::NoCurrentRow,
+                            QStringLiteral("最新発番のデータがみつかりません。"));
+        counter.setField(table->counterColumn, db::Value(n));
+        counter.setField(kStampColumn, now);
+        counter.update();
+        counter.close();
+        trans.commit();
         return n;
     } catch (const std::exception& e) {
         reportError(e);

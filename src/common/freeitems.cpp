@@ -44,9 +44,9 @@ FreeItemList::FreeItemList(ui::ListView* list, FreeItemListConfig config, QObjec
 bool FreeItemList::fill() {
     db::Recordset rs;
     try {
-        if (!cfg_.connection || !*cfg_.connection)
+        if (!cfg_.file || !cfg_.file->cn)
             throw db::Error(db::ErrorKind::Closed, QStringLiteral("データが開かれていません。"));
-        rs.open(cfg_.sql(), **cfg_.connection);
+        rs.open(cfg_.sql(), *cfg_.file->cn);
         list_->clear();
         int color = kColorBlue, step = kColorBlue;
         // The templates, one row per displayed item.
@@ -155,9 +155,9 @@ void FreeItemEditor::openFor(const ui::ListItem& row, const QString& ownerKey, c
 }
 
 db::Connection& FreeItemEditor::cn() {
-    if (!cfg_.connection || !*cfg_.connection || !(*cfg_.connection)->isOpen())
+    if (!cfg_.file || !cfg_.file->cn || !cfg_.file->cn->isOpen())
         throw db::Error(db::ErrorKind::Closed, QStringLiteral("データが開かれていません。"));
-    return **cfg_.connection;
+    return *cfg_.file->cn;
 }
 
 void FreeItemEditor::Command1_Click() {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/sidefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/value.h"
 #include "platform/ui/controls.h"
@@ -29,8 +30,7 @@
 namespace common {
 
 struct FreeItemListConfig {
-    std::unique_ptr<db::Connection>* connection = nullptr;
-    // The query of the shown record: item columns (項目ID, 項目識別ID, 項目名) and
+    SideFile* file = nullptr;  // the side's open file
     // content columns (項目内容更新ID, the owner ID column, 項目内容, 更新日時), the
     // template rows (owner ID 0) first, each group in 順位 order.
     std::function<QString()> sql;
@@ -63,8 +63,7 @@ private:
 };
 
 struct FreeItemEditorConfig {
-    std::unique_ptr<db::Connection>* connection = nullptr;
-    // The shown record's row (parent check before an add, recent-change stamp), from
+    SideFile* file = nullptr;  // the side's open file
     // the parts of the record's key as the opener gave it.
     std::function<QString(const QStringList& owner)> ownerSql;
     // The owner columns of a new text row (owner ID and 識別ID).

@@ -37,10 +37,10 @@ void LinkedFiles::listLinks() {
     const std::optional<LinkOwner> owner = cfg_.owner ? cfg_.owner() : std::nullopt;
     list_->clear();
     if (cfg_.setTitle) cfg_.setTitle(owner ? owner->title : QString());
-    if (!owner || !cfg_.connection || !*cfg_.connection) return;
+    if (!owner || !cfg_.file || !cfg_.file->cn) return;
     try {
         db::Recordset rs;
-        rs.open(owner->listSql, **cfg_.connection);
+        rs.open(owner->listSql, *cfg_.file->cn);
         int color = kColorBlue, step = kColorBlue;
         while (!rs.eof()) {
             QStringList parts;
@@ -61,8 +61,8 @@ void LinkedFiles::listLinks() {
 }
 
 bool LinkedFiles::addRow(const LinkOwner& owner, const QString& fileName, const QString& path) {
-    if (!cfg_.connection || !*cfg_.connection) return false;
-    return writeNewRow(**cfg_.connection, cfg_.table, false, [&](db::Recordset& rs) {
+    if (!cfg_.file || !cfg_.file->cn) return false;
+    return writeNewRow(*cfg_.file->cn, cfg_.table, false, [&](db::Recordset& rs) {
         for (const auto& [column, value] : owner.columns) rs.setField(column, value);
         rs.setField(kName, db::Value(fileName));
         rs.setField(kPlace, db::Value(path));
@@ -72,8 +72,8 @@ bool LinkedFiles::addRow(const LinkOwner& owner, const QString& fileName, const 
 
 bool LinkedFiles::link(const QString& path) {
     const std::optional<LinkOwner> owner = cfg_.owner ? cfg_.owner() : std::nullopt;
-    if (!owner || !cfg_.connection || !*cfg_.connection) return false;
-    db::Connection& cn = **cfg_.connection;
+    if (!owner || !cfg_.file || !cfg_.file->cn) return false;
+    db::Connection& cn = *cfg_.file->cn;
     if (!parentCheck(cn, owner->ownerSql)) return false;
     // A failed insert is not numbered: numbering would give the number to another row.
     if (!addRow(*owner, QFileInfo(path).fileName(), path)) return false;
@@ -101,7 +101,7 @@ void LinkedFiles::addDropped(const QStringList& paths) {
 
 void LinkedFiles::removeSelected() {
     const ui::ListItem row = list_->selectedItem();
-    if (!row || !cfg_.connection || !*cfg_.connection) return;
+    if (!row || !cfg_.file || !cfg_.file->cn) return;
     if (cfg_.setWindowsEnabled) cfg_.setWindowsEnabled(false);
     struct Reenable {
         const LinkedFilesConfig& c;
@@ -111,7 +111,7 @@ void LinkedFiles::removeSelected() {
     } reenable{cfg_};
     if (cfg_.confirmRemove && !cfg_.confirmRemove(row.text())) return;
     const QStringList parts = splitKey(row.key());
-    db::Connection& cn = **cfg_.connection;
+    db::Connection& cn = *cfg_.file->cn;
     try {
         if (updateCheck(cn, cfg_.rowSql(parts), parts.value(parts.size() - 1)) != kGoOn) return;
         runStatement(cn, cfg_.deleteSql(parts));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/sides.h"
+#include "common/sidefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/value.h"
 
@@ -36,7 +37,7 @@ struct LinkOwner {
 };
 
 struct LinkedFilesConfig {
-    std::unique_ptr<db::Connection>* connection = nullptr;
+    SideFile* file = nullptr;  // the side's open file
     const SideSpec* side = nullptr;
     int numberCode = 0;  // the link table's numbering code
     QString table;       // the link table

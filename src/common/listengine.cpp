@@ -104,11 +104,12 @@ bool PagedList::pagedMode() const { return c_.paged->isChecked(); }
 long long PagedList::query(const QString& sql) {
     WindowBusy hourglass(c_.window);
     try {
-        if (!*cfg_.recordset) *cfg_.recordset = std::make_unique<db::Recordset>();
-        if (!*cfg_.connection) throw db::Error(db::ErrorKind::Closed, QStringLiteral("データが開かれていません。"));
-        db::Recordset& rs = **cfg_.recordset;
+        std::unique_ptr<db::Recordset>& listRs = slot();
+        if (!listRs) listRs = std::make_unique<db::Recordset>();
+        if (!cfg_.file->cn) throw db::Error(db::ErrorKind::Closed, QStringLiteral("データが開かれていません。"));
+        db::Recordset& rs = *listRs;
         if (rs.isOpen()) rs.close();
-        rs.open(sql, **cfg_.connection);
+        rs.open(sql, *cfg_.file->cn);
         rs.setPageSize(1);
         const long long total = rs.pageCount();
         if (pagedMode()) {
@@ -135,14 +136,14 @@ long long PagedList::query(const QString& sql) {
         c_.total->setText(QStringLiteral("合計:") + QString::number(total));
         return total;
     } catch (const std::exception& e) {
-        if (*cfg_.recordset && (*cfg_.recordset)->isOpen()) (*cfg_.recordset)->close();
+        if (db::Recordset* rs = recordset(); rs && rs->isOpen()) rs->close();
         reportError(e);
         return -1;
     }
 }
 
 void PagedList::close() {
-    if (*cfg_.recordset && (*cfg_.recordset)->isOpen()) (*cfg_.recordset)->close();
+    if (db::Recordset* rs = recordset(); rs && rs->isOpen()) rs->close();
 }
 
 void PagedList::page() {

@@ -8,9 +8,9 @@
 // with the labels 現在:/最大:/合計:, a scroll bar choosing the page and the arrow
 // keys turning pages at the page's edges.
 //
-// A list is a configuration of PagedList: its controls, its recordset and
-// connection, its page size and busy flag (public variables of the side's
-// module), what a row shows (key fields ending with the change stamp, row text,
+// A list is a configuration of PagedList: its controls, the side's open file and
+// which of the file's three lists it is (the recordset is the file's), its page
+// size and busy flag (public variables of the side's module), what a row shows (key fields ending with the change stamp, row text,
 // sub-items, print-mark check box, colour rule) and what follows an arrow key.
 #include <QString>
 #include <QStringList>
@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/sidefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/value.h"
@@ -88,8 +89,8 @@ struct PagedListControls {
 };
 
 struct PagedListConfig {
-    std::unique_ptr<db::Connection>* connection = nullptr;  // the side's connection
-    std::unique_ptr<db::Recordset>* recordset = nullptr;    // the list's own
+    SideFile* file = nullptr;  // the side's open file: its connection and the list's recordset
+    int list = 0;              // which of the file's lists (0..2)
     long* pageSize = nullptr;   // rows per page; 0 while the whole result is shown
     bool* busy = nullptr;       // true while code sets the scroll bar or the options
     ListRowSpec row;
@@ -113,7 +114,7 @@ public:
     const PagedListControls& controls() const { return c_; }
     PagedListConfig& config() { return cfg_; }
     bool pagedMode() const;
-    db::Recordset* recordset() const { return cfg_.recordset ? cfg_.recordset->get() : nullptr; }
+    db::Recordset* recordset() const { return cfg_.file ? slot().get() : nullptr; }
 
     // Runs `sql` into the list's recordset, works out the page size from the list's
     // height, sets the scroll bar's range and the three labels. Returns the row count
@@ -143,6 +144,7 @@ public:
     QString selectedKey() const;
 
 private:
+    std::unique_ptr<db::Recordset>& slot() const { return cfg_.file->listRs[static_cast<size_t>(cfg_.list)]; }
     void setCurrentLabel(long long page);
     void turnPage(int delta);
 

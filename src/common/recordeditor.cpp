@@ -1,5 +1,7 @@
 #include "common/recordeditor.h"
 
+#include <optional>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +17,7 @@
 #include "common/datacore.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
+#include "platform/db/transaction.h"
 
 namespace common {
 
@@ -123,21 +126,13 @@ void RecordEditor::runAdd() {
     }
     // The insert and its numbering are one step: a row is never left without its
     // number, and a failed insert ends the add with nothing numbered, touched or refreshed.
-    db::Connection* cn = p.connection ? &p.connection() : nullptr;
-    if (cn) cn->beginTrans();
-    bool written = false;
-    try {
-        written = p.add && p.add(parentParts);
+    {
+        db::Transaction trans(p.file ? &p.file->openConnection() : nullptr);
+        bool written = p.add && p.add(parentParts);
         if (written && p.numberingCode != 0 && p.number) written = p.number(p.numberingCode);
-    } catch (...) {
-        if (cn) cn->rollbackTrans();
-        throw;
+        if (!written) return;
+        trans.commit();
     }
-    if (!written) {
-        if (cn) cn->rollbackTrans();
-        return;
-    }
-    if (cn) cn->commitTrans();
     afterWrite(EditorAction::Add, parentParts);
     if (p.stayOpen) {
         p.stayOpen(EditorAction::Add);
@@ -178,15 +173,12 @@ void RecordEditor::runDelete() {
     if (p.updateCheck(sql, parts.value(p.stampPart)) != kGoOn) return;
 
     // The row and its dependent rows go together, or none of them.
-    db::Connection& cn = p.connection();
+    db::Connection& cn = p.file->openConnection();
     const QStringList statements = p.deleteStatements ? p.deleteStatements(parts) : QStringList();
-    cn.beginTrans();
-    try {
+    {
+        db::Transaction trans(cn);
         for (const QString& s : statements) cn.execute(s);
-        cn.commitTrans();
-    } catch (...) {
-        cn.rollbackTrans();
-        throw;
+        trans.commit();
     }
     afterWrite(EditorAction::Delete, parts);
     if (p.stayOpen) p.stayOpen(EditorAction::Delete);
@@ -227,24 +219,21 @@ namespace {
 bool write(db::Connection& cn, const QString& source, bool addNew, bool transaction,
            const std::function<void(db::Recordset&)>& fill) {
     db::Recordset rs;
-    bool begun = false;
+    std::optional<db::Transaction> trans;
     try {
         rs.open(source, cn);
-        if (transaction) {
-            cn.beginTrans();
-            begun = true;
-        }
+        if (transaction) trans.emplace(cn);
         if (addNew) rs.addNew();
         else if (rs.eof())
             throw db::Error(db::ErrorKind::NoCurrentRow,
                             QStringLiteral("データが削除されている為、更新できません。"));
         fill(rs);
         rs.update();
-        if (begun) cn.commitTrans();
+        if (trans) trans->commit();
         rs.close();
         return true;
     } catch (const std::exception& e) {
-        if (begun) cn.rollbackTrans();
+        if (trans) trans->rollback();
         if (rs.isOpen()) {
             if (rs.editing()) rs.cancelUpdate();
             rs.close();

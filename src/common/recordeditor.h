@@ -44,6 +44,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "common/sidefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/form.h"
@@ -70,8 +71,8 @@ enum class EditorAction { Add, Change, Delete };
 // What one record brings to the sequences. Every function may be left empty
 // where the record has no such step.
 struct RecordProtocol {
-    // The side's connection (the delete runs its statements on it).
-    std::function<db::Connection&()> connection;
+    // The side's open file (the insert and the delete run on its connection).
+    SideFile* file = nullptr;
 
     // Required fields: true when one of them is empty (length 0). The message
     // (mostly ending in "は空白禁止です。") is shown with requiredStyle's icon.

@@ -32,7 +32,7 @@ ScheduleEditor::ScheduleEditor(const ScheduleSide& side) : RecordEditor(QStringL
     finishFields(body, {DTPicker6, DTPicker7, yotei1});
 
     RecordProtocol& p = protocol();
-    p.connection = side.connection;
+    p.file = side.file;
     p.requiredEmpty = [this] { return yotei1->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("予定は空白禁止です。");
     p.add = [add = side.add](const QStringList&) { return add(); };

@@ -16,7 +16,7 @@ namespace common {
 QString scheduleRowSql(const QStringList& keyParts);
 
 struct ScheduleSide {
-    std::function<db::Connection&()> connection;
+    SideFile* file = nullptr;  // the side's open file
     std::function<bool()> add;     // the side's YoteiAdd
     // The side's YoteiUpdate on the row `sql` selects, and the row's SQL text for a key
     // (the side keeps both in its shared scratch state).

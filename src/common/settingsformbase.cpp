@@ -276,53 +276,53 @@ FreeItemName dialogItem(const FreeItemNameEditor& f) {
 }  // namespace
 
 void SettingsPageProcs::ziyuList() const {
-    if (db::Connection* cn = connection()) form().ziyuTab().list(*cn);
+    if (db::Connection* cn = file->connectionReported()) form().ziyuTab().list(*cn);
 }
 
 bool SettingsPageProcs::ziyuAdd() const {
-    db::Connection* cn = connection();
+    db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return addFreeItemName(*cn, dialogItem(freeItemEditor()), form().ziyuTab().itemCount() + 1);
 }
 
 bool SettingsPageProcs::ziyuUpdate(const QString& sql) const {
-    db::Connection* cn = connection();
+    db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return updateFreeItemName(*cn, sql, dialogItem(freeItemEditor()));
 }
 
 bool SettingsPageProcs::ziyuNaiyoAdd(qint64 itemId) const {
-    db::Connection* cn = connection();
+    db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return addFreeItemTemplate(*cn, ownerColumn, itemId);
 }
 
 bool SettingsPageProcs::ziyuJuniSave() const {
-    db::Connection* cn = connection();
+    db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return form().ziyuTab().saveOrder(*cn);
 }
 
 void SettingsPageProcs::custmList() const {
-    if (db::Connection* cn = connection()) form().custmTab().list(*cn);
+    if (db::Connection* cn = file->connectionReported()) form().custmTab().list(*cn);
 }
 
 bool SettingsPageProcs::custmAdd() const {
-    db::Connection* cn = connection();
+    db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     const SavedSearchEditor& f = searchEditor();
     return addSavedSearch(*cn, f.Combo1->currentText(), f.custm->text(), form().custmTab().itemCount() + 1);
 }
 
 bool SettingsPageProcs::custmUpdate(const QString& sql) const {
-    db::Connection* cn = connection();
+    db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     const SavedSearchEditor& f = searchEditor();
     return updateSavedSearch(*cn, sql, f.Combo1->currentText(), f.custm->text());
 }
 
 bool SettingsPageProcs::custmJuniSave() const {
-    db::Connection* cn = connection();
+    db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return form().custmTab().saveOrder(*cn);
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "common/sidefile.h"
 #include "common/settingsform.h"
 #include "common/sides.h"
 #include "platform/ui/controls.h"
@@ -147,8 +148,8 @@ private:
 // changed and given their new 順位 on the side's connection. Each reports its
 // own failure; those that write return false then.
 struct SettingsPageProcs {
-    // The side's connection, or nullptr after the reason was shown.
-    std::function<db::Connection*()> connection;
+    // The side's open file.
+    SideFile* file = nullptr;
     std::function<SettingsForm&()> form;
     std::function<const FreeItemNameEditor&()> freeItemEditor;
     std::function<const SavedSearchEditor&()> searchEditor;

@@ -6,6 +6,7 @@
 #include "platform/db/fold.h"
 #include "platform/db/recordset.h"
 #include "platform/db/value.h"
+#include "platform/db/transaction.h"
 
 namespace common {
 
@@ -78,14 +79,9 @@ bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
     }
     if (version != kOldVersion) return true;
     try {
-        cn.beginTrans();
-        try {
-            upgrade311(cn, sideDef);
-            cn.commitTrans();
-        } catch (...) {
-            cn.rollbackTrans();
-            throw;
-        }
+        db::Transaction trans(cn);
+        upgrade311(cn, sideDef);
+        trans.commit();
         return true;
     } catch (const std::exception& e) {
         message(QStringLiteral("データファイルを新しい形式に更新できませんでした。") + QStringLiteral("\r\n") +

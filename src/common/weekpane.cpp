@@ -114,11 +114,11 @@ void WeekPane::YoteiDayHyouzi() {
 void WeekPane::YoteiListHyouzi() {
     for (ui::ListView* l : ListView8) l->clear();
     try {
-        if (!cfg_.connection || !*cfg_.connection) return;
+        if (!cfg_.file || !cfg_.file->cn) return;
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT * From 予定 WHERE 日付 Between '") + date1[0]->text() +
                     QStringLiteral("' And '") + date1[6]->text() + QStringLiteral("' ORDER BY 日付,時刻"),
-                **cfg_.connection);
+                *cfg_.file->cn);
         // Each entry goes to the day whose caption it carries; an entry whose date is
         // written in another form belongs to no day and is passed over alone.
         while (!rs.eof()) {

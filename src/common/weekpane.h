@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/sidefile.h"
 #include "platform/db/connection.h"
 #include "platform/ui/controls.h"
 
@@ -25,7 +26,7 @@ class QMenu;
 namespace common {
 
 struct WeekPaneConfig {
-    std::unique_ptr<db::Connection>* connection = nullptr;  // the side's connection
+    SideFile* file = nullptr;  // the side's open file
     // True while the settings row shows the pane (予定表示 = 0).
     std::function<bool()> shown;
     // The window's toolbar: its buttons 9 to 12 and 17 show and hide with the pane.

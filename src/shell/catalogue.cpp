@@ -1,5 +1,6 @@
 #include "shell/catalogue.h"
 
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
 #include "shell/module1.h"
+#include "platform/db/transaction.h"
 
 namespace Module1 {
 
@@ -62,22 +64,21 @@ bool AdminLoad(QString& name) {
 
 bool AdminSave(const QString& name, const QString& newPassword) {
     db::Connection* cn = nullptr;
-    bool began = false;
+    std::optional<db::Transaction> trans;
     try {
         cn = &CatalogueConnection();
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From main Where 種類 = ?"), *cn, {kAdminKind});
         const db::Value hash = storedPassword(newPassword);
-        cn->beginTrans();
-        began = true;
+        trans.emplace(*cn);
         rs.setField(kNameColumn, name);
         if (!newPassword.isEmpty()) rs.setField(kPasswordColumn, hash);
         rs.setField(kStampColumn, db::nowStamp());
         rs.update();
-        cn->commitTrans();
+        trans->commit();
         return true;
     } catch (const std::exception& e) {
-        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
+        if (trans) trans->rollback();
         ReportError(e);
         return false;
     }
@@ -182,14 +183,13 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
 bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
                 const QString& lockPassword) {
     db::Connection* cn = nullptr;
-    bool began = false;
+    std::optional<db::Transaction> trans;
     try {
         cn = &CatalogueConnection();
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From main Where [No] = ?"), *cn, {db::Value(no)});
         const db::Value hash = storedPassword(lockPassword);
-        cn->beginTrans();
-        began = true;
+        trans.emplace(*cn);
         rs.setField(kNameColumn, newName);
         if (!lockPassword.isEmpty()) rs.setField(kPasswordColumn, hash);
         rs.update();
@@ -198,7 +198,7 @@ bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QStr
             const QString to = dataFilePath(side, newName);
             if (!QFileInfo::exists(from)) {
                 // Nothing to rename: the entry keeps its new name all the same.
-                cn->commitTrans();
+                trans->commit();
                 ShowMessage(fileMissingText(), ui::OkOnly);
                 return false;
             }
@@ -207,10 +207,10 @@ bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QStr
             if (!QFile::rename(from, to))
                 throw db::Error(db::ErrorKind::Other, QStringLiteral("ファイルの名前を変更できませんでした。"));
         }
-        cn->commitTrans();
+        trans->commit();
         return true;
     } catch (const std::exception& e) {
-        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
+        if (trans) trans->rollback();
         ReportError(e);
         return false;
     }

@@ -5,7 +5,9 @@
 //
 // The main windows live above the shell, so each side registers what opening a
 // file into its window means (registerSideWindow); the dialog itself only knows
-// the catalogue, the lock password and the order of the hand-over.
+// the catalogue, the lock password and the order of the hand-over. The registry is
+// also the one way a side, the printing or the conversion reaches another side's
+// open file and window.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -13,14 +15,17 @@
 #include <functional>
 #include <vector>
 
+#include "common/sidefile.h"
 #include "common/sides.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
 namespace shell {
 
-// What a side's window library offers the open dialog.
+// What a side's window library offers the open dialog and the rest of the program.
 struct SideWindow {
+    // The side's open file (its data name is empty while none is open).
+    common::SideFile* file = nullptr;
     // Opens `dataName` at `path` into the side's main window, up to filled lists;
     // `customerNames` are the data names of every customer file. False: the file
     // could not be opened (reported); the side's window and file are as they were.
@@ -30,6 +35,9 @@ struct SideWindow {
     std::function<bool()> windowVisible;
     // Shows the window modeless in the normal state.
     std::function<void()> showWindow;
+    // Shows the window modeless in the state it was left in for the other side's
+    // window; returns it so that the caller can bring it to the front.
+    std::function<QWidget*()> restoreWindow;
     // The notice for the file just opened.
     std::function<QString()> notice;
 };

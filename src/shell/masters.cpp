@@ -1,5 +1,6 @@
 #include "shell/masters.h"
 
+#include <optional>
 #include <QRegularExpression>
 
 #include "common/datacore.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
 #include "shell/module1.h"
+#include "platform/db/transaction.h"
 
 namespace Module1 {
 
@@ -102,24 +104,23 @@ bool MasterAdd(int kind, const MasterFields& fields) { return insertRow(masterSp
 bool MasterUpdate(int kind, qint64 updateId, MasterFields& fields) {
     const MasterSpec& masterDef = masterSpec(kind);
     db::Connection* cn = nullptr;
-    bool began = false;
+    std::optional<db::Transaction> trans;
     try {
         cn = &CatalogueConnection();
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn), *cn,
                 {db::Value(updateId)});
-        cn->beginTrans();
-        began = true;
+        trans.emplace(*cn);
         for (int i = 0; i < 5; ++i) {
             if (masterDef.isPrice(i) && fields[i].isEmpty()) fields[i] = QStringLiteral("0");
             rs.setField(masterDef.columns[i], fields[i]);
         }
         if (masterDef.stampOnWrite) rs.setField(kStampColumn, db::nowStamp());
         rs.update();
-        cn->commitTrans();
+        trans->commit();
         return true;
     } catch (const std::exception& e) {
-        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
+        if (trans) trans->rollback();
         ReportError(e);
         return false;
     }
@@ -128,7 +129,7 @@ bool MasterUpdate(int kind, qint64 updateId, MasterFields& fields) {
 qint64 MasterIdSet(int kind) {
     const MasterSpec& masterDef = masterSpec(kind);
     db::Connection* cn = nullptr;
-    bool began = false;
+    std::optional<db::Transaction> trans;
     try {
         cn = &CatalogueConnection();
         // The row this connection has just inserted, by its own AutoNumber: with
@@ -137,15 +138,14 @@ qint64 MasterIdSet(int kind) {
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT * From %1 Where %2 = ?").arg(masterDef.table, masterDef.updateIdColumn), *cn,
                 {db::Value(id)});
-        cn->beginTrans();
-        began = true;
+        trans.emplace(*cn);
         rs.setField(masterDef.businessIdColumn, db::Value(id));
         rs.setField(kStampColumn, db::nowStamp());
         rs.update();
-        cn->commitTrans();
+        trans->commit();
         return id;
     } catch (const std::exception& e) {
-        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
+        if (trans) trans->rollback();
         ReportError(e);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "common/datacore.h"
 #include "platform/ui/msgbox.h"
 #include "shell/top.h"
+#include "platform/db/transaction.h"
 
 namespace Module1 {
 
@@ -153,7 +154,7 @@ void CheckMainVersion() {
 bool UpgradeMain311() {
     db::Connection& cn = *MainCn;
     try {
-        cn.beginTrans();
+        db::Transaction trans(cn);
         if (!cn.hasColumn(QStringLiteral("共通部品"), QStringLiteral("売値")))
             cn.execute(QStringLiteral("ALTER TABLE 共通部品 ADD COLUMN 売値 Long"));
         if (!cn.hasColumn(QStringLiteral("共通部品"), QStringLiteral("売値")))
@@ -166,10 +167,9 @@ bool UpgradeMain311() {
         if (rows != 1)
             throw db::Error(db::ErrorKind::Other,
                             QStringLiteral("カタログのバージョン行が見つかりません。"));
-        cn.commitTrans();
+        trans.commit();
         return true;
     } catch (const db::Error& e) {
-        if (cn.inTransaction()) cn.rollbackTrans();
         ShowMessage(QStringLiteral("カタログ main.mdb をバージョン 3.1.1 に更新できませんでした。\n") +
                         e.description(),
                     ui::OkOnly);

@@ -26,7 +26,7 @@ QString entry(const QString& day, const QString& time, const QString& text) {
 // A pane on a fresh data file of one side, in a window of its own.
 struct Pane {
     sidetest::OpenFile file;
-    std::unique_ptr<db::Connection> cn;
+    std::unique_ptr<common::SideFile> sideFile;
     QWidget window;
     QFrame* frame = new QFrame(&window);
     QLabel* hizuke = new QLabel(&window);
@@ -40,12 +40,13 @@ struct Pane {
     bool open(common::Side side, const QStringList& rows) {
         if (!file.open(side)) return false;
         file.cn.close();
-        cn = std::make_unique<db::Connection>();
-        cn->open(file.path, core::databasePassword());
-        for (const QString& r : rows) cn->execute(r);
+        sideFile = std::make_unique<common::SideFile>(side);
+        sideFile->cn = std::make_unique<db::Connection>();
+        sideFile->cn->open(file.path, core::databasePassword());
+        for (const QString& r : rows) sideFile->cn->execute(r);
         for (int i = 1; i <= 17; ++i) toolbar->addButton(QIcon(), QString::number(i));
         common::WeekPaneConfig c;
-        c.connection = &cn;
+        c.file = sideFile.get();
         c.shown = [this] { return shown; };
         c.toolbar = toolbar;
         c.hizuke = hizuke;

@@ -1,7 +1,7 @@
 #include "customer/records/editoropen.h"
 
 #include "common/listengine.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/module2_edit.h"
 #include "customer/records/upkenmei.h"
 #include "customer/records/upkokyaku.h"

@@ -16,10 +16,6 @@ db::Recordset& selectedListRow(const std::function<common::PagedList*()>& which)
     return common::selectedListRow(which ? which() : nullptr);
 }
 
-db::Connection& editorConnection() {
-    if (!KyakuCn || !KyakuCn->isOpen())
-        throw db::Error(db::ErrorKind::Closed, QStringLiteral("顧客管理のデータが開かれていません。"));
-    return *KyakuCn;
-}
+db::Connection& editorConnection() { return KyakuFile().openConnection(); }
 
 }  // namespace Module2

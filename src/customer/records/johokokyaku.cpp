@@ -15,7 +15,7 @@
 #include "common/sides.h"
 #include "customer/records/editorparts.h"
 #include "customer/records/johoeditors.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/upknaiyo.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/ksearch.h"
@@ -265,7 +265,7 @@ void johokokyaku::build() {
 
     // ---- free items
     common::FreeItemListConfig items;
-    items.connection = &Module2::KyakuCn;
+    items.file = &Module2::KyakuFile();
     items.ownerIdField = QStringLiteral("ﾕｰｻﾞｰID");
     items.sql = [] {
         const QStringList t = tagParts();
@@ -283,7 +283,7 @@ void johokokyaku::build() {
 
     // ---- linked files
     common::LinkedFilesConfig files;
-    files.connection = &Module2::KyakuCn;
+    files.file = &Module2::KyakuFile();
     files.side = &common::customerSide();
     files.numberCode = 6;
     files.table = QStringLiteral("ユーザー関連ファイル");

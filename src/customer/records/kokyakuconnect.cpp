@@ -1,6 +1,10 @@
 #include "customer/records/kokyakuconnect.h"
 
-#include "customer/records/kokyakulink.h"
+#include "customer/records/editoropen.h"
+#include "customer/records/johokokyaku.h"
+#include "customer/records/kset.h"
+#include "customer/records/module2_edit.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/nohinopen.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
@@ -80,6 +84,27 @@ void connectKokyakuLink() {
     // The week pane's refill (YoteiListHyouzi) and the log preview's text box are
     // connected by the window's pane and preview when they are built.
     connectNohinEditors();
+}
+
+void registerKokyakuRecords() {
+    kokyaku::Hooks& h = kokyaku::hooks();
+    h.connectRecords = [] {
+        connectKokyakuLink();
+        connectJohoKokyaku();
+    };
+    h.customerAdd = &openCustomerAdd;
+    h.customerChange = &openCustomerChange;
+    h.customerReferenceAdd = &openCustomerReferenceAdd;
+    h.subjectAdd = &openSubjectAdd;
+    h.subjectChange = &openSubjectChange;
+    h.logAdd = &openLogAdd;
+    h.logChange = &openLogChange;
+    h.scheduleAdd = [](const QDate& day) { openScheduleAdd(day); };
+    h.scheduleChange = &openScheduleChange;
+    h.settings = &openSettings;
+    h.printMark = &InjiFlagUpdate;
+    h.logPreview = &RogPreviewHyouzi;
+    h.logListEmpty = &LogListEmpty;
 }
 
 }  // namespace Module2

@@ -10,7 +10,7 @@
 #include "common/logpreview.h"
 #include "common/recordeditor.h"
 #include "customer/records/editorparts.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/upkenmei.h"
 #include "customer/records/upkokyaku.h"
 #include "customer/records/upkrog.h"
@@ -93,10 +93,10 @@ bool KyakuAdd() {
     });
 }
 
-bool KyakuUpdate() {
+bool KyakuUpdate(const QString& sql) {
     db::Connection* cn = kcnReported();
     if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, true,
+    return common::writeRow(*cn, sql, true,
                             [](db::Recordset& rs) { writeCustomerFields(rs, db::Value(db::nowStamp())); });
 }
 
@@ -222,10 +222,10 @@ bool KenAdd() {
     });
 }
 
-bool KenUpdate() {
+bool KenUpdate(const QString& sql) {
     db::Connection* cn = kcnReported();
     if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, true, [](db::Recordset& rs) { writeSubjectFields(rs, false); });
+    return common::writeRow(*cn, sql, true, [](db::Recordset& rs) { writeSubjectFields(rs, false); });
 }
 
 void KenTouch() {
@@ -277,10 +277,10 @@ bool RogAdd() {
     });
 }
 
-bool RogUpdate() {
+bool RogUpdate(const QString& sql) {
     db::Connection* cn = kcnReported();
     if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, false, writeLogFields);
+    return common::writeRow(*cn, sql, false, writeLogFields);
 }
 
 QString RogPreviewText(const QString& date, const QString& writer, const QString& log) {
@@ -309,9 +309,9 @@ bool YoteiAdd() {
     return cn && upkyotei::instance().addEntry(*cn);
 }
 
-bool YoteiUpdate() {
+bool YoteiUpdate(const QString& sql) {
     db::Connection* cn = kcnReported();
-    return cn && upkyotei::instance().updateEntry(*cn, Module1::SqlText);
+    return cn && upkyotei::instance().updateEntry(*cn, sql);
 }
 
 // ============================================================== refresh steps

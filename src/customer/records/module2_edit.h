@@ -4,8 +4,9 @@
 // customer or subject as recently changed, and the print flag of a list row.
 //
 // Like the dialogs they serve, they read and fill the dialogs' controls through
-// each dialog's single instance, and they open the row that Module1::SqlText
-// selects where they change one. They write on Module2::KyakuCn. Each reports
+// each dialog's single instance; the update procedures write the row their `sql`
+// selects, the touch procedures the row Module1::SqlText selects (the dialogs set
+// it before the update). They write on Module2::KyakuCn. Each reports
 // its own failures (the error's description, OK only) and rolls back what it
 // began; the add and update procedures return false after a failure.
 #include <QString>
@@ -19,8 +20,8 @@ namespace Module2 {
 bool KyakuEditLoad();
 // Inserts a ユーザー row from upkokyaku (識別ID 0), in a transaction.
 bool KyakuAdd();
-// Writes upkokyaku into the ユーザー row SqlText selects, in a transaction.
-bool KyakuUpdate();
+// Writes upkokyaku into the ユーザー row `sql` selects, in a transaction.
+bool KyakuUpdate(const QString& sql);
 // Stamps 最近更新日時 of the ユーザー row SqlText selects.
 void KyakuTouch();
 // Writes the print flag (Y印字 on the customer tab, else K印字) of the row SqlText
@@ -37,7 +38,7 @@ void KenEditClear();
 // customer tab, else the subject list's selected row (a sibling of the same customer).
 QString KenParentKey();
 bool KenAdd();
-bool KenUpdate();
+bool KenUpdate(const QString& sql);
 // Stamps 最近更新日時 of the 件名 row SqlText selects.
 void KenTouch();
 QStringList KenDeleteStatements(const QStringList& keyParts);
@@ -46,7 +47,7 @@ QStringList KenDeleteStatements(const QStringList& keyParts);
 void RogEditClear();
 bool RogEditLoad();
 bool RogAdd();
-bool RogUpdate();
+bool RogUpdate(const QString& sql);
 // Writes the selected log entry into the floating preview. False after a reported error.
 bool RogPreviewHyouzi();
 // The preview's text for an entry.
@@ -55,7 +56,7 @@ QString RogPreviewText(const QString& date, const QString& writer, const QString
 // ---- schedule entries (upkyotei)
 void YoteiEditClear();
 bool YoteiAdd();
-bool YoteiUpdate();
+bool YoteiUpdate(const QString& sql);
 
 // ---- shared steps of the customer window's refresh
 // The log list emptied: no rows, heading "ログ", "最大:0", "現在:0", "合計:0".

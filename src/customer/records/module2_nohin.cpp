@@ -65,10 +65,10 @@ bool NohinAdd() {
     });
 }
 
-bool NohinUpdate() {
+bool NohinUpdate(const QString& sql) {
     db::Connection* cn = connectionReported();
     if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, false, writeDeliveryFields);
+    return common::writeRow(*cn, sql, false, writeDeliveryFields);
 }
 
 // ============================================================== leases
@@ -108,10 +108,10 @@ bool RisuAdd() {
     });
 }
 
-bool RisuUpdate() {
+bool RisuUpdate(const QString& sql) {
     db::Connection* cn = connectionReported();
     if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, false, writeLeaseFields);
+    return common::writeRow(*cn, sql, false, writeLeaseFields);
 }
 
 }  // namespace Module2

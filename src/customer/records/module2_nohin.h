@@ -3,6 +3,8 @@
 // other record procedures they read and fill the dialogs' controls through each
 // dialog's single instance, write on Module2::KyakuCn, and report their own
 // failures; the add and update procedures return false after one.
+#include <QString>
+
 namespace Module2 {
 
 // upknohin back to a new delivery: 納入日 today, texts empty, prices "0". The
@@ -11,15 +13,15 @@ void NohinEditClear();
 // Inserts a 納品リスト row for the customer of the row selected in the customer
 // window (the customer list on its tab, else the customer of the selected subject).
 bool NohinAdd();
-// Writes upknohin into the 納品リスト row Module1::SqlText selects.
-bool NohinUpdate();
+// Writes upknohin into the 納品リスト row `sql` selects.
+bool NohinUpdate(const QString& sql);
 
 // upkrisu back to a new lease: name and remark empty, both dates today, 月々支払 "0".
 void RisuEditClear();
 // Inserts a リースリスト row for the delivery selected on the information window's
 // deliveries page.
 bool RisuAdd();
-// Writes upkrisu into the リースリスト row Module1::SqlText selects.
-bool RisuUpdate();
+// Writes upkrisu into the リースリスト row `sql` selects.
+bool RisuUpdate(const QString& sql);
 
 }  // namespace Module2

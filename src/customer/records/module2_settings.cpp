@@ -6,24 +6,16 @@
 #include "customer/records/kset.h"
 #include "customer/records/upkcustm.h"
 #include "customer/records/upkziyu.h"
+#include "customer/window/module2_core.h"
 #include "shell/module1.h"
 
 namespace Module2 {
 
 namespace {
 // The customer connection, or nullptr after the reason was shown.
-db::Connection* connection() {
-    try {
-        return &editorConnection();
-    } catch (const std::exception& e) {
-        common::reportError(e);
-        return nullptr;
-    }
-}
-
 const common::SettingsPageProcs& pages() {
     static const common::SettingsPageProcs p{
-        connection, []() -> common::SettingsForm& { return kset::instance(); },
+        &KyakuFile(), []() -> common::SettingsForm& { return kset::instance(); },
         []() -> const common::FreeItemNameEditor& { return upkziyu::instance(); },
         []() -> const common::SavedSearchEditor& { return upkcustm::instance(); }, QStringLiteral("ユーザーID")};
     return p;
@@ -39,7 +31,7 @@ void ZiyuListHyouzi() {
 
 bool ZiyuAdd() { return pages().ziyuAdd(); }
 
-bool ZiyuUpdate() { return pages().ziyuUpdate(Module1::SqlText); }
+bool ZiyuUpdate(const QString& sql) { return pages().ziyuUpdate(sql); }
 
 bool ZiyuNaiyoAdd(qint64 itemId) { return pages().ziyuNaiyoAdd(itemId); }
 
@@ -54,7 +46,7 @@ void CustmListHyouzi() {
 
 bool CustmAdd() { return pages().custmAdd(); }
 
-bool CustmUpdate() { return pages().custmUpdate(Module1::SqlText); }
+bool CustmUpdate(const QString& sql) { return pages().custmUpdate(sql); }
 
 bool CustmJuniSave() { return pages().custmJuniSave(); }
 

@@ -13,8 +13,8 @@ namespace Module2 {
 void ZiyuListHyouzi();
 // Inserts the item of upkziyu after every item kset lists (順位 = their number + 1).
 bool ZiyuAdd();
-// Writes upkziyu into the item Module1::SqlText selects.
-bool ZiyuUpdate();
+// Writes upkziyu into the item `sql` selects.
+bool ZiyuUpdate(const QString& sql);
 // The template content row (ユーザーID 0) of the item numbered `itemId`.
 bool ZiyuNaiyoAdd(qint64 itemId);
 // 順位 of every item of kset.ListView2, as numbered there.
@@ -23,7 +23,7 @@ bool ZiyuJuniSave();
 // ---- saved searches (kset page "ｶｽﾀﾑ検索", upkcustm)
 void CustmListHyouzi();
 bool CustmAdd();
-bool CustmUpdate();
+bool CustmUpdate(const QString& sql);
 bool CustmJuniSave();
 
 }  // namespace Module2

@@ -10,7 +10,7 @@
 
 upkcustm::upkcustm() : SavedSearchEditorOf({QStringLiteral("顧客"), QStringLiteral("件名")}) {
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    p.file = &Module2::KyakuFile();
     p.add = [](const QStringList&) { return Module2::CustmAdd(); };
     p.numberingCode = 10;
     p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
@@ -24,7 +24,7 @@ upkcustm::upkcustm() : SavedSearchEditorOf({QStringLiteral("顧客"), QStringLit
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::CustmUpdate();
+        return Module2::CustmUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::savedSearchDeleteStatements(parts); };
     p.refresh = [](common::EditorAction) {

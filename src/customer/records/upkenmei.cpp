@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "customer/records/editorparts.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/module2_edit.h"
 #include "customer/window/module2_core.h"
 #include "platform/ui/keys.h"
@@ -58,7 +58,7 @@ upkenmei::upkenmei() : RecordEditorOf(QStringLiteral("件名情報編集"), true
     finishFields(body, {DTPicker1, chkYotei, DTPicker2, kenmei1, kenmei2, Combo1, chkkenmei});
 
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    p.file = &Module2::KyakuFile();
     p.parentKey = [] { return Module2::KenParentKey(); };
     p.parentSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;
@@ -80,7 +80,7 @@ upkenmei::upkenmei() : RecordEditorOf(QStringLiteral("件名情報編集"), true
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::KenUpdate();
+        return Module2::KenUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return Module2::KenDeleteStatements(parts); };
     p.refresh = [](common::EditorAction action) {

@@ -7,7 +7,7 @@
 namespace {
 common::FreeItemEditorConfig customerConfig() {
     common::FreeItemEditorConfig c;
-    c.connection = &Module2::KyakuCn;
+    c.file = &Module2::KyakuFile();
     c.ownerSql = [](const QStringList& t) {
         return QStringLiteral("SELECT * From ユーザー WHERE ﾕｰｻﾞｰID = ") + t.value(2) +
                QStringLiteral(" AND ﾕｰｻﾞｰ識別ID = ") + t.value(1);

@@ -71,7 +71,7 @@ upknohin::upknohin() : RecordEditorOf(QStringLiteral("納品情報編集"), true
     finishFields(body, {DTPicker3, nohin1, nohin2, nohin3, nohin4, nohin5, nohin6, nohin7, nohin8});
 
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    p.file = &Module2::KyakuFile();
     p.requiredEmpty = [this] { return nohin1->text().isEmpty() || nohin2->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("ﾒｰｶｰ・品名は空白禁止です。");
     // A new delivery belongs to the customer selected in the customer window (the
@@ -99,7 +99,7 @@ upknohin::upknohin() : RecordEditorOf(QStringLiteral("納品情報編集"), true
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::NohinUpdate();
+        return Module2::NohinUpdate(sql);
     };
     // The delivery and its leases.
     p.deleteStatements = [](const QStringList& parts) {

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "customer/records/editorparts.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/module2_edit.h"
 #include "customer/window/module2_core.h"
 #include "platform/ui/keys.h"
@@ -85,7 +85,7 @@ upkokyaku::upkokyaku() : RecordEditorOf(QStringLiteral("顧客情報編集"), tr
     finishFields(body, order);
 
     common::RecordProtocol& p = protocol();
-    p.connection = [] () -> db::Connection& { return Module2::editorConnection(); };
+    p.file = &Module2::KyakuFile();
     p.requiredEmpty = [this] {
         return common::fieldText(txtkokyaku[0]).isEmpty() || common::fieldText(txtkokyaku[1]).isEmpty();
     };
@@ -103,7 +103,7 @@ upkokyaku::upkokyaku() : RecordEditorOf(QStringLiteral("顧客情報編集"), tr
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::KyakuUpdate();
+        return Module2::KyakuUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return Module2::KyakuDeleteStatements(parts); };
     p.refresh = [](common::EditorAction action) {

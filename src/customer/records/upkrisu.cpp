@@ -57,7 +57,7 @@ upkrisu::upkrisu() : RecordEditorOf(QStringLiteral("リース情報編集"), fal
     finishFields(body, {risu1, DTPicker4, DTPicker5, risu2, risu3});
 
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    p.file = &Module2::KyakuFile();
     p.requiredEmpty = [this] { return risu1->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("ﾘｰｽ名は空白禁止です。");
     p.parentKey = [] { return deliveryKey(); };
@@ -85,7 +85,7 @@ upkrisu::upkrisu() : RecordEditorOf(QStringLiteral("リース情報編集"), fal
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::RisuUpdate();
+        return Module2::RisuUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) {
         return QStringList{QStringLiteral("DELETE FROM リースリスト Where ﾘｰｽ更新ID =") + parts.value(0)};

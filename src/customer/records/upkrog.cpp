@@ -1,7 +1,7 @@
 #include "customer/records/upkrog.h"
 
 #include "customer/records/editorparts.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/module2_edit.h"
 #include "customer/window/module2_core.h"
 #include "shell/module1.h"
@@ -16,7 +16,7 @@ void selectSubjectOfLog(const QStringList& logParts) {
 
 upkrog::upkrog() {
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    p.file = &Module2::KyakuFile();
     p.parentKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().subjectList); };
     p.parentSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;
@@ -38,7 +38,7 @@ upkrog::upkrog() {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::RogUpdate();
+        return Module2::RogUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) {
         return QStringList{QStringLiteral("DELETE FROM ログ Where ログ更新ID =") + parts.value(0)};

@@ -1,7 +1,7 @@
 #include "customer/records/upkyotei.h"
 
 #include "customer/records/editorparts.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/records/module2_edit.h"
 #include "customer/window/module2_core.h"
 #include "shell/module1.h"
@@ -9,11 +9,11 @@
 namespace {
 common::ScheduleSide customerSchedule() {
     common::ScheduleSide s;
-    s.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    s.file = &Module2::KyakuFile();
     s.add = [] { return Module2::YoteiAdd(); };
     s.update = [](const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::YoteiUpdate();
+        return Module2::YoteiUpdate(sql);
     };
     s.rowSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;

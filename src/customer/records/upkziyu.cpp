@@ -8,7 +8,7 @@
 
 upkziyu::upkziyu() {
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& { return Module2::editorConnection(); };
+    p.file = &Module2::KyakuFile();
     p.add = [](const QStringList&) { return Module2::ZiyuAdd(); };
     p.numberingCode = 8;
     // The template row names the item by the number just given to it.
@@ -26,7 +26,7 @@ upkziyu::upkziyu() {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::ZiyuUpdate();
+        return Module2::ZiyuUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::freeItemDeleteStatements(parts); };
     p.refresh = [](common::EditorAction) {

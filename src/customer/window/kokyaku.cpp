@@ -12,7 +12,6 @@
 #include "customer/window/module2_yotei.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
-#include "repair/window/module3_core.h"
 #include "shell/dopen.h"
 #include "shell/menu.h"
 #include "shell/module1.h"
@@ -26,17 +25,9 @@ using common::headerBar;
 using common::headerTitle;
 }  // namespace
 
-kokyaku::FloatingWindows& kokyaku::floatingWindows() {
-    static FloatingWindows w;
-    return w;
-}
-std::function<void()>& kokyaku::customerDetailHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-std::function<void()>& kokyaku::subjectDetailHook() {
-    static std::function<void()> hook;
-    return hook;
+kokyaku::Hooks& kokyaku::hooks() {
+    static Hooks h;
+    return h;
 }
 
 kokyaku::kokyaku() {
@@ -228,7 +219,6 @@ void kokyaku::build() {
         ui::ListView* list;
         ui::ScrollBar* scroll;
         std::array<QRadioButton*, 2> opt;
-        std::unique_ptr<db::Recordset>* rs;
         long* pageSize;
         bool* busy;
         common::ListRowSpec row;
@@ -236,19 +226,19 @@ void kokyaku::build() {
         std::function<void()> afterArrow;
     };
     Wiring wiring[3] = {
-        {ListView1, HScroll1, optKokya, &Module2::KyakuListRs, &Module2::KyakuPageSize, &Module2::KyakuListBusy,
+        {ListView1, HScroll1, optKokya, &Module2::KyakuPageSize, &Module2::KyakuListBusy,
          Module2::KyakuRowSpec(),
          [] { Module2::KyakuListClose(), Module2::KyakuListQuery(), Module2::KyakuListHyouzi(); },
          [this] {
              if (chksyosai[0]->isChecked()) Timer1->setEnabled(true);
          }},
-        {ListView2, HScroll2, optKen, &Module2::KenListRs, &Module2::KenPageSize, &Module2::KenListBusy,
+        {ListView2, HScroll2, optKen, &Module2::KenPageSize, &Module2::KenListBusy,
          Module2::KenRowSpec(), [] { Module2::KenListClose(), Module2::KenListQuery(), Module2::KenListHyouzi(); },
          [this] {
              Module2::RogListForSelectedSubject();
              if (chksyosai[1]->isChecked()) Timer2->setEnabled(true);
          }},
-        {ListView3, HScroll3, optRog, &Module2::RogListRs, &Module2::RogPageSize, &Module2::RogListBusy,
+        {ListView3, HScroll3, optRog, &Module2::RogPageSize, &Module2::RogListBusy,
          Module2::RogRowSpec(), [] { Module2::RogListClose(), Module2::RogListQuery(), Module2::RogListHyouzi(); },
          {}},
     };
@@ -264,8 +254,8 @@ void kokyaku::build() {
         c.total = lblTotal[i];
         c.window = this;
         common::PagedListConfig cfg;
-        cfg.connection = &Module2::KyakuCn;
-        cfg.recordset = w.rs;
+        cfg.file = &Module2::KyakuFile();
+        cfg.list = static_cast<int>(i);
         cfg.pageSize = w.pageSize;
         cfg.busy = w.busy;
         cfg.row = std::move(w.row);
@@ -401,7 +391,7 @@ void kokyaku::Form_Unload(bool& /*cancel*/) {
     if (f.unloadInfo) f.unloadInfo();
     if (f.unloadPreview) f.unloadPreview();
     const shell::SideWindow* repair = shell::sideWindow(common::Side::Repair);
-    if (!Module3::CareDataName.isEmpty() && repair)
+    if (repair && repair->file && !repair->file->dataName.isEmpty())
         repair->showWindow();
     else
         shell::showMenu();

@@ -97,10 +97,40 @@ public:
         std::function<void()> unloadInfo;     // johokokyaku
         std::function<void()> unloadPreview;  // klogpreview
     };
-    static FloatingWindows& floatingWindows();
-    // The detail windows that the 150 ms timers open after a click or an arrow key.
-    static std::function<void()>& customerDetailHook();
-    static std::function<void()>& subjectDetailHook();
+    // The windows of the customer's records that this window opens. The records'
+    // library fills the table at start-up (Module2::registerKokyakuRecords, called
+    // by main); an empty member does nothing.
+    struct Hooks {
+        // Run when the window is built: the records' link to this window
+        // (Module2::kokyakuLink) and the information window's hooks.
+        std::function<void()> connectRecords;
+        std::function<void()> customerAdd;                // upkokyaku
+        std::function<bool(bool byEnter)> customerChange;  // upkokyaku on the selected customer
+        std::function<void()> customerReferenceAdd;       // upkokyaku filled from the selected one
+        std::function<void()> subjectAdd;                 // upkenmei
+        std::function<bool()> subjectChange;
+        std::function<void()> logAdd;                     // upkrog
+        std::function<bool(bool byEnter, bool logSearchShown)> logChange;
+        std::function<void(const QDate& day)> scheduleAdd;  // upkyotei
+        std::function<void(const QString& key, const QString& dayLabel, const QString& time, const QString& text)>
+            scheduleChange;
+        std::function<void()> settings;  // F5: kset
+        // The print mark of the clicked row (Module2::InjiFlagUpdate).
+        std::function<void(qint32& flag, qint32& itemIndex)> printMark;
+        // The selected log into the floating preview; false after a reported error.
+        std::function<bool()> logPreview;
+        std::function<void()> logListEmpty;
+        // The detail windows that the 150 ms timers open after a click or an arrow key.
+        std::function<void()> customerDetail;
+        std::function<void()> subjectDetail;
+        // Rebuilds the week schedule pane for the reference date in hizuke; set by the pane.
+        std::function<void()> weekPaneRebuild;
+        FloatingWindows floating;
+    };
+    static Hooks& hooks();
+    static FloatingWindows& floatingWindows() { return hooks().floating; }
+    static std::function<void()>& customerDetailHook() { return hooks().customerDetail; }
+    static std::function<void()>& subjectDetailHook() { return hooks().subjectDetail; }
 
     // Index trees (kokyaku_trees.cpp): a click acts by the node's index, the order
     // in which Module2::TreeIndexBuild added it.
@@ -116,7 +146,7 @@ public:
     void Toolbar1_ButtonClick(int index);
     // Rebuilds the week schedule pane for the reference date in hizuke (its days,
     // then its entries); set by the pane.
-    static std::function<void()>& weekPaneRebuildHook();
+    static std::function<void()>& weekPaneRebuildHook() { return hooks().weekPaneRebuild; }
 
     // Rows of the lists (kokyaku_clicks.cpp, kokyaku_menus.cpp): clicks, detail
     // timers, print marks, pop-up menus, clipboard copies, the week pane and the

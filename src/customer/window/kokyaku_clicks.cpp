@@ -13,11 +13,7 @@
 #include "common/recordeditor.h"
 #include "common/sides.h"
 #include "common/weekpane.h"
-#include "customer/records/editoropen.h"
-#include "customer/records/johokokyaku.h"
-#include "customer/records/kokyakuconnect.h"
-#include "customer/records/kokyakulink.h"
-#include "customer/records/module2_edit.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/window/klogpreview.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
@@ -71,20 +67,23 @@ void YoteiPaneLayout() {
 }  // namespace Module2
 
 void kokyaku::buildRows() {
-    Module2::connectKokyakuLink();
-    Module2::connectJohoKokyaku();
+    if (hooks().connectRecords) hooks().connectRecords();
 
     // ---- the week pane
     hizuke->setVisible(false);
     common::WeekPaneConfig week;
-    week.connection = &Module2::KyakuCn;
+    week.file = &Module2::KyakuFile();
     week.shown = [] { return Module2::SetteiValues[18] == 0; };
     week.toolbar = Toolbar1;
     week.hizuke = hizuke;
     week.storeClick = [this](int x, int y) { ClickX = x, ClickY = y; };
     week.lastClick = [this] { return QPoint(ClickX, ClickY); };
-    week.openAdd = [](const QDate& day) { Module2::openScheduleAdd(day); };
-    week.openChange = &Module2::openScheduleChange;
+    week.openAdd = [](const QDate& day) {
+        if (hooks().scheduleAdd) hooks().scheduleAdd(day);
+    };
+    week.openChange = [](const QString& key, const QString& day, const QString& time, const QString& text) {
+        if (hooks().scheduleChange) hooks().scheduleChange(key, day, time, text);
+    };
     week.place = [this](QWidget* w, double l, double t, double wd, double h) { setTwips(w, l, t, wd, h); };
     week.twips = [this](const QWidget* w) { return twips(w); };
     weekPane_ = new common::WeekPane(Frame4, std::move(week), this);
@@ -103,7 +102,7 @@ void kokyaku::buildRows() {
     // ---- the linked files of the selected subject
     Label6->setText(QStringLiteral("ドラックアンドドロップでも追加できます。ダブルクリックで起動します。"));
     common::LinkedFilesConfig files;
-    files.connection = &Module2::KyakuCn;
+    files.file = &Module2::KyakuFile();
     files.side = &common::customerSide();
     files.numberCode = 7;
     files.table = QStringLiteral("件名関連ファイル");
@@ -192,7 +191,7 @@ void kokyaku::ListView_MouseUp(int list, Qt::MouseButton button, int x, int y) {
         }
         if (chksyosai[1]->isChecked()) Timer2->setEnabled(true);
     } else if (chksyosai[2]->isChecked()) {
-        if (!Module2::RogPreviewHyouzi()) return;  // reported; the click stays pending
+        if (!hooks().logPreview || !hooks().logPreview()) return;  // reported; the click stays pending
         klogpreview& p = klogpreview::instance();
         if (!p.isVisible()) p.showModeless();
     }
@@ -206,12 +205,12 @@ void kokyaku::ListView_DblClick(int list) {
     if (!Module1::ListItemX) return;
     if (list == 0) {
         Timer1->setEnabled(false);
-        Module2::openCustomerChange();
+        if (hooks().customerChange) hooks().customerChange(false);
     } else if (list == 1) {
         Timer2->setEnabled(false);
-        Module2::openSubjectChange();
+        if (hooks().subjectChange) hooks().subjectChange();
     } else {
-        Module2::openLogChange(false, Module2::RogSearchOn);
+        if (hooks().logChange) hooks().logChange(false, Module2::RogSearchOn);
     }
 }
 
@@ -221,12 +220,12 @@ void kokyaku::ListView_KeyPress(int list, ui::KeyArgs& key) {
         bool shown = false;
         if (list == 0) {
             Timer1->setEnabled(false);
-            shown = Module2::openCustomerChange(true);
+            shown = hooks().customerChange && hooks().customerChange(true);
         } else if (list == 1) {
             Timer2->setEnabled(false);
-            shown = Module2::openSubjectChange();
+            shown = hooks().subjectChange && hooks().subjectChange();
         } else {
-            shown = Module2::openLogChange(true, Module2::RogSearchOn);
+            shown = hooks().logChange && hooks().logChange(true, Module2::RogSearchOn);
         }
         if (!shown) return;  // the loader reported why; the key goes on
     }
@@ -253,7 +252,7 @@ void kokyaku::ListView_ItemCheck(int list, ui::ListItem item) {
             ui::BusyCursor busy;
             qint32 index = item.index();
             Module1::SqlText = rowSql;
-            Module2::InjiFlagUpdate(flag, index);
+            if (hooks().printMark) hooks().printMark(flag, index);
         }
     } catch (const std::exception& e) {
         common::reportError(e);

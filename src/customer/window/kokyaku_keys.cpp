@@ -9,21 +9,21 @@
 
 #include "common/sides.h"
 #include "common/treeindex.h"
-#include "customer/records/editoropen.h"
-#include "customer/records/kokyakuconnect.h"
-#include "customer/records/kset.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/ksearch.h"
 #include "customer/window/module2_lists.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/shell.h"
-#include "repair/window/module3_core.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
 
 using namespace Module2;
 
 namespace {
+
+void runHook(const std::function<void()>& hook) {
+    if (hook) hook();
+}
 
 enum class Command {
     None,
@@ -86,7 +86,7 @@ void showOpenDialog(common::Side side, bool enableOpen) { shell::openDopenFromWi
 void switchToRepair(kokyaku& k) {
     KyakuWinState = shell::windowStateNumber(k);
     const shell::SideWindow* repair = shell::sideWindow(common::Side::Repair);
-    if (!Module3::CareDataName.isEmpty() && repair && repair->showWindow) {
+    if (repair && repair->file && !repair->file->dataName.isEmpty() && repair->showWindow) {
         repair->showWindow();
         k.setWindowState(k.windowState() | Qt::WindowMinimized);
         return;
@@ -145,7 +145,7 @@ bool run(kokyaku& k, Command c, bool fromButton) {
         // Its window belongs to the printing part of the program.
         break;
     case Command::Settings:
-        openSettings();
+        runHook(kokyaku::hooks().settings);
         break;
     case Command::Search:
         if (!fromButton) {
@@ -173,18 +173,18 @@ bool run(kokyaku& k, Command c, bool fromButton) {
         filterSubjects(k, QString());
         break;
     case Command::NewSchedule:
-        openScheduleAdd();
+        if (kokyaku::hooks().scheduleAdd) kokyaku::hooks().scheduleAdd(QDate());
         break;
     case Command::NewCustomer:
-        openCustomerAdd();
+        runHook(kokyaku::hooks().customerAdd);
         break;
     case Command::NewSubject:
         if ((k.SSTab1->tab() == 0 ? k.ListView1 : k.ListView2)->count() == 0) return false;
-        openSubjectAdd();
+        runHook(kokyaku::hooks().subjectAdd);
         break;
     case Command::NewLog:
         if (k.ListView2->count() == 0) return false;
-        openLogAdd();
+        runHook(kokyaku::hooks().logAdd);
         break;
     case Command::Help:
         Module1::HelpFile = core::programPath(QStringLiteral("ヴァルロ３ヘルプ.chm"));
@@ -196,10 +196,6 @@ bool run(kokyaku& k, Command c, bool fromButton) {
 
 }  // namespace
 
-std::function<void()>& kokyaku::weekPaneRebuildHook() {
-    static std::function<void()> hook;
-    return hook;
-}
 
 void kokyaku::buildFinding() {
     for (const Button& b : buttons()) {

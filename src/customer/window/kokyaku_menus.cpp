@@ -6,8 +6,6 @@
 
 #include "common/clipboardcopy.h"
 #include "common/listrows.h"
-#include "customer/records/editoropen.h"
-#include "customer/records/module2_edit.h"
 #include "customer/window/klogpreview.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
@@ -27,7 +25,7 @@ void heading(QLabel* label, const QString& text) {
     label->setToolTip(text);
 }
 
-void runDetailHook(const std::function<void()>& hook) {
+void runHook(const std::function<void()>& hook) {
     if (hook) hook();
 }
 
@@ -65,16 +63,16 @@ void kokyaku::buildMenus() {
     ListView3Menu->addSeparator();
     ClipBoard3 = item(ListView3Menu, "ClipBoard3", QStringLiteral("リスト内容をコピー"));
 
-    connect(MenuUserListKyakuAdd, &QAction::triggered, this, [] { Module2::openCustomerAdd(); });
-    connect(MenuKenListKokyakuAdd, &QAction::triggered, this, [] { Module2::openCustomerAdd(); });
-    connect(MenuUserListKenAdd, &QAction::triggered, this, [] { Module2::openSubjectAdd(); });
-    connect(MenuKenListKenAdd, &QAction::triggered, this, [] { Module2::openSubjectAdd(); });
-    connect(MenuKenListRogAdd, &QAction::triggered, this, [] { Module2::openLogAdd(); });
-    connect(MenuRogListAdd, &QAction::triggered, this, [] { Module2::openLogAdd(); });
-    connect(MenuUserListKyakuSansyoAdd, &QAction::triggered, this, [] { Module2::openCustomerReferenceAdd(); });
+    connect(MenuUserListKyakuAdd, &QAction::triggered, this, [] { runHook(hooks().customerAdd); });
+    connect(MenuKenListKokyakuAdd, &QAction::triggered, this, [] { runHook(hooks().customerAdd); });
+    connect(MenuUserListKenAdd, &QAction::triggered, this, [] { runHook(hooks().subjectAdd); });
+    connect(MenuKenListKenAdd, &QAction::triggered, this, [] { runHook(hooks().subjectAdd); });
+    connect(MenuKenListRogAdd, &QAction::triggered, this, [] { runHook(hooks().logAdd); });
+    connect(MenuRogListAdd, &QAction::triggered, this, [] { runHook(hooks().logAdd); });
+    connect(MenuUserListKyakuSansyoAdd, &QAction::triggered, this, [] { runHook(hooks().customerReferenceAdd); });
     // The information window opens as the detail timers open it.
-    connect(MenuKyakuHyouzi, &QAction::triggered, this, [] { runDetailHook(customerDetailHook()); });
-    connect(MenuKenKyakuHyozi, &QAction::triggered, this, [] { runDetailHook(subjectDetailHook()); });
+    connect(MenuKyakuHyouzi, &QAction::triggered, this, [] { runHook(customerDetailHook()); });
+    connect(MenuKenKyakuHyozi, &QAction::triggered, this, [] { runHook(subjectDetailHook()); });
     connect(MenuRogListLogPreview, &QAction::triggered, this, [this] { MenuRogListLogPreview_Click(); });
     connect(MenuKenHyouzi, &QAction::triggered, this, [this] { MenuKenHyouzi_Click(); });
     connect(MenuRogKenHyouzi, &QAction::triggered, this, [this] { MenuRogKenHyouzi_Click(); });
@@ -149,7 +147,7 @@ void kokyaku::ListView_RightUp(int list) {
 }
 
 void kokyaku::MenuRogListLogPreview_Click() {
-    if (!Module2::RogPreviewHyouzi()) return;
+    if (!hooks().logPreview || !hooks().logPreview()) return;
     klogpreview& p = klogpreview::instance();
     if (!p.isVisible()) p.showModeless();
 }
@@ -178,7 +176,7 @@ void kokyaku::MenuKenHyouzi_Click() {
     Module2::KenListHyouzi();
     heading(lblKehyozi, tag + QStringLiteral(" の件名表示"));
     // The log list is emptied without a query.
-    Module2::LogListEmpty();
+    if (hooks().logListEmpty) hooks().logListEmpty();
     if (optRog[1]->isChecked()) {
         Module2::RogListBusy = true;
         HScroll3->setMax(1);

@@ -1,4 +1,5 @@
 #include "customer/window/module2_core.h"
+#include "customer/window/module2_lists.h"
 
 #include <QDate>
 #include <tuple>
@@ -9,53 +10,61 @@
 
 namespace Module2 {
 
-std::unique_ptr<db::Connection> KyakuCn, KyakuCn2, KyakuCn3, KyakuCn4;
-std::unique_ptr<db::Recordset> KyakuRs, KyakuListRs, KenListRs, RogListRs;
-QString KyakuDbPath;
-QString DataName;
+namespace {
+common::SideFile kyakuFile(common::Side::Customer);
+}  // namespace
 
-std::array<qint32, 41> SetteiValues{};
-QString SetteiTime;
+common::SideFile& KyakuFile() { return kyakuFile; }
 
-QString KyakuSqlOrder, KyakuSqlOrder2;
-QString KenSqlOrder, KenSqlOrder2;
-QString RogSqlOrder, RogSqlOrder2;
+// The public names are the open file's parts (bound at compile time: they hold
+// before any other initialisation runs).
+std::unique_ptr<db::Connection>& KyakuCn = kyakuFile.cn;
+std::unique_ptr<db::Connection>& KyakuCn2 = kyakuFile.cn2;
+std::unique_ptr<db::Connection>& KyakuCn3 = kyakuFile.cn3;
+std::unique_ptr<db::Connection>& KyakuCn4 = kyakuFile.cn4;
+std::unique_ptr<db::Recordset>& KyakuRs = kyakuFile.rs;
+std::unique_ptr<db::Recordset>& KyakuListRs = kyakuFile.listRs[0];
+std::unique_ptr<db::Recordset>& KenListRs = kyakuFile.listRs[1];
+std::unique_ptr<db::Recordset>& RogListRs = kyakuFile.listRs[2];
+QString& KyakuDbPath = kyakuFile.path;
+QString& DataName = kyakuFile.dataName;
+
+std::vector<qint32>& SetteiValues = kyakuFile.settings;
+QString& SetteiTime = kyakuFile.settingsStamp;
+
+QString& KyakuSqlOrder = kyakuFile.lists[0].order;
+QString& KyakuSqlOrder2 = kyakuFile.lists[0].order2;
+QString& KenSqlOrder = kyakuFile.lists[1].order;
+QString& KenSqlOrder2 = kyakuFile.lists[1].order2;
+QString& RogSqlOrder = kyakuFile.lists[2].order;
+QString& RogSqlOrder2 = kyakuFile.lists[2].order2;
+
+// The lists' SQL parts (module2_lists.h).
+QString& KyakuSqlSelect = kyakuFile.lists[0].select;
+QString& KyakuSqlWhere = kyakuFile.lists[0].where;
+bool& KyakuCustomOn = kyakuFile.lists[0].customOn;
+QString& KyakuCustomSql = kyakuFile.lists[0].customSql;
+QString& KenSqlSelect = kyakuFile.lists[1].select;
+QString& KenSqlWhere = kyakuFile.lists[1].where;
+QString& KenSqlJoin = kyakuFile.lists[1].where2;
+QString& KenSqlHantei = kyakuFile.lists[1].where3;
+bool& KenCustomOn = kyakuFile.lists[1].customOn;
+QString& KenCustomSql = kyakuFile.lists[1].customSql;
+QString& RogSqlSelect = kyakuFile.lists[2].select;
+QString& RogSqlWhere = kyakuFile.lists[2].where;
+bool& RogSearchOn = kyakuFile.lists[2].searchOn;
 
 namespace {
 const common::SideSpec& side() { return common::customerSide(); }
 
 // Every procedure works on the open file; without one there is nothing to do
 // but say so the way every other database failure is said.
-db::Connection& cn() {
-    if (!KyakuCn) KyakuCn = std::make_unique<db::Connection>();
-    return *KyakuCn;
-}
+db::Connection& cn() { return kyakuFile.connection(); }
 }  // namespace
 
-bool OpenKyakuDb(const QString& dataName, bool exclusive) {
-    CloseKyakuDb();
-    KyakuCn = std::make_unique<db::Connection>();
-    KyakuRs = std::make_unique<db::Recordset>();
-    KyakuCn2 = std::make_unique<db::Connection>();
-    KyakuListRs = std::make_unique<db::Recordset>();
-    KyakuCn3 = std::make_unique<db::Connection>();
-    KenListRs = std::make_unique<db::Recordset>();
-    KyakuCn4 = std::make_unique<db::Connection>();
-    RogListRs = std::make_unique<db::Recordset>();
-    return common::openDataFile(*KyakuCn, KyakuDbPath, dataName, exclusive);
-}
+bool OpenKyakuDb(const QString& dataName, bool exclusive) { return kyakuFile.openConnection(dataName, exclusive); }
 
-void CloseKyakuDb() {
-    // Recordsets before the connections they read from.
-    KyakuRs.reset();
-    KyakuListRs.reset();
-    KenListRs.reset();
-    RogListRs.reset();
-    KyakuCn.reset();
-    KyakuCn2.reset();
-    KyakuCn3.reset();
-    KyakuCn4.reset();
-}
+void CloseKyakuDb() { kyakuFile.close(); }
 
 void OpenEditRs(const QString& sql) { common::runStatement(cn(), sql); }
 
@@ -65,7 +74,7 @@ bool ParentCheck(const QString& sql) { return common::parentCheck(cn(), sql); }
 
 qint64 HatsubanSet(int code) { return common::numberNewRow(cn(), side(), code); }
 
-void SetteiLoad() { common::loadSettings(cn(), side(), SetteiValues, SetteiTime); }
+void SetteiLoad() { kyakuFile.loadSettings(); }
 
 std::optional<common::WindowState> KokyakuSetteiState() { return common::windowStateToApply(SetteiValues); }
 
@@ -99,13 +108,9 @@ bool LogPreviewPosSave(double left, double top, double width, double height) {
 
 bool LogPreviewTemaeSave() { return common::togglePreviewOnTop(cn(), side(), SetteiValues); }
 
-void SortOrderSet() {
-    std::tie(KyakuSqlOrder, KyakuSqlOrder2) = common::sortOrder(side().sorts[0], SetteiValues);
-    std::tie(KenSqlOrder, KenSqlOrder2) = common::sortOrder(side().sorts[1], SetteiValues);
-    std::tie(RogSqlOrder, RogSqlOrder2) = common::sortOrder(side().sorts[2], SetteiValues);
-}
+void SortOrderSet() { kyakuFile.setSortOrders(); }
 
-bool VersionCheck() { return common::checkVersion(cn(), side()); }
+bool VersionCheck() { return kyakuFile.checkVersion(); }
 
 qint32 ZokkoKenCount() {
     // Counted as the subject list shows them: the customer matched on both its

@@ -2,31 +2,39 @@
 // The customer side's data core: the connection to the open customer file, the
 // record checks every customer-side editor relies on, the settings row with its
 // writers, the sort orders of the three lists, the schema upgrade and the notice
-// counts. A thin layer over the mechanism both sides share (src/common).
+// counts. A thin layer over the mechanism both sides share (src/common): the
+// open file is one common::SideFile, and the names below are references into it.
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/settingsrow.h"
+#include "common/sidefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 namespace Module2 {
 
+// ---- the open customer file -------------------------------------------------------
+// The object the customer window shows; the shell's side registry hands it to
+// whoever needs the customer file (printing, conversion).
+common::SideFile& KyakuFile();
+
 // ---- connection --------------------------------------------------------------
 // Made new by OpenKyakuDb, released by CloseKyakuDb. KyakuRs is the work
 // recordset of single operations; the list recordsets stay open for paging.
 // KyakuCn2..4 are made and released here but opened only by the conversion.
-extern std::unique_ptr<db::Connection> KyakuCn, KyakuCn2, KyakuCn3, KyakuCn4;
-extern std::unique_ptr<db::Recordset> KyakuRs, KyakuListRs, KenListRs, RogListRs;
+extern std::unique_ptr<db::Connection> &KyakuCn, &KyakuCn2, &KyakuCn3, &KyakuCn4;
+extern std::unique_ptr<db::Recordset> &KyakuRs, &KyakuListRs, &KenListRs, &RogListRs;
 
 // Full path of the customer file to open; empty when none is open.
-extern QString KyakuDbPath;
+extern QString& KyakuDbPath;
 // Data name of the open customer file.
-extern QString DataName;
+extern QString& DataName;
 
 // Opens the file at KyakuDbPath, shared or exclusive (the open dialog's
 // 他接続不可 box). False after the message "''" + data name + description.
@@ -48,9 +56,9 @@ qint64 HatsubanSet(int code);
 
 // ---- settings row ------------------------------------------------------------
 // The row 設定ID = 1 in memory: indexes 1-6 and 11-40 (7-10 unused).
-extern std::array<qint32, 41> SetteiValues;
+extern std::vector<qint32>& SetteiValues;
 // The row's 更新日時 text as last loaded; the settings form's update check uses it.
-extern QString SetteiTime;
+extern QString& SetteiTime;
 
 void SetteiLoad();
 // The window state to apply at open (tab, display modes, detail boxes); nullopt
@@ -72,9 +80,9 @@ bool LogPreviewPosSave(double left, double top, double width, double height);
 bool LogPreviewTemaeSave();
 
 // ---- sort orders of the three lists --------------------------------------------
-extern QString KyakuSqlOrder, KyakuSqlOrder2;
-extern QString KenSqlOrder, KenSqlOrder2;
-extern QString RogSqlOrder, RogSqlOrder2;
+extern QString &KyakuSqlOrder, &KyakuSqlOrder2;
+extern QString &KenSqlOrder, &KenSqlOrder2;
+extern QString &RogSqlOrder, &RogSqlOrder2;
 void SortOrderSet();
 
 // ---- version -------------------------------------------------------------------

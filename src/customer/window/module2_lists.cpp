@@ -3,7 +3,6 @@
 #include <QDate>
 
 #include "common/datacore.h"
-#include "common/fileswap.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/kokyaku_trees.h"
 #include "customer/window/module2_yotei.h"
@@ -12,24 +11,11 @@
 
 namespace Module2 {
 
-QString KyakuSqlSelect, KyakuSqlWhere;
-bool KyakuCustomOn = false;
-QString KyakuCustomSql;
-QString KenSqlSelect, KenSqlWhere, KenSqlJoin, KenSqlHantei;
-bool KenCustomOn = false;
-QString KenCustomSql;
-QString RogSqlSelect, RogSqlWhere;
-bool RogSearchOn = false;
-
 long KyakuPageSize = 0, KenPageSize = 0, RogPageSize = 0;
 bool KyakuListBusy = false, KenListBusy = false, RogListBusy = false;
 int KyakuWinState = 0;
 
 namespace {
-
-// The exclusive flag the open file was opened with, to open it again when a
-// replacement fails after it had to be given up.
-bool openExclusive = false;
 
 kokyaku& window() { return kokyaku::instance(); }
 
@@ -188,52 +174,6 @@ void KokyakuHyouziSave() {
 
 namespace {
 
-// The open file's connection and recordsets, taken aside while another file is
-// being opened so that they can be put back when it fails.
-struct OpenFile {
-    std::unique_ptr<db::Connection> cn, cn2, cn3, cn4;
-    std::unique_ptr<db::Recordset> rs, kyaku, ken, rog;
-    QString path, name;
-    bool exclusive = false;
-
-    void takeFromModule() {
-        cn = std::move(KyakuCn), cn2 = std::move(KyakuCn2), cn3 = std::move(KyakuCn3), cn4 = std::move(KyakuCn4);
-        rs = std::move(KyakuRs), kyaku = std::move(KyakuListRs), ken = std::move(KenListRs),
-        rog = std::move(RogListRs);
-        path = KyakuDbPath, name = DataName, exclusive = openExclusive;
-    }
-    void putBack() {
-        KyakuCn = std::move(cn), KyakuCn2 = std::move(cn2), KyakuCn3 = std::move(cn3), KyakuCn4 = std::move(cn4);
-        KyakuRs = std::move(rs), KyakuListRs = std::move(kyaku), KenListRs = std::move(ken),
-        RogListRs = std::move(rog);
-        KyakuDbPath = path, DataName = name, openExclusive = exclusive;
-    }
-    void release() {
-        // Recordsets before the connection they read from.
-        rs.reset(), kyaku.reset(), ken.reset(), rog.reset();
-        cn.reset(), cn2.reset(), cn3.reset(), cn4.reset();
-    }
-};
-
-// Opens the file on the module's connection and upgrades it; on failure the
-// connection is closed again and the path emptied.
-bool openAndUpgrade(const QString& dataName, const QString& path, bool exclusive) {
-    KyakuDbPath = path;
-    if (!OpenKyakuDb(dataName, exclusive)) {
-        CloseKyakuDb();
-        KyakuDbPath.clear();
-        return false;
-    }
-    if (!VersionCheck()) {
-        CloseKyakuDb();
-        KyakuDbPath.clear();
-        return false;
-    }
-    DataName = dataName;
-    openExclusive = exclusive;
-    return true;
-}
-
 void setUpWindow(const QStringList& customerNames) {
     kokyaku& k = window();
     SetteiLoad();
@@ -261,30 +201,14 @@ void setUpWindow(const QStringList& customerNames) {
 }  // namespace
 
 bool OpenIntoKokyaku(const QString& dataName, const QString& path, bool exclusive, const QStringList& customerNames) {
-    const bool wasOpen = !KyakuDbPath.isEmpty() && KyakuCn && KyakuCn->isOpen();
-    if (wasOpen) KokyakuHyouziSave();
+    if (KyakuFile().isOpen()) KokyakuHyouziSave();
 
-    OpenFile old;
-    common::FileSwap swap;
-    swap.wasOpen = wasOpen;
-    swap.openPath = KyakuDbPath;
-    swap.openName = DataName;
-    swap.openExclusive = openExclusive;
-    swap.openAndUpgrade = openAndUpgrade;
-    swap.closeOpenFile = [] {
-        KyakuListClose();
-        KenListClose();
-        CloseKyakuDb();
-    };
-    swap.setAside = [&old] { old.takeFromModule(); };
-    swap.putBack = [&old] { old.putBack(); };
-    swap.releaseAside = [&old] { old.release(); };
-    swap.setUpWindow = [&customerNames] { setUpWindow(customerNames); };
-    swap.giveUpWindow = [] {
-        DataName.clear();
-        kokyaku::instance().unload();
-    };
-    return common::openReplacing(swap, dataName, path, exclusive);
+    return common::openReplacing(
+        KyakuFile(), dataName, path, exclusive, [&customerNames] { setUpWindow(customerNames); },
+        [] {
+            DataName.clear();
+            kokyaku::instance().unload();
+        });
 }
 
 QString KokyakuNotice() {
@@ -299,6 +223,7 @@ QString KokyakuNotice() {
 
 void registerKokyakuWindow() {
     shell::SideWindow w;
+    w.file = &KyakuFile();
     w.openFile = &OpenIntoKokyaku;
     w.windowVisible = [] { return kokyaku::loaded() && kokyaku::instance().isVisible(); };
     w.showWindow = [] {
@@ -306,6 +231,12 @@ void registerKokyakuWindow() {
         k.showModeless();
         k.setWindowState(k.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         KyakuWinState = 0;
+    };
+    w.restoreWindow = []() -> QWidget* {
+        kokyaku& k = kokyaku::instance();
+        k.showModeless();
+        shell::setWindowStateNumber(k, KyakuWinState);
+        return &k;
     };
     w.notice = &KokyakuNotice;
     shell::registerSideWindow(common::Side::Customer, std::move(w));

@@ -18,15 +18,16 @@ namespace Module2 {
 // ---- SQL text parts ------------------------------------------------------------
 // A list's SQL is the plain concatenation of its parts; every part carries its own
 // leading blank. The order parts (KyakuSqlOrder ...) are SortOrderSet's.
-extern QString KyakuSqlSelect, KyakuSqlWhere;
-extern bool KyakuCustomOn;      // the customer list runs KyakuCustomSql instead of the parts
-extern QString KyakuCustomSql;  // (the 最近更新 node of the kana tree)
-extern QString KenSqlSelect, KenSqlWhere, KenSqlJoin, KenSqlHantei;
-extern bool KenCustomOn;
-extern QString KenCustomSql;
-extern QString RogSqlSelect, RogSqlWhere;
+// They are the open file's (KyakuFile().lists), like the order parts.
+extern QString &KyakuSqlSelect, &KyakuSqlWhere;
+extern bool& KyakuCustomOn;      // the customer list runs KyakuCustomSql instead of the parts
+extern QString& KyakuCustomSql;  // (the 最近更新 node of the kana tree)
+extern QString &KenSqlSelect, &KenSqlWhere, &KenSqlJoin, &KenSqlHantei;
+extern bool& KenCustomOn;
+extern QString& KenCustomSql;
+extern QString &RogSqlSelect, &RogSqlWhere;
 // True while the log list shows a search result rather than one subject's logs.
-extern bool RogSearchOn;
+extern bool& RogSearchOn;
 
 // Rows per page of each list (0 while it shows the whole result).
 extern long KyakuPageSize, KenPageSize, RogPageSize;

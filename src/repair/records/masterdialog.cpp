@@ -18,10 +18,7 @@ namespace Module3 {
 namespace {
 const QString kStamp = QStringLiteral("更新日時");
 
-db::Connection& connection() {
-    if (!CareCn) throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
-    return *CareCn;
-}
+db::Connection& connection() { return CareFile().openConnection(); }
 }  // namespace
 
 QString MasterTable::listSql() const {
@@ -84,7 +81,7 @@ MasterDialog::MasterDialog(MasterTable table) : RecordEditor(table.caption, fals
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& { return connection(); };
+    p.file = &CareFile();
     p.requiredEmpty = [this] { return common::fieldText(boxes.first()).isEmpty(); };
     p.requiredMessage = table_.requiredMessage;
     p.add = [this](const QStringList&) { return addRow(); };

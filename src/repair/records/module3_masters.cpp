@@ -30,11 +30,7 @@ const QString kOwnRow = QStringLiteral("Select * From 自社 Where 自社ID =1")
 const QStringList kOwnColumns = {QStringLiteral("自社名"), QStringLiteral("自社住所"), QStringLiteral("自社TEL"),
                                  QStringLiteral("自社FAX"), QStringLiteral("自社MAIL"), QStringLiteral("自社URL")};
 
-db::Connection* connectionReported() {
-    if (CareCn && CareCn->isOpen()) return CareCn.get();
-    common::reportError(db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。")));
-    return nullptr;
-}
+db::Connection* connectionReported() { return CareFile().connectionReported(); }
 
 }  // namespace
 
@@ -47,9 +43,9 @@ bool YoteiAdd() {
     return cn && upcyotei::instance().addEntry(*cn);
 }
 
-bool YoteiUpdate() {
+bool YoteiUpdate(const QString& sql) {
     db::Connection* cn = connectionReported();
-    return cn && upcyotei::instance().updateEntry(*cn, Module1::SqlText);
+    return cn && upcyotei::instance().updateEntry(*cn, sql);
 }
 
 // ---------------------------------------------------------------- masters

@@ -20,7 +20,7 @@ extern QStringList cboTanto;
 // ---- schedule entries (upcyotei)
 void YoteiEditClear();  // today, "00:00", empty text
 bool YoteiAdd();        // false after a reported failure
-bool YoteiUpdate();     // the row Module1::SqlText selects
+bool YoteiUpdate(const QString& sql);  // the row `sql` selects
 
 // ---- repair destinations (upcmeka)
 void MekaListHyouzi();

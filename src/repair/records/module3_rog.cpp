@@ -4,22 +4,18 @@
 #include "common/listengine.h"
 #include "common/listrows.h"
 #include "common/recordeditor.h"
-#include "customer/window/module2_core.h"
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
 #include "repair/records/upcrog.h"
 #include "repair/window/care.h"
 #include "repair/window/module3_core.h"
+#include "shell/dopen.h"
 #include "shell/module1.h"
 
 namespace Module3 {
 
 namespace {
-db::Connection* connectionReported() {
-    if (CareCn && CareCn->isOpen()) return CareCn.get();
-    common::reportError(db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。")));
-    return nullptr;
-}
+db::Connection* connectionReported() { return CareFile().connectionReported(); }
 
 QString text(const db::Recordset& rs, const QString& column) {
     const db::Value v = rs.field(column);
@@ -31,7 +27,11 @@ void writeLogFields(db::Recordset& rs) {
 }
 }  // namespace
 
-void RogEditClear() { upcrog::instance().clearEntry(Module2::DataName); }
+void RogEditClear() {
+    // The writer is the open customer file's data name, as the customer side's logs have it.
+    const shell::SideWindow* customer = shell::sideWindow(common::Side::Customer);
+    upcrog::instance().clearEntry(customer && customer->file ? customer->file->dataName : QString());
+}
 
 bool RogEditLoad() {
     try {
@@ -59,10 +59,10 @@ bool RogAdd() {
     });
 }
 
-bool RogUpdate() {
+bool RogUpdate(const QString& sql) {
     db::Connection* cn = connectionReported();
     if (!cn) return false;
-    return common::writeRow(*cn, Module1::SqlText, false, writeLogFields);
+    return common::writeRow(*cn, sql, false, writeLogFields);
 }
 
 QString RepairOfKeySql(const QStringList& keyParts) {

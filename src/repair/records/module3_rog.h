@@ -15,8 +15,8 @@ bool RogEditLoad();
 // A 修理ログ row for the repair selected in the visible repair list (its key in
 // Module1::KeyParts), from the fields, stamped now.
 bool RogAdd();
-// The fields into the 修理ログ row Module1::SqlText selects, stamped now.
-bool RogUpdate();
+// The fields into the 修理ログ row `sql` selects, stamped now.
+bool RogUpdate(const QString& sql);
 
 // The SELECT of a repair by 修理ID (key part 2) and 修理識別ID (part 1), for a
 // key of the repair lists or of the log list alike.

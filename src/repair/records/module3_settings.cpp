@@ -18,15 +18,11 @@ qint32 CareZiyuCount = 0;
 
 namespace {
 // The repair connection, or nullptr after the reason was shown.
-db::Connection* connection() {
-    if (CareCn && CareCn->isOpen()) return CareCn.get();
-    common::reportError(db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。")));
-    return nullptr;
-}
+db::Connection* connection() { return CareFile().connectionReported(); }
 
 const common::SettingsPageProcs& pages() {
     static const common::SettingsPageProcs p{
-        connection, []() -> common::SettingsForm& { return cset::instance(); },
+        &CareFile(), []() -> common::SettingsForm& { return cset::instance(); },
         []() -> const common::FreeItemNameEditor& { return upcziyu::instance(); },
         []() -> const common::SavedSearchEditor& { return upccustm::instance(); }, QStringLiteral("修理ID")};
     return p;
@@ -57,7 +53,7 @@ void ZiyuListHyouzi() {
 
 bool ZiyuAdd() { return pages().ziyuAdd(); }
 
-bool ZiyuUpdate() { return pages().ziyuUpdate(Module1::SqlText); }
+bool ZiyuUpdate(const QString& sql) { return pages().ziyuUpdate(sql); }
 
 bool ZiyuNaiyoAdd(qint64 itemId) { return pages().ziyuNaiyoAdd(itemId); }
 
@@ -72,7 +68,7 @@ void CustmListHyouzi() {
 
 bool CustmAdd() { return pages().custmAdd(); }
 
-bool CustmUpdate() { return pages().custmUpdate(Module1::SqlText); }
+bool CustmUpdate(const QString& sql) { return pages().custmUpdate(sql); }
 
 bool CustmJuniSave() { return pages().custmJuniSave(); }
 

@@ -19,8 +19,8 @@ bool ZiyuCountLoad();
 void ZiyuListHyouzi();
 // Inserts the item of upcziyu after every item cset lists (順位 = their number + 1).
 bool ZiyuAdd();
-// Writes upcziyu into the item Module1::SqlText selects.
-bool ZiyuUpdate();
+// Writes upcziyu into the item `sql` selects.
+bool ZiyuUpdate(const QString& sql);
 // The template content row (修理ID 0) of the item numbered `itemId`.
 bool ZiyuNaiyoAdd(qint64 itemId);
 // 順位 of every item of cset.ListView2, as numbered there.
@@ -29,7 +29,7 @@ bool ZiyuJuniSave();
 // ---- saved searches (cset page "ｶｽﾀﾑ検索", upccustm)
 void CustmListHyouzi();
 bool CustmAdd();
-bool CustmUpdate();
+bool CustmUpdate(const QString& sql);
 bool CustmJuniSave();
 
 // Fills the repair window's settings hook (F5, toolbar button 6) and has the free

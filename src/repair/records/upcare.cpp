@@ -263,11 +263,7 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
     connect(ListView1, &ui::ListView::dblClick, this, &upcare::ListView1_DblClick);
 
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& {
-        if (!Module3::CareCn || !Module3::CareCn->isOpen())
-            throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
-        return *Module3::CareCn;
-    };
+    p.file = &Module3::CareFile();
     // A name in either box; blanks count as a name.
     p.requiredEmpty = [this] { return common::fieldText(CareText[0]).isEmpty() && common::fieldText(CareText[3]).isEmpty(); };
     p.requiredMessage = QStringLiteral("お客様名・会社名はどちらか入力必要です。");

@@ -7,17 +7,9 @@
 #include "repair/window/module3_core.h"
 #include "shell/module1.h"
 
-namespace {
-db::Connection& careConnection() {
-    if (!Module3::CareCn || !Module3::CareCn->isOpen())
-        throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
-    return *Module3::CareCn;
-}
-}  // namespace
-
 upccustm::upccustm() : SavedSearchEditorOf({QStringLiteral("修理")}) {
     common::RecordProtocol& p = protocol();
-    p.connection = &careConnection;
+    p.file = &Module3::CareFile();
     p.add = [](const QStringList&) { return Module3::CustmAdd(); };
     p.numberingCode = 7;
     p.number = [](int code) { return Module3::HatsubanSet(code) != 0; };
@@ -31,7 +23,7 @@ upccustm::upccustm() : SavedSearchEditorOf({QStringLiteral("修理")}) {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module3::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module3::CustmUpdate();
+        return Module3::CustmUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::savedSearchDeleteStatements(parts); };
     p.refresh = [](common::EditorAction) {

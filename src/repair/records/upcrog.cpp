@@ -25,11 +25,7 @@ void touchRepair(const QStringList& keyParts) {
 
 upcrog::upcrog() {
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& {
-        if (!Module3::CareCn || !Module3::CareCn->isOpen())
-            throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
-        return *Module3::CareCn;
-    };
+    p.file = &Module3::CareFile();
     // A new entry belongs to the repair selected in the visible repair list.
     p.parentKey = [] { return care::loaded() ? care::instance().visibleList()->selectedItem().key() : QString(); };
     p.parentSql = [](const QStringList& parts) {
@@ -54,7 +50,7 @@ upcrog::upcrog() {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module3::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module3::RogUpdate();
+        return Module3::RogUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) {
         return QStringList{QStringLiteral("DELETE FROM 修理ログ Where 修理ログ更新ID =") + parts.value(0)};

@@ -8,12 +8,23 @@
 
 #include "common/datacore.h"
 #include "common/recordeditor.h"
-#include "customer/records/module2_lookup.h"
-#include "customer/window/module2_core.h"
+#include "common/sidefile.h"
+#include "repair/records/module2_lookup.h"
+#include "shell/dopen.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 #include "repair/records/upcare.h"
 #include "shell/module1.h"
+
+namespace {
+
+// The customer file open in the customer window, or nullptr when none is open.
+common::SideFile* customerFile() {
+    const shell::SideWindow* w = shell::sideWindow(common::Side::Customer);
+    return w && w->file && !w->file->dataName.isEmpty() ? w->file : nullptr;
+}
+
+}  // namespace
 
 upcsearch1::upcsearch1() {
     setCaption(QStringLiteral("顧客名検索"));
@@ -95,18 +106,20 @@ void upcsearch1::Form_Load() {
 
 void upcsearch1::Command6_Click() {
     if (Text18->text().isEmpty()) return;
-    if (Module2::DataName.isEmpty()) {
+    common::SideFile* customers = customerFile();
+    if (!customers) {
         Module1::MsgText = QStringLiteral("顧客管理のデータを開いてください。");
         common::message(Module1::MsgText, ui::Exclamation);
         return;
     }
-    Module2::KyakuFuriganaSearch(Text18->text(), *ListView3);
+    Module2::KyakuFuriganaSearch(customers->connection(), Text18->text(), *ListView3);
     ListView3->setFocus();
 }
 
 void upcsearch1::ListView3_ItemClick() {
     const ui::ListItem row = ListView3->selectedItem();
-    if (row) Module2::KyakuNohinSearch(row.text(), *ListView4);
+    common::SideFile* customers = customerFile();
+    if (row && customers) Module2::KyakuNohinSearch(customers->connection(), row.text(), *ListView4);
 }
 
 void upcsearch1::ListView3_DblClick() {

@@ -98,11 +98,7 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     resize(560, 560);
 
     common::RecordProtocol& p = protocol();
-    p.connection = []() -> db::Connection& {
-        if (!Module3::CareCn || !Module3::CareCn->isOpen())
-            throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
-        return *Module3::CareCn;
-    };
+    p.file = &Module3::CareFile();
     p.requiredEmpty = [this] { return Meisai[0]->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("名称を入力して下さい。");
     p.requiredStyle = ui::Exclamation;

@@ -10,14 +10,11 @@
 namespace {
 common::ScheduleSide repairSchedule() {
     common::ScheduleSide s;
-    s.connection = []() -> db::Connection& {
-        if (!Module3::CareCn) throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
-        return *Module3::CareCn;
-    };
+    s.file = &Module3::CareFile();
     s.add = [] { return Module3::YoteiAdd(); };
     s.update = [](const QString& sql) {
         Module1::SqlText = sql;
-        return Module3::YoteiUpdate();
+        return Module3::YoteiUpdate(sql);
     };
     s.rowSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;

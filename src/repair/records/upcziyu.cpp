@@ -5,17 +5,9 @@
 #include "repair/window/module3_core.h"
 #include "shell/module1.h"
 
-namespace {
-db::Connection& careConnection() {
-    if (!Module3::CareCn || !Module3::CareCn->isOpen())
-        throw db::Error(db::ErrorKind::Closed, QStringLiteral("修理データが開かれていません。"));
-    return *Module3::CareCn;
-}
-}  // namespace
-
 upcziyu::upcziyu() {
     common::RecordProtocol& p = protocol();
-    p.connection = &careConnection;
+    p.file = &Module3::CareFile();
     p.add = [](const QStringList&) { return Module3::ZiyuAdd(); };
     p.numberingCode = 5;
     // The template row names the item by the number just given to it; the count
@@ -36,7 +28,7 @@ upcziyu::upcziyu() {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module3::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module3::ZiyuUpdate();
+        return Module3::ZiyuUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::freeItemDeleteStatements(parts); };
     p.refresh = [](common::EditorAction action) {

@@ -9,7 +9,6 @@
 #include "common/recordeditor.h"
 #include "common/sides.h"
 #include "common/weekpane.h"
-#include "customer/window/module2_core.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/twips.h"
 #include "repair/window/care_trees.h"
@@ -186,7 +185,7 @@ void care::build() {
 
     // ---- the week pane; its entries open in the schedule editor through the hooks
     common::WeekPaneConfig week;
-    week.connection = &Module3::CareCn;
+    week.file = &Module3::CareFile();
     week.shown = [] { return Module3::CareSettei[18] == 0; };
     week.toolbar = Toolbar1;
     week.hizuke = hizuke;
@@ -215,7 +214,6 @@ void care::buildLists() {
         ui::ListView* list;
         ui::ScrollBar* scroll;
         std::array<QRadioButton*, 2> opt;
-        std::unique_ptr<db::Recordset>* rs;
         long* pageSize;
         bool* busy;
         common::ListRowSpec row;
@@ -223,19 +221,19 @@ void care::buildLists() {
         std::function<void()> afterArrow;
     };
     Wiring wiring[3] = {
-        {ListView1, HScroll1, optCare, &CareListRs, &CarePageSize, &CareListBusy, CareRowSpec(),
+        {ListView1, HScroll1, optCare, &CarePageSize, &CareListBusy, CareRowSpec(),
          [] { CareListClose(), CareListQuery(), CareListHyouzi(); },
          [this] {
              RogListForSelectedRepair();
              if (chksyosai[0]->isChecked()) Timer1->setEnabled(true);
          }},
-        {ListView2, HScroll2, optMisyu, &MisyuListRs, &MisyuPageSize, &MisyuListBusy, MisyuRowSpec(),
+        {ListView2, HScroll2, optMisyu, &MisyuPageSize, &MisyuListBusy, MisyuRowSpec(),
          [] { MisyuListClose(), MisyuListQuery(), MisyuListHyouzi(); },
          [this] {
              RogListForSelectedRepair();
              if (chksyosai[1]->isChecked()) Timer2->setEnabled(true);
          }},
-        {ListView3, HScroll3, optRog, &CareRogListRs, &CareRogPageSize, &CareRogListBusy, RogRowSpec(),
+        {ListView3, HScroll3, optRog, &CareRogPageSize, &CareRogListBusy, RogRowSpec(),
          [] { RogListClose(), RogListQuery(), RogListHyouzi(); }, {}},
     };
     for (size_t i = 0; i < 3; ++i) {
@@ -250,8 +248,8 @@ void care::buildLists() {
         c.total = lblTotal[i];
         c.window = this;
         common::PagedListConfig cfg;
-        cfg.connection = &CareCn;
-        cfg.recordset = w.rs;
+        cfg.file = &CareFile();
+        cfg.list = static_cast<int>(i);
         cfg.pageSize = w.pageSize;
         cfg.busy = w.busy;
         cfg.row = std::move(w.row);
@@ -363,7 +361,7 @@ void care::Form_Unload(bool& /*cancel*/) {
     if (hooks().unloadInfo) hooks().unloadInfo();
     if (hooks().unloadPreview) hooks().unloadPreview();
     const shell::SideWindow* customer = shell::sideWindow(common::Side::Customer);
-    if (!Module2::DataName.isEmpty() && customer && customer->showWindow)
+    if (customer && customer->file && !customer->file->dataName.isEmpty() && customer->showWindow)
         customer->showWindow();
     else
         shell::showMenu();

@@ -7,8 +7,6 @@
 #include "common/sides.h"
 #include "common/treeindex.h"
 #include "common/weekpane.h"
-#include "customer/window/kokyaku.h"
-#include "customer/window/module2_lists.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/shell.h"
 #include "repair/window/care.h"
@@ -89,13 +87,12 @@ void runHook(const std::function<void()>& hook) {
 // customer file open, the open dialog for one (this window stays as it is).
 void switchToCustomer(care& c) {
     CareWinState = shell::windowStateNumber(c);
-    if (!Module2::KyakuDbPath.isEmpty()) {
-        kokyaku& k = kokyaku::instance();
-        k.showModeless();
-        shell::setWindowStateNumber(k, Module2::KyakuWinState);
+    const shell::SideWindow* customer = shell::sideWindow(common::Side::Customer);
+    if (customer && customer->file && !customer->file->path.isEmpty() && customer->restoreWindow) {
+        QWidget* k = customer->restoreWindow();
         shell::setWindowStateNumber(c, 1);
-        k.raise();
-        k.activateWindow();
+        k->raise();
+        k->activateWindow();
         return;
     }
     shell::openDopenFromWindow(common::Side::Customer, false);

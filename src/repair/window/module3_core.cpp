@@ -1,4 +1,5 @@
 #include "repair/window/module3_core.h"
+#include "repair/window/module3_lists.h"
 
 #include <QDate>
 #include <tuple>
@@ -9,45 +10,54 @@
 
 namespace Module3 {
 
-std::unique_ptr<db::Connection> CareCn;
-std::unique_ptr<db::Recordset> CareRs, CareListRs, MisyuListRs, CareRogListRs;
-QString CareDbPath;
-QString CareDataName;
+namespace {
+common::SideFile careFile(common::Side::Repair);
+}  // namespace
 
-std::array<qint32, 51> CareSettei{};
-QString CareSetteiTime;
+common::SideFile& CareFile() { return careFile; }
 
-QString CareSqlOrder, CareSqlOrder2;
-QString MisyuSqlOrder, MisyuSqlOrder2;
-QString CareRogSqlOrder, CareRogSqlOrder2;
+// The public names are the open file's parts (bound at compile time: they hold
+// before any other initialisation runs).
+std::unique_ptr<db::Connection>& CareCn = careFile.cn;
+std::unique_ptr<db::Recordset>& CareRs = careFile.rs;
+std::unique_ptr<db::Recordset>& CareListRs = careFile.listRs[0];
+std::unique_ptr<db::Recordset>& MisyuListRs = careFile.listRs[1];
+std::unique_ptr<db::Recordset>& CareRogListRs = careFile.listRs[2];
+QString& CareDbPath = careFile.path;
+QString& CareDataName = careFile.dataName;
+
+std::vector<qint32>& CareSettei = careFile.settings;
+QString& CareSetteiTime = careFile.settingsStamp;
+
+QString& CareSqlOrder = careFile.lists[0].order;
+QString& CareSqlOrder2 = careFile.lists[0].order2;
+QString& MisyuSqlOrder = careFile.lists[1].order;
+QString& MisyuSqlOrder2 = careFile.lists[1].order2;
+QString& CareRogSqlOrder = careFile.lists[2].order;
+QString& CareRogSqlOrder2 = careFile.lists[2].order2;
+
+// The lists' SQL parts (module3_lists.h).
+QString& CareSqlSelect = careFile.lists[0].select;
+QString& CareSqlWhere = careFile.lists[0].where;
+QString& CareSqlWhere2 = careFile.lists[0].where2;
+QString& CareSqlWhere3 = careFile.lists[0].where3;
+bool& CareSpecialOn = careFile.lists[0].customOn;
+QString& CareSpecialSql = careFile.lists[0].customSql;
+QString& MisyuSqlSelect = careFile.lists[1].select;
+QString& MisyuSqlWhere = careFile.lists[1].where;
+QString& CareRogSqlSelect = careFile.lists[2].select;
+QString& CareRogSqlWhere = careFile.lists[2].where;
+bool& CareRogSearchOn = careFile.lists[2].searchOn;
 
 namespace {
 const common::SideSpec& side() { return common::repairSide(); }
 
-db::Connection& cn() {
-    if (!CareCn) CareCn = std::make_unique<db::Connection>();
-    return *CareCn;
-}
+db::Connection& cn() { return careFile.connection(); }
 }  // namespace
 
-bool OpenCareDb(const QString& dataName, bool exclusive) {
-    CloseCareDb();
-    CareCn = std::make_unique<db::Connection>();
-    CareRs = std::make_unique<db::Recordset>();
-    CareListRs = std::make_unique<db::Recordset>();
-    MisyuListRs = std::make_unique<db::Recordset>();
-    CareRogListRs = std::make_unique<db::Recordset>();
-    return common::openDataFile(*CareCn, CareDbPath, dataName, exclusive);
-}
+bool OpenCareDb(const QString& dataName, bool exclusive) { return careFile.openConnection(dataName, exclusive); }
 
-void CloseCareDb() {
-    // Recordsets before the connection they read from.
-    CareRs.reset();
-    CareListRs.reset();
-    MisyuListRs.reset();
-    CareRogListRs.reset();
-    CareCn.reset();
-}
+void CloseCareDb() { careFile.close(); }
 
 void OpenEditRs(const QString& sql) { common::runStatement(cn(), sql); }
 
@@ -63,7 +73,7 @@ QString CareSelKeyGet(const QString& listKey, const QString& companyName, const 
     return companyName.isEmpty() ? customerName : companyName;
 }
 
-void SetteiLoad() { common::loadSettings(cn(), side(), CareSettei, CareSetteiTime); }
+void SetteiLoad() { careFile.loadSettings(); }
 
 std::optional<common::WindowState> CareSetteiState() { return common::windowStateToApply(CareSettei); }
 
@@ -94,13 +104,9 @@ bool LogPreviewPosSave(double left, double top, double width, double height) {
 
 bool LogPreviewTemaeSave() { return common::togglePreviewOnTop(cn(), side(), CareSettei); }
 
-void SortOrderSet() {
-    std::tie(CareSqlOrder, CareSqlOrder2) = common::sortOrder(side().sorts[0], CareSettei);
-    std::tie(MisyuSqlOrder, MisyuSqlOrder2) = common::sortOrder(side().sorts[1], CareSettei);
-    std::tie(CareRogSqlOrder, CareRogSqlOrder2) = common::sortOrder(side().sorts[2], CareSettei);
-}
+void SortOrderSet() { careFile.setSortOrders(); }
 
-bool VersionCheck() { return common::checkVersion(cn(), side()); }
+bool VersionCheck() { return careFile.checkVersion(); }
 
 qint32 ZokkoCareCount() {
     return common::countValue(cn(), QStringLiteral("SELECT count(*) as ma1 ") + QStringLiteral("FROM 修理 ") +

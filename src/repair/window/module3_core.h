@@ -2,28 +2,36 @@
 // The repair side's data core: the connection to the open repair file, the
 // record guards every repair-side editor relies on, the settings row with its
 // writers, the sort orders of the three lists, the schema upgrade and the notice
-// counts. A thin layer over the mechanism both sides share (src/common).
+// counts. A thin layer over the mechanism both sides share (src/common): the
+// open file is one common::SideFile, and the names below are references into it.
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/settingsrow.h"
+#include "common/sidefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 namespace Module3 {
 
+// ---- the open repair file ---------------------------------------------------------
+// The object the repair window shows; the shell's side registry hands it to
+// whoever needs the repair file (printing, conversion).
+common::SideFile& CareFile();
+
 // ---- connection --------------------------------------------------------------
-extern std::unique_ptr<db::Connection> CareCn;
-extern std::unique_ptr<db::Recordset> CareRs, CareListRs, MisyuListRs, CareRogListRs;
+extern std::unique_ptr<db::Connection>& CareCn;
+extern std::unique_ptr<db::Recordset> &CareRs, &CareListRs, &MisyuListRs, &CareRogListRs;
 
 // Full path of the open repair file; empty when none is open.
-extern QString CareDbPath;
+extern QString& CareDbPath;
 // Data name of the open repair file (the repair window's caption).
-extern QString CareDataName;
+extern QString& CareDataName;
 
 // Opens the file at CareDbPath, shared or exclusive (the open dialog's
 // 他接続不可 box). False after the message "''" + data name + description.
@@ -47,8 +55,8 @@ QString CareSelKeyGet(const QString& listKey, const QString& companyName, const 
 
 // ---- settings row ------------------------------------------------------------
 // The row 設定ID = 1 in memory: indexes 1-6 and 11-39.
-extern std::array<qint32, 51> CareSettei;
-extern QString CareSetteiTime;
+extern std::vector<qint32>& CareSettei;
+extern QString& CareSetteiTime;
 
 void SetteiLoad();
 // What CareSetteiApply applies to the repair window (the unpaid list first when
@@ -66,9 +74,9 @@ bool LogPreviewPosSave(double left, double top, double width, double height);
 bool LogPreviewTemaeSave();
 
 // ---- sort orders of the three lists --------------------------------------------
-extern QString CareSqlOrder, CareSqlOrder2;
-extern QString MisyuSqlOrder, MisyuSqlOrder2;
-extern QString CareRogSqlOrder, CareRogSqlOrder2;
+extern QString &CareSqlOrder, &CareSqlOrder2;
+extern QString &MisyuSqlOrder, &MisyuSqlOrder2;
+extern QString &CareRogSqlOrder, &CareRogSqlOrder2;
 void SortOrderSet();
 
 // ---- version -------------------------------------------------------------------

@@ -4,33 +4,20 @@
 #include <QDateTime>
 
 #include "common/datacore.h"
-#include "common/fileswap.h"
 #include "common/recordeditor.h"
 #include "common/weekpane.h"
 #include "platform/db/value.h"
 #include "repair/window/care.h"
-#include "repair/records/module3_masters.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
 
 namespace Module3 {
-
-QString CareSqlSelect, CareSqlWhere, CareSqlWhere2, CareSqlWhere3;
-bool CareSpecialOn = false;
-QString CareSpecialSql;
-QString MisyuSqlSelect, MisyuSqlWhere;
-QString CareRogSqlSelect, CareRogSqlWhere;
-bool CareRogSearchOn = false;
 
 long CarePageSize = 0, MisyuPageSize = 0, CareRogPageSize = 0;
 bool CareListBusy = false, MisyuListBusy = false, CareRogListBusy = false;
 int CareWinState = 0;
 
 namespace {
-
-// The exclusive flag the open file was opened with, to open it again when a
-// replacement fails after it had to be given up.
-bool openExclusive = false;
 
 care& window() { return care::instance(); }
 
@@ -191,47 +178,6 @@ void CareHyouziSave() {
 
 namespace {
 
-// The open file's connection and recordsets, taken aside while another file is
-// being opened so that they can be put back when it fails.
-struct OpenFile {
-    std::unique_ptr<db::Connection> cn;
-    std::unique_ptr<db::Recordset> rs, careRs, misyuRs, rogRs;
-    QString path, name;
-    bool exclusive = false;
-
-    void takeFromModule() {
-        cn = std::move(CareCn);
-        rs = std::move(CareRs), careRs = std::move(CareListRs), misyuRs = std::move(MisyuListRs),
-        rogRs = std::move(CareRogListRs);
-        path = CareDbPath, name = CareDataName, exclusive = openExclusive;
-    }
-    void putBack() {
-        CareCn = std::move(cn);
-        CareRs = std::move(rs), CareListRs = std::move(careRs), MisyuListRs = std::move(misyuRs),
-        CareRogListRs = std::move(rogRs);
-        CareDbPath = path, CareDataName = name, openExclusive = exclusive;
-    }
-    void release() {
-        // Recordsets before the connection they read from.
-        rs.reset(), careRs.reset(), misyuRs.reset(), rogRs.reset();
-        cn.reset();
-    }
-};
-
-// Opens the file on the module's connection and upgrades it; on failure the
-// connection is closed again and the path emptied.
-bool openAndUpgrade(const QString& dataName, const QString& path, bool exclusive) {
-    CareDbPath = path;
-    if (!OpenCareDb(dataName, exclusive) || !VersionCheck()) {
-        CloseCareDb();
-        CareDbPath.clear();
-        return false;
-    }
-    CareDataName = dataName;
-    openExclusive = exclusive;
-    return true;
-}
-
 void setUpWindow(const QStringList& customerNames) {
     care& c = window();
     SetteiLoad();
@@ -258,33 +204,16 @@ void setUpWindow(const QStringList& customerNames) {
 }  // namespace
 
 bool OpenIntoCare(const QString& dataName, const QString& path, bool exclusive, const QStringList& customerNames) {
-    const bool wasOpen = !CareDbPath.isEmpty() && CareCn && CareCn->isOpen();
-    if (wasOpen) CareHyouziSave();
+    if (CareFile().isOpen()) CareHyouziSave();
     // A window that is not on screen yet comes up normal.
     if (!care::loaded() || !care::instance().isVisible()) CareWinState = 0;
 
-    OpenFile old;
-    common::FileSwap swap;
-    swap.wasOpen = wasOpen;
-    swap.openPath = CareDbPath;
-    swap.openName = CareDataName;
-    swap.openExclusive = openExclusive;
-    swap.openAndUpgrade = openAndUpgrade;
-    swap.closeOpenFile = [] {
-        CareListClose();
-        MisyuListClose();
-        RogListClose();
-        CloseCareDb();
-    };
-    swap.setAside = [&old] { old.takeFromModule(); };
-    swap.putBack = [&old] { old.putBack(); };
-    swap.releaseAside = [&old] { old.release(); };
-    swap.setUpWindow = [&customerNames] { setUpWindow(customerNames); };
-    swap.giveUpWindow = [] {
-        CareDataName.clear();
-        care::instance().unload();
-    };
-    return common::openReplacing(swap, dataName, path, exclusive);
+    return common::openReplacing(
+        CareFile(), dataName, path, exclusive, [&customerNames] { setUpWindow(customerNames); },
+        [] {
+            CareDataName.clear();
+            care::instance().unload();
+        });
 }
 
 QString CareNotice() {
@@ -301,6 +230,7 @@ QString CareNotice() {
 
 void registerCareWindow() {
     shell::SideWindow w;
+    w.file = &CareFile();
     w.openFile = &OpenIntoCare;
     w.windowVisible = [] { return care::loaded() && care::instance().isVisible(); };
     // Shown in the state it had when the user left it for the customer window
@@ -312,9 +242,14 @@ void registerCareWindow() {
         c.raise();
         c.activateWindow();
     };
+    w.restoreWindow = []() -> QWidget* {
+        care& c = care::instance();
+        c.showModeless();
+        shell::setWindowStateNumber(c, CareWinState);
+        return &c;
+    };
     w.notice = &CareNotice;
     shell::registerSideWindow(common::Side::Repair, std::move(w));
-    registerCareRecordWindows();
 }
 
 }  // namespace Module3

@@ -19,13 +19,13 @@ namespace Module3 {
 // ---- SQL text parts ------------------------------------------------------------
 // A list's SQL is the plain concatenation of its parts; every part carries its own
 // leading blank. The order parts (CareSqlOrder ...) are SortOrderSet's.
-extern QString CareSqlSelect, CareSqlWhere, CareSqlWhere2, CareSqlWhere3;
-extern bool CareSpecialOn;      // the repair list runs CareSpecialSql instead of the parts
-extern QString CareSpecialSql;  // (the 最近更新 node of the index tree)
-extern QString MisyuSqlSelect, MisyuSqlWhere;
-extern QString CareRogSqlSelect, CareRogSqlWhere;
+extern QString &CareSqlSelect, &CareSqlWhere, &CareSqlWhere2, &CareSqlWhere3;
+extern bool& CareSpecialOn;      // the repair list runs CareSpecialSql instead of the parts
+extern QString& CareSpecialSql;  // (the 最近更新 node of the index tree)
+extern QString &MisyuSqlSelect, &MisyuSqlWhere;
+extern QString &CareRogSqlSelect, &CareRogSqlWhere;
 // True while the log list shows a search result rather than one repair's logs.
-extern bool CareRogSearchOn;
+extern bool& CareRogSearchOn;
 
 // Rows per page of each list (0 while it shows the whole result).
 extern long CarePageSize, MisyuPageSize, CareRogPageSize;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "common/listengine.h"
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 #include "customer/window/module2_core.h"
 #include "platform/core/settings.h"
 #include "platform/db/recordset.h"
@@ -33,7 +33,6 @@ struct CustomerFile {
         QRadioButton* whole;
         QRadioButton* paged;
         QLabel *current, *pages, *total;
-        std::unique_ptr<db::Recordset> rs;
         long pageSize = 0;
         bool busy = false;
         std::unique_ptr<common::PagedList> engine;
@@ -77,8 +76,8 @@ struct CustomerFile {
             l.total = new QLabel(&window);
             common::PagedListControls c{l.view, l.scroll, l.whole, l.paged, l.current, l.pages, l.total, &window};
             common::PagedListConfig cfg;
-            cfg.connection = &Module2::KyakuCn;
-            cfg.recordset = &l.rs;
+            cfg.file = &Module2::KyakuFile();
+            cfg.list = i;
             cfg.pageSize = &l.pageSize;
             cfg.busy = &l.busy;
             cfg.row.keyFields = keys[i];
@@ -106,7 +105,7 @@ struct CustomerFile {
     ~CustomerFile() {
         Module2::kokyakuLink() = {};
         ui::unloadAll();
-        for (List& l : lists) l.engine.reset(), l.rs.reset();
+        for (List& l : lists) l.engine.reset();
         Module2::CloseKyakuDb();
         Module2::KyakuDbPath.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

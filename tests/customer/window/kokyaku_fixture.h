@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/sides.h"
+#include "customer/records/kokyakuconnect.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
 #include "platform/core/programfolder.h"
@@ -26,6 +27,7 @@ struct Shop {
     Shop() {
         ui::testing::reset();
         Module2::registerKokyakuWindow();
+        Module2::registerKokyakuRecords();
         Module1::MainCn = std::make_unique<db::Connection>();
         Module1::MainCn->open(core::programPath(QStringLiteral("main.mdb")), core::databasePassword());
         Module1::MainCn->execute(QStringLiteral("DELETE FROM main WHERE 種類 = '顧客管理' OR 種類 = '修理管理'"));

@@ -480,7 +480,9 @@ private Q_SLOTS:
             QVERIFY(upcsearch2::loaded());
             QCOMPARE(d.Meisai[0]->text(), QString());
             QCOMPARE(d.Meisai[3]->text(), QString("0"));
-            QCOMPARE(focused(), QString("Meisai0"));
+            // The dialog's own focus: which window the offscreen platform keeps active
+            // after a scripted modal show is not what is tested here.
+            QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Meisai[0]));
         }
         // Each new line offered its part to the master once.
         QCOMPARE(prompts().size(), 3);

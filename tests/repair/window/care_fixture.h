@@ -5,6 +5,7 @@
 
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/msgbox.h"
+#include "repair/records/module3_masters.h"
 #include "repair/window/care.h"
 #include "repair/window/module3_lists.h"
 
@@ -50,7 +51,10 @@ inline QString log(int id, int repair, int origin, const QString& day, const QSt
 inline QString dayText(int offset) { return db::dateText(QDate::currentDate().addDays(offset)); }
 
 struct Shop : kwin::Shop {
-    Shop() { Module3::registerCareWindow(); }
+    Shop() {
+        Module3::registerCareWindow();
+        Module3::registerCareRecordWindows();
+    }
     ~Shop() {
         ui::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,4 @@
-#include "customer/records/kokyakulink.h"
+#include "customer/window/kokyakulink.h"
 
 namespace Module2 {
 

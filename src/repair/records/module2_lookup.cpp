@@ -1,14 +1,13 @@
-#include "customer/records/module2_lookup.h"
+#include "repair/records/module2_lookup.h"
 
 #include "common/datacore.h"
-#include "customer/records/editorparts.h"
-#include "customer/window/module2_core.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
 #include "shell/module1.h"
 
 namespace Module2 {
 
-void KyakuFuriganaSearch(const QString& text, ui::ListView& customers) {
+void KyakuFuriganaSearch(db::Connection& cn, const QString& text, ui::ListView& customers) {
     QString t = text;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
     Module1::SqlText = QStringLiteral("SELECT ユーザー識別ID, ユーザーID, ") + QStringLiteral("表示名ﾌﾘｶﾞﾅ, 表示名, ユーザー名, ") +
@@ -17,7 +16,7 @@ void KyakuFuriganaSearch(const QString& text, ui::ListView& customers) {
                        QStringLiteral("ORDER BY 表示名ﾌﾘｶﾞﾅ");
     db::Recordset rs;
     try {
-        rs.open(Module1::SqlText, editorConnection());
+        rs.open(Module1::SqlText, cn);
         customers.clear();
         static const char16_t* columns[] = {u"自宅TEL", u"自宅住所",   u"会社TEL", u"会社住所",
                                             u"ユーザー名", u"会社名", u"表示名ﾌﾘｶﾞﾅ", u"表示名"};
@@ -34,14 +33,14 @@ void KyakuFuriganaSearch(const QString& text, ui::ListView& customers) {
     }
 }
 
-void KyakuNohinSearch(const QString& customerText, ui::ListView& deliveries) {
+void KyakuNohinSearch(db::Connection& cn, const QString& customerText, ui::ListView& deliveries) {
     Module1::KeyParts = customerText.split(QLatin1Char('-'));
     db::Recordset rs;
     try {
         // The customer's own numbers, bound: the item text is the program's, but
         // nothing typed reaches the statement this way.
         Module1::SqlText = QStringLiteral("SELECT * From 納品リスト WHERE ﾕｰｻﾞｰID = ? AND 納品識別ID = ?");
-        rs.open(Module1::SqlText, editorConnection(),
+        rs.open(Module1::SqlText, cn,
                 {db::Value(Module1::KeyParts.value(1).toLongLong()), db::Value(Module1::KeyParts.value(0).toLongLong())});
         deliveries.clear();
         for (; !rs.eof(); rs.moveNext()) {
