@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sqlite3.h>
 
@@ -107,8 +108,12 @@ report::Layout customerList() {
     return r;
 }
 
+double cpuMs() { return std::clock() * 1000.0 / CLOCKS_PER_SEC; }
+
+// Wall-clock figures are checked against the targets; the processor time beside them
+// tells how much of the wall clock a busy machine added.
 struct Run {
-    double readMs = 0, layoutMs = 0, firstPageMs = 0, pdfMs = 0;
+    double readMs = 0, layoutMs = 0, firstPageMs = 0, pdfMs = 0, firstPageCpuMs = 0, pdfCpuMs = 0;
     int pages = 0;
     qint64 pdfBytes = 0;
 };
@@ -120,6 +125,7 @@ Run runOnce(db::Connection& cn, const QString& pdfPath) {
     const report::Layout layout = customerList();
     QElapsedTimer t;
     t.start();
+    double cpu = cpuMs();
     auto rows = env.execute(layout.command);
     out.readMs = t.nsecsElapsed() / 1e6;
     auto doc = std::make_unique<report::Document>(layout, std::move(rows));
@@ -130,9 +136,12 @@ Run runOnce(db::Connection& cn, const QString& pdfPath) {
     preview->show();
     QApplication::processEvents();
     out.firstPageMs = t.nsecsElapsed() / 1e6;
+    out.firstPageCpuMs = cpuMs() - cpu;
+    cpu = cpuMs();
     t.restart();
     report::writePdf(preview->document(), pdfPath);
     out.pdfMs = t.nsecsElapsed() / 1e6;
+    out.pdfCpuMs = cpuMs() - cpu;
     out.pdfBytes = QFileInfo(pdfPath).size();
     delete preview;
     return out;
@@ -164,6 +173,7 @@ int main(int argc, char** argv) {
         std::printf("%-52s %10.1f ms\n", "  lay out every page", plain.layoutMs);
         ok &= check("first page shown in the preview", plain.firstPageMs, 2000, "ms");
         ok &= check("whole PDF written", plain.pdfMs, 20000, "ms");
+        std::printf("%-52s %10.1f ms / %.1f ms\n", "  processor time: first page / PDF", plain.firstPageCpuMs, plain.pdfCpuMs);
 
         // The same list with one row of free items under every customer (the work table
         // is filled inside a transaction that is rolled back: the file stays as it was).
@@ -181,6 +191,7 @@ int main(int argc, char** argv) {
         std::printf("%-52s %10.1f ms\n", "  lay out every page", items.layoutMs);
         ok &= check("first page shown in the preview", items.firstPageMs, 2000, "ms");
         ok &= check("whole PDF written", items.pdfMs, 20000, "ms");
+        std::printf("%-52s %10.1f ms / %.1f ms\n", "  processor time: first page / PDF", items.firstPageCpuMs, items.pdfCpuMs);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         return 2;

@@ -427,8 +427,9 @@ void Document::paintPage(QPainter& painter, int page) const {
     ctx.page = page + 1;
     ctx.pages = pageCount();
     const auto& r = d_->pages[static_cast<std::size_t>(page)];
+    detail::PaintState state;
     for (int i = r.first; i < r.first + r.count; ++i)
-        d_->paintBand(painter, d_->placements[static_cast<std::size_t>(i)], ctx);
+        d_->paintBand(painter, d_->placements[static_cast<std::size_t>(i)], ctx, state);
 }
 
 }  // namespace report

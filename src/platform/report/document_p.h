@@ -30,13 +30,20 @@ private:
 // Horizontal room a text keeps from its box's sides.
 inline constexpr double kTextPad = 15;
 
+// What the painter holds now, so that unchanged fonts and pens are not set again.
+struct PaintState {
+    const FontEntry* font = nullptr;
+    QColor pen;
+    bool penSet = false;
+};
+
 // Lines a text needs in a box of the given width (at least 1).
 int lineCount(const FontEntry& f, double width, const QString& text);
 // Draws a text from the top of its box, wrapping between any two characters of
 // Japanese text and at spaces, drawing only the lines that fit in the box's height
 // (at least the first), and of those only the ones within visibleTop..visibleBottom.
 void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
-              const QColor& colour, double visibleTop, double visibleBottom);
+              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state);
 
 struct Binding {
     const FontEntry* font = nullptr;
@@ -102,7 +109,7 @@ struct Document::Impl {
     int bandHeight(int section, const int* path, std::vector<detail::Placed>* placed) const;
     // The furthest cut at or above `limit` (band units) that splits no line of text.
     int splitPoint(int section, const int* path, int from, int limit) const;
-    void paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx) const;
+    void paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx, detail::PaintState& state) const;
 };
 
 }  // namespace report

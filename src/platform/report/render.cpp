@@ -81,15 +81,23 @@ int lineCount(const FontEntry& f, double width, const QString& text) {
 }
 
 void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
-              const QColor& colour, double visibleTop, double visibleBottom) {
+              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state) {
     if (text.isEmpty()) return;
     const QString t = displayText(text);
     // A line is drawn where any of it is visible (a band split between pages shows each
     // line on one page only, since it is cut between lines).
     auto shows = [&](double top, double height) { return top + height > visibleTop + 0.5 && top < visibleBottom - 0.5; };
     const bool clip = f.lineHeight > box.height() + 0.5;
-    p.setPen(colour);
-    p.setFont(f.font);
+    // Font and pen change only when they differ: every change is written into a PDF.
+    if (state.font != &f) {
+        p.setFont(f.font);
+        state.font = &f;
+    }
+    if (state.pen != colour || !state.penSet) {
+        p.setPen(colour);
+        state.pen = colour;
+        state.penSet = true;
+    }
     if (fitsOnOneLine(f, box.width(), t)) {
         if (!shows(box.top(), f.lineHeight)) return;
         double x = box.left();
@@ -136,7 +144,8 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
 
 namespace report {
 
-void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx) const {
+void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx,
+                               detail::PaintState& state) const {
     const detail::SectionPlan& sp = plans[static_cast<std::size_t>(pl.section)];
     const Section& s = *sp.section;
     const int* path = pathPool.data() + pl.path;
@@ -144,9 +153,14 @@ void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const C
     const int h = bandHeight(pl.section, path, &placed);
     const bool split = pl.offset > 0 || pl.height < h;
 
-    p.save();
-    if (split) p.setClipRect(QRectF(0, pl.y, kPageWidth, pl.height), Qt::IntersectClip);
-    p.translate(layout.margins.left, pl.y - pl.offset);
+    if (split) {
+        p.save();
+        p.setClipRect(QRectF(0, pl.y, kPageWidth, pl.height), Qt::IntersectClip);
+        state.font = nullptr;
+        state.penSet = false;
+    }
+    const QPointF shift(layout.margins.left, pl.y - pl.offset);
+    p.translate(shift);
     const double thin = 15;
     for (std::size_t i = 0; i < s.controls.size(); ++i) {
         const Control& c = s.controls[i];
@@ -163,18 +177,25 @@ void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const C
                 p.setPen(QPen(c.foreColor, thin));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(r);
+                state.penSet = false;
             }
             break;
         default: {
             if (c.backColor) p.fillRect(r, *c.backColor);
             const QString t = text(sp, static_cast<int>(i), path, &ctx);
             const QRectF box = r.adjusted(detail::kTextPad, 0, -detail::kTextPad, 0);
-            detail::drawText(p, *sp.bind[i].font, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height);
+            detail::drawText(p, *sp.bind[i].font, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height,
+                             state);
             break;
         }
         }
     }
-    p.restore();
+    p.translate(-shift);
+    if (split) {
+        p.restore();
+        state.font = nullptr;
+        state.penSet = false;
+    }
 }
 
 }  // namespace report
