@@ -14,6 +14,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/recordset.h"
 #include "platform/report/document.h"
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
@@ -166,6 +167,15 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     try {
+        {
+            // What the top level's query alone costs in the database layer.
+            QElapsedTimer t;
+            t.start();
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM ユーザー WHERE Y印字 = 1 ORDER BY 表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID"), cn);
+            std::printf("%-52s %10.1f ms (%lld rows)\n", "the customer query alone (database layer)",
+                        t.nsecsElapsed() / 1e6, rs.recordCount());
+        }
         const Run plain = runOnce(cn, tmp.filePath(QStringLiteral("list.pdf")));
         std::printf("customer list, 100,000 customers, no free items: %d pages, PDF %.1f MB\n", plain.pages,
                     plain.pdfBytes / 1048576.0);
