@@ -147,7 +147,8 @@ bool run(care& c, Command cmd, bool fromButton) {
     case Command::Destinations: runHook(h.destinations); break;
     case Command::NewRepair: runHook(h.newRepair); break;
     case Command::NewLog: {
-        if (c.visibleList()->count() == 0) return false;
+        // A new log belongs to a selected repair: with none, nothing is offered.
+        if (c.visibleList()->count() == 0 || !c.visibleList()->selectedItem()) return false;
         const QString title = Module3::CareSelKeyGet() + QStringLiteral(" ログを追加");
         if (h.newLog) h.newLog(title);
         break;
