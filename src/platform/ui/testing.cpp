@@ -23,6 +23,8 @@ struct State {
     std::deque<QStringList> fileAnswers;
     std::vector<Popup> popups;
     std::deque<QString> menuChoices;
+    std::vector<PrintRequest> prints;
+    std::deque<QString> printAnswers;
     QStringList shell;
     QStringList help;
     QStringList modal;
@@ -68,6 +70,11 @@ void setNextMenuChoices(const QStringList& texts) {
     for (const auto& t : texts) st().menuChoices.push_back(t);
 }
 
+const std::vector<PrintRequest>& printRequests() { return st().prints; }
+void setNextPrintAnswers(const QStringList& answers) {
+    for (const auto& a : answers) st().printAnswers.push_back(a);
+}
+
 const QStringList& shellTargets() { return st().shell; }
 const QStringList& helpFiles() { return st().help; }
 const QStringList& modalForms() { return st().modal; }
@@ -110,6 +117,13 @@ std::optional<QString> takeMenuChoice() {
     if (st().menuChoices.empty()) return std::nullopt;
     auto a = st().menuChoices.front();
     st().menuChoices.pop_front();
+    return a;
+}
+void recordPrintRequest(PrintRequest r) { st().prints.push_back(std::move(r)); }
+std::optional<QString> takePrintAnswer() {
+    if (st().printAnswers.empty()) return std::nullopt;
+    QString a = st().printAnswers.front();
+    st().printAnswers.pop_front();
     return a;
 }
 void recordShell(const QString& target) { st().shell.append(target); }

@@ -95,6 +95,17 @@ const std::vector<Popup>& popups();
 // A choice naming a disabled or missing item chooses nothing.
 void setNextMenuChoices(const QStringList& texts);
 
+// ---- print dialogs (a report preview's 印刷) -----------------------------------
+struct PrintRequest {
+    QString document;   // the report's window caption
+    int pageCount = 0;
+    QString answer;     // the PDF file the chosen "printer" writes; empty = キャンセル
+};
+const std::vector<PrintRequest>& printRequests();
+// Next answers in order: a file name stands for a printer that writes that PDF file;
+// an empty text is キャンセル. With the queue empty a print dialog is cancelled.
+void setNextPrintAnswers(const QStringList& answers);
+
 // ---- shell and help ------------------------------------------------------------
 const QStringList& shellTargets();  // every target given to ui::shellOpen
 const QStringList& helpFiles();     // every file given to ui::showHelp
@@ -123,6 +134,8 @@ void recordFileRequest(FileRequest r);
 std::optional<QStringList> takeFiles();
 void recordPopup(Popup p);
 std::optional<QString> takeMenuChoice();
+void recordPrintRequest(PrintRequest r);
+std::optional<QString> takePrintAnswer();
 void recordShell(const QString& target);
 void recordHelp(const QString& file);
 }  // namespace detail

@@ -1,0 +1,396 @@
+#include "platform/report/dataenv.h"
+
+#include <cmath>
+
+#include "platform/db/error.h"
+#include "platform/db/fold.h"
+
+namespace report {
+namespace {
+
+db::Error syntax(const QString& text, int pos, const QString& what) {
+    return db::Error(db::ErrorKind::Syntax,
+                     QStringLiteral("コマンドの構文が正しくありません（%1 文字目: %2）。").arg(pos + 1).arg(what));
+}
+
+// ---- data-shaping text ------------------------------------------------------------
+
+class ShapeReader {
+public:
+    explicit ShapeReader(const QString& t) : t_(t) {}
+
+    LevelSpec command(const QString& topName) {
+        skip();
+        LevelSpec top;
+        if (keywordAhead("SHAPE")) {
+            top = shape();
+        } else if (peek() == QLatin1Char('{')) {
+            top = tableExpr();
+        } else {
+            top.source = t_.trimmed();  // plain SQL
+            pos_ = t_.size();
+        }
+        skip();
+        if (pos_ < t_.size()) throw syntax(t_, pos_, QStringLiteral("余分な語句があります"));
+        if (top.name.isEmpty()) top.name = topName;
+        return top;
+    }
+
+private:
+    QChar peek() const { return pos_ < t_.size() ? t_[pos_] : QChar(); }
+    void skip() {
+        while (pos_ < t_.size() && t_[pos_].isSpace()) ++pos_;
+    }
+    bool keywordAhead(const char* kw) {
+        skip();
+        const QString k = QString::fromLatin1(kw);
+        if (t_.mid(pos_, k.size()).compare(k, Qt::CaseInsensitive) != 0) return false;
+        const int after = pos_ + static_cast<int>(k.size());
+        return after >= t_.size() || !(t_[after].isLetterOrNumber() || t_[after] == QLatin1Char('_'));
+    }
+    bool keyword(const char* kw) {
+        if (!keywordAhead(kw)) return false;
+        pos_ += static_cast<int>(qstrlen(kw));
+        return true;
+    }
+    void expectKeyword(const char* kw) {
+        if (!keyword(kw)) throw syntax(t_, pos_, QString::fromLatin1(kw) + QStringLiteral(" がありません"));
+    }
+    void expect(QChar c) {
+        skip();
+        if (peek() != c) throw syntax(t_, pos_, QStringLiteral("'%1' がありません").arg(c));
+        ++pos_;
+    }
+    bool accept(QChar c) {
+        skip();
+        if (peek() != c) return false;
+        ++pos_;
+        return true;
+    }
+    QString name() {
+        skip();
+        const QChar open = peek();
+        QChar close;
+        if (open == QLatin1Char('\'')) close = QLatin1Char('\'');
+        else if (open == QLatin1Char('"')) close = QLatin1Char('"');
+        else if (open == QLatin1Char('[')) close = QLatin1Char(']');
+        else if (open == QLatin1Char('`')) close = QLatin1Char('`');
+        if (!close.isNull()) {
+            const int end = t_.indexOf(close, pos_ + 1);
+            if (end < 0) throw syntax(t_, pos_, QStringLiteral("名前が閉じていません"));
+            const QString n = t_.mid(pos_ + 1, end - pos_ - 1);
+            pos_ = end + 1;
+            return n;
+        }
+        const int from = pos_;
+        while (pos_ < t_.size() && !t_[pos_].isSpace() && t_[pos_] != QLatin1Char(',') &&
+               t_[pos_] != QLatin1Char('(') && t_[pos_] != QLatin1Char(')') && t_[pos_] != QLatin1Char('{'))
+            ++pos_;
+        if (pos_ == from) throw syntax(t_, pos_, QStringLiteral("名前がありません"));
+        return t_.mid(from, pos_ - from);
+    }
+    void alias(LevelSpec& l) {
+        if (keyword("AS")) l.name = name();
+    }
+
+    // '{' sql '}' [AS alias] | '(' shape ')' [AS alias]
+    LevelSpec tableExpr() {
+        skip();
+        LevelSpec l;
+        if (accept(QLatin1Char('{'))) {
+            const int end = t_.indexOf(QLatin1Char('}'), pos_);
+            if (end < 0) throw syntax(t_, pos_, QStringLiteral("'}' がありません"));
+            l.source = t_.mid(pos_, end - pos_).trimmed();
+            pos_ = end + 1;
+        } else if (accept(QLatin1Char('('))) {
+            l = shape();
+            expect(QLatin1Char(')'));
+        } else {
+            throw syntax(t_, pos_, QStringLiteral("'{' がありません"));
+        }
+        alias(l);
+        return l;
+    }
+
+    // SHAPE tableExpr [APPEND item, item ...]
+    LevelSpec shape() {
+        expectKeyword("SHAPE");
+        LevelSpec l = tableExpr();
+        if (keyword("APPEND")) {
+            do {
+                l.children.push_back(appendItem());
+            } while (accept(QLatin1Char(',')));
+        }
+        return l;
+    }
+
+    // '(' tableExpr RELATE a TO b, ... ')' [AS name]
+    LevelSpec appendItem() {
+        expect(QLatin1Char('('));
+        LevelSpec child = tableExpr();
+        expectKeyword("RELATE");
+        do {
+            Relation r;
+            r.parentColumn = name();
+            expectKeyword("TO");
+            r.childColumn = name();
+            child.relations.push_back(r);
+        } while (accept(QLatin1Char(',')));
+        expect(QLatin1Char(')'));
+        alias(child);
+        if (child.name.isEmpty()) throw syntax(t_, pos_, QStringLiteral("子の名前 (AS) がありません"));
+        return child;
+    }
+
+    const QString& t_;
+    int pos_ = 0;
+};
+
+// ---- relations ----------------------------------------------------------------------
+
+bool isWholeNumberText(const QString& t) {
+    if (t.isEmpty()) return false;
+    int i = (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) ? 1 : 0;
+    if (i >= t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
+    return true;
+}
+
+// One value of a relation key: whole numbers and their digit texts meet, texts meet
+// as the database compares them (folded). Null relates nothing.
+bool appendKeyPart(const db::Value& v, QString& key) {
+    key.append(QChar(0x1F));
+    switch (v.type()) {
+    case db::Value::Type::Null:
+        return false;
+    case db::Value::Type::Integer:
+        key += QLatin1Char('i') + QString::number(v.toInt());
+        return true;
+    case db::Value::Type::Real: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9e15)
+            key += QLatin1Char('i') + QString::number(static_cast<qint64>(d));
+        else
+            key += QLatin1Char('r') + QString::number(d, 'g', 17);
+        return true;
+    }
+    case db::Value::Type::Text: {
+        const QString t = v.toString().trimmed();
+        bool ok = false;
+        if (isWholeNumberText(t)) {
+            const qint64 n = t.toLongLong(&ok);
+            if (ok) {
+                key += QLatin1Char('i') + QString::number(n);
+                return true;
+            }
+        }
+        key += QLatin1Char('t') + db::fold(t);
+        return true;
+    }
+    case db::Value::Type::DateTime:
+        key += QLatin1Char('d') + v.toString();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LevelSpec parseShape(const QString& text, const QString& topName) { return ShapeReader(text).command(topName); }
+
+int countParameterMarkers(const QString& sql) {
+    int n = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        QChar close;
+        if (c == QLatin1Char('\'')) close = QLatin1Char('\'');
+        else if (c == QLatin1Char('"')) close = QLatin1Char('"');
+        else if (c == QLatin1Char('[')) close = QLatin1Char(']');
+        else if (c == QLatin1Char('`')) close = QLatin1Char('`');
+        if (!close.isNull()) {
+            const int end = sql.indexOf(close, i + 1);
+            if (end < 0) break;
+            i = end;
+        } else if (c == QLatin1Char('?')) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// ---- commands -------------------------------------------------------------------------
+
+Command::Command(QString name, QString text, QStringList parameterNames)
+    : name_(std::move(name)), parameterNames_(std::move(parameterNames)) {
+    values_.resize(parameterNames_.size());
+    setText(text);
+}
+
+Command::Command(QString name, LevelSpec levels, QStringList parameterNames)
+    : name_(std::move(name)), parameterNames_(std::move(parameterNames)), levels_(std::move(levels)) {
+    values_.resize(parameterNames_.size());
+    if (levels_.name.isEmpty()) levels_.name = name_;
+}
+
+void Command::setText(const QString& text) {
+    levels_ = parseShape(text, name_);
+    text_ = text;
+}
+
+void Command::setParameter(const QString& name, const QString& value) {
+    const QString key = db::fold(name);
+    for (int i = 0; i < parameterNames_.size(); ++i) {
+        if (db::fold(parameterNames_[i]) == key) {
+            values_[i] = value;
+            return;
+        }
+    }
+    throw db::Error(db::ErrorKind::Other,
+                    QStringLiteral("コマンド '%1' にパラメータ '%2' はありません。").arg(name_, name));
+}
+
+QString Command::parameter(const QString& name) const {
+    const QString key = db::fold(name);
+    for (int i = 0; i < parameterNames_.size(); ++i)
+        if (db::fold(parameterNames_[i]) == key) return values_[i];
+    throw db::Error(db::ErrorKind::Other,
+                    QStringLiteral("コマンド '%1' にパラメータ '%2' はありません。").arg(name_, name));
+}
+
+// ---- results ------------------------------------------------------------------------------
+
+int RowSet::columnIndex(const QString& column) const { return columns_.value(db::fold(column), -1); }
+
+QStringList RowSet::columnNames() const {
+    QStringList names;
+    if (!rs_.isOpen()) return names;
+    for (int i = 0; i < rs_.fieldCount(); ++i) names << rs_.fieldName(i);
+    return names;
+}
+
+db::Value RowSet::value(int row, int column) const {
+    rs_.setAbsolutePosition(row + 1);
+    return rs_.field(column);
+}
+
+const RowSet* RowSet::find(const QString& levelName) const {
+    if (db::fold(name_) == db::fold(levelName)) return this;
+    for (const auto& c : children_)
+        if (const RowSet* r = c->find(levelName)) return r;
+    return nullptr;
+}
+
+std::span<const int> RowSet::rowsUnder(int parentRow) const {
+    if (!parent_) return {rows_.data(), rows_.size()};
+    if (parentRow < 0 || parentRow + 1 >= static_cast<int>(start_.size())) return {};
+    const int from = start_[static_cast<std::size_t>(parentRow)];
+    const int to = start_[static_cast<std::size_t>(parentRow) + 1];
+    return {rows_.data() + from, static_cast<std::size_t>(to - from)};
+}
+
+int RowSet::depth() const {
+    int d = 0;
+    for (const RowSet* p = parent_; p; p = p->parent_) ++d;
+    return d;
+}
+
+// ---- data environment -----------------------------------------------------------------------
+
+DataEnvironment::DataEnvironment(db::Connection& cn) : cn_(cn) {}
+
+Command& DataEnvironment::addCommand(const QString& name, const QString& text, const QStringList& parameterNames) {
+    return addCommand(Command(name, text, parameterNames));
+}
+
+Command& DataEnvironment::addCommand(Command command) {
+    commands_.push_back(std::make_unique<Command>(std::move(command)));
+    return *commands_.back();
+}
+
+bool DataEnvironment::hasCommand(const QString& name) const {
+    const QString key = db::fold(name);
+    for (const auto& c : commands_)
+        if (db::fold(c->name()) == key) return true;
+    return false;
+}
+
+Command& DataEnvironment::command(const QString& name) {
+    const QString key = db::fold(name);
+    for (auto& c : commands_)
+        if (db::fold(c->name()) == key) return *c;
+    throw db::Error(db::ErrorKind::Other, QStringLiteral("コマンド '%1' が見つかりません。").arg(name));
+}
+
+std::unique_ptr<RowSet> DataEnvironment::execute(const QString& commandName) {
+    const Command& cmd = command(commandName);
+    int next = 0;
+    return read(cmd.levels(), nullptr, cmd.parameterValues(), next);
+}
+
+std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& spec, const RowSet* parent, const QStringList& values,
+                                              int& nextValue) {
+    auto set = std::make_unique<RowSet>();
+    set->name_ = spec.name;
+    set->parent_ = parent;
+
+    const int markers = countParameterMarkers(spec.source);
+    if (nextValue + markers > values.size())
+        throw db::Error(db::ErrorKind::Other,
+                        QStringLiteral("1 つ以上の必要なパラメータの値が設定されていません。"));
+    std::vector<db::Value> params;
+    for (int i = 0; i < markers; ++i) params.emplace_back(values[nextValue++]);
+    set->rs_.open(spec.source, cn_, params);
+    set->rowCount_ = set->rs_.recordCount();
+    for (int i = 0; i < set->rs_.fieldCount(); ++i) {
+        const QString key = db::fold(set->rs_.fieldName(i));
+        if (!set->columns_.contains(key)) set->columns_.insert(key, i);
+    }
+
+    const int n = set->rowCount();
+    if (!parent) {
+        set->rows_.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) set->rows_[static_cast<std::size_t>(i)] = i;
+    } else {
+        std::vector<std::pair<int, int>> pairs;  // parent column, child column
+        for (const Relation& r : spec.relations) {
+            const int pc = parent->columnIndex(r.parentColumn);
+            const int cc = set->columnIndex(r.childColumn);
+            if (pc < 0)
+                throw db::Error(db::ErrorKind::NoSuchColumn,
+                                QStringLiteral("フィールド '%1' が見つかりません。").arg(r.parentColumn));
+            if (cc < 0)
+                throw db::Error(db::ErrorKind::NoSuchColumn,
+                                QStringLiteral("フィールド '%1' が見つかりません。").arg(r.childColumn));
+            pairs.emplace_back(pc, cc);
+        }
+        QHash<QString, std::vector<int>> byKey;
+        QString key;
+        for (int row = 0; row < n; ++row) {
+            key.clear();
+            bool ok = !pairs.empty();
+            for (const auto& p : pairs)
+                if (!appendKeyPart(set->value(row, p.second), key)) ok = false;
+            if (ok) byKey[key].push_back(row);
+        }
+        const int parents = parent->rowCount();
+        set->start_.reserve(static_cast<std::size_t>(parents) + 1);
+        for (int prow = 0; prow < parents; ++prow) {
+            set->start_.push_back(static_cast<int>(set->rows_.size()));
+            if (byKey.isEmpty()) continue;
+            key.clear();
+            bool ok = true;
+            for (const auto& p : pairs)
+                if (!appendKeyPart(parent->value(prow, p.first), key)) ok = false;
+            if (!ok) continue;
+            const auto it = byKey.constFind(key);
+            if (it != byKey.constEnd()) set->rows_.insert(set->rows_.end(), it->begin(), it->end());
+        }
+        set->start_.push_back(static_cast<int>(set->rows_.size()));
+    }
+
+    for (const LevelSpec& c : spec.children) set->children_.push_back(read(c, set.get(), values, nextValue));
+    return set;
+}
+
+}  // namespace report

@@ -1,0 +1,435 @@
+// The first pass: which rows print in which section, how tall each band is with its
+// fields grown, and where each band falls on the pages.
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/db/error.h"
+#include "platform/db/fold.h"
+#include "platform/report/document_p.h"
+#include "platform/ui/fonts.h"
+
+namespace report {
+
+using detail::Placed;
+using detail::Placement;
+using detail::SectionPlan;
+
+namespace {
+
+db::Error layoutError(const QString& text) { return db::Error(db::ErrorKind::Other, text); }
+
+bool isText(ControlKind k) { return k == ControlKind::Label || k == ControlKind::Field || k == ControlKind::Total; }
+
+int chainIndex(const std::vector<const RowSet*>& chain, const RowSet* s) {
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        if (chain[i] == s) return static_cast<int>(i);
+    return -1;
+}
+
+double numberOf(const db::Value& v, bool& ok) {
+    ok = true;
+    if (v.isNumber()) return v.toDouble();
+    if (v.type() == db::Value::Type::Text) return v.toString().trimmed().toDouble(&ok);
+    ok = false;
+    return 0;
+}
+
+}  // namespace
+
+// ---- plan --------------------------------------------------------------------------------
+
+void Document::Impl::plan() {
+    const RowSet* root = data.get();
+    const auto& secs = layout.sections();
+    const QString where = layout.name;
+
+    auto levelOf = [&](const QString& name, const Section& s) -> const RowSet* {
+        const RowSet* r = root->find(name);
+        if (!r)
+            throw layoutError(QStringLiteral("レポート %1 のセクション %2 のレベル '%3' がコマンドにありません。")
+                                  .arg(where, s.name, name));
+        return r;
+    };
+
+    // The chain of levels the layout prints: from the top down to the detail's level
+    // (or the deepest group header's when there is no detail).
+    const RowSet* deepest = root;
+    const Section* detailSec = nullptr;
+    for (const Section& s : secs) {
+        if (s.kind == SectionKind::GroupHeader) {
+            const RowSet* r = levelOf(s.level, s);
+            if (r->depth() >= deepest->depth()) deepest = r;
+        } else if (s.kind == SectionKind::Detail) {
+            detailSec = &s;
+        }
+    }
+    if (detailSec) {
+        if (!detailSec->level.isEmpty()) {
+            deepest = levelOf(detailSec->level, *detailSec);
+        } else if (deepest != root || std::any_of(secs.begin(), secs.end(), [](const Section& s) {
+                       return s.kind == SectionKind::GroupHeader;
+                   })) {
+            if (deepest->children().size() != 1)
+                throw layoutError(QStringLiteral("レポート %1 の詳細セクションのレベルが決まりません。").arg(where));
+            deepest = deepest->children().front().get();
+        }
+    }
+    for (const RowSet* r = deepest; r; r = r->parent()) chain.insert(chain.begin(), r);
+    groupHeader.assign(chain.size(), -1);
+    groupFooter.assign(chain.size(), -1);
+
+    plans.resize(secs.size());
+    for (std::size_t si = 0; si < secs.size(); ++si) {
+        const Section& s = secs[si];
+        SectionPlan& sp = plans[si];
+        sp.section = &s;
+        const int idx = static_cast<int>(si);
+        switch (s.kind) {
+        case SectionKind::ReportHeader: reportHeader = idx; break;
+        case SectionKind::PageHeader: pageHeader = idx; break;
+        case SectionKind::PageFooter: pageFooter = idx; break;
+        case SectionKind::ReportFooter: reportFooter = idx; break;
+        case SectionKind::Detail:
+            detailSection = idx;
+            sp.depth = static_cast<int>(chain.size()) - 1;
+            break;
+        case SectionKind::GroupHeader:
+        case SectionKind::GroupFooter: {
+            const int d = chainIndex(chain, levelOf(s.level, s));
+            if (d < 0)
+                throw layoutError(QStringLiteral("レポート %1 のセクション %2 のレベル '%3' は印刷する階層にありません。")
+                                      .arg(where, s.name, s.level));
+            sp.depth = d;
+            (s.kind == SectionKind::GroupHeader ? groupHeader : groupFooter)[static_cast<std::size_t>(d)] = idx;
+            break;
+        }
+        }
+
+        sp.bind.resize(s.controls.size());
+        for (std::size_t ci = 0; ci < s.controls.size(); ++ci) {
+            const Control& c = s.controls[ci];
+            detail::Binding& b = sp.bind[ci];
+            b.font = &fonts.get(c.font);
+            if (c.kind == ControlKind::Field) {
+                const RowSet* set = !c.level.isEmpty() ? levelOf(c.level, s)
+                                    : sp.depth >= 0   ? chain[static_cast<std::size_t>(sp.depth)]
+                                                      : chain.front();
+                b.pathIndex = chainIndex(chain, set);
+                if (b.pathIndex < 0)
+                    throw layoutError(QStringLiteral("レポート %1 のフィールド '%2' のレベル '%3' は印刷する階層にありません。")
+                                          .arg(where, c.column, set->name()));
+                b.set = set;
+            } else if (c.kind == ControlKind::Total) {
+                if (c.level.isEmpty())
+                    throw layoutError(QStringLiteral("レポート %1 の合計 '%2' に集計するレベルがありません。").arg(where, c.column));
+                b.set = levelOf(c.level, s);
+            }
+            if (b.set) {
+                b.column = b.set->columnIndex(c.column);
+                if (b.column < 0)
+                    throw layoutError(QStringLiteral("レポート %1 のセクション %2: フィールド '%3' が見つかりません。")
+                                          .arg(where, s.name, c.column));
+            }
+            if (c.visible) {
+                sp.order.push_back(static_cast<int>(ci));
+                if (c.grows && (c.kind == ControlKind::Field || c.kind == ControlKind::Total)) sp.hasGrow = true;
+            }
+        }
+        std::stable_sort(sp.order.begin(), sp.order.end(), [&s](int a, int b) {
+            const Control& x = s.controls[static_cast<std::size_t>(a)];
+            const Control& y = s.controls[static_cast<std::size_t>(b)];
+            return x.top != y.top ? x.top < y.top : x.height < y.height;
+        });
+    }
+}
+
+// ---- values -----------------------------------------------------------------------------
+
+double Document::Impl::sum(const SectionPlan& sp, const detail::Binding& b, const int* path) const {
+    const RowSet* target = b.set;
+    double total = 0;
+    auto add = [&](int row) {
+        bool ok = false;
+        const double x = numberOf(target->value(row, b.column), ok);
+        if (ok) total += x;
+    };
+    const int onChain = chainIndex(chain, target);
+    if (onChain >= 0 && (sp.depth < 0 || onChain <= sp.depth)) {
+        // The level itself (or one above the section): its rows within the enclosing group.
+        if (sp.depth < 0 && onChain > 0) {
+            // Page and report sections: every row of that level.
+            std::function<void(int, int)> all = [&](int d, int parentRow) {
+                for (int r : chain[static_cast<std::size_t>(d)]->rowsUnder(parentRow)) {
+                    if (d == onChain) add(r);
+                    else all(d + 1, r);
+                }
+            };
+            all(0, -1);
+            return total;
+        }
+        const int parentRow = onChain > 0 ? path[onChain - 1] : -1;
+        if (onChain > 0 && parentRow < 0) return 0;
+        for (int r : target->rowsUnder(parentRow)) add(r);
+        return total;
+    }
+    // A level below the section's: its rows under the section's current row.
+    const RowSet* scope = sp.depth >= 0 ? chain[static_cast<std::size_t>(sp.depth)] : nullptr;
+    const int scopeRow = sp.depth >= 0 ? path[sp.depth] : -1;
+    std::vector<const RowSet*> down;
+    for (const RowSet* r = target; r && r != scope; r = r->parent()) down.insert(down.begin(), r);
+    if (scope && (down.empty() || down.front()->parent() != scope)) return 0;
+    if (scope && scopeRow < 0) return 0;
+    std::function<void(std::size_t, int)> walk = [&](std::size_t k, int parentRow) {
+        for (int r : down[k]->rowsUnder(parentRow)) {
+            if (k + 1 == down.size()) add(r);
+            else walk(k + 1, r);
+        }
+    };
+    if (!down.empty()) walk(0, scopeRow);
+    return total;
+}
+
+QString Document::Impl::text(const SectionPlan& sp, int control, const int* path, const CaptionContext* ctx) const {
+    const Control& c = sp.section->controls[static_cast<std::size_t>(control)];
+    const detail::Binding& b = sp.bind[static_cast<std::size_t>(control)];
+    switch (c.kind) {
+    case ControlKind::Label:
+        return ctx ? expandCaption(c.caption, *ctx) : c.caption;
+    case ControlKind::Field: {
+        const int row = path[b.pathIndex];
+        if (row < 0) return {};
+        return formatValue(b.set->value(row, b.column), c.formatText);
+    }
+    case ControlKind::Total: {
+        const double s = sum(sp, b, path);
+        const db::Value v = std::floor(s) == s && std::fabs(s) < 9e15 ? db::Value(static_cast<long long>(s)) : db::Value(s);
+        return formatValue(v, c.formatText);
+    }
+    default:
+        return {};
+    }
+}
+
+// ---- band heights -----------------------------------------------------------------------
+
+int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>* placed) const {
+    const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
+    const Section& s = *sp.section;
+    const std::size_t n = s.controls.size();
+    if (placed) {
+        placed->assign(n, Placed{});
+        for (std::size_t i = 0; i < n; ++i) (*placed)[i] = {double(s.controls[i].top), double(s.controls[i].height)};
+    }
+    if (!sp.hasGrow) return s.height;
+
+    thread_local std::vector<double> grown, newBottom;
+    grown.assign(n, 0);
+    newBottom.assign(n, 0);
+    for (int i : sp.order) {
+        const Control& c = s.controls[static_cast<std::size_t>(i)];
+        double g = c.height;
+        if (c.grows && (c.kind == ControlKind::Field || c.kind == ControlKind::Total)) {
+            const detail::FontEntry& f = *sp.bind[static_cast<std::size_t>(i)].font;
+            const int lines = detail::lineCount(f, c.width - 2 * detail::kTextPad, text(sp, i, path, nullptr));
+            if (lines > 1) g = std::max(g, lines * f.lineHeight);
+        }
+        grown[static_cast<std::size_t>(i)] = g;
+    }
+    // A control moves down by as much as the controls wholly above it have grown.
+    double most = 0;
+    for (std::size_t k = 0; k < sp.order.size(); ++k) {
+        const auto i = static_cast<std::size_t>(sp.order[k]);
+        const Control& c = s.controls[i];
+        double shift = 0;
+        for (std::size_t m = 0; m < k; ++m) {
+            const auto j = static_cast<std::size_t>(sp.order[m]);
+            const Control& o = s.controls[j];
+            if (o.top + o.height <= c.top) shift = std::max(shift, newBottom[j] - (o.top + o.height));
+        }
+        newBottom[i] = c.top + shift + grown[i];
+        most = std::max(most, newBottom[i] - (c.top + c.height));
+        if (placed) (*placed)[i] = {c.top + shift, grown[i]};
+    }
+    return s.height + static_cast<int>(std::ceil(std::max(0.0, most)));
+}
+
+int Document::Impl::splitPoint(int section, const int* path, int from, int limit) const {
+    const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
+    std::vector<Placed> placed;
+    bandHeight(section, path, &placed);
+    double y = limit;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int i : sp.order) {
+            const Control& c = sp.section->controls[static_cast<std::size_t>(i)];
+            if (!isText(c.kind)) continue;
+            const Placed& p = placed[static_cast<std::size_t>(i)];
+            if (y <= p.top || y >= p.top + p.height) continue;
+            const double lh = sp.bind[static_cast<std::size_t>(i)].font->lineHeight;
+            const double lineTop = p.top + std::floor((y - p.top) / lh) * lh;
+            if (lineTop < y) {
+                y = std::floor(lineTop);
+                moved = true;
+            }
+        }
+    }
+    return std::max(from, static_cast<int>(y));
+}
+
+// ---- pages --------------------------------------------------------------------------------
+
+void Document::Impl::paginate() {
+    const Margins& m = layout.margins;
+    if (m.top < 0 || m.left < 0 || m.right < 0 || m.bottom < 0)
+        throw layoutError(QStringLiteral("印刷の余白に負の値は指定できません。設定画面で余白を直してください。"));
+    auto shown = [&](int si) {
+        return si >= 0 && plans[static_cast<std::size_t>(si)].section->visible &&
+               plans[static_cast<std::size_t>(si)].section->height > 0;
+    };
+    const int headerH = shown(pageHeader) ? plans[static_cast<std::size_t>(pageHeader)].section->height : 0;
+    const int footerH = shown(pageFooter) ? plans[static_cast<std::size_t>(pageFooter)].section->height : 0;
+    const int bodyBottom = kPageHeight - m.bottom - footerH;
+    const int freshRoom = bodyBottom - (m.top + headerH);
+    if (kPageWidth - m.left - m.right < kMinBodyHeight || freshRoom < kMinBodyHeight)
+        throw layoutError(QStringLiteral("印刷の余白が大きすぎて、用紙にレポートを印刷する場所がありません。"
+                                         "設定画面で余白を小さくしてください。"));
+
+    const std::size_t depthCount = chain.size();
+    std::vector<int> path(depthCount, -1);
+    const auto top = chain.front()->rowsUnder(-1);
+    if (!top.empty()) path[0] = top.front();
+    bool pathDirty = true;
+    int pathOffset = 0;
+    auto currentPath = [&]() {
+        if (pathDirty) {
+            pathOffset = static_cast<int>(pathPool.size());
+            pathPool.insert(pathPool.end(), path.begin(), path.end());
+            pathDirty = false;
+        }
+        return pathOffset;
+    };
+
+    int y = m.top, pageStart = m.top;
+    auto add = [&](int si, int at, int offset, int height) {
+        placements.push_back(Placement{si, currentPath(), at, offset, height});
+    };
+    auto placePageHeader = [&]() {
+        if (headerH > 0) {
+            add(pageHeader, y, 0, headerH);
+            y += headerH;
+        }
+        pageStart = y;
+    };
+    auto closePage = [&]() {
+        if (footerH > 0) add(pageFooter, kPageHeight - m.bottom - footerH, 0, footerH);
+        pages.back().count = static_cast<int>(placements.size()) - pages.back().first;
+    };
+    auto newPage = [&]() {
+        closePage();
+        pages.push_back({static_cast<int>(placements.size()), 0});
+        y = m.top;
+        placePageHeader();
+    };
+    auto place = [&](int si, int h) {
+        const bool keep = plans[static_cast<std::size_t>(si)].section->keepTogether;
+        int done = 0;
+        for (;;) {
+            const int avail = bodyBottom - y;
+            const int rest = h - done;
+            if (rest <= avail) {
+                add(si, y, done, rest);
+                y += rest;
+                return;
+            }
+            const bool pageEmpty = y <= pageStart;
+            if (done == 0 && !pageEmpty && keep && rest <= freshRoom) {
+                newPage();
+                continue;
+            }
+            int cut = avail > 0 ? splitPoint(si, path.data(), done, done + avail) - done : 0;
+            if (cut <= 0) {
+                if (!pageEmpty) {
+                    newPage();
+                    continue;
+                }
+                cut = std::max(avail, 1);
+            }
+            add(si, y, done, cut);
+            done += cut;
+            newPage();
+        }
+    };
+    auto emit = [&](int si) {
+        if (!shown(si) && !(si >= 0 && plans[static_cast<std::size_t>(si)].section->visible &&
+                            plans[static_cast<std::size_t>(si)].hasGrow))
+            return;
+        const int h = bandHeight(si, path.data(), nullptr);
+        if (h > 0) place(si, h);
+    };
+
+    pages.push_back({0, 0});
+    if (shown(reportHeader)) emit(reportHeader);
+    if (pages.size() == 1) placePageHeader();
+
+    const int last = static_cast<int>(depthCount) - 1;
+    std::function<void(int, int)> walk = [&](int d, int parentRow) {
+        for (int row : chain[static_cast<std::size_t>(d)]->rowsUnder(parentRow)) {
+            path[static_cast<std::size_t>(d)] = row;
+            for (std::size_t k = static_cast<std::size_t>(d) + 1; k < depthCount; ++k) path[k] = -1;
+            pathDirty = true;
+            if (d < last || detailSection < 0) emit(groupHeader[static_cast<std::size_t>(d)]);
+            if (d < last) walk(d + 1, row);
+            else if (detailSection >= 0) emit(detailSection);
+            if (d < last || detailSection < 0) emit(groupFooter[static_cast<std::size_t>(d)]);
+        }
+    };
+    walk(0, -1);
+    emit(reportFooter);
+    closePage();
+}
+
+// ---- the document ------------------------------------------------------------------------
+
+Document::Document(const Layout& layout, std::unique_ptr<RowSet> rows, const QDateTime& printedAt)
+    : d_(std::make_unique<Impl>(layout)) {
+    static const bool fontsReady = (ui::installFontSubstitutions(), true);
+    (void)fontsReady;
+    d_->data = std::move(rows);
+    d_->printedAt = printedAt;
+    if (!d_->data) throw layoutError(QStringLiteral("レポートのデータがありません。"));
+    d_->plan();
+    d_->paginate();
+}
+
+Document::~Document() = default;
+
+const Layout& Document::layout() const { return d_->layout; }
+const RowSet& Document::rows() const { return *d_->data; }
+int Document::pageCount() const { return static_cast<int>(d_->pages.size()); }
+
+std::vector<int> Document::sectionsOnPage(int page) const {
+    std::vector<int> out;
+    if (page < 0 || page >= pageCount()) return out;
+    const auto& r = d_->pages[static_cast<std::size_t>(page)];
+    for (int i = r.first; i < r.first + r.count; ++i)
+        out.push_back(d_->placements[static_cast<std::size_t>(i)].section + 1);
+    return out;
+}
+
+void Document::paintPage(QPainter& painter, int page) const {
+    if (page < 0 || page >= pageCount()) return;
+    CaptionContext ctx;
+    ctx.date = longDateText(d_->printedAt);
+    ctx.time = longTimeText(d_->printedAt);
+    ctx.title = d_->layout.title;
+    ctx.page = page + 1;
+    ctx.pages = pageCount();
+    const auto& r = d_->pages[static_cast<std::size_t>(page)];
+    detail::PaintState state;
+    for (int i = r.first; i < r.first + r.count; ++i)
+        d_->paintBand(painter, d_->placements[static_cast<std::size_t>(i)], ctx, state);
+}
+
+}  // namespace report

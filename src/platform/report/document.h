@@ -1,0 +1,60 @@
+#pragma once
+// A report laid out on pages: a layout filled from an executed command.
+//
+// The first pass reads nothing more from the database: it walks the hierarchy in
+// memory (group headers, nested levels, details, group footers), measures the fields
+// that can grow and places every section on A4 portrait pages within the margins, so
+// the page count is known before anything is painted. The second pass paints a page on
+// demand (preview, printer, PDF), filling "%p" and "%P".
+//
+//   auto rows = env.execute(layout.command);
+//   report::Document doc(layout, std::move(rows));   // throws db::Error
+//   report::writePdf(doc, path);                      // output.h
+#include <QDateTime>
+#include <QSize>
+#include <memory>
+
+#include "platform/report/dataenv.h"
+#include "platform/report/layout.h"
+
+class QPainter;
+
+namespace report {
+
+// A4 portrait, in twips.
+inline constexpr int kPageWidth = 11906;
+inline constexpr int kPageHeight = 16838;
+// The least body height (between page header and page footer) the margins must leave.
+inline constexpr int kMinBodyHeight = 567;
+
+class Document {
+public:
+    // Lays the report out. Throws db::Error (Other) with a message for the user when the
+    // margins leave no room on the page, and for a layout that names a level or column
+    // the command does not give.
+    Document(const Layout& layout, std::unique_ptr<RowSet> rows,
+             const QDateTime& printedAt = QDateTime::currentDateTime());
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    const Layout& layout() const;
+    const RowSet& rows() const;
+    int pageCount() const;
+    QSize pageSizeTwips() const { return {kPageWidth, kPageHeight}; }
+
+    // Paints page `page` (0-based) with the painter's units in twips, the origin at the
+    // paper's top left corner. The caller fills the paper white where it needs to.
+    void paintPage(QPainter& painter, int page) const;
+
+    // What the first pass placed on a page, for tests and the benchmark: section
+    // indexes (1-based) in printing order.
+    std::vector<int> sectionsOnPage(int page) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace report

@@ -1,0 +1,115 @@
+#pragma once
+// Inside a Document: the plan of each section, the text measuring shared by both
+// passes, and what the first pass placed on each page.
+#include <QFont>
+#include <QFontMetricsF>
+#include <deque>
+#include <unordered_map>
+
+#include "platform/report/document.h"
+
+namespace report::detail {
+
+// A font as the report draws it: pixel size in twips, so that measuring and painting
+// agree on every device (the painter's units are twips).
+struct FontEntry {
+    QFont font;
+    QFontMetricsF metrics{QFont()};
+    double lineHeight = 0;
+    double ascent = 0;
+};
+
+class Fonts {
+public:
+    const FontEntry& get(const FontSpec& spec);
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<FontEntry>> cache_;
+};
+
+// Horizontal room a text keeps from its box's sides.
+inline constexpr double kTextPad = 15;
+
+// What the painter holds now, so that unchanged fonts and pens are not set again.
+struct PaintState {
+    const FontEntry* font = nullptr;
+    QColor pen;
+    bool penSet = false;
+};
+
+// Lines a text needs in a box of the given width (at least 1).
+int lineCount(const FontEntry& f, double width, const QString& text);
+// Draws a text from the top of its box, wrapping between any two characters of
+// Japanese text and at spaces, drawing only the lines that fit in the box's height
+// (at least the first), and of those only the ones within visibleTop..visibleBottom.
+void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
+              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state);
+
+struct Binding {
+    const FontEntry* font = nullptr;
+    const RowSet* set = nullptr;  // field: the level it reads; total: the level summed
+    int pathIndex = -1;           // field: which current row of the chain
+    int column = -1;
+};
+
+struct SectionPlan {
+    const Section* section = nullptr;
+    int depth = -1;         // group header/footer, detail: its level in the chain; else -1
+    bool hasGrow = false;   // a visible control that can grow
+    std::vector<int> order;  // visible controls by top (then height)
+    std::vector<Binding> bind;  // per control
+};
+
+// One control after growth: its top and height in the band.
+struct Placed {
+    double top = 0;
+    double height = 0;
+};
+
+struct Placement {
+    int section = 0;  // 0-based
+    int path = 0;     // offset into the path pool
+    int y = 0;        // on the paper, twips from its top edge
+    int offset = 0;   // first twip of the band painted here (a split band goes on)
+    int height = 0;   // twips painted here
+};
+
+struct PageRange {
+    int first = 0;
+    int count = 0;
+};
+
+}  // namespace report::detail
+
+namespace report {
+
+struct Document::Impl {
+    Layout layout;
+    std::unique_ptr<RowSet> data;
+    QDateTime printedAt;
+    std::vector<const RowSet*> chain;  // top level first
+    std::vector<detail::SectionPlan> plans;
+    mutable detail::Fonts fonts;
+
+    int reportHeader = -1, pageHeader = -1, pageFooter = -1, reportFooter = -1, detailSection = -1;
+    std::vector<int> groupHeader, groupFooter;  // per chain depth, -1 when absent
+
+    std::vector<int> pathPool;
+    std::vector<detail::Placement> placements;
+    std::vector<detail::PageRange> pages;
+
+    Impl(const Layout& l) : layout(l) {}
+
+    void plan();
+    void paginate();
+    // Text a control prints (labels with their codes when ctx is given).
+    QString text(const detail::SectionPlan& sp, int control, const int* path, const CaptionContext* ctx) const;
+    double sum(const detail::SectionPlan& sp, const detail::Binding& b, const int* path) const;
+    // The band's height with its fields grown; fills `placed` (per control) when given.
+    int bandHeight(int section, const int* path, std::vector<detail::Placed>* placed) const;
+    // The furthest cut at or above `limit` (band units) that splits no line of text.
+    int splitPoint(int section, const int* path, int from, int limit) const;
+    void paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx, detail::PaintState& state) const;
+};
+
+}  // namespace report

@@ -1,0 +1,45 @@
+#pragma once
+// Where a laid-out report goes: a PDF file, a printer (through the system's print
+// dialog, or the test seam in ui/testing.h), and the modal preview.
+//
+// showReport() is the one display procedure of every report: margins from the side's
+// settings row, the title, the command run through the side's data environment, the
+// pages laid out, the modal preview as wide as the screen; it returns when the preview
+// is closed (the rows are released with it).
+//
+//   layout.setSectionVisible(4, wantFreeItems);
+//   report::showReport(layout, env, kyakuCn, reportTitle);
+#include <QString>
+
+#include "platform/db/connection.h"
+#include "platform/report/dataenv.h"
+#include "platform/report/document.h"
+#include "platform/report/layout.h"
+
+class QPrinter;
+class QWidget;
+
+namespace report {
+
+// Every page into a new PDF file (A4 portrait, fonts embedded). Throws db::Error when
+// the file cannot be written.
+void writePdf(const Document& doc, const QString& path);
+
+// Pages fromPage..toPage (1-based; 0 = first or last) on a printer set up by the caller.
+// Returns false when the printer could not start.
+bool printPages(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0);
+
+// The system's print dialog (while testing, the answer queued by
+// ui::testing::setNextPrintAnswers), then printing. False when cancelled or failed.
+bool printWithDialog(const Document& doc, QWidget* parent);
+
+// The print margins 上 左 右 下 of the settings row 設定ID = 1, in twips. Throws db::Error
+// when the row is missing or a margin is empty (Null).
+Margins settingsMargins(db::Connection& settingsCn);
+
+// The display procedure. A failure (margins, the command, the layout) is shown in an
+// OK-only message box with the program's title and false returned; the caller's
+// remaining steps (emptying work tables) still run.
+bool showReport(Layout& layout, DataEnvironment& env, db::Connection& settingsCn, const QString& title);
+
+}  // namespace report

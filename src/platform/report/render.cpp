@@ -1,0 +1,201 @@
+// The second pass: painting a band of a page, text measured the same way as the
+// first pass measured it.
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+#include "platform/report/document_p.h"
+
+namespace report::detail {
+
+namespace {
+
+QString displayText(const QString& t) {
+    if (!t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\r'))) return t;
+    QString s = t;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return s;
+}
+
+bool fitsOnOneLine(const FontEntry& f, double width, const QString& t) {
+    if (t.contains(QChar::LineSeparator)) return false;
+    // No glyph of the report fonts is wider than its em: short texts need no shaping.
+    if (t.size() * f.font.pixelSize() * 1.1 <= width) return true;
+    return f.metrics.horizontalAdvance(t) <= width;
+}
+
+// Lays the text out in lines no wider than width; stops after maxLines.
+int layoutLines(QTextLayout& tl, double width, int maxLines) {
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    int n = 0;
+    double y = 0;
+    while (n < maxLines) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        ++n;
+    }
+    tl.endLayout();
+    return n;
+}
+
+}  // namespace
+
+const FontEntry& Fonts::get(const FontSpec& spec) {
+    const std::string key = spec.family.toStdString() + '|' + std::to_string(std::lround(spec.size * 20)) +
+                            (spec.bold ? "|b" : "|");
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return *it->second;
+    auto e = std::make_unique<FontEntry>();
+    e->font = QFont(spec.family);
+    e->font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size * 20))));
+    e->font.setBold(spec.bold);
+    e->font.setHintingPreference(QFont::PreferNoHinting);
+    e->font.setStyleStrategy(QFont::PreferOutline);
+    e->metrics = QFontMetricsF(e->font);
+    // The line advance as the text layout gives it (its rounding, not the metrics'), so
+    // that the cuts between lines fall where the lines are drawn.
+    QTextLayout sample(QStringLiteral("あ"), e->font);
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLineWidth(1e6);
+    sample.endLayout();
+    e->lineHeight = line.height() > 0 ? line.height() : e->metrics.height();
+    e->ascent = line.ascent() > 0 ? line.ascent() : e->metrics.ascent();
+    return *cache_.emplace(key, std::move(e)).first->second;
+}
+
+int lineCount(const FontEntry& f, double width, const QString& text) {
+    if (text.isEmpty()) return 1;
+    const QString t = displayText(text);
+    if (fitsOnOneLine(f, width, t)) return 1;
+    QTextLayout tl(t, f.font);
+    return std::max(1, layoutLines(tl, width, 100000));
+}
+
+void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
+              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state) {
+    if (text.isEmpty()) return;
+    const QString t = displayText(text);
+    // A line is drawn where any of it is visible (a band split between pages shows each
+    // line on one page only, since it is cut between lines).
+    auto shows = [&](double top, double height) { return top + height > visibleTop + 0.5 && top < visibleBottom - 0.5; };
+    const bool clip = f.lineHeight > box.height() + 0.5;
+    // Font and pen change only when they differ: every change is written into a PDF.
+    if (state.font != &f) {
+        p.setFont(f.font);
+        state.font = &f;
+    }
+    if (state.pen != colour || !state.penSet) {
+        p.setPen(colour);
+        state.pen = colour;
+        state.penSet = true;
+    }
+    if (fitsOnOneLine(f, box.width(), t)) {
+        if (!shows(box.top(), f.lineHeight)) return;
+        double x = box.left();
+        if (align != Align::Left) {
+            const double w = f.metrics.horizontalAdvance(t);
+            x = align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
+        }
+        if (clip) {
+            p.save();
+            p.setClipRect(box, Qt::IntersectClip);
+        }
+        p.drawText(QPointF(x, box.top() + f.ascent), t);
+        if (clip) p.restore();
+        return;
+    }
+    const int fit = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
+    QTextLayout tl(t, f.font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setAlignment(align == Align::Right ? Qt::AlignRight : align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    double y = 0;
+    for (int n = 0; n < fit; ++n) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, box.width()));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    tl.endLayout();
+    if (clip) {
+        p.save();
+        p.setClipRect(box, Qt::IntersectClip);
+    }
+    for (int i = 0; i < tl.lineCount(); ++i) {
+        const QTextLine line = tl.lineAt(i);
+        if (shows(box.top() + line.y(), line.height())) line.draw(&p, box.topLeft());
+    }
+    if (clip) p.restore();
+}
+
+}  // namespace report::detail
+
+namespace report {
+
+void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx,
+                               detail::PaintState& state) const {
+    const detail::SectionPlan& sp = plans[static_cast<std::size_t>(pl.section)];
+    const Section& s = *sp.section;
+    const int* path = pathPool.data() + pl.path;
+    thread_local std::vector<detail::Placed> placed;
+    const int h = bandHeight(pl.section, path, &placed);
+    const bool split = pl.offset > 0 || pl.height < h;
+
+    if (split) {
+        p.save();
+        p.setClipRect(QRectF(0, pl.y, kPageWidth, pl.height), Qt::IntersectClip);
+        state.font = nullptr;
+        state.penSet = false;
+    }
+    const QPointF shift(layout.margins.left, pl.y - pl.offset);
+    p.translate(shift);
+    const double thin = 15;
+    for (std::size_t i = 0; i < s.controls.size(); ++i) {
+        const Control& c = s.controls[i];
+        if (!c.visible) continue;
+        const QRectF r(c.left, placed[i].top, c.width, placed[i].height);
+        if (split && (r.bottom() < pl.offset || r.top() > pl.offset + pl.height)) continue;
+        switch (c.kind) {
+        case ControlKind::Rule:
+            p.fillRect(QRectF(r.left(), r.top(), r.width(), thin), c.foreColor);
+            break;
+        case ControlKind::Band:
+            if (c.backColor) p.fillRect(r, *c.backColor);
+            if (c.border) {
+                p.setPen(QPen(c.foreColor, thin));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(r);
+                state.penSet = false;
+            }
+            break;
+        default: {
+            if (c.backColor) p.fillRect(r, *c.backColor);
+            const QString t = text(sp, static_cast<int>(i), path, &ctx);
+            const QRectF box = r.adjusted(detail::kTextPad, 0, -detail::kTextPad, 0);
+            detail::drawText(p, *sp.bind[i].font, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height,
+                             state);
+            break;
+        }
+        }
+    }
+    p.translate(-shift);
+    if (split) {
+        p.restore();
+        state.font = nullptr;
+        state.penSet = false;
+    }
+}
+
+}  // namespace report

@@ -1,0 +1,304 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/report/document.h"
+#include "platform/report/output.h"
+#include "reportfixture.h"
+#include "support/testmain.h"
+
+Q_DECLARE_METATYPE(db::Value)
+
+using namespace reporttest;
+
+namespace {
+
+QString writeDemo(const QTemporaryDir& out, Shop& shop, const report::Layout& layout, const QString& name) {
+    report::DataEnvironment env(shop.cn);
+    addDemoCommand(env);
+    report::Document doc(layout, env.execute(layout.command), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
+    const QString pdf = out.filePath(name);
+    report::writePdf(doc, pdf);
+    const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
+    if (!keep.isEmpty()) QFile::copy(pdf, QDir(keep).filePath(name));
+    return pdf;
+}
+
+report::Layout demoWithMargins(int top, int left) {
+    report::Layout l = demoLayout();
+    l.margins = {top, left, 300, 720};
+    l.title = QStringLiteral("四月分");
+    return l;
+}
+
+}  // namespace
+
+class ReportEngineTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formats_data() {
+        QTest::addColumn<db::Value>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("yen") << db::Value(1234567) << report::kYenFormat << QStringLiteral("¥1,234,567");
+        QTest::newRow("yen zero") << db::Value(0) << report::kYenFormat << QStringLiteral("¥0");
+        QTest::newRow("yen negative") << db::Value(-1234) << report::kYenFormat << QStringLiteral("-¥1,234");
+        QTest::newRow("yen of digit text") << db::Value(QStringLiteral("98000")) << report::kYenFormat
+                                           << QStringLiteral("¥98,000");
+        QTest::newRow("yen rounds") << db::Value(1234.5) << report::kYenFormat << QStringLiteral("¥1,235");
+        QTest::newRow("text stays") << db::Value(QStringLiteral("未定")) << report::kYenFormat << QStringLiteral("未定");
+        QTest::newRow("null") << db::Value() << report::kYenFormat << QString();
+        QTest::newRow("no format") << db::Value(1234) << QString() << QStringLiteral("1234");
+        QTest::newRow("decimals") << db::Value(3.14159) << QStringLiteral("#,##0.00") << QStringLiteral("3.14");
+        QTest::newRow("escaped suffix") << db::Value(12) << QStringLiteral("0\\円") << QStringLiteral("12円");
+    }
+    void formats() {
+        QFETCH(db::Value, value);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        QCOMPARE(report::formatValue(value, format), shown);
+    }
+
+    void captionCodes() {
+        report::CaptionContext ctx{QStringLiteral("2026年4月1日"), QStringLiteral("9:05:07"), QStringLiteral("題"), 2, 7};
+        QCOMPARE(report::expandCaption(QStringLiteral("%D / %T"), ctx), QStringLiteral("2026年4月1日 / 9:05:07"));
+        QCOMPARE(report::expandCaption(QStringLiteral("%p / %P"), ctx), QStringLiteral("2 / 7"));
+        QCOMPARE(report::expandCaption(QStringLiteral("[%i] 100%"), ctx), QStringLiteral("[題] 100%"));
+    }
+
+    // The stored customer-sheet command reads into its five levels and relations.
+    void shapeTextOfTheCustomerSheet() {
+        const QString text = QStringLiteral(
+            "SHAPE {SELECT * FROM ユーザー WHERE ユーザーID = ? AND ユーザー識別ID = ?}  AS ユーザー APPEND (( SHAPE "
+            "{SELECT * FROM `２印刷自由項目内容`}  AS 印刷自由項目内容 APPEND (( SHAPE {SELECT * FROM `３印刷納品`}  AS "
+            "印刷納品 APPEND (( SHAPE {SELECT * FROM `４印刷件名`}  AS 印刷件名 APPEND ({SELECT ログ.* FROM ログ ORDER BY "
+            "ログ.登録日 DESC}  AS ログ RELATE '下部連結' TO '件名ID','下部連結識別' TO 'ログ識別ID') AS ログ) AS 印刷件名 "
+            "RELATE '下部連結' TO '上部連結','下部連結識別' TO '上部連結識別') AS 印刷件名) AS 印刷納品 RELATE '下部連結' TO "
+            "'上部連結','下部連結識別' TO '上部連結識別') AS 印刷納品) AS 印刷自由項目内容 RELATE 'ﾕｰｻﾞｰID' TO "
+            "'上部連結','ﾕｰｻﾞｰ識別ID' TO '上部連結識別') AS 印刷自由項目内容");
+        const report::LevelSpec top = report::parseShape(text, QStringLiteral("ユーザー"));
+        QCOMPARE(top.name, QStringLiteral("ユーザー"));
+        QCOMPARE(report::countParameterMarkers(top.source), 2);
+        QStringList names;
+        const report::LevelSpec* l = &top;
+        while (!l->children.empty()) {
+            QCOMPARE(int(l->children.size()), 1);
+            l = &l->children.front();
+            names << l->name;
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("印刷自由項目内容"), QStringLiteral("印刷納品"),
+                                     QStringLiteral("印刷件名"), QStringLiteral("ログ")}));
+        QCOMPARE(l->source, QStringLiteral("SELECT ログ.* FROM ログ ORDER BY ログ.登録日 DESC"));
+        QCOMPARE(l->relations.size(), std::size_t(2));
+        QCOMPARE(l->relations[1].parentColumn, QStringLiteral("下部連結識別"));
+        QCOMPARE(l->relations[1].childColumn, QStringLiteral("ログ識別ID"));
+        QCOMPARE(top.children.front().relations[0].parentColumn, QStringLiteral("ﾕｰｻﾞｰID"));
+
+        QVERIFY(report::parseShape(QStringLiteral("select * from 予定"), QStringLiteral("予定")).children.empty());
+        QString description;
+        try {
+            report::parseShape(QStringLiteral("SHAPE {SELECT * FROM a} AS a APPEND ({SELECT * FROM b} AS b)"),
+                               QStringLiteral("a"));
+        } catch (const db::Error& e) {
+            description = e.description();
+        }
+        QVERIFY2(description.contains(QStringLiteral("RELATE")), qPrintable(description));
+    }
+
+    // Rows hang under their parents by every pair of the relation; digit texts meet
+    // numbers, a Null relates nothing, children keep the child query's order.
+    void hierarchyRelations() {
+        Shop shop;
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        const auto rows = env.execute(QStringLiteral("客一覧"));
+        QCOMPARE(rows->rowCount(), 3);  // origin 0 only: the parameter is bound as text
+        const report::RowSet* orders = rows->find(QStringLiteral("注文"));
+        const report::RowSet* lines = rows->find(QStringLiteral("明細"));
+        QVERIFY(orders && lines);
+        const int name = orders->columnIndex(QStringLiteral("注文名"));
+        auto ordersOf = [&](int customer) {
+            QStringList out;
+            for (int r : orders->rowsUnder(customer)) out << orders->value(r, name).toString();
+            return out;
+        };
+        QCOMPARE(ordersOf(0), (QStringList{QStringLiteral("春の注文"), QStringLiteral("夏の注文")}));
+        QCOMPARE(ordersOf(1), QStringList{QStringLiteral("大口注文")});
+        QCOMPARE(ordersOf(2), QStringList());  // the customer without a number
+        const int item = lines->columnIndex(QStringLiteral("品名"));
+        QStringList firstOrder;
+        for (int r : lines->rowsUnder(orders->rowsUnder(0).front())) firstOrder << lines->value(r, item).toString();
+        QCOMPARE(firstOrder, (QStringList{QStringLiteral("机"), QStringLiteral("椅子")}));
+        QCOMPARE(rows->columnIndex(QStringLiteral("ﾕｰｻﾞｰ番号")), rows->columnIndex(QStringLiteral("ユーザー番号")));
+
+        // The text of a command can be replaced; a missing relation column is named.
+        env.command(QStringLiteral("客一覧"))
+            .setText(QStringLiteral("SHAPE {SELECT * FROM 客 WHERE 識別 = ?} AS 客 APPEND ({SELECT * FROM 注文} AS 注文 "
+                                    "RELATE 'ﾕｰｻﾞｰ番号' TO '顧客番号') AS 注文"));
+        QString description;
+        try {
+            env.execute(QStringLiteral("客一覧"));
+        } catch (const db::Error& e) {
+            description = e.description();
+        }
+        QVERIFY2(description.contains(QStringLiteral("顧客番号")), qPrintable(description));
+    }
+
+    // The demo report on two pages, as pdftotext reads it.
+    void demoPdf() {
+        Shop shop;
+        QTemporaryDir out;
+        const QString pdf = writeDemo(out, shop, demoWithMargins(720, 720), QStringLiteral("demo.pdf"));
+        QCOMPARE(pdfPages(pdf), 2);
+        const QString p1 = pageText(pdf, 1), p2 = pageText(pdf, 2);
+
+        QVERIFY(p1.contains(QStringLiteral("デモ帳票の表紙")));  // report header: page 1 only
+        QVERIFY(!p2.contains(QStringLiteral("デモ帳票の表紙")));
+        for (const QString& p : {p1, p2}) {  // page header and footer on every page
+            QVERIFY(p.contains(QStringLiteral("毎ページの見出し")));
+            QVERIFY(p.contains(QStringLiteral("ページの足")));
+            QVERIFY(p.contains(QStringLiteral("四月分")));
+        }
+        QVERIFY2(p1.contains(QStringLiteral("1 / 2")), qPrintable(p1));
+        QVERIFY2(p2.contains(QStringLiteral("2 / 2")), qPrintable(p2));
+        QVERIFY(p1.indexOf(QStringLiteral("デモ帳票の表紙")) < p1.indexOf(QStringLiteral("毎ページの見出し")));
+
+        // Totals within the current group: per order and per customer.
+        QVERIFY(p1.contains(QStringLiteral("¥1,200,000")));
+        QVERIFY(p1.contains(QStringLiteral("¥34,567")));
+        QVERIFY(p1.contains(QStringLiteral("¥1,234,567")));
+        QVERIFY(p1.indexOf(QStringLiteral("机")) < p1.indexOf(QStringLiteral("椅子")));
+
+        // The tall customer band keeps together: all of it on page 2, none on page 1.
+        for (const QString& w : {QStringLiteral("大きな会社"), QStringLiteral("行01"), QStringLiteral("行54")}) {
+            QVERIFY2(!p1.contains(w), qPrintable(w));
+            QVERIFY2(p2.contains(w), qPrintable(w));
+        }
+        QVERIFY(p2.contains(QStringLiteral("大口品")));
+
+        // No children under a Null relation or another origin.
+        const QString all = p1 + p2;
+        QVERIFY(!all.contains(QStringLiteral("迷子の注文")));
+        QVERIFY(!all.contains(QStringLiteral("別系統の注文")));
+        QVERIFY(!all.contains(QStringLiteral("他系統")));
+        const int orphan = p2.indexOf(QStringLiteral("番号なし客"));
+        QVERIFY(orphan > 0);
+        QVERIFY(!p2.mid(orphan).contains(QStringLiteral("注文")));
+        QVERIFY(p2.indexOf(QStringLiteral("帳票の終わり")) > orphan);  // report footer after the last row
+
+        // The growing address prints whole and pushes the label below it down.
+        const auto words = pageWords(pdf, 1);
+        const auto end = findWord(words, QStringLiteral("ここまで住所"));
+        const auto below = findWord(words, QStringLiteral("住所の下"));
+        const auto name = findWord(words, QStringLiteral("山田商店"));
+        QVERIFY(end && below && name);
+        QVERIFY2(end->y > name->y + 20, "the address wraps onto further lines");
+        QVERIFY2(below->y > end->y + 5, "the label moved below the grown address");
+    }
+
+    void hiddenSectionKeepsNestedRows() {
+        Shop shop;
+        QTemporaryDir out;
+        report::Layout l = demoWithMargins(720, 720);
+        l.setSectionVisible(4, false);  // the order header
+        const QString pdf = writeDemo(out, shop, l, QStringLiteral("hidden.pdf"));
+        const QString all = pageText(pdf, 1) + pageText(pdf, 2);
+        QVERIFY(!all.contains(QStringLiteral("春の注文")));
+        QVERIFY(!all.contains(QStringLiteral("大口注文")));
+        for (const QString& w : {QStringLiteral("机"), QStringLiteral("棚"), QStringLiteral("大口品"),
+                                 QStringLiteral("¥1,200,000"), QStringLiteral("¥1,234,567")})
+            QVERIFY2(all.contains(w), qPrintable(w));
+    }
+
+    // Margins move the text by their amount (20 twips are one point).
+    void marginsMoveText() {
+        Shop shop;
+        QTemporaryDir out;
+        const QString a = writeDemo(out, shop, demoWithMargins(720, 500), QStringLiteral("a.pdf"));
+        const QString b = writeDemo(out, shop, demoWithMargins(1220, 1500), QStringLiteral("b.pdf"));
+        const auto wa = findWord(pageWords(a, 1), QStringLiteral("毎ページの見出し"));
+        const auto wb = findWord(pageWords(b, 1), QStringLiteral("毎ページの見出し"));
+        QVERIFY(wa && wb);
+        QVERIFY2(qAbs((wb->x - wa->x) - 50.0) < 0.5, qPrintable(QString::number(wb->x - wa->x)));
+        QVERIFY2(qAbs((wb->y - wa->y) - 25.0) < 0.5, qPrintable(QString::number(wb->y - wa->y)));
+    }
+
+    void marginsWithoutRoom_data() {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("too tall") << 9000 << 720 << 720 << 8000;
+        QTest::newRow("too wide") << 720 << 6000 << 6000 << 720;
+        QTest::newRow("negative") << -10 << 720 << 720 << 720;
+    }
+    void marginsWithoutRoom() {
+        QFETCH(int, top);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(int, bottom);
+        Shop shop;
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        report::Layout l = demoLayout();
+        l.margins = {top, left, right, bottom};
+        QString description;
+        try {
+            report::Document doc(l, env.execute(l.command));
+        } catch (const db::Error& e) {
+            description = e.description();
+        }
+        QVERIFY2(description.contains(QStringLiteral("余白")), qPrintable(description));
+    }
+
+    // A band taller than a page goes on over the next pages, cut between lines.
+    void bandTallerThanAPageIsSplit() {
+        Shop shop;
+        QStringList lines;
+        for (int i = 1; i <= 160; ++i) lines << QStringLiteral("長文%1").arg(i, 3, 10, QLatin1Char('0'));
+        shop.cn.execute(QStringLiteral("UPDATE 客 SET 住所 = ? WHERE 並び = 1"), {lines.join(QLatin1Char('\n'))});
+        QTemporaryDir out;
+        report::Layout l = demoWithMargins(720, 720);
+        const QString pdf = writeDemo(out, shop, l, QStringLiteral("long.pdf"));
+        const int pages = pdfPages(pdf);
+        QVERIFY(pages >= 3);
+        QString all;
+        for (int p = 1; p <= pages; ++p) {
+            const QString t = pageText(pdf, p);
+            QVERIFY(t.contains(QStringLiteral("%1 / %2").arg(p).arg(pages)));
+            all += t;
+        }
+        for (const QString& w : lines) QVERIFY2(all.count(w) == 1, qPrintable(w));  // no line lost or cut twice
+        QVERIFY(all.indexOf(QStringLiteral("長文160")) < all.indexOf(QStringLiteral("住所の下")));
+    }
+
+    // Japanese text in the substituted fonts, embedded; page 1 as an image.
+    void fontsEmbeddedAndPageImage() {
+        Shop shop;
+        QTemporaryDir out;
+        const QString pdf = writeDemo(out, shop, demoWithMargins(720, 720), QStringLiteral("fonts.pdf"));
+        const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+        const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY2(!rows.isEmpty(), qPrintable(fonts));
+        for (const QString& row : rows) {
+            QVERIFY2(row.contains(QStringLiteral("IPA")), qPrintable(fonts));
+            QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));  // embedded
+        }
+        const QString prefix = out.filePath(QStringLiteral("page"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+        QImage page(prefix + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 100;
+        QVERIFY(dark > 500);
+        if (qEnvironmentVariableIsSet("VARLO_KEEP_REPORT_PNG"))
+            QFile::copy(prefix + QStringLiteral(".png"), qEnvironmentVariable("VARLO_KEEP_REPORT_PNG"));
+    }
+};
+
+VARLO_TEST(ReportEngineTest)
+#include "engine_test.moc"

@@ -1,0 +1,124 @@
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/report/output.h"
+#include "platform/report/preview.h"
+#include "platform/ui/testing.h"
+#include "reportfixture.h"
+#include "support/testmain.h"
+
+using namespace reporttest;
+
+class ReportPreviewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ui::testing::reset(); }
+    void cleanup() { ui::unloadAll(); }
+
+    // The display procedure: margins from the settings row, the title, the modal
+    // preview; paging, printing through the print-dialog seam, closing.
+    void previewPagesPrintsAndCloses() {
+        Shop shop;
+        QTemporaryDir out;
+        const QString printed = out.filePath(QStringLiteral("printer.pdf"));
+        ui::testing::setNextPrintAnswers({QString(), printed});  // cancel once, then print
+        report::Layout layout = demoLayout();
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+
+        bool ran = false;
+        QPointer<report::Preview> shown;
+        ui::testing::onModal<report::Preview>([&](report::Preview& p) {
+            ran = true;
+            shown = &p;
+            QCOMPARE(p.caption(), QStringLiteral("デモ帳票"));
+            QCOMPARE(p.document().pageCount(), 2);
+            QCOMPARE(p.pageLabel->text(), QStringLiteral("1 / 2"));
+            QVERIFY(!p.previousButton->isEnabled());
+            p.nextButton->click();
+            QCOMPARE(p.currentPage(), 1);
+            QCOMPARE(p.pageLabel->text(), QStringLiteral("2 / 2"));
+            QVERIFY(!p.nextButton->isEnabled());
+            p.previousButton->click();
+            QCOMPARE(p.pageLabel->text(), QStringLiteral("1 / 2"));
+            p.lastButton->click();
+            QCOMPARE(p.currentPage(), 1);
+            p.firstButton->click();
+            QCOMPARE(p.currentPage(), 0);
+            QVERIFY(!p.pageImage().isNull());
+
+            p.zoomBox->setCurrentIndex(2);  // 50%
+            QVERIFY(qAbs(p.zoom() - 0.5) < 1e-9);
+            QVERIFY(qAbs(p.pageImage().width() / p.pageImage().devicePixelRatio() - 11906 / 15.0 * 0.5) < 2);
+
+            p.printButton->click();  // cancelled
+            QVERIFY(!QFile::exists(printed));
+            p.printButton->click();  // printed
+            p.closeButton->click();
+        });
+        QVERIFY(report::showReport(layout, env, shop.cn, QStringLiteral("見出しの題")));
+        QVERIFY(ran);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shown);  // closed and gone
+        QCOMPARE(ui::testing::messages().size(), std::size_t(0));
+
+        const auto& requests = ui::testing::printRequests();
+        QCOMPARE(requests.size(), std::size_t(2));
+        QCOMPARE(requests[0].document, QStringLiteral("デモ帳票"));
+        QCOMPARE(requests[0].pageCount, 2);
+        QVERIFY(requests[0].answer.isEmpty());
+        QCOMPARE(pdfPages(printed), 2);
+        const QString p1 = pageText(printed, 1);
+        QVERIFY(p1.contains(QStringLiteral("見出しの題")));
+        QVERIFY(p1.contains(QStringLiteral("1 / 2")));
+        // The settings row's margins (720 twips = 36 pt) place the page header.
+        const auto w = findWord(pageWords(printed, 1), QStringLiteral("毎ページの見出し"));
+        QVERIFY(w);
+        QVERIFY2(qAbs(w->x - 36.75) < 1.0, qPrintable(QString::number(w->x)));
+    }
+
+    void previewSavesPdf() {
+        Shop shop;
+        QTemporaryDir out;
+        const QString saved = out.filePath(QStringLiteral("保存"));
+        ui::testing::setNextFiles({{saved}});
+        report::Layout layout = demoLayout();
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        ui::testing::onModal<report::Preview>([&](report::Preview& p) {
+            p.pdfButton->click();
+            p.closeButton->click();
+        });
+        QVERIFY(report::showReport(layout, env, shop.cn, QString()));
+        QCOMPARE(ui::testing::fileRequests().size(), std::size_t(1));
+        QCOMPARE(ui::testing::fileRequests()[0].kind, ui::testing::FileDialogKind::Save);
+        QCOMPARE(pdfPages(saved + QStringLiteral(".pdf")), 2);
+    }
+
+    // Failures end in one message and no preview.
+    void failuresShowOneMessage_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty margin") << QStringLiteral("UPDATE 設定 SET 左 = NULL") << QStringLiteral("型が一致しません。");
+        QTest::newRow("no settings row") << QStringLiteral("DELETE FROM 設定") << QStringLiteral("現在のレコードがありません");
+        QTest::newRow("no room") << QStringLiteral("UPDATE 設定 SET 上 = 9000, 下 = 8000") << QStringLiteral("余白");
+    }
+    void failuresShowOneMessage() {
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        Shop shop;
+        shop.cn.execute(statement);
+        report::Layout layout = demoLayout();
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        QVERIFY(!report::showReport(layout, env, shop.cn, QString()));
+        QCOMPARE(ui::testing::messages().size(), std::size_t(1));
+        QVERIFY2(ui::testing::messages()[0].prompt.contains(message), qPrintable(ui::testing::messages()[0].prompt));
+        QVERIFY(ui::testing::modalForms().isEmpty());
+    }
+};
+
+VARLO_TEST(ReportPreviewTest)
+#include "preview_test.moc"
