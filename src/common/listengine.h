@@ -50,7 +50,7 @@ public:
     // The value of the i-th named field (0-based, in the order of ListRowSpec::fields()).
     db::Value value(int i) const { return rs_.field(columns_[static_cast<size_t>(i)]); }
     // Its text; Null gives an empty text.
-    QString text(int i) const { return value(i).toString(); }
+    QString text(int i) const { return rs_.fieldText(columns_[static_cast<size_t>(i)]); }
 
 private:
     const db::Recordset& rs_;
@@ -145,6 +145,9 @@ public:
 private:
     void setCurrentLabel(long long page);
     void turnPage(int delta);
+    // Makes the list rows first..last of a whole-mode fill from the recordset.
+    void fillDeferred(unsigned generation, long long start, const std::vector<int>& columns, int first, int last);
+    unsigned generation_ = 0;  // of the list's query and fill; a deferred row of an older one stays empty
 
     PagedListControls c_;
     PagedListConfig cfg_;
