@@ -113,7 +113,7 @@ void RecordEditor::Command3_Click() { unload(); }
 void RecordEditor::runAdd() {
     const RecordProtocol& p = protocol_;
     if (p.requiredEmpty && p.requiredEmpty()) {
-        message(p.requiredMessage, ui::Critical);
+        message(p.requiredMessage, p.requiredStyle);
         return;
     }
     QStringList parentParts;
@@ -157,7 +157,7 @@ void RecordEditor::runAdd() {
 void RecordEditor::runChange() {
     const RecordProtocol& p = protocol_;
     if (p.requiredEmpty && p.requiredEmpty()) {
-        message(p.requiredMessage, ui::Critical);
+        message(p.requiredMessage, p.requiredStyle);
         return;
     }
     const QStringList parts = splitKey(p.recordKey ? p.recordKey() : QString());

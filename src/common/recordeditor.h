@@ -74,9 +74,10 @@ struct RecordProtocol {
     std::function<db::Connection&()> connection;
 
     // Required fields: true when one of them is empty (length 0). The message
-    // ends in "は空白禁止です。" and is shown with the critical icon.
+    // (mostly ending in "は空白禁止です。") is shown with requiredStyle's icon.
     std::function<bool()> requiredEmpty;
     QString requiredMessage;
+    int requiredStyle = 16;  // the message box's icon (ui::Critical)
 
     // ---- add
     // The key of the parent's list row; empty function: a record without parent.

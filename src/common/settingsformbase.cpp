@@ -220,7 +220,8 @@ void SettingsForm::Command5_Click() {
 
 void SettingsForm::Command6_Click() {
     if (!settingsRowUnchanged()) return;
-    procs_.saveMargins(Text2->text(), Text3->text(), Text5->text(), Text4->text());
+    // A refused box stores none of them, and nothing is reported as changed.
+    if (!procs_.saveMargins(Text2->text(), Text3->text(), Text5->text(), Text4->text())) return;
     procs_.reloadSettings();
     procs_.inform(procs_.sideName + QStringLiteral("管理の印刷余白設定が変更されました。"));
 }

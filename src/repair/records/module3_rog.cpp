@@ -71,6 +71,9 @@ QString RepairOfKeySql(const QStringList& keyParts) {
 }
 
 void openLogAdd(const QString& title) {
+    // A new log belongs to the repair selected in the visible list; without one
+    // there is nothing to add to.
+    if (!care::loaded() || !care::instance().visibleList()->selectedItem()) return;
     upcrog& f = upcrog::instance();
     f.Label->setText(title);
     f.setAddCaptions();

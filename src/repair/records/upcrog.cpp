@@ -1,6 +1,7 @@
 #include "repair/records/upcrog.h"
 
 #include "platform/db/error.h"
+#include "repair/records/module3_care.h"
 #include "repair/records/module3_rog.h"
 #include "repair/window/care.h"
 #include "repair/window/module3_core.h"
@@ -18,7 +19,7 @@ void refreshLogList() {
 // Marks the repair a key names as recently changed (its 更新日時, its list key, stays).
 void touchRepair(const QStringList& keyParts) {
     Module1::SqlText = Module3::RepairOfKeySql(keyParts);
-    common::touchRow(*Module3::CareCn, Module1::SqlText);
+    Module3::CareTouch();
 }
 }  // namespace
 

@@ -98,7 +98,7 @@ void care::ListView_RightUp(int list) {
 }
 
 void care::MenuCareListRogAdd_Click() {
-    if (visibleList()->count() == 0) return;
+    if (!visibleList()->selectedItem()) return;
     const QString title = Module3::CareSelKeyGet() + QStringLiteral(" ログを追加");
     if (hooks().newLog) hooks().newLog(title);
 }

@@ -275,6 +275,21 @@ private Q_SLOTS:
         QCOMPARE(Module3::CareSettei[11], 123);
     }
 
+    void aRefusedMarginStoresNoneAndReportsNoChange() {
+        Shop shop;
+        care& c = openShop(shop, {}, "上 = 100, 左 = 200, 右 = 300, 下 = 400");
+        cset& f = openSettings(c);
+        f.SSTab1->setTab(3);
+        f.Text2->setText("150");
+        f.Text5->setText("2500");
+        f.Command6->click();
+        QCOMPARE(prompts(), QStringList{"余白は0から2000までの数値で入力して下さい。"});
+        QCOMPARE(QList<qint64>({setting("上").toInt(), setting("左").toInt(), setting("右").toInt(), setting("下").toInt()}),
+                 QList<qint64>({100, 200, 300, 400}));
+        QCOMPARE(Module3::CareSettei[11], 100);
+        QVERIFY(cset::loaded());
+    }
+
     // ---------------------------------------------------------------- free items
 
     void freeItemAddCountsBothListsNumbersAndAddsItsTemplate() {

@@ -1,0 +1,304 @@
+#include <QDir>
+#include <QScopeGuard>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "platform/core/programfolder.h"
+#include "platform/core/settings.h"
+#include "platform/db/error.h"
+#include "platform/mdb/casepath.h"
+#include "platform/mdb/reader.h"
+#include "platform/mdb/valuetext.h"
+#include "support/fakemdbreader.h"
+#include "support/testmain.h"
+
+namespace {
+
+QString sourceFile() {
+    return qEnvironmentVariable("VARLO_SOURCE_DIR") + QStringLiteral("/tests/data/mdb/DateTestDatabase.mdb");
+}
+
+// A writable copy of the test database in `dir`.
+QString copyOf(const QTemporaryDir& dir, const QString& name = QStringLiteral("copy.mdb")) {
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    if (!QFile::copy(sourceFile(), path)) return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// The RC4 stream of the fixed key 0x6b39dac7 that masks a Jet header's bytes
+// from 0x18 on, computed here apart from the reader.
+QByteArray headerStream() {
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+    const unsigned char key[4] = {0xc7, 0xda, 0x39, 0x6b};
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 0xff;
+        std::swap(s[i], s[j]);
+    }
+    QByteArray out;
+    for (int n = 0, i = 0, j = 0; n < 128; ++n) {
+        i = (i + 1) & 0xff;
+        j = (j + s[i]) & 0xff;
+        std::swap(s[i], s[j]);
+        out.append(static_cast<char>(s[(s[i] + s[j]) & 0xff]));
+    }
+    return out;
+}
+
+// Writes a database password into a Jet 4 file's header as Access does: UTF-16
+// at 0x42, masked by the creation date's whole days, then by the header stream.
+bool setPassword(const QString& path, const QString& password) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    QByteArray page = f.read(4096);
+    const QByteArray stream = headerStream();
+    for (int i = 0; i < 128; ++i) page[0x18 + i] = static_cast<char>(page[0x18 + i] ^ stream[i]);
+    double created;
+    std::memcpy(&created, page.constData() + 0x72, 8);
+    const auto mask = static_cast<quint32>(static_cast<qint32>(created));
+    for (int i = 0; i < 40; ++i) {
+        const char16_t unit = i / 2 < password.size() ? password[i / 2].unicode() : 0;
+        const auto byte = static_cast<unsigned char>(i % 2 ? unit >> 8 : unit & 0xff);
+        page[0x42 + i] = static_cast<char>(byte ^ ((mask >> (8 * (i % 4))) & 0xff));
+    }
+    for (int i = 0; i < 128; ++i) page[0x18 + i] = static_cast<char>(page[0x18 + i] ^ stream[i]);
+    f.seek(0);
+    return f.write(page) == 4096;
+}
+
+db::ErrorKind openFails(const QString& path, const QString& password, QString* message = nullptr) {
+    try {
+        mdb::openFile(path, password);
+    } catch (const db::Error& e) {
+        if (message) *message = e.description();
+        return e.kind();
+    }
+    return db::ErrorKind::Other;  // opened: the caller's check fails
+}
+
+}  // namespace
+
+class MdbReaderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The public test file: its table, columns, memo texts and dates, also in
+    // year 9999 and before 1900.
+    void readsTheTestDatabase() {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(mdb::storedPassword(path), QString());
+        const auto file = mdb::openFile(path, QStringLiteral("anything"));  // no password: any opens
+        QCOMPARE(file->tables(), QStringList{QStringLiteral("DateTest")});
+        QVERIFY(file->hasTable(u"ＤＡＴＥＴＥＳＴ"));
+        QCOMPARE(file->columns(u"datetest"),
+                 (QStringList{"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol"}));
+        const QList<mdb::Row> rows = file->rows(u"DateTest");
+        QCOMPARE(rows.size(), 6);
+        auto line = [&](int i) {
+            QStringList values;
+            for (const QString& c : file->columns(u"DateTest"))
+                values << (rows[i].isNull(c) ? QStringLiteral("<null>") : rows[i].text(c));
+            return values.join(QStringLiteral(" | "));
+        };
+        QCOMPARE(line(0), QStringLiteral("1 | 2021/12/02 | 2021/12/02 | 2021/12/02 | Hello | Hello"));
+        QCOMPARE(line(1), QStringLiteral("2 | 9999/01/01 | 9999/01/01 | 9999/01/01 | Year 9999 | Year 1999"));
+        QCOMPARE(line(2), QStringLiteral("3 | 1898/01/01 | 1899/01/01 | 1900/01/01 | Pre-1900 years | Pre-1900 years"));
+        QCOMPARE(line(3), QStringLiteral("4 | 0632/01/01 | 0633/01/01 | 0634/01/01 | Pre-1000 years | Pre-1000 years"));
+        // Memo texts come whole, line breaks included; names fold.
+        QCOMPARE(rows[5].text(u"longtextcol"), QStringLiteral("New line\r\nin field"));
+        QCOMPARE(rows[5].text(u"ＳｈｏｒｔＴｅｘｔＣｏｌ"), QStringLiteral("No new line"));
+        QCOMPARE(rows[4].text(u"LongTextCol"), QStringLiteral("Escaped new line \\r\\n in field"));
+    }
+
+    void valueForms_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("date at midnight") << 37723.0 << "2003/04/12";
+        QTest::newRow("date and time") << 37723.5 + 5.0 / 1440 + 9.0 / 86400 << "2003/04/12 12:05:09";
+        QTest::newRow("hour not padded") << 37723.0 + 9.0 / 24 << "2003/04/12 9:00:00";
+        QTest::newRow("bare time") << 0.75 << "18:00:00";
+        QTest::newRow("day zero") << 0.0 << "0:00:00";
+        QTest::newRow("before 1899: time counts forward") << -1.25 << "1899/12/29 6:00:00";
+        QTest::newRow("year 1800") << -36522.0 << "1800/01/01";
+        QTest::newRow("year 9999") << 2958465.0 << "9999/12/31";
+        QTest::newRow("year 100") << -657434.0 << "0100/01/01";
+        QTest::newRow("rounding reaches midnight") << 37723.9999999 << "2003/04/13";
+        QTest::newRow("beyond 9999") << 2958466.0 << QString();
+        QTest::newRow("before 100") << -657435.0 << QString();
+        QTest::newRow("not a number") << std::nan("") << QString();
+    }
+    void valueForms() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(mdb::dateTimeText(value), text);
+        QCOMPARE(mdb::dateTimeText(value).isNull(), text.isNull());
+    }
+
+    void moneyAndText() {
+        QCOMPARE(mdb::moneyText(12345000), QStringLiteral("1234.5"));
+        QCOMPARE(mdb::moneyText(150000000), QStringLiteral("15000"));
+        QCOMPARE(mdb::moneyText(-30000), QStringLiteral("-3"));
+        QCOMPARE(mdb::moneyText(1), QStringLiteral("0.0001"));
+        QCOMPARE(mdb::moneyText(0), QStringLiteral("0"));
+        QCOMPARE(mdb::moneyText(INT64_MIN), QStringLiteral("-922337203685477.5808"));
+        const unsigned char plain[] = {0x71, 0x5c, 0x30, 0x75, 'A', 0};  // 山田A
+        QCOMPARE(mdb::jetText(plain, sizeof plain), QStringLiteral("山田A"));
+        // Compressed: "ab" in one byte each, then 修 in UTF-16, then "c".
+        const unsigned char packed[] = {0xff, 0xfe, 'a', 'b', 0, 0xee, 0x4f, 0, 'c'};
+        QCOMPARE(mdb::jetText(packed, sizeof packed), QStringLiteral("ab修c"));
+    }
+
+    // A file protected by a database password opens with that password only
+    // (exact: case counts) and is refused with a clear message otherwise.
+    void passwordIsChecked() {
+        QCOMPARE(headerStream().left(4), QByteArray("\xb5\x6f\x03\x62", 4));  // the published stream
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        QVERIFY(setPassword(path, QStringLiteral("旧Pass")));
+        QCOMPARE(mdb::storedPassword(path), QStringLiteral("旧Pass"));
+        QString message;
+        QCOMPARE(openFails(path, QStringLiteral("旧pass"), &message), db::ErrorKind::WrongPassword);
+        QVERIFY2(message.contains(QStringLiteral("パスワードが違う")), qPrintable(message));
+        QCOMPARE(openFails(path, QString()), db::ErrorKind::WrongPassword);
+        QCOMPARE(mdb::openFile(path, QStringLiteral("旧Pass"))->rows(u"DateTest").size(),
+                 mdb::openFile(sourceFile(), QString())->rows(u"DateTest").size());
+
+        // The previous version's password comes from the settings file.
+        QTemporaryDir program;
+        core::setProgramFolder(program.path());
+        core::ensureSettingsFile();
+        QVERIFY(setPassword(path, core::previousVersionPassword()));
+        QCOMPARE(mdb::openPreviousVersionFile(path)->tables(), QStringList{QStringLiteral("DateTest")});
+        QVERIFY(setPassword(path, QStringLiteral("another")));
+        QCOMPARE(openFails(path, core::previousVersionPassword()), db::ErrorKind::WrongPassword);
+    }
+
+    // Missing, truncated and garbled files give a clear message, quickly, and the
+    // program goes on.
+    void damagedFilesAreRefused() {
+        QTemporaryDir dir;
+        const QString good = copyOf(dir, QStringLiteral("good.mdb"));
+        QFile src(good);
+        QVERIFY(src.open(QIODevice::ReadOnly));
+        const QByteArray bytes = src.readAll();
+        src.close();
+        QString message;
+        QCOMPARE(openFails(dir.filePath(QStringLiteral("none.mdb")), QString(), &message),
+                 db::ErrorKind::FileMissing);
+        QVERIFY(message.contains(QStringLiteral("見つかりません")));
+
+        auto write = [&](const QString& name, const QByteArray& data) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(data);
+            return f.fileName();
+        };
+        QList<QPair<QString, QByteArray>> cases;
+        cases << qMakePair(QStringLiteral("cut mid-page"), bytes.left(bytes.size() / 2 + 100));
+        cases << qMakePair(QStringLiteral("cut at a page"), bytes.left(bytes.size() / 2 / 4096 * 4096));
+        cases << qMakePair(QStringLiteral("first pages only"), bytes.left(5 * 4096));
+        cases << qMakePair(QStringLiteral("empty"), QByteArray());
+        QRandomGenerator random(19);
+        QByteArray noise(bytes.size(), Qt::Uninitialized);
+        for (char& c : noise) c = static_cast<char>(random.generate());
+        cases << qMakePair(QStringLiteral("random garbage"), noise);
+        // A sound header over garbage, and sound system pages over garbled data.
+        for (int keep : {1, 3, 8}) {
+            for (int seed : {0, 1, 2, 3, 10, 22}) {
+                QByteArray b = bytes;
+                QRandomGenerator r(seed * 31 + keep);
+                for (qsizetype i = keep * 4096; i < b.size(); ++i)
+                    if (r.bounded(seed % 3 == 0 ? 2 : 64) == 0) b[i] = static_cast<char>(r.generate());
+                cases << qMakePair(QStringLiteral("garbled after page %1 (%2)").arg(keep).arg(seed), b);
+            }
+        }
+        const QStringList mustFail{QStringLiteral("cut mid-page"), QStringLiteral("empty"),
+                                   QStringLiteral("random garbage")};
+        const auto sound = mdb::openFile(good, QString());
+        // Some garbled files send libmdb round in circles: the reading is stopped.
+        const int limit = mdb::testing::setQuietLimit(1000);
+        const auto restore = qScopeGuard([limit] { mdb::testing::setQuietLimit(limit); });
+        for (const auto& [name, data] : cases) {
+            const QString path = write(QStringLiteral("bad.mdb"), data);
+            try {
+                const auto file = mdb::openFile(path, QString());
+                // Damage may spare every page the reading needs (pages cut off
+                // the end may be free ones): then the file reads as the sound one.
+                QVERIFY2(!mustFail.contains(name), qPrintable(name));
+                QCOMPARE(file->tables(), sound->tables());
+                const QList<mdb::Row> rows = file->rows(u"DateTest"), soundRows = sound->rows(u"DateTest");
+                QCOMPARE(rows.size(), soundRows.size());
+                for (qsizetype i = 0; i < rows.size(); ++i) QCOMPARE(rows[i].values(), soundRows[i].values());
+            } catch (const db::Error& e) {
+                QVERIFY2(e.kind() == db::ErrorKind::NotDatabase, qPrintable(name + ": " + e.description()));
+                QVERIFY2(e.description().contains(QStringLiteral("読み込めません")), qPrintable(e.description()));
+            }
+        }
+    }
+
+    void resolvesPathsRegardlessOfCase() {
+        QTemporaryDir dir;
+        QDir d(dir.path());
+        d.mkpath(QStringLiteral("VARLT"));
+        d.mkpath(QStringLiteral("Care"));
+        d.mkpath(QStringLiteral("care"));
+        for (const QString& f : {QStringLiteral("VARLT/店A.MDB"), QStringLiteral("Main.mdb"),
+                                 QStringLiteral("care/x.mdb"), QStringLiteral("Care/y.mdb")}) {
+            QFile file(d.filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString base = dir.path() + QLatin1Char('/');
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("varlt\\店A.mdb")), d.filePath("VARLT/店A.MDB"));
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("main.mdb")), d.filePath("Main.mdb"));
+        // Spelt exactly wins over another case; otherwise the first by name.
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("care/x.mdb")), d.filePath("care/x.mdb"));
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("Care/y.mdb")), d.filePath("Care/y.mdb"));
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("CARE/y.mdb")), d.filePath("Care/y.mdb"));
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("varlt\\店B.mdb")), QString());
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("varlt\\..\\main.mdb")), QString());
+        QCOMPARE(mdb::resolveCaseInsensitive(base, QStringLiteral("varlt\\\\店A.mdb")), QString());
+    }
+
+    // The in-memory installation the conversion's tests use: tables by folded
+    // names, Null against empty, password and damage as for a real file.
+    void fakeInstallationServesTables() {
+        testsupport::FakePreviousInstallation old(QStringLiteral("VARLT"));
+        old.catalogue().table(QStringLiteral("使用者"), {"使用者No", "使用者名", "ﾊﾟｽﾜｰﾄﾞ"},
+                              {{"1", "店A", QString()}, {"2", "店B", "abc"}});
+        old.customerFile(QStringLiteral("店A"))
+            .table(QStringLiteral("ユーザー"), {"ユーザーID", "表示名"}, {{"3", "山田"}, {"5"}})
+            .failOn(QStringLiteral("件名"));
+        old.addDamagedFile(QStringLiteral("care/壊.mdb"));
+
+        const QString cat = mdb::resolveCaseInsensitive(old.folder(), QStringLiteral("MAIN.MDB"));
+        const auto catalogue = mdb::openPreviousVersionFile(cat);
+        const QList<mdb::Row> users = catalogue->rows(u"使用者");
+        QCOMPARE(users.size(), 2);
+        QCOMPARE(users[0].text(u"ﾊﾟｽﾜｰﾄﾞ"), QString(""));
+        QVERIFY(users[0].isNull(u"パスワード"));
+        QCOMPARE(users[1].text(u"使用者名"), QStringLiteral("店B"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, users[0].text(u"備考"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, catalogue->rows(u"修理"));
+
+        const QString a = mdb::resolveCaseInsensitive(old.folder(), QStringLiteral("varlt\\店A.mdb"));
+        QVERIFY(!a.isEmpty());
+        const auto file = mdb::openPreviousVersionFile(a);
+        const QList<mdb::Row> rows = file->rows(u"ﾕｰｻﾞｰ");
+        QCOMPARE(rows[0].text(u"ﾕｰｻﾞｰID"), QStringLiteral("3"));
+        QVERIFY(rows[1].isNull(u"表示名"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, file->rows(u"件名"));
+
+        QCOMPARE(openFails(a, QStringLiteral("wrong")), db::ErrorKind::WrongPassword);
+        QCOMPARE(openFails(old.folder() + QStringLiteral("care/壊.mdb"), core::previousVersionPassword()),
+                 db::ErrorKind::NotDatabase);
+        QCOMPARE(openFails(old.folder() + QStringLiteral("varlt/無.mdb"), QString()),
+                 db::ErrorKind::FileMissing);
+    }
+};
+VARLO_TEST(MdbReaderTest)
+#include "reader_test.moc"

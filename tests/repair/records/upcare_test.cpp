@@ -1,0 +1,700 @@
+// The repair editor as a person uses it from the repair window: adding, changing
+// and deleting repairs, the page guard and continuous entry, the parts lines with
+// their totals and their editor (with the parts master search), and the customer
+// look-up; checked by what the person sees and what the repair file holds.
+#include <QApplication>
+
+#include "common/recordeditor.h"
+#include "customer/window/module2_core.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/msgbox.h"
+#include "repair/records/module3_care.h"
+#include "repair/records/upcare.h"
+#include "repair/records/upcrog.h"
+#include "repair/records/upcsearch1.h"
+#include "repair/records/upcsearch2.h"
+#include "repair/window/care_trees.h"
+#include "repair/window/care_fixture.h"
+#include "support/testmain.h"
+
+using cwin::Shop;
+
+namespace {
+
+const QString kStampText = "2024/01/02 3:04:05";
+
+QStringList prompts() {
+    QStringList p;
+    for (const auto& m : ui::testing::messages()) p << m.prompt;
+    return p;
+}
+
+QString focused() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) return w->objectName();
+    return {};
+}
+
+void type(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void activate(QWidget& w) {
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+QPoint cell(ui::ListView* list, int row, int column) {
+    return list->visualRect(list->model()->index(row - 1, column - 1)).center();
+}
+void doubleClick(ui::ListView* list, int row, int column = 2) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
+}
+
+// A repair row: 修理ID, origin, names, state, payment, totals, and readable flags.
+QString repair(int id, int origin, const QString& customer, const QString& company, const QString& paid = "未入",
+               int shikiri = 300, int urine = 500) {
+    return QString("INSERT INTO 修理 (修理ID, 修理識別ID, 状況, 区分, 受付日, お客様名, 会社名, メーカー名, 品名, "
+                   "シリアル, 見積納期, 受付番号, 担当者, 仕切, 売値, 入金, 有無償, 処置内容, S印字, 更新日時) VALUES "
+                   "(%1, %2, '続行', '出張', '2024/01/05(金)', %3, %4, 'ﾒｰｶｰ%1', '品%1', 'S-%1', ' 0 1', "
+                   "'受付%1', '担当%1', %5, %6, '%7', '有償', '交換', 1, %8)")
+        .arg(id)
+        .arg(origin)
+        .arg(cwin::quoted(customer), cwin::quoted(company))
+        .arg(shikiri)
+        .arg(urine)
+        .arg(paid, cwin::kStamp);
+}
+
+QString line(int repairId, int origin, int order, const QString& name, int list, int sell, int trade) {
+    return QString("INSERT INTO 修理詳細 (詳細ID, 詳細識別ID, 修理ID, 順位, 名称, 部番, 部品定価, 部品売値, 部品仕切, "
+                   "更新日時) VALUES (0, %1, %2, %3, '%4', '', %5, %6, %7, %8)")
+        .arg(origin)
+        .arg(repairId)
+        .arg(order)
+        .arg(name)
+        .arg(list)
+        .arg(sell)
+        .arg(trade)
+        .arg(cwin::kStamp);
+}
+
+qint64 count(const QString& tableAndWhere) {
+    return cwin::cell("SELECT count(*) as n FROM " + tableAndWhere, "n").toInt();
+}
+
+db::Value repairValue(int id, const QString& column, int origin = 0) {
+    return cwin::cell(QString("SELECT * FROM 修理 WHERE 修理ID = %1 AND 修理識別ID = %2").arg(id).arg(origin), column);
+}
+
+int rowOf(ui::ListView* list, int id) {
+    for (int i = 1; i <= list->count(); ++i)
+        if (list->item(i).key().split('-').value(2) == QString::number(id)) return i;
+    return 0;
+}
+
+care& openShop(Shop& shop, const QStringList& rows) {
+    shop.add("本店");
+    shop.addRepairFile("修理店", rows);
+    return Shop::openRepair("修理店");
+}
+
+// Enter on repair `id` of the repair list (0) or the unpaid list (1).
+void openRepair(care& c, int id, int list = 0) {
+    c.showFrame(list);
+    // The unpaid list is filled when its frame is brought up, as the tree does.
+    if (list == 1) Module3::MisyuListClose(), Module3::MisyuListQuery(), Module3::MisyuListHyouzi();
+    ui::ListView* lv = list == 0 ? c.ListView1 : c.ListView2;
+    lv->item(rowOf(lv, id)).setSelected();
+    QTest::keyClick(lv, Qt::Key_Return);
+}
+
+QStringList column(ui::ListView* list, int sub) {
+    QStringList out;
+    for (int i = 1; i <= list->count(); ++i) out << (sub == 0 ? list->item(i).text() : list->item(i).subItem(sub));
+    return out;
+}
+
+}  // namespace
+
+class RepairEditorTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ui::testing::reset(); }
+
+    // ------------------------------------------------------------------ the repair
+
+    void addFromEveryEntry_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Shift+F5") << "key";
+        QTest::newRow("toolbar 21") << "toolbar";
+        QTest::newRow("pop-up 修理追加") << "menu";
+    }
+    void addFromEveryEntry() {
+        QFETCH(QString, entry);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        if (entry == "key") QTest::keyClick(c.ListView1, Qt::Key_F5, Qt::ShiftModifier);
+        else if (entry == "toolbar") c.Toolbar1->click(21);
+        else c.MenuCareListCareAdd->trigger();
+        QVERIFY(upcare::loaded());
+        upcare& f = upcare::instance();
+        QCOMPARE(f.windowTitle(), QString("修理情報編集"));
+        QCOMPARE(f.Label->text(), QString("新しい修理を追加する"));
+        QCOMPARE(f.Command1->text(), QString("追　加"));
+        QCOMPARE(f.Command2->text(), QString("初期化"));
+        QVERIFY(f.chkrenzo->isEnabled() && !f.chkrenzo->isChecked());
+        QVERIFY(f.chkcare->isChecked());
+        QVERIFY(!c.isEnabled());
+        QCOMPARE(f.Combo11->currentText(), QString("続行"));
+        QCOMPARE(f.Combo5->currentText(), QString("持込"));
+        QCOMPARE(f.Combo8->currentText(), QString("必要"));
+        QCOMPARE(f.Combo9->currentText(), QString("必要"));
+        QCOMPARE(f.DTPicker8->value(), QDate::currentDate());
+        QCOMPARE(f.DTPicker1->value(), QDate::currentDate());
+        QCOMPARE(f.Combo6->count(), c.cboSiyo->count());
+        QCOMPARE(f.Combo6->itemText(0), c.cboSiyo->itemText(0));
+
+        // Neither name: refused, nothing written.
+        f.Command1->click();
+        QCOMPARE(prompts(), QStringList{"お客様名・会社名はどちらか入力必要です。"});
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Critical));
+        QVERIFY(upcare::loaded());
+        QCOMPARE(count("修理"), 1);
+
+        // Only 会社名, 見積 不必要 and 納期 必要.
+        common::setFieldText(f.CareText[3], "新会社");
+        f.Combo8->setCurrentIndex(1);
+        f.Command1->click();
+        QVERIFY(!upcare::loaded());
+        QVERIFY(c.isEnabled());
+        QCOMPARE(prompts().size(), 1);
+        const QString row = "SELECT * FROM 修理 WHERE 会社名 = '新会社'";
+        const qint64 id = cwin::cell(row, "修理更新ID").toInt();
+        QCOMPARE(cwin::cell(row, "修理ID").toInt(), id);
+        QCOMPARE(cwin::cell(row, "修理識別ID").toInt(), 0);
+        QCOMPARE(cwin::cell(row, "入金").toString(), QString());
+        QCOMPARE(cwin::cell(row, "有無償").toString(), QString());
+        QCOMPARE(cwin::cell(row, "仕切").toInt(), 0);
+        QCOMPARE(cwin::cell(row, "売値").toInt(), 0);
+        QCOMPARE(cwin::cell(row, "S印字").toInt(), 1);
+        QCOMPARE(cwin::cell(row, "見積納期").toString(), QString(" 1 0"));
+        QCOMPARE(cwin::cell(row, "完了日").toString(), QString());
+        QCOMPARE(cwin::cell(row, "受付日").toString(), db::dateText(QDate::currentDate()));
+        QVERIFY(!cwin::cell(row, "最近更新日時").isNull());
+        QCOMPARE(cwin::cell("SELECT * FROM 最新発番", "修理").toInt(), id);
+        // The list shows it; the log pane is empty.
+        QCOMPARE(c.ListView1->count(), 2);
+        QCOMPARE(c.lblRohyozi->text(), QString("ログ"));
+        QCOMPARE(c.ListView3->count(), 0);
+        QCOMPARE(c.lblTotal[2]->text(), QString("合計:0"));
+
+        // It loads back as it was typed.
+        openRepair(c, static_cast<int>(id));
+        QVERIFY(upcare::loaded());
+        upcare& g = upcare::instance();
+        QCOMPARE(g.Label->text(), QString("新会社 修理情報を編集"));
+        QCOMPARE(g.Combo8->currentText(), QString("不必要"));
+        QCOMPARE(g.Combo9->currentText(), QString("必要"));
+    }
+
+    void pageGuardContinuousEntryAndClear() {
+        Shop shop;
+        care& c = openShop(shop, {});
+        QTest::keyClick(c.ListView1, Qt::Key_F5, Qt::ShiftModifier);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        QCOMPARE(f.SSTab1->tab(), 0);
+        QCOMPARE(prompts(), QStringList{"修理受付後から編集できます。"});
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Exclamation));
+
+        common::setFieldText(f.CareText[0], "客X");
+        common::setFieldText(f.CareText[11], "受付99");
+        common::setFieldText(f.CareText[10], "電源が入らない");
+        f.Combo11->setCurrentIndex(1);
+        f.DTPicker1->setValue(QDate(2030, 1, 1));
+        f.chkcare->setChecked(false);
+        f.chkrenzo->setChecked(true);
+        f.Command1->click();
+        QVERIFY(upcare::loaded());
+        const QString row = "SELECT * FROM 修理 WHERE お客様名 = '客X'";
+        QCOMPARE(cwin::cell(row, "S印字").toInt(), 0);
+        QCOMPARE(cwin::cell(row, "状況").toString(), QString("完了"));
+        QCOMPARE(cwin::cell(row, "完了日").toString(), QString("2030/01/01(火)"));
+        QCOMPARE(cwin::cell(row, "故障内容").toString(), QString("電源が入らない"));
+        QCOMPARE(cwin::cell(row, "受付番号").toString(), QString());  // page two is stored empty
+        // Page one starts again; page two, 印刷出力 and continuous entry stay.
+        QCOMPARE(f.Combo11->currentText(), QString("続行"));
+        QCOMPARE(f.DTPicker1->value(), QDate::currentDate());
+        QCOMPARE(common::fieldText(f.CareText[0]), QString());
+        QCOMPARE(common::fieldText(f.CareText[10]), QString());
+        QCOMPARE(common::fieldText(f.CareText[11]), QString("受付99"));
+        QVERIFY(!f.chkcare->isChecked());
+        QVERIFY(f.chkrenzo->isChecked());
+        QCOMPARE(focused(), QString("Combo11"));
+
+        // 初期化 clears page one only.
+        common::setFieldText(f.CareText[3], "会社Y");
+        f.Combo5->setCurrentIndex(1);
+        f.Command2->click();
+        QCOMPARE(common::fieldText(f.CareText[3]), QString());
+        QCOMPARE(f.Combo5->currentText(), QString("持込"));
+        QCOMPARE(common::fieldText(f.CareText[11]), QString("受付99"));
+        QCOMPARE(count("修理"), 1);
+
+        // Enter: the fault goes to 印刷出力, then to 連続して入力 while it is enabled.
+        f.CareText[10]->setFocus();
+        QTest::keyClick(f.CareText[10], Qt::Key_Return);
+        QCOMPARE(focused(), QString("chkcare"));
+        QTest::keyClick(f.chkcare, Qt::Key_Return);
+        QCOMPARE(focused(), QString("chkrenzo"));
+        QCOMPARE(common::fieldText(f.CareText[10]), QString());
+    }
+
+    void changeFromEitherList_data() {
+        QTest::addColumn<int>("list");
+        QTest::newRow("repair list") << 0;
+        QTest::newRow("unpaid list") << 1;
+    }
+    void changeFromEitherList() {
+        QFETCH(int, list);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A"), repair(2, 0, "客B", "")});
+        openRepair(c, 1, list);
+        QVERIFY(upcare::loaded());
+        upcare& f = upcare::instance();
+        activate(f);
+        QCOMPARE(f.Label->text(), QString("会社A 修理情報を編集"));
+        QCOMPARE(f.Command1->text(), QString("変　更"));
+        QVERIFY(!f.chkrenzo->isEnabled());
+        QVERIFY(!c.isEnabled());
+        QCOMPARE(f.Combo5->currentText(), QString("出張"));
+        QCOMPARE(f.Combo9->currentText(), QString("不必要"));
+        QCOMPARE(f.DTPicker8->storedText(), QString("2024/01/05(金)"));
+        QCOMPARE(f.DTPicker1->value(), QDate::currentDate());
+        QCOMPARE(common::fieldText(f.CareText[8]), QString("S-1"));
+        QCOMPARE(common::fieldText(f.CareText[11]), QString("受付1"));
+        QCOMPARE(common::fieldText(f.CareText[12]), QString("交換"));
+        QCOMPARE(f.Combo7->currentText(), QString("ﾒｰｶｰ1"));
+        QCOMPARE(f.Combo13->currentText(), QString("未入"));
+        QCOMPARE(f.Combo14->currentText(), QString("担当1"));
+        QCOMPARE(f.ListView1->count(), 1);  // the totals row
+        // Enter on 印刷出力 goes to the save button: continuous entry is off.
+        f.chkcare->setFocus();
+        QTest::keyClick(f.chkcare, Qt::Key_Return);
+        QCOMPARE(focused(), QString("Command1"));
+
+        f.Combo11->setCurrentIndex(1);
+        f.DTPicker1->setValue(QDate(2030, 2, 3));
+        f.Combo13->setEditText("済み");
+        common::setFieldText(f.CareText[13], "納品済");
+        f.Command1->click();
+        QVERIFY(!upcare::loaded());
+        QVERIFY(c.isEnabled());
+        QCOMPARE(prompts(), QStringList());
+        QCOMPARE(repairValue(1, "完了日").toString(), QString("2030/02/03(日)"));
+        QCOMPARE(repairValue(1, "入金").toString(), QString("済み"));
+        QCOMPARE(repairValue(1, "備考").toString(), QString("納品済"));
+        QCOMPARE(repairValue(1, "仕切").toInt(), 300);
+        QCOMPARE(repairValue(1, "売値").toInt(), 500);
+        QVERIFY(repairValue(1, "更新日時").toString() != kStampText);
+        // The visible list was queried again: the paid repair left the unpaid list;
+        // the repair list (in progress only) lost the completed one.
+        ui::ListView* shown = list == 0 ? c.ListView1 : c.ListView2;
+        QCOMPARE(shown->count(), 1);
+        QCOMPARE(rowOf(shown, 1), 0);
+
+        // Saved again unchanged, the completion date stays.
+        Module3::CareSqlWhereSet(QString());
+        Module3::CareListClose(), Module3::CareListQuery(), Module3::CareListHyouzi();
+        openRepair(c, 1, 0);
+        upcare& g = upcare::instance();
+        QCOMPARE(g.DTPicker1->value(), QDate(2030, 2, 3));
+        g.Command1->click();
+        QCOMPARE(repairValue(1, "完了日").toString(), QString("2030/02/03(日)"));
+    }
+
+    void changedElsewhereAsksFirst() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        Module3::CareCn->execute("UPDATE 修理 SET 更新日時 = #2030/01/01 00:00:00#, 備考 = '他' WHERE 修理ID = 1");
+        common::setFieldText(f.CareText[13], "こちら");
+        ui::testing::setNextAnswers({ui::No});
+        f.Command1->click();
+        QVERIFY(upcare::loaded());
+        QCOMPARE(repairValue(1, "備考").toString(), QString("他"));
+        QCOMPARE(common::fieldText(f.CareText[13]), QString("こちら"));
+        ui::testing::setNextAnswers({ui::Yes});
+        f.Command1->click();
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(repairValue(1, "備考").toString(), QString("こちら"));
+    }
+
+    void storedValuesTheEditorCannotShowKeepItClosed_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("見積納期 in another form") << "見積納期 = '10'" << "見積納期";
+        QTest::newRow("見積納期 empty") << "見積納期 = Null" << "見積納期";
+        QTest::newRow("状況 outside its list") << "状況 = '保留'" << "状況";
+        QTest::newRow("区分 outside its list") << "区分 = '店頭'" << "区分";
+        QTest::newRow("受付日 no date") << "受付日 = 'いつか'" << "受付日";
+    }
+    void storedValuesTheEditorCannotShowKeepItClosed() {
+        QFETCH(QString, set);
+        QFETCH(QString, field);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A"), "UPDATE 修理 SET " + set});
+        QTest::keyClick(c.ListView1, Qt::Key_F12);  // every repair, whatever its 状況
+        openRepair(c, 1);
+        QVERIFY(!upcare::loaded());
+        QVERIFY(c.isEnabled());
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY2(prompts()[0].startsWith("保存されている" + field), qPrintable(prompts()[0]));
+        // 参照追加 refuses it alike.
+        c.MenuCareListCareSansyoAdd->trigger();
+        QVERIFY(!upcare::loaded());
+    }
+
+    void referenceAddCopiesPageOneOnly() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A"), line(1, 0, 1, "部品", 10, 20, 5)});
+        c.ListView1->item(1).setSelected();
+        c.MenuCareListCareSansyoAdd->trigger();
+        QVERIFY(upcare::loaded());
+        upcare& f = upcare::instance();
+        QCOMPARE(ui::testing::modalForms(), QStringList{"upcare"});
+        QCOMPARE(f.Label->text(), QString("新しい修理を追加する"));
+        QCOMPARE(f.Command1->text(), QString("追　加"));
+        QCOMPARE(common::fieldText(f.CareText[0]), QString("客A"));
+        f.Command1->click();
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(count("修理"), 2);
+        const QString copy = "SELECT * FROM 修理 ORDER BY 修理更新ID DESC";
+        QCOMPARE(cwin::cell(copy, "会社名").toString(), QString("会社A"));
+        QCOMPARE(cwin::cell(copy, "シリアル").toString(), QString("S-1"));
+        QCOMPARE(cwin::cell(copy, "見積納期").toString(), QString(" 0 1"));
+        QCOMPARE(cwin::cell(copy, "受付番号").toString(), QString());
+        QCOMPARE(cwin::cell(copy, "入金").toString(), QString());
+        QCOMPARE(cwin::cell(copy, "売値").toInt(), 0);
+        QCOMPARE(count("修理詳細"), 1);
+        QCOMPARE(repairValue(1, "更新日時").toString(), kStampText);
+    }
+
+    void deleteTakesTheRepairsOwnRowsOrNone_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("a statement fails midway") << true;
+    }
+    void deleteTakesTheRepairsOwnRowsOrNone() {
+        QFETCH(bool, fails);
+        QStringList rows;
+        for (int origin : {0, 7}) {
+            rows << repair(1, origin, "客" + QString::number(origin), "") << line(1, origin, 1, "部品", 1, 2, 3)
+                 << cwin::log(origin + 1, 1, origin, "2024/02/01(木)", "山田", "記録")
+                 << QString("INSERT INTO 修理関連ファイル (修理関連ID, 修理関連識別ID, 修理ID, ファイル名, 場所) "
+                            "VALUES (%1, %1, 1, 'a.txt', '/tmp/a.txt')")
+                        .arg(origin)
+                 << QString("INSERT INTO 項目内容 (修理ID, 修理識別ID, 内容識別ID, 項目ID, 項目内容) "
+                            "VALUES (1, %1, 0, 1, 'x')")
+                        .arg(origin);
+        }
+        Shop shop;
+        care& c = openShop(shop, rows);
+        QCOMPARE(c.ListView1->count(), 2);
+        c.ListView1->item(1).setSelected();
+        const int origin = c.ListView1->item(1).key().split('-').value(1).toInt();
+        QTest::keyClick(c.ListView1, Qt::Key_Return);
+        upcare& f = upcare::instance();
+        QCOMPARE(f.Command2->text(), QString("削　除"));
+        ui::testing::setNextAnswers({ui::No});
+        f.Command2->click();
+        QVERIFY(upcare::loaded());
+        QCOMPARE(count("修理"), 2);
+
+        if (fails) Module3::CareCn->execute("DROP TABLE 修理関連ファイル");
+        ui::testing::setNextAnswers({ui::Yes});
+        f.Command2->click();
+        // Each table by the column that holds its row's origin.
+        const QStringList owned = {"修理 WHERE 修理識別ID", "修理詳細 WHERE 詳細識別ID", "修理ログ WHERE 修理ログ識別ID",
+                                   "項目内容 WHERE 修理識別ID"};
+        if (fails) {
+            QVERIFY(upcare::loaded());
+            QCOMPARE(prompts().size(), 3);
+            for (const QString& t : owned) QCOMPARE(count(t + QString(" = %1").arg(origin)), 1);
+            return;
+        }
+        QVERIFY(!upcare::loaded());
+        QVERIFY(c.isEnabled());
+        for (const QString& t : owned) {
+            QCOMPARE(count(t + QString(" = %1").arg(origin)), 0);
+            QCOMPARE(count(t + QString(" = %1").arg(7 - origin)), 1);
+        }
+        QCOMPARE(count("修理関連ファイル WHERE 修理関連識別ID = " + QString::number(origin)), 0);
+        QCOMPARE(count("修理関連ファイル"), 1);
+        QCOMPARE(c.ListView1->count(), 1);
+    }
+
+    // ------------------------------------------------------------------ parts lines
+
+    void linesAddedOneAfterAnotherUpdateTheTotals() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A", "未入", 0, 0)});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        QCOMPARE(f.SSTab1->tab(), 1);
+        QCOMPARE(f.ListView1->count(), 1);
+        QCOMPARE(f.ListView1->item(1).subItem(2), QString("合 計"));
+        QCOMPARE(column(f.ListView1, 3), QStringList{"0"});
+
+        f.Command6->click();
+        QVERIFY(upcsearch2::loaded());
+        upcsearch2& d = upcsearch2::instance();
+        activate(d);
+        QCOMPARE(d.windowTitle(), QString("修理部品編集"));
+        QCOMPARE(d.Command1->text(), QString("追　加"));
+        QVERIFY(d.chkrenzo->isEnabled());
+        QCOMPARE(d.Meisai[2]->text(), QString("0"));
+        d.chkrenzo->setChecked(true);
+        struct Line {
+            QString name, number, list, sell, trade;
+        };
+        const QList<Line> lines = {{"ベルト", "", "1200", "1500", "800"},
+                                   {"ギア", "G-1", "100", "200", "150"},
+                                   {"値引", "", "0", "-200", "0"}};
+        ui::testing::setNextAnswers({ui::No, ui::No, ui::No});
+        for (const Line& l : lines) {
+            d.Meisai[0]->setText(l.name);
+            d.Meisai[1]->setText(l.number);
+            d.Meisai[2]->setText(l.list);
+            d.Meisai[3]->setText(l.sell);
+            d.Meisai[4]->setText(l.trade);
+            d.Command1->click();
+            QVERIFY(upcsearch2::loaded());
+            QCOMPARE(d.Meisai[0]->text(), QString());
+            QCOMPARE(d.Meisai[3]->text(), QString("0"));
+            QCOMPARE(focused(), QString("Meisai0"));
+        }
+        // Each new line offered its part to the master once.
+        QCOMPARE(prompts().size(), 3);
+        QCOMPARE(prompts()[0], QString("共通部品リストに\r\n名称 『 ベルト 』\r\n部番 『  』\r\n定価 『 1200 』\r\n"
+                                       "売値 『 1500 』\r\n仕切 『 800 』\r\nは,ありません。新しく追加しますか？"));
+        QCOMPARE(column(f.ListView1, 0), QStringList({"1", "2", "3", ""}));
+        QCOMPARE(column(f.ListView1, 1), QStringList({"ベルト", "ギア", "値引", ""}));
+        QCOMPARE(f.ListView1->item(4).subItem(2), QString("合 計"));
+        QCOMPARE(column(f.ListView1, 3).last(), QString("1300"));
+        QCOMPARE(column(f.ListView1, 4).last(), QString("1500"));
+        QCOMPARE(column(f.ListView1, 5).last(), QString("950"));
+        QCOMPARE(cwin::colours(f.ListView1), QList<int>({0, 9, 0, 12}));
+        QCOMPARE(count("修理詳細 WHERE 修理ID = 1 AND 順位 = 3 AND 名称 = '値引' AND 部品売値 = -200"), 1);
+        const QString last = "SELECT * FROM 修理詳細 ORDER BY 詳細更新ID DESC";
+        QCOMPARE(cwin::cell(last, "詳細ID").toInt(), cwin::cell(last, "詳細更新ID").toInt());
+        QCOMPARE(cwin::cell("SELECT * FROM 最新発番", "詳細").toInt(), cwin::cell(last, "詳細更新ID").toInt());
+        // The repair holds the sums and is marked recently changed; its own stamp stays.
+        QCOMPARE(repairValue(1, "売値").toInt(), 1500);
+        QCOMPARE(repairValue(1, "仕切").toInt(), 950);
+        QCOMPARE(repairValue(1, "更新日時").toString(), kStampText);
+        QVERIFY(!repairValue(1, "最近更新日時").isNull());
+
+        d.Command3->click();
+        QVERIFY(!upcsearch2::loaded());
+        // The editor's own save still passes its update check without a question.
+        f.Command1->click();
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(prompts().size(), 3);
+    }
+
+    void aLineChangedAndDeleted() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A"), line(1, 0, 1, "一", 10, 100, 1),
+                                  line(1, 0, 2, "二", 20, 500, 2), line(1, 0, 3, "三", 30, 300, 3),
+                                  line(1, 0, 4, "四", 40, 400, 4), line(1, 7, 1, "他", 1, 1, 1), "UPDATE 修理詳細 SET 部品定価 = Null WHERE 名称 = '三'"});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        QCOMPARE(column(f.ListView1, 1), QStringList({"一", "二", "三", "四", ""}));
+        QCOMPARE(column(f.ListView1, 3), QStringList({"10", "20", "0", "40", "70"}));  // no price counts as 0
+
+        // The totals row opens nothing.
+        doubleClick(f.ListView1, 5);
+        QVERIFY(!upcsearch2::loaded());
+
+        doubleClick(f.ListView1, 2);
+        QVERIFY(upcsearch2::loaded());
+        upcsearch2& d = upcsearch2::instance();
+        QCOMPARE(d.Command1->text(), QString("変　更"));
+        QCOMPARE(d.Command2->text(), QString("削　除"));
+        QVERIFY(!d.chkrenzo->isEnabled());
+        QCOMPARE(d.Meisai[0]->text(), QString("二"));
+        QCOMPARE(d.Meisai[3]->text(), QString("500"));
+        d.Meisai[3]->setText("700");
+        d.Command1->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(count("修理詳細 WHERE 名称 = '二' AND 部品売値 = 700 AND 順位 = 2"), 1);
+        QCOMPARE(repairValue(1, "売値").toInt(), 1500);
+        QCOMPARE(column(f.ListView1, 4).last(), QString("1500"));
+
+        doubleClick(f.ListView1, 2);
+        upcsearch2& e = upcsearch2::instance();
+        ui::testing::setNextAnswers({ui::Yes});
+        e.Command2->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(count("修理詳細 WHERE 名称 = '二'"), 0);
+        QCOMPARE(column(f.ListView1, 0), QStringList({"1", "2", "3", ""}));
+        QCOMPARE(column(f.ListView1, 1), QStringList({"一", "三", "四", ""}));
+        QCOMPARE(count("修理詳細 WHERE 修理ID = 1 AND 詳細識別ID = 0 AND 順位 <= 3"), 3);
+        QCOMPARE(count("修理詳細 WHERE 名称 = '他' AND 順位 = 1"), 1);  // another origin's line stays
+        QCOMPARE(repairValue(1, "売値").toInt(), 800);
+        QCOMPARE(repairValue(1, "仕切").toInt(), 8);
+        QCOMPARE(repairValue(1, "更新日時").toString(), kStampText);
+    }
+
+    void lineFieldsAndThePartsMaster() {
+        Shop shop;
+        Module1::MainCn->execute("INSERT INTO 共通部品 (部品ID, 部品識別ID, 名称, 部番, 定価, 売値, 仕切) VALUES "
+                                 "(1, 0, 'O''リング', 'OR-1', Null, 50, 30)");
+        Module1::MainCn->execute("INSERT INTO 共通部品 (部品ID, 部品識別ID, 名称, 部番, 定価, 売値, 仕切) VALUES "
+                                 "(2, 0, 'ネジ', 'N-1', 5, 8, 3)");
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        f.SSTab1->setTab(1);
+        f.Command6->click();
+        upcsearch2& d = upcsearch2::instance();
+        activate(d);
+
+        // No name: nothing written, nothing numbered.
+        d.Command1->click();
+        QCOMPARE(prompts(), QStringList{"名称を入力して下さい。"});
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Exclamation));
+        QCOMPARE(count("修理詳細"), 0);
+        QCOMPARE(cwin::cell("SELECT * FROM 最新発番", "詳細").toInt(), 0);
+
+        // Prices take digits and "-" only; a text that is no number becomes "0".
+        d.Meisai[2]->clear();
+        type(d.Meisai[2], "1a2.x3");
+        QCOMPARE(d.Meisai[2]->text(), QString("123"));
+        d.Meisai[3]->clear();
+        type(d.Meisai[3], "-");
+        QTest::keyClick(d.Meisai[3], Qt::Key_Return);
+        QCOMPARE(prompts().last(), QString("数字のみ入力して下さい。"));
+        QCOMPARE(d.Meisai[3]->text(), QString("0"));
+        QCOMPARE(focused(), QString("Meisai3"));
+
+        // The master search: a quote in the text, an empty text does nothing.
+        d.Text19->setText("'");
+        d.Command10->click();
+        QCOMPARE(column(d.ListView5, 0), QStringList{"O'リング"});
+        d.Text19->clear();
+        d.Command10->click();
+        QCOMPARE(d.ListView5->count(), 1);
+        d.Meisai[0]->setText("入力済");
+        doubleClick(d.ListView5, 1, 1);
+        QCOMPARE(d.Meisai[0]->text(), QString("O'リング"));
+        QCOMPARE(d.Meisai[1]->text(), QString("OR-1"));
+        QCOMPARE(d.Meisai[2]->text(), QString("0"));  // the master has no list price
+        QCOMPARE(d.Meisai[3]->text(), QString("50"));
+        // A part the master holds with exactly these values asks nothing.
+        d.Meisai[2]->setText("0");
+        Module1::MainCn->execute("UPDATE 共通部品 SET 定価 = 0 WHERE 部品ID = 1");
+        const size_t before = ui::testing::messages().size();
+        d.Command1->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(ui::testing::messages().size(), before);
+        QCOMPARE(count("修理詳細 WHERE 名称 = 'O''リング' AND 順位 = 1 AND 部品売値 = 50"), 1);
+    }
+
+    // ------------------------------------------------------------------ customer look-up
+
+    void customerLookUp() {
+        Shop shop;
+        care& c = openShop(shop, {});
+        QTest::keyClick(c.ListView1, Qt::Key_F5, Qt::ShiftModifier);
+        upcare& f = upcare::instance();
+        f.Command5->click();
+        QVERIFY(upcsearch1::loaded());
+        upcsearch1& s = upcsearch1::instance();
+        QCOMPARE(s.windowTitle(), QString("顧客名検索"));
+        // Nothing to search with: nothing happens, even without a customer file.
+        s.Command6->click();
+        QCOMPARE(prompts(), QStringList());
+        s.Text18->setText("ﾔﾏ");
+        s.Command6->click();
+        QCOMPARE(prompts(), QStringList{"顧客管理のデータを開いてください。"});
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Exclamation));
+        QCOMPARE(s.ListView3->count(), 0);
+        s.Command3->click();
+        QVERIFY(!upcsearch1::loaded());
+
+        // A customer file open in the customer window.
+        Module2::KyakuDbPath = shell::dataFilePath(common::Side::Customer, "本店");
+        QVERIFY(Module2::OpenKyakuDb("本店"));
+        Module2::DataName = "本店";
+        for (const QString& sql :
+             {QString("INSERT INTO ユーザー (ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, ユーザー名, 自宅TEL, 自宅住所, "
+                      "会社名, 会社TEL, 会社住所) VALUES (5, 2, 'ﾔﾏﾀﾞ''S', '山田商店', '山田太郎', '03-1', '東京', "
+                      "'山田商店', '03-2', '大阪')"),
+              QString("INSERT INTO ユーザー (ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名) VALUES (6, 0, 'ｽｽﾞｷ', '鈴木')"),
+              QString("INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, メーカー, 品名, 型番, シリアル) "
+                      "VALUES (1, 2, 5, 'ﾒｰｶｰX', 'コピー機', 'C-10', 'SN1')"),
+              QString("INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, メーカー, 品名) VALUES (2, 0, 5, '他', '他')")})
+            Module2::KyakuCn->execute(sql);
+        f.Command5->click();
+        upcsearch1& t = upcsearch1::instance();
+        activate(t);
+        QCOMPARE(focused(), QString("Text18"));
+        t.Text18->setText("ﾀﾞ'");
+        QTest::keyClick(t.Text18, Qt::Key_Return);
+        QCOMPARE(focused(), QString("Command6"));
+        QCOMPARE(t.ListView3->count(), 0);  // Enter alone does not search
+        t.Command6->click();
+        QCOMPARE(t.ListView3->count(), 1);
+        QCOMPARE(t.ListView3->item(1).text(), QString("2-5"));
+        QCOMPARE(t.ListView3->item(1).subItem(8), QString("山田商店"));
+        QTest::mouseClick(t.ListView3->viewport(), Qt::LeftButton, {}, cell(t.ListView3, 1, 8));
+        QCOMPARE(column(t.ListView4, 0), QStringList{"ﾒｰｶｰX"});  // its own origin's deliveries only
+        doubleClick(t.ListView3, 1, 8);
+        doubleClick(t.ListView4, 1, 1);
+        QVERIFY(upcsearch1::loaded());
+        QCOMPARE(common::fieldText(f.CareText[0]), QString("山田太郎"));
+        QCOMPARE(common::fieldText(f.CareText[1]), QString("03-1"));
+        QCOMPARE(common::fieldText(f.CareText[2]), QString("東京"));
+        QCOMPARE(common::fieldText(f.CareText[3]), QString("山田商店"));
+        QCOMPARE(common::fieldText(f.CareText[4]), QString("03-2"));
+        QCOMPARE(common::fieldText(f.CareText[5]), QString("大阪"));
+        QCOMPARE(f.Combo7->currentText(), QString("ﾒｰｶｰX"));
+        QCOMPARE(common::fieldText(f.CareText[6]), QString("コピー機"));
+        QCOMPARE(common::fieldText(f.CareText[7]), QString("C-10"));
+        QCOMPARE(common::fieldText(f.CareText[8]), QString("SN1"));
+        QCOMPARE(prompts().size(), 1);
+    }
+
+    // ------------------------------------------------------------------ the log editor's guard
+
+    void noSelectedRepairOffersNoLogEditor() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        c.ListView1->setSelectedItem(ui::ListItem());
+        QVERIFY(!c.ListView1->selectedItem());
+        QTest::keyClick(c.ListView1, Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(!upcrog::loaded());
+        c.Toolbar1->click(22);
+        QVERIFY(!upcrog::loaded());
+        c.MenuCareListRogAdd->trigger();
+        QVERIFY(!upcrog::loaded());
+        QTest::keyClick(c.ListView1, Qt::Key_Return);
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(prompts(), QStringList());
+    }
+};
+
+VARLO_TEST(RepairEditorTest)
+#include "upcare_test.moc"
