@@ -1,10 +1,14 @@
-// varlo_bench generate <out.mdb> <schema.sql>...  makes a large customer file
-// varlo_bench run <file.mdb>                      our layer against SQLite's built-ins
+// varlo_bench generate <out.mdb> <customers> <schema.sql>...  makes a customer file of that size:
+//     every column filled, stamps set; 3 subjects and 10 logs per customer
+// varlo_bench run <file.mdb>   the program's steps on it, each beside raw SQLite doing the
+//     same work in the same process; prints one tab-separated line per step
+//     (step, ours ms, raw ms, our rows, raw rows), best of 3; bench/run makes the table.
 //
-// The figures compare what the program does through the database layer (Jet SQL,
-// translated, with the folded collation and our Like and &) with the closest thing
-// SQLite offers on its own (NOCASE, ||, LIKE, GLOB, LIMIT/OFFSET) on the same data.
-#include <QCoreApplication>
+// "Ours" goes through the database layer as the program does (Jet SQL translated,
+// the folded collation, our Like and &, the recordset the lists keep open, the
+// record editors' insert); "raw" is the closest thing SQLite does on its own
+// (NOCASE, ||, LIKE, LIMIT) for the same rows.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,10 +26,15 @@
 #include "platform/db/error.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
+#include "common/recordeditor.h"
+#include "platform/core/programfolder.h"
+#include "platform/core/settings.h"
 
 namespace {
 
-const QString kPassword = QStringLiteral("bench");
+// The program's database password (so the windows benchmark can open the same
+// files), when the program folder is known; else a password of our own.
+QString kPassword = QStringLiteral("bench");
 
 // ---- data -------------------------------------------------------------------
 
@@ -59,7 +68,6 @@ const char* kNotes[] = {"", "", "紹介：山田様より", "年賀状送付先"
                         "支払いは月末締め翌月払い", "担当者変更あり（2023年）"};
 const char* kSubjects[] = {"パソコン入替", "ネットワーク設定", "プリンター修理", "保守契約更新", "ホームページ制作",
                            "サーバー移行", "ソフト導入", "見積依頼"};
-const char* kJudgements[] = {"受注", "失注", "保留", "見込み"};
 const char* kLogs[] = {"電話にて問い合わせあり。見積を送付する。", "訪問。現地調査を実施。",
                        "メールで資料を送付した。", "納品完了。動作確認済み。", "請求書発行。",
                        "先方の担当者が不在のため、後日かけ直す。", "ﾌｫﾛｰ連絡。特に問題なし。"};
@@ -72,9 +80,7 @@ const T& pick(const T (&a)[N], QRandomGenerator& r) {
 
 QString dateOf(QRandomGenerator& r) {
     const QDate d = QDate(2015, 1, 1).addDays(r.bounded(3650));
-    static const char16_t wd[] = u"日月火水木金土";
-    return d.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char('(') + QChar(wd[d.dayOfWeek() % 7]) +
-           QLatin1Char(')');
+    return db::dateText(d);
 }
 QString stampOf(QRandomGenerator& r) {
     return QDateTime(QDate(2015, 1, 1).addDays(r.bounded(3650)), QTime(r.bounded(24), r.bounded(60), r.bounded(60)))
@@ -83,7 +89,6 @@ QString stampOf(QRandomGenerator& r) {
 QString phone(QRandomGenerator& r) {
     return QStringLiteral("0%1-%2-%3").arg(r.bounded(10, 99)).arg(r.bounded(100, 9999)).arg(r.bounded(1000, 9999));
 }
-
 
 void check(sqlite3* h, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -101,8 +106,7 @@ struct Insert {
     Insert& operator<<(const QString& s) {
         const QByteArray b = s.toUtf8();
         ++n;
-        if (s.isEmpty()) sqlite3_bind_null(st, n);
-        else sqlite3_bind_text(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         return *this;
     }
     Insert& operator<<(long long v) {
@@ -116,52 +120,60 @@ struct Insert {
     }
 };
 
-int generate(const QStringList& schemaFiles, const QString& out) {
+const char* const kJudgementsAll[] = {"続行", "完了", "完了", "完了", "失注"};  // a fifth still open
+
+int generate(const QStringList& schemaFiles, const QString& out, long long customers) {
     QFile::remove(out);
     db::Connection cn;
     cn.create(out, kPassword);
     for (const QString& file : schemaFiles)
         for (const QString& st : db::scriptFileStatements(file)) cn.execute(st);
     sqlite3* h = cn.handle();
+    sqlite3_exec(h, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
     QRandomGenerator r(20240601);
     cn.beginTrans();
     Insert user(h,
-                "INSERT INTO ユーザー (ユーザーID, 表示名フリガナ, 表示名, ユーザー名フリガナ, ユーザー名, 自宅TEL, "
-                "自宅FAX, 自宅住所, 会社名フリガナ, 会社名, 部署, 会社TEL, 会社FAX, 会社住所, [E-MAIL], URL, 備考, "
-                "更新日時, 最近更新日時) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
+                "INSERT INTO ユーザー (ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, ユーザー名フリガナ, ユーザー名, "
+                "自宅TEL, 自宅FAX, 自宅住所, 会社名フリガナ, 会社名, 部署, 会社TEL, 会社FAX, 会社住所, [E-MAIL], URL, "
+                "備考, Y印字, 更新日時, 最近更新日時) VALUES (?1,0,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,"
+                "?17,1,?18,?19)");
     Insert subject(h,
-                   "INSERT INTO 件名 (件名ID, ユーザーID, 登録日, 件名, 備考, 判定, 完了日, 更新日時, 最近更新日時, "
-                   "予定日) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+                   "INSERT INTO 件名 (件名ID, 件名識別ID, ユーザーID, 登録日, 件名, 備考, 判定, 完了日, K印字, 更新日時, "
+                   "最近更新日時, 予定日) VALUES (?1,0,?2,?3,?4,?5,?6,?7,1,?8,?9,?10)");
     Insert log(h,
-               "INSERT INTO ログ (ログID, 件名ID, ユーザーID, 登録日, 記録者, Rログ, 更新日時) VALUES "
-               "(?1,?2,?3,?4,?5,?6,?7)");
-    const int customers = 100000, subjectsPer = 3;
+               "INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ユーザーID, 登録日, 記録者, Rログ, 更新日時) VALUES "
+               "(?1,0,?2,?3,?4,?5,?6,?7)");
     long long subjectId = 0, logId = 0;
-    for (int u = 1; u <= customers; ++u) {
+    for (long long u = 1; u <= customers; ++u) {
         const Name& s = pick(kSurnames, r);
         const Name& g = pick(kGiven, r);
-        const Name& c = pick(kCompanies, r);
+        const Name* c = &pick(kCompanies, r);
+        while (!c->kanji[0]) c = &pick(kCompanies, r);
         const QString name = QString::fromUtf8(s.kanji) + QStringLiteral("　") + QString::fromUtf8(g.kanji);
         const QString kana = QString::fromUtf8(s.kana) + QLatin1Char(' ') + QString::fromUtf8(g.kana);
-        const bool company = c.kanji[0] && r.bounded(3) == 0;
+        const bool company = r.bounded(3) == 0;
         const QString city = QString::fromUtf8(pick(kCities, r));
-        user << u << (company ? QString::fromUtf8(c.kana) : kana) << (company ? QString::fromUtf8(c.kanji) : name)
-             << kana << name << phone(r) << (r.bounded(2) ? phone(r) : QString())
+        QString dept = QString::fromUtf8(pick(kDepts, r));
+        if (dept.isEmpty()) dept = QStringLiteral("本社");
+        QString note = QString::fromUtf8(pick(kNotes, r));
+        if (note.isEmpty()) note = QStringLiteral("特記事項なし");
+        user << u << (company ? QString::fromUtf8(c->kana) : kana) << (company ? QString::fromUtf8(c->kanji) : name)
+             << kana << name << phone(r) << phone(r)
              << city + QStringLiteral("%1-%2-%3").arg(r.bounded(1, 9)).arg(r.bounded(1, 30)).arg(r.bounded(1, 20))
-             << QString::fromUtf8(c.kana) << QString::fromUtf8(c.kanji) << QString::fromUtf8(pick(kDepts, r))
-             << (c.kanji[0] ? phone(r) : QString()) << QString() << (c.kanji[0] ? city : QString())
-             << QStringLiteral("user%1@example.co.jp").arg(u) << (r.bounded(4) ? QString() : QStringLiteral("https://www.example.jp/"))
-             << QString::fromUtf8(pick(kNotes, r)) << stampOf(r) << stampOf(r);
+             << QString::fromUtf8(c->kana) << QString::fromUtf8(c->kanji) << dept << phone(r) << phone(r)
+             << city + QStringLiteral("%1-%2").arg(r.bounded(1, 9)).arg(r.bounded(1, 30))
+             << QStringLiteral("user%1@example.co.jp").arg(u) << QStringLiteral("https://www.example.jp/%1/").arg(u)
+             << note << stampOf(r) << stampOf(r);
         user.go();
-        for (int k = 0; k < subjectsPer; ++k) {
+        for (int k = 0; k < 3; ++k) {
             ++subjectId;
-            subject << subjectId << u << dateOf(r) << QString::fromUtf8(pick(kSubjects, r))
-                    << QString::fromUtf8(pick(kNotes, r)) << QString::fromUtf8(pick(kJudgements, r))
-                    << (r.bounded(2) ? dateOf(r) : QString()) << stampOf(r) << stampOf(r)
-                    << (r.bounded(3) ? QString() : dateOf(r));
+            QString subjectNote = QString::fromUtf8(pick(kNotes, r));
+            if (subjectNote.isEmpty()) subjectNote = QStringLiteral("特記事項なし");
+            subject << subjectId << u << dateOf(r) << QString::fromUtf8(pick(kSubjects, r)) << subjectNote
+                    << QString::fromUtf8(pick(kJudgementsAll, r)) << dateOf(r) << stampOf(r) << stampOf(r)
+                    << dateOf(r);
             subject.go();
-            const int logs = (subjectId % 3 == 0) ? 4 : 3;  // 1,000,000 logs over 300,000 subjects
-            for (int l = 0; l < logs && logId < 1000000; ++l) {
+            for (int l = 0; l < (k == 2 ? 4 : 3); ++l) {  // 10 logs per customer
                 ++logId;
                 log << logId << subjectId << u << dateOf(r) << QString::fromUtf8(pick(kStaff, r))
                     << QString::fromUtf8(pick(kLogs, r)) << stampOf(r);
@@ -169,8 +181,12 @@ int generate(const QStringList& schemaFiles, const QString& out) {
             }
         }
     }
+    const QString numbers = QStringLiteral("UPDATE 最新発番 SET ユーザー = %1, 件名 = %2, ログ = %3")
+                                .arg(customers).arg(subjectId).arg(logId);
+    cn.execute(numbers);
     cn.commitTrans();
-    std::printf("generated %d customers, %lld subjects, %lld logs in %s\n", customers, subjectId, logId,
+    sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr);
+    std::printf("generated %lld customers, %lld subjects, %lld logs in %s\n", customers, subjectId, logId,
                 qPrintable(out));
     return 0;
 }
@@ -188,152 +204,301 @@ double bestOf(int runs, const std::function<long long()>& f, long long* rows) {
     return best;
 }
 
-// Steps a raw SQLite query to its end, reading every column as SQLite gives it.
-long long rawRows(sqlite3* h, const char* sql, int limitRows = -1) {
-    sqlite3_stmt* st = nullptr;
-    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr));
-    long long n = 0;
-    const int cols = sqlite3_column_count(st);
-    volatile size_t sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < cols; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT) sink = sink + static_cast<size_t>(sqlite3_column_bytes(st, c));
-            else sink = sink + static_cast<size_t>(sqlite3_column_int64(st, c));
+struct Raw {
+    sqlite3* h;
+    // Steps a query to its end (or `limit` rows), reading every column as SQLite gives it.
+    long long rows(const std::string& sql, long long limit = -1) const {
+        sqlite3_stmt* st = nullptr;
+        check(h, sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr));
+        long long n = 0;
+        const int cols = sqlite3_column_count(st);
+        volatile size_t sink = 0;
+        int rc;
+        while ((limit < 0 || n < limit) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < cols; ++c) {
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    sink = sink + static_cast<size_t>(sqlite3_column_bytes(st, c)) +
+                           static_cast<size_t>(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                                 sqlite3_column_bytes(st, c)).size());
+                else
+                    sink = sink + static_cast<size_t>(sqlite3_column_int64(st, c));
+            }
+            ++n;
         }
-        ++n;
-        if (limitRows > 0 && n >= limitRows) break;
+        sqlite3_finalize(st);
+        return n;
     }
-    sqlite3_finalize(st);
-    return n;
-}
+    std::vector<long long> ids(const std::string& sql) const {
+        sqlite3_stmt* st = nullptr;
+        check(h, sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr));
+        std::vector<long long> out;
+        while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    }
+    long long count(const std::string& sql) const { return ids(sql).empty() ? 0 : ids(sql)[0]; }
+    // The keys of a sorted result, then the first `page` rows' columns by key: what a
+    // list needs to show its count and first page.
+    long long keysThenPage(const std::string& keysSql, const std::string& rowSql, long long page) const {
+        const std::vector<long long> keys = ids(keysSql);
+        sqlite3_stmt* st = nullptr;
+        check(h, sqlite3_prepare_v2(h, rowSql.c_str(), -1, &st, nullptr));
+        volatile size_t sink = 0;
+        for (long long i = 0; i < page && i < static_cast<long long>(keys.size()); ++i) {
+            sqlite3_bind_int64(st, 1, keys[static_cast<size_t>(i)]);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c) sink = sink + static_cast<size_t>(sqlite3_column_bytes(st, c));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        return static_cast<long long>(keys.size());
+    }
+};
 
-long long oursRows(db::Connection& cn, const QString& sql) {
+// What a list does with its recordset: count, then the texts of the rows shown.
+long long listRows(db::Connection& cn, const QString& sql, const QStringList& fields, long long shown,
+                   long long page = 1) {
     db::Recordset rs;
     rs.open(sql, cn);
-    return rs.recordCount();
+    const long long total = rs.recordCount();
+    std::vector<int> cols;
+    for (const QString& f : fields)
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            if (rs.fieldName(i) == f) {
+                cols.push_back(i);
+                break;
+            }
+    if (page > 1) {
+        rs.setPageSize(shown);
+        rs.setAbsolutePage(page);
+    }
+    volatile size_t sink = 0;
+    for (long long n = 0; (shown < 0 || n < shown) && !rs.eof(); ++n) {
+        for (int c : cols) sink = sink + static_cast<size_t>(rs.fieldText(c).size());
+        rs.moveNext();
+    }
+    return total;
 }
 
-void report(const char* what, double ours, long long oursN, double builtin, long long builtinN) {
-    std::printf("%-44s ours %9.1f ms (%7lld rows)   built-in %9.1f ms (%7lld rows)   ratio %.2f\n", what, ours,
-                oursN, builtin, builtinN, ours / builtin);
+long peakMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM")) return line.mid(6).trimmed().split(' ')[0].toLong() / 1024;
+    return 0;
+}
+
+void line(const char* step, double ours, double raw, long long oursRows, long long rawRows) {
+    std::printf("%s\t%.2f\t%.2f\t%lld\t%lld\n", step, ours, raw, oursRows, rawRows);
+    std::fflush(stdout);
 }
 
 int run(const QString& file) {
     db::Connection cn;
-    {
-        QElapsedTimer t;
-        t.start();
-        cn.open(file, kPassword);
-        std::printf("%-44s %9.2f ms\n", "open the file (password check)", static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
+    QElapsedTimer t;
+    t.start();
+    cn.open(file, kPassword);
+    const double openMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     sqlite3* h = cn.handle();
+    Raw raw{h};
     const int runs = 3;
     long long a = 0, b = 0;
+    const long long customers = raw.count("SELECT count(*) FROM ユーザー");
+    const long long pageRows = 30;  // a list's page on a usual window
 
-    // 1. A list sorted by reading.
-    double ours = bestOf(runs, [&] {
-        return oursRows(cn, QStringLiteral("SELECT ユーザーID, 表示名ﾌﾘｶﾞﾅ, 表示名 FROM ユーザー ORDER BY 表示名ﾌﾘｶﾞﾅ"));
+    // The log editor's add: the insert through a recordset on the table, then its number.
+    long long subject = customers;  // some customer's subject
+    auto addLog = [&](bool ours) {
+        cn.beginTrans();
+        if (ours) {
+            common::writeNewRow(cn, QStringLiteral("ログ"), false, [&](db::Recordset& rs) {
+                rs.setField(QStringLiteral("ログ識別ID"), db::Value(0));
+                rs.setField(QStringLiteral("件名ID"), db::Value(subject));
+                rs.setField(QStringLiteral("ユーザーID"), db::Value(1));
+                rs.setField(QStringLiteral("登録日"), db::Value(db::dateText(QDate::currentDate())));
+                rs.setField(QStringLiteral("記録者"), db::Value(QStringLiteral("管理者")));
+                rs.setField(QStringLiteral("Rログ"), db::Value(QStringLiteral("ベンチマークの記録")));
+                rs.setField(QStringLiteral("更新日時"), db::Value(db::nowStamp()));
+            });
+        } else {
+            const std::string sql = "INSERT INTO ログ (ログ識別ID, 件名ID, ユーザーID, 登録日, 記録者, Rログ, 更新日時) VALUES "
+                                    "(0, " + std::to_string(subject) + ", 1, '2024/06/01(土)', '管理者', "
+                                    "'ベンチマークの記録', '2024-06-01 10:00:00')";
+            check(h, sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr));
+        }
+        // Its number, as the numbering does it (the same statements for both).
+        const std::string number = "UPDATE 最新発番 SET ログ = ログ + 1; UPDATE ログ SET ログID = (SELECT ログ FROM 最新発番) "
+                                   "WHERE rowid = " + std::to_string(sqlite3_last_insert_rowid(h));
+        check(h, sqlite3_exec(h, number.c_str(), nullptr, nullptr, nullptr));
+        cn.commitTrans();
+        return 1LL;
+    };
+    const long long readBefore = db::Recordset::rowsRead();
+    double ours = bestOf(runs, [&] { return addLog(true); }, &a);
+    const long long readByAdd = db::Recordset::rowsRead() - readBefore;
+    double builtin = bestOf(runs, [&] { return addLog(false); }, &b);
+    line("log add (rows read by the add: see rows)", ours, builtin, readByAdd, b);
+
+    // The window's first list: the open subjects, sorted by date, first page.
+    const QString ken = QStringLiteral(
+        "SELECT 件名.件名更新ID ,件名.件名ID ,件名.件名識別ID ,件名.登録日 ,件名.予定日 ,件名.件名 ,件名.備考 as 件備考 ,"
+        "件名.判定 , 件名.K印字 , 件名.更新日時 as 件更新日時 , ユーザー.* FROM ユーザー INNER JOIN 件名 ON "
+        "(ユーザー.ﾕｰｻﾞｰ識別ID = 件名.件名識別ID) AND (ユーザー.ﾕｰｻﾞｰID = 件名.ﾕｰｻﾞｰID) ");
+    const QString kenOrder = QStringLiteral(" ORDER BY 件名.登録日 ,件名.件名ID");
+    const QStringList kenFields = {QStringLiteral("件名更新ID"), QStringLiteral("件名識別ID"), QStringLiteral("ユーザーID"),
+                                   QStringLiteral("件名ID"), QStringLiteral("件更新日時"), QStringLiteral("登録日"),
+                                   QStringLiteral("表示名"), QStringLiteral("件名"), QStringLiteral("件備考"),
+                                   QStringLiteral("判定"), QStringLiteral("K印字"), QStringLiteral("予定日")};
+    const std::string rawKen =
+        "SELECT 件名.件名更新ID, 件名.件名ID, 件名.件名識別ID, 件名.登録日, 件名.予定日, 件名.件名, 件名.備考, 件名.判定, "
+        "件名.K印字, 件名.更新日時, ユーザー.* FROM ユーザー INNER JOIN 件名 ON ユーザー.ユーザー識別ID = 件名.件名識別ID "
+        "AND ユーザー.ユーザーID = 件名.ユーザーID ";
+    const std::string rawKenKeys =
+        "SELECT 件名.rowid FROM ユーザー INNER JOIN 件名 ON ユーザー.ユーザー識別ID = 件名.件名識別ID "
+        "AND ユーザー.ユーザーID = 件名.ユーザーID ";
+    ours = bestOf(runs, [&] {
+        return listRows(cn, ken + QStringLiteral("WHERE 件名.判定 = '続行'") + kenOrder, kenFields, pageRows);
     }, &a);
-    double builtin = bestOf(runs, [&] {
-        return rawRows(h, "SELECT ユーザーID, 表示名フリガナ, 表示名 FROM ユーザー ORDER BY 表示名フリガナ COLLATE NOCASE");
+    builtin = bestOf(runs, [&] {
+        return raw.keysThenPage(rawKenKeys + "WHERE 件名.判定 = '続行' ORDER BY 件名.登録日, 件名.件名ID",
+                                rawKen + "WHERE 件名.rowid = ?1", pageRows);
     }, &b);
-    report("ORDER BY reading (JETTEXT vs NOCASE)", ours, a, builtin, b);
+    line("open subjects listed (count + first page)", ours, builtin, a, b);
 
-    // 2. The sixteen-column & search.
+    // The whole customer list, sorted by reading: first screen, then every row.
+    const QString kyaku = QStringLiteral("SELECT ユーザー.* FROM ユーザー ORDER BY ユーザー.表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID");
+    const QStringList kyakuFields = {QStringLiteral("ユーザー更新ID"), QStringLiteral("ユーザー識別ID"),
+                                     QStringLiteral("ユーザーID"), QStringLiteral("更新日時"), QStringLiteral("表示名"),
+                                     QStringLiteral("自宅TEL"), QStringLiteral("会社TEL"), QStringLiteral("E-MAIL"),
+                                     QStringLiteral("Y印字")};
+    const std::string rawKyakuCols =
+        "SELECT ユーザー更新ID, ユーザー識別ID, ユーザーID, 更新日時, 表示名, 自宅TEL, 会社TEL, \"E-MAIL\", Y印字 FROM ユーザー ";
+    ours = bestOf(runs, [&] { return listRows(cn, kyaku, kyakuFields, 40); }, &a);
+    builtin = bestOf(runs, [&] {
+        return raw.keysThenPage("SELECT rowid FROM ユーザー ORDER BY 表示名フリガナ COLLATE NOCASE, ユーザーID",
+                                rawKyakuCols + "WHERE rowid = ?1", 40);
+    }, &b);
+    line("whole customer list, first screen", ours, builtin, a, b);
+    ours = bestOf(runs, [&] { return listRows(cn, kyaku, kyakuFields, -1); }, &a);
+    builtin = bestOf(runs, [&] {
+        return raw.rows(rawKyakuCols + "ORDER BY 表示名フリガナ COLLATE NOCASE, ユーザーID");
+    }, &b);
+    line("whole customer list, every row's text", ours, builtin, a, b);
+
+    // Page turns on the paged customer list (within the pages that exist).
+    {
+        db::Recordset rs;
+        rs.open(kyaku, cn);
+        rs.setPageSize(pageRows);
+        const long long pages = rs.pageCount();
+        QRandomGenerator r(7);
+        QElapsedTimer pt;
+        pt.start();
+        const int turns = 200;
+        volatile size_t sink = 0;
+        for (int i = 0; i < turns; ++i) {
+            rs.setAbsolutePage(1 + r.bounded(static_cast<int>(pages)));
+            for (long long n = 0; n < pageRows && !rs.eof(); ++n) {
+                sink = sink + static_cast<size_t>(rs.fieldText(4).size());
+                rs.moveNext();
+            }
+        }
+        ours = static_cast<double>(pt.nsecsElapsed()) / 1e6 / turns;
+        QElapsedTimer rt;
+        rt.start();
+        for (int i = 0; i < turns; ++i)
+            raw.rows(rawKyakuCols + "ORDER BY 表示名フリガナ COLLATE NOCASE, ユーザーID LIMIT " +
+                     std::to_string(pageRows) + " OFFSET " +
+                     std::to_string(pageRows * r.bounded(static_cast<int>(pages))));
+        builtin = static_cast<double>(rt.nsecsElapsed()) / 1e6 / turns;
+        line("page turn (mean of 200, vs LIMIT/OFFSET)", ours, builtin, pages, pages);
+    }
+
+    // F6 searches: each lists its hits sorted, count and first page.
     const QString concat = QStringLiteral(
         "(表示名ﾌﾘｶﾞﾅ & 表示名 & ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ & ﾕｰｻﾞｰ名 & 自宅ＴＥＬ & 自宅ＦＡＸ & 自宅住所 & 会社名ﾌﾘｶﾞﾅ "
         "& 会社名 & 部署 & 会社ＴＥＬ & 会社ＦＡＸ & 会社住所 & [E-MAIL] & [URL] & 備考 )");
-    const char* rawConcat =
+    const std::string rawConcat =
         "(ifnull(表示名フリガナ,'') || ifnull(表示名,'') || ifnull(ユーザー名フリガナ,'') || ifnull(ユーザー名,'') || "
         "ifnull(自宅TEL,'') || ifnull(自宅FAX,'') || ifnull(自宅住所,'') || ifnull(会社名フリガナ,'') || "
         "ifnull(会社名,'') || ifnull(部署,'') || ifnull(会社TEL,'') || ifnull(会社FAX,'') || ifnull(会社住所,'') || "
         "ifnull(\"E-MAIL\",'') || ifnull(URL,'') || ifnull(備考,''))";
-    for (const char* needle : {"ﾔﾏﾀﾞ", "example", "梅田"}) {
-        const QString n = QString::fromUtf8(needle);
-        ours = bestOf(runs, [&] {
-            return oursRows(cn, QStringLiteral("SELECT ユーザーID FROM ユーザー WHERE ") + concat +
-                                    QStringLiteral(" Like '%") + n + QStringLiteral("%'"));
-        }, &a);
-        const QByteArray sql = QByteArray("SELECT ユーザーID FROM ユーザー WHERE ") + rawConcat + " LIKE '%" + needle + "%'";
-        builtin = bestOf(runs, [&] { return rawRows(h, sql.constData()); }, &b);
-        report(qPrintable(QStringLiteral("16-col & Like '%%1%' (vs ifnull || LIKE)").arg(n)), ours, a, builtin, b);
-    }
-
-    // 3. A kana row of the index tree.
     ours = bestOf(runs, [&] {
-        return oursRows(cn, QStringLiteral("SELECT ユーザーID, 表示名 FROM ユーザー WHERE 表示名ﾌﾘｶﾞﾅ Like '[ｶ-ｺ]%'"));
+        return listRows(cn, QStringLiteral("SELECT ユーザー.* FROM ユーザー WHERE ") + concat +
+                                QStringLiteral(" Like '%ﾔﾏﾀﾞ%' ORDER BY ユーザー.表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID"),
+                        kyakuFields, pageRows);
     }, &a);
     builtin = bestOf(runs, [&] {
-        return rawRows(h, "SELECT ユーザーID, 表示名 FROM ユーザー WHERE 表示名フリガナ GLOB '[ｶ-ｺ]*'");
+        return raw.keysThenPage("SELECT rowid FROM ユーザー WHERE " + rawConcat +
+                                    " LIKE '%ﾔﾏﾀﾞ%' ORDER BY +表示名フリガナ COLLATE NOCASE, ユーザーID",
+                                rawKyakuCols + "WHERE rowid = ?1", pageRows);
     }, &b);
-    report("Like '[ｶ-ｺ]%' (vs GLOB '[ｶ-ｺ]*')", ours, a, builtin, b);
+    line("F6 customer search, 16 columns '%ﾔﾏﾀﾞ%'", ours, builtin, a, b);
+
     ours = bestOf(runs, [&] {
-        return oursRows(cn, QStringLiteral(
-                                "SELECT ユーザーID FROM ユーザー WHERE 表示名ﾌﾘｶﾞﾅ Like '[!ｱ-ｵ]%' and 表示名ﾌﾘｶﾞﾅ Like '[!ｶ-ｺ]%' "
-                                "and 表示名ﾌﾘｶﾞﾅ Like '[!ｻ-ｿ]%' and 表示名ﾌﾘｶﾞﾅ Like '[!ﾀ-ﾄ]%' and 表示名ﾌﾘｶﾞﾅ Like '[!ﾅ-ﾉ]%' "
-                                "and 表示名ﾌﾘｶﾞﾅ Like '[!ﾊ-ﾎ]%' and 表示名ﾌﾘｶﾞﾅ Like '[!ﾏ-ﾓ]%' and 表示名ﾌﾘｶﾞﾅ Like '[!ﾔ-ﾖ]%' "
-                                "and 表示名ﾌﾘｶﾞﾅ Like '[!ﾗ-ﾛ]%' and 表示名ﾌﾘｶﾞﾅ Like '[!ﾜ-ﾝ]%' and 表示名ﾌﾘｶﾞﾅ Like '[!A-Z]%'"));
+        return listRows(cn, ken + QStringLiteral("WHERE (件名.登録日 & ユーザー.表示名 & 件名.件名 & 件名.備考 & 件名.判定) "
+                                                 "Like '%見積%' ") + kenOrder,
+                        kenFields, pageRows);
     }, &a);
     builtin = bestOf(runs, [&] {
-        return rawRows(h,
-                       "SELECT ユーザーID FROM ユーザー WHERE 表示名フリガナ GLOB '[^ｱ-ｵ]*' AND 表示名フリガナ GLOB '[^ｶ-ｺ]*' "
-                       "AND 表示名フリガナ GLOB '[^ｻ-ｿ]*' AND 表示名フリガナ GLOB '[^ﾀ-ﾄ]*' AND 表示名フリガナ GLOB '[^ﾅ-ﾉ]*' "
-                       "AND 表示名フリガナ GLOB '[^ﾊ-ﾎ]*' AND 表示名フリガナ GLOB '[^ﾏ-ﾓ]*' AND 表示名フリガナ GLOB '[^ﾔ-ﾖ]*' "
-                       "AND 表示名フリガナ GLOB '[^ﾗ-ﾛ]*' AND 表示名フリガナ GLOB '[^ﾜ-ﾝ]*' AND 表示名フリガナ GLOB '[^A-Z]*'");
+        return raw.keysThenPage(rawKenKeys + "WHERE (ifnull(件名.登録日,'') || ifnull(ユーザー.表示名,'') || "
+                                             "ifnull(件名.件名,'') || ifnull(件名.備考,'') || ifnull(件名.判定,'')) "
+                                             "LIKE '%見積%' ORDER BY +件名.登録日, 件名.件名ID",
+                                rawKen + "WHERE 件名.rowid = ?1", pageRows);
     }, &b);
-    report("other rows: 11 negated sets (vs GLOB [^..])", ours, a, builtin, b);
+    line("F6 subject search '見積'", ours, builtin, a, b);
 
-    // 4. A list of all customers, paged: open, count, page 1,000 of 100.
-    auto page = [&](long long* shown) {
-        db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * FROM ユーザー ORDER BY ユーザーID"), cn);
-        rs.setPageSize(100);
-        const long long pages = rs.pageCount();
-        rs.setAbsolutePage(1000);
-        long long n = 0;
-        for (; n < 100 && !rs.eof(); ++n) {
-            for (int f = 0; f < rs.fieldCount(); ++f) rs.field(f);
-            rs.moveNext();
-        }
-        *shown = n;
-        return pages * 100;
-    };
-    long long shown = 0;
-    ours = bestOf(runs, [&] { return page(&shown); }, &a);
+    ours = bestOf(runs, [&] {
+        return listRows(cn, QStringLiteral("SELECT * FROM ログ WHERE (登録日 & 記録者 & Rログ) Like '%見積%' "
+                                           "ORDER BY 登録日 ,ログID"),
+                        {QStringLiteral("ログ更新ID"), QStringLiteral("登録日"), QStringLiteral("記録者"),
+                         QStringLiteral("Rログ"), QStringLiteral("更新日時")},
+                        pageRows);
+    }, &a);
     builtin = bestOf(runs, [&] {
-        rawRows(h, "SELECT count(*) FROM ユーザー");
-        return rawRows(h, "SELECT * FROM ユーザー ORDER BY ユーザーID LIMIT 100 OFFSET 99900");
+        return raw.keysThenPage("SELECT rowid FROM ログ WHERE (ifnull(登録日,'') || ifnull(記録者,'') || "
+                                "ifnull(Rログ,'')) LIKE '%見積%' ORDER BY +登録日, ログID",
+                                "SELECT ログ更新ID, 登録日, 記録者, Rログ, 更新日時 FROM ログ WHERE rowid = ?1", pageRows);
     }, &b);
-    report("open 100,000 rows, page 1,000 (vs count+OFFSET)", ours, a, builtin, b);
-    builtin = bestOf(runs, [&] { return rawRows(h, "SELECT * FROM ユーザー ORDER BY ユーザーID"); }, &b);
-    report("open 100,000 rows, page 1,000 (vs reading all)", ours, a, builtin, b);
+    line("F6 log search '見積'", ours, builtin, a, b);
 
-    // Translation: what one uncached translation of the search costs (the
-    // connection caches it by text, so a list pays it once per distinct text).
-    {
-        const QString sql = QStringLiteral("SELECT ユーザーID FROM ユーザー WHERE ") + concat + QStringLiteral(" Like '%ｱｲｳ%'");
-        QElapsedTimer t;
-        t.start();
-        const int n = 200;
-        for (int i = 0; i < n; ++i) db::jet::translate(sql, *cn.impl());
-        std::printf("%-44s %9.3f ms per translation\n", "translate the 16-column search (uncached)",
-                    static_cast<double>(t.nsecsElapsed()) / 1e6 / n);
-    }
+    // The log list of one subject (what an arrow key in the subject list re-reads).
+    ours = bestOf(runs, [&] {
+        return listRows(cn, QStringLiteral("SELECT * FROM ログ  WHERE 件名ID = %1 ORDER BY 登録日 ,ログID").arg(subject / 2),
+                        {QStringLiteral("ログ更新ID"), QStringLiteral("登録日"), QStringLiteral("記録者"),
+                         QStringLiteral("Rログ")},
+                        pageRows);
+    }, &a);
+    builtin = bestOf(runs, [&] {
+        return raw.rows("SELECT ログ更新ID, 登録日, 記録者, Rログ FROM ログ WHERE 件名ID = " + std::to_string(subject / 2) +
+                        " ORDER BY 登録日, ログID");
+    }, &b);
+    line("log list of one subject", ours, builtin, a, b);
+
+    line("open the file (password check)", openMs, 0, 0, 0);
+    std::printf("peak memory\t%ld\n", peakMb());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariable("VARLO_PROGRAM_DIR").isEmpty()) {
+        core::setProgramFolder(qEnvironmentVariable("VARLO_PROGRAM_DIR"));
+        const QString pw = core::databasePassword();
+        if (!pw.isEmpty()) kPassword = pw;
+    }
     const QStringList args = app.arguments().mid(1);
     try {
-        if (args.size() >= 3 && args[0] == QLatin1String("generate")) return generate(args.mid(2), args[1]);
+        if (args.size() >= 4 && args[0] == QLatin1String("generate"))
+            return generate(args.mid(3), args[1], args[2].toLongLong());
         if (args.size() == 2 && args[0] == QLatin1String("run")) return run(args[1]);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         return 1;
     }
-    std::fprintf(stderr, "usage: varlo_bench generate <out.mdb> <schema.sql>... | varlo_bench run <file.mdb>\n");
+    std::fprintf(stderr, "usage: varlo_bench generate <out.mdb> <customers> <schema.sql>... | varlo_bench run <file.mdb>\n");
     return 2;
 }

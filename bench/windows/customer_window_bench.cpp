@@ -1,9 +1,11 @@
 // How quickly the customer window opens and works on a large file: 100,000
-// customers, 300,000 subjects (50,000 open) and 1,000,000 logs. Prints one line
-// per measurement with its target; exits 1 when a target is missed.
-//   bench/run windows [build-dir]
+// customers, 300,000 subjects (50,000 open) and 1,000,000 logs, or a file made by
+// varlo_bench generate. Prints one line per measurement with its target; exits 1
+// when a target is missed.
+//   bench/run windows [size] [build-dir]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <cstdio>
 #include <fstream>
@@ -57,7 +59,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(shop.folder.errorString()));
         return 2;
     }
-    fill(shop.add(QStringLiteral("大")));
+    const QString path = shop.add(QStringLiteral("大"));
+    if (argc > 1) {
+        QFile::remove(path);
+        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), path)) {
+            std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+            return 2;
+        }
+    } else {
+        fill(path);
+    }
 
     bool ok = true;
     QElapsedTimer t;
@@ -71,7 +82,7 @@ int main(int argc, char** argv) {
     Module2::KyakuListClose();
     Module2::KyakuListQuery();
     Module2::KyakuListHyouzi();
-    ok &= report("whole list of 100,000 customers", t.elapsed(), 1000);
+    ok &= report("whole customer list shown", t.elapsed(), 1000);
 
     k.optKokya[1]->setChecked(true);
     t.restart();

@@ -248,11 +248,11 @@ CREATE TABLE [4印刷件名] (
 -- Indexes: business numbers with their origin, the parent keys children name, and the
 -- columns lists filter and sort on.
 CREATE INDEX [ユーザー_ユーザーID] ON [ユーザー] ([ユーザーID], [ユーザー識別ID]);
-CREATE INDEX [ユーザー_表示名フリガナ] ON [ユーザー] ([表示名フリガナ]);
+CREATE INDEX [ユーザー_表示名フリガナ] ON [ユーザー] ([表示名フリガナ], [ユーザーID]);
 CREATE INDEX [件名_件名ID] ON [件名] ([件名ID], [件名識別ID]);
 CREATE INDEX [件名_ユーザーID] ON [件名] ([ユーザーID], [件名識別ID]);
-CREATE INDEX [件名_判定] ON [件名] ([判定], [登録日]);
-CREATE INDEX [件名_登録日] ON [件名] ([登録日]);
+CREATE INDEX [件名_判定] ON [件名] ([判定], [登録日], [件名ID]);
+CREATE INDEX [件名_登録日] ON [件名] ([登録日], [件名ID]);
 CREATE INDEX [ログ_ログID] ON [ログ] ([ログID], [ログ識別ID]);
 CREATE INDEX [ログ_件名ID] ON [ログ] ([件名ID], [ログ識別ID]);
 CREATE INDEX [ログ_ユーザーID] ON [ログ] ([ユーザーID], [ログ識別ID]);

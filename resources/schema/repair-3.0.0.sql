@@ -269,7 +269,7 @@ CREATE TABLE [6印刷修理詳細] (
 CREATE INDEX [修理_修理ID] ON [修理] ([修理ID], [修理識別ID]);
 CREATE INDEX [修理_状況] ON [修理] ([状況], [区分]);
 CREATE INDEX [修理_入金] ON [修理] ([入金]);
-CREATE INDEX [修理_受付日] ON [修理] ([受付日]);
+CREATE INDEX [修理_受付日] ON [修理] ([受付日], [修理ID]);
 CREATE INDEX [修理ログ_修理ログID] ON [修理ログ] ([修理ログID], [修理ログ識別ID]);
 CREATE INDEX [修理ログ_修理ID] ON [修理ログ] ([修理ID], [修理ログ識別ID]);
 CREATE INDEX [修理詳細_詳細ID] ON [修理詳細] ([詳細ID], [詳細識別ID]);

@@ -103,6 +103,7 @@ bool PagedList::pagedMode() const { return c_.paged->isChecked(); }
 
 long long PagedList::query(const QString& sql) {
     WindowBusy hourglass(c_.window);
+    ++generation_;
     try {
         std::unique_ptr<db::Recordset>& listRs = slot();
         if (!listRs) listRs = std::make_unique<db::Recordset>();
@@ -143,6 +144,7 @@ long long PagedList::query(const QString& sql) {
 }
 
 void PagedList::close() {
+    ++generation_;
     if (db::Recordset* rs = recordset(); rs && rs->isOpen()) rs->close();
 }
 
@@ -153,41 +155,56 @@ void PagedList::page() {
     rs->setAbsolutePage(c_.scroll->value());
 }
 
+namespace {
+// Adds the recordset's current row as the list's next row; `index` (0-based in
+// the fill) picks its colour: black and blue alternating, black first.
+void addRow(ui::ListView& list, const ListRowSpec& rowDef, const RowReader& row, long index) {
+    const int nKeys = static_cast<int>(rowDef.keyFields.size());
+    const int nSubs = static_cast<int>(rowDef.subItemFields.size());
+    QString key;
+    for (int i = 0; i < nKeys; ++i) {
+        if (i) key += QLatin1Char('-');
+        key += row.text(i);  // the stamp's text is the update check's
+    }
+    ui::ListItem item = list.add(key, row.text(nKeys));
+    for (int s = 0; s < nSubs; ++s) item.setSubItem(s + 1, row.text(nKeys + 1 + s));
+    if (!rowDef.checkField.isEmpty()) {
+        const db::Value mark = row.value(nKeys + 1 + nSubs);
+        if (mark.isNumber() && mark.toInt() == 1) item.setChecked(true);
+    }
+    const int alternating = index % 2 == 0 ? kColorBlack : kColorBlue;
+    const int color = rowDef.color ? rowDef.color(row, alternating) : alternating;
+    item.setRowForeColor(ui::qbColor(color));
+}
+}  // namespace
+
 void PagedList::fill() {
     WindowBusy hourglass(c_.window);
     ui::ListView& list = *c_.list;
     list.clear();
+    const unsigned generation = ++generation_;
     db::Recordset* rs = recordset();
     if (!rs || !rs->isOpen()) return;
     if (cfg_.fillWritesCurrentLabel && pagedMode() && rs->pageCount() != 0) setCurrentLabel(c_.scroll->value());
     const ListRowSpec& rowDef = cfg_.row;
     const QString textField = rowDef.textField();
-    const int nKeys = static_cast<int>(rowDef.keyFields.size());
-    const int nSubs = static_cast<int>(rowDef.subItemFields.size());
-    const bool hasCheck = !rowDef.checkField.isEmpty();
     const long limit = *cfg_.pageSize;
     try {
-        const std::vector<int> columns = resolveColumns(*rs, rowDef.fields(textField));
-        RowReader row(*rs, columns);
-        int colorStep = kColorBlue;
-        int listColor = kColorBlue;
+        auto columns = std::make_shared<const std::vector<int>>(resolveColumns(*rs, rowDef.fields(textField)));
+        if (limit == 0) {
+            // The whole result: its rows are made as the list shows them.
+            if (rs->eof()) return;
+            const long long start = rs->absolutePosition();
+            const long long n = rs->recordCount() - start + 1;
+            list.addDeferredRows(static_cast<int>(n), [this, generation, start, columns](int first, int last) {
+                fillDeferred(generation, start, *columns, first, last);
+            });
+            return;
+        }
+        RowReader row(*rs, *columns);
         long added = 0;
         while (!rs->eof()) {
-            QString key;
-            for (int i = 0; i < nKeys; ++i) {
-                if (i) key += QLatin1Char('-');
-                key += i == nKeys - 1 ? stampText(row.value(i)) : row.text(i);
-            }
-            ui::ListItem item = list.add(key, row.text(nKeys));
-            for (int s = 0; s < nSubs; ++s) item.setSubItem(s + 1, row.text(nKeys + 1 + s));
-            if (hasCheck) {
-                const db::Value mark = row.value(nKeys + 1 + nSubs);
-                if (mark.isNumber() && mark.toInt() == 1) item.setChecked(true);
-            }
-            colorStep = -colorStep;
-            listColor += colorStep;
-            const int color = rowDef.color ? rowDef.color(row, listColor) : listColor;
-            item.setRowForeColor(ui::qbColor(color));
+            addRow(list, rowDef, row, added);
             rs->moveNext();
             ++added;
             if (added == limit) break;
@@ -195,6 +212,27 @@ void PagedList::fill() {
     } catch (const std::exception& e) {
         rs->close();
         reportError(e);
+    }
+}
+
+void PagedList::fillDeferred(unsigned generation, long long start, const std::vector<int>& columns, int first,
+                             int last) {
+    db::Recordset* rs = recordset();
+    // The list was queried or filled again since: the rows stay empty until the next fill.
+    if (generation != generation_ || !rs || !rs->isOpen()) return;
+    try {
+        rs->setAbsolutePosition(start + first - 1);
+        RowReader row(*rs, columns);
+        for (int i = first; i <= last && !rs->eof(); ++i) {
+            addRow(*c_.list, cfg_.row, row, i - 1);
+            rs->moveNext();
+        }
+    } catch (const std::exception& e) {
+        // Reported once the view has finished drawing; the rest of the rows stay empty.
+        ++generation_;
+        const QString what = errorDescription(e);
+        QMetaObject::invokeMethod(
+            c_.list, [what] { reportError(db::Error(db::ErrorKind::Other, what)); }, Qt::QueuedConnection);
     }
 }
 

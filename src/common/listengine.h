@@ -51,7 +51,7 @@ public:
     // The value of the i-th named field (0-based, in the order of ListRowSpec::fields()).
     db::Value value(int i) const { return rs_.field(columns_[static_cast<size_t>(i)]); }
     // Its text; Null gives an empty text.
-    QString text(int i) const { return value(i).toString(); }
+    QString text(int i) const { return rs_.fieldText(columns_[static_cast<size_t>(i)]); }
 
 private:
     const db::Recordset& rs_;
@@ -147,6 +147,9 @@ private:
     std::unique_ptr<db::Recordset>& slot() const { return cfg_.file->listRs[static_cast<size_t>(cfg_.list)]; }
     void setCurrentLabel(long long page);
     void turnPage(int delta);
+    // Makes the list rows first..last of a whole-mode fill from the recordset.
+    void fillDeferred(unsigned generation, long long start, const std::vector<int>& columns, int first, int last);
+    unsigned generation_ = 0;  // of the list's query and fill; a deferred row of an older one stays empty
 
     PagedListControls c_;
     PagedListConfig cfg_;

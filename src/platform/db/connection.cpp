@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <sqlite3.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,9 +57,16 @@ void exec(sqlite3* db, const char* sql) {
     if (rc != SQLITE_OK) internal::throwSqlite(db, sqlite3_extended_errcode(db));
 }
 
-// A page cache large enough that sorted lists reading rows through an index do
-// not go back to the file for every row (grown only as pages are read).
-void configure(sqlite3* db) { sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr); }
+// A page cache sized for the file: a small file is held whole, a large one gets a
+// bounded cache (the lists read keys first and rows by key, so they do not depend
+// on holding the whole table). Pages are allocated only as they are read.
+void configure(sqlite3* db, const QString& path) {
+    constexpr qint64 kMinKb = 2 * 1024, kMaxKb = 64 * 1024;
+    const qint64 fileKb = QFileInfo(path).size() / 1024 + 1024;
+    const qint64 kb = std::clamp(fileKb, kMinKb, kMaxKb);
+    const std::string sql = "PRAGMA cache_size=-" + std::to_string(kb);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 Error fileMissing(const QString& path) {
     return Error(ErrorKind::FileMissing,
@@ -199,6 +208,15 @@ const Connection::Impl::TableInfo* Connection::Impl::info(const QString& schemaN
         ti->columns << col;
         ti->kinds.push_back(coltypes::kindOfDeclared(type ? type : ""));
     }
+    Statement ix(db,
+                 "SELECT ii.name FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
+                 "WHERE ii.seqno = 0 UNION SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND "
+                 "upper(type) = 'INTEGER'");
+    sqlite3_bind_text(ix.get(), 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    while (ix.step()) {
+        const char* col = reinterpret_cast<const char*>(sqlite3_column_text(ix.get(), 0));
+        if (col) ti->indexed << fold(QString::fromUtf8(col));
+    }
     tableInfo.insert(schemaName, ti);
     return ti.get();
 }
@@ -233,6 +251,12 @@ bool Connection::Impl::isTextColumn(const QString& tableName, const QString& col
     if (it == ti->byFolded.constEnd()) return true;
     const coltypes::Kind k = ti->kinds[static_cast<size_t>(*it)];
     return k == coltypes::Kind::Text || k == coltypes::Kind::Memo || k == coltypes::Kind::Untyped;
+}
+
+bool Connection::Impl::isIndexed(const QString& tableName, const QString& col) const {
+    const auto t = table(tableName);
+    if (!t) return true;
+    return info(*t)->indexed.contains(fold(col));
 }
 
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {
@@ -340,7 +364,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     }
     sqlite3_extended_result_codes(db, 1);
     internal::registerJetFunctions(db);
-    configure(db);
+    configure(db, path);
     sqlite3_busy_timeout(db, kOpenCheckTimeoutMs);
     try {
         if (mode == Mode::Exclusive) {
@@ -401,7 +425,7 @@ void Connection::create(const QString& path, const QString& password) {
     }
     sqlite3_extended_result_codes(db, 1);
     internal::registerJetFunctions(db);
-    configure(db);
+    configure(db, path);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     try {
         exec(db, "PRAGMA journal_mode=DELETE");

@@ -41,6 +41,7 @@ struct Connection::Impl : jet::SchemaLookup {
         QStringList columns;                  // schema spellings, table order
         QHash<QString, int> byFolded;         // folded name -> index
         std::vector<coltypes::Kind> kinds;
+        QStringList indexed;                  // folded names of columns an index leads with
     };
 
     sqlite3* db = nullptr;
@@ -60,6 +61,7 @@ struct Connection::Impl : jet::SchemaLookup {
     std::optional<QString> column(const QString& table, const QString& anySpelling) const override;
     QStringList columns(const QString& table) const override;
     bool isTextColumn(const QString& table, const QString& column) const override;
+    bool isIndexed(const QString& table, const QString& column) const override;
 
     const TableInfo* info(const QString& schemaName) const;
     void loadSchema() const;

@@ -951,6 +951,13 @@ public:
 
     // The core's SELECT ... FROM ... WHERE ..., resolving into sc.
     void core(QString& out, Core& c, Scope& sc, bool withRowid) const {
+        selectList(out, c, sc, withRowid);
+        from(out, c, sc);
+        where(out, c, sc);
+    }
+
+    // SELECT [DISTINCT] and the result columns.
+    void selectList(QString& out, Core& c, const Scope& sc, bool withRowid) const {
         out += QLatin1String("SELECT ");
         if (c.distinct) out += QLatin1String("DISTINCT ");
         for (size_t i = 0; i < c.items.size(); ++i) {
@@ -982,15 +989,53 @@ public:
             quoteInto(out, sc.srcs[0].ref());
             out += QLatin1String(".rowid AS \"__rowid__\"");
         }
+    }
+
+    void from(QString& out, Core& c, const Scope& sc) const {
         out += QLatin1String(" FROM ");
         for (size_t i = 0; i < c.from.size(); ++i) {
             if (i) out += QLatin1String(", ");
             fromNode(out, *c.from[i], sc);
         }
+    }
+
+    void where(QString& out, Core& c, const Scope& sc) const {
         if (c.where) {
             out += QLatin1String(" WHERE ");
             emit(out, *c.where, sc);
         }
+    }
+
+    // Whether a condition narrows the rows through an index: one of its AND terms
+    // compares an indexed column with a constant. A filter that cannot (Like, &,
+    // OR of several columns) has to look at every row anyway; the rows it keeps are
+    // then better sorted afterwards than fetched one by one in the order of an index.
+    bool narrowsByIndex(const Expr& e, const Scope& sc) const {
+        const Expr* x = &e;
+        while (x->k == EK::Paren) x = x->kids[0].get();
+        if (x->k == EK::Bin && x->a.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0)
+            return narrowsByIndex(*x->kids[0], sc) || narrowsByIndex(*x->kids[1], sc);
+        auto indexedCol = [&](const Expr* k) {
+            while (k->k == EK::Paren) k = k->kids[0].get();
+            return k->k == EK::Col && k->src >= 0 && schema_.isIndexed(sc.srcs[k->src].table, k->col);
+        };
+        auto constant = [](const Expr* k) {
+            while (k->k == EK::Paren) k = k->kids[0].get();
+            return k->k == EK::Num || k->k == EK::Str || k->k == EK::Date || k->k == EK::Param ||
+                   (k->k == EK::Neg && k->kids[0]->k == EK::Num);
+        };
+        if (x->k == EK::Bin) {
+            static const QStringList cmp = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+                                            QStringLiteral("<="), QStringLiteral(">=")};
+            if (!cmp.contains(x->a)) return false;
+            return (indexedCol(x->kids[0].get()) && constant(x->kids[1].get())) ||
+                   (indexedCol(x->kids[1].get()) && constant(x->kids[0].get()));
+        }
+        if (x->k == EK::IsNull) return !x->neg && indexedCol(x->kids[0].get());
+        if (x->k == EK::Between)
+            return !x->neg && indexedCol(x->kids[0].get()) && constant(x->kids[1].get()) &&
+                   constant(x->kids[2].get());
+        return false;
     }
 
     // The result columns of a core whose items were emitted (resolved) already.
@@ -1029,6 +1074,8 @@ public:
         QString baseTable;
         bool hasRowid = false;
         std::vector<OutCol> outs;
+        QString keysSql, rowsSql;
+        QStringList keyRefs;
     };
 
     Emitted query(Query& q, bool allowRowid) const {
@@ -1054,9 +1101,19 @@ public:
             }
             if (i == 0) r.outs = outputs(c, sc);
         }
+        // Rows can be read by key when one part selects from plain tables.
+        bool keyed = allowRowid && q.cores.size() == 1 && !q.cores[0].distinct;
+        if (keyed)
+            for (const SelItem& it : q.cores[0].items)
+                if (it.e && hasAggregate(*it.e)) keyed = false;
+        const int orderAt = int(out.size());
+        // Without ORDER BY the order is the plan's, which a keys-only query need not
+        // share: such results are read whole.
         if (q.order.empty()) return r;
         out += QLatin1String(" ORDER BY ");
         Scope& first = scopes[0];
+        // Sorting after filtering where the filter cannot use an index (see narrowsByIndex).
+        const bool sortAfter = q.cores.size() == 1 && q.cores[0].where && !narrowsByIndex(*q.cores[0].where, first);
         for (size_t i = 0; i < q.order.size(); ++i) {
             OrderTerm& o = q.order[i];
             Expr* e = o.e.get();
@@ -1067,8 +1124,10 @@ public:
             if (q.cores.size() == 1) {
                 first.allowAliases = true;
                 resolve(*e, first);
+                if (sortAfter && e->src >= 0) term = QStringLiteral("+");
                 column(term, *e, first);
                 text = e->src == -2 || isText(first, e->src, e->col);
+                if (e->src == -2) keyed = false;  // an alias exists only in the full select
             } else {
                 // After UNION SQLite takes result columns only: name them by position.
                 const int pos = unionColumn(*e, first, r.outs);
@@ -1085,7 +1144,29 @@ public:
                 if (o.desc) out += QLatin1String(" DESC");
             }
         }
+        if (keyed) keyedParts(r, q.cores[0], first, out.mid(orderAt));
         return r;
+    }
+
+    void keyedParts(Emitted& r, Core& c, const Scope& sc, const QString& order) const {
+        QString refs;
+        for (size_t s = 0; s < sc.srcs.size(); ++s) {
+            QString ref;
+            quoteInto(ref, sc.srcs[s].ref());
+            ref += QLatin1String(".rowid");
+            r.keyRefs << ref;
+            if (s) refs += QLatin1String(", ");
+            refs += ref;
+        }
+        r.keysSql = QLatin1String("SELECT ") + refs;
+        from(r.keysSql, c, sc);
+        where(r.keysSql, c, sc);
+        r.keysSql += order;
+        // The select list as the full query has it, then the keys.
+        selectList(r.rowsSql, c, sc, r.hasRowid);
+        for (int k = 0; k < r.keyRefs.size(); ++k)
+            r.rowsSql += QStringLiteral(", %1 AS \"__key%2__\"").arg(r.keyRefs[k]).arg(k);
+        from(r.rowsSql, c, sc);
     }
 
     int unionColumn(Expr& e, const Scope& first, const std::vector<OutCol>& outs) const {
@@ -1135,6 +1216,11 @@ Translation select(Parser& p, const Emitter& em) {
     t.sql = e.sql.toStdString();
     t.baseTable = e.baseTable;
     t.hasRowid = e.hasRowid;
+    if (!e.keysSql.isEmpty() && p.paramCount == 0) {
+        t.keysSql = e.keysSql.toStdString();
+        t.rowsSql = e.rowsSql.toStdString();
+        for (const QString& k : e.keyRefs) t.keyRefs.push_back(k.toStdString());
+    }
     return t;
 }
 

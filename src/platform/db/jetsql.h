@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace db::jet {
 
@@ -17,6 +18,9 @@ public:
     // Whether a column (schema spellings) holds text. ORDER BY gives text terms a
     // binary tie-break; other terms need none. When unsure, answer true.
     virtual bool isTextColumn(const QString& table, const QString& column) const { return true; }
+    // Whether an index (or the rowid) leads with the column, so that a filter on it
+    // can narrow the rows before they are sorted. When unsure, answer true.
+    virtual bool isIndexed(const QString& table, const QString& column) const { return true; }
 };
 
 enum class StatementKind {
@@ -42,6 +46,14 @@ struct Translation {
     // as a last result column named "__rowid__" so that the row can be updated.
     QString baseTable;
     bool hasRowid = false;
+    // Reading by key, for an ordered SELECT of one part over tables without
+    // DISTINCT, aggregates or parameters (otherwise empty): keysSql gives, in the result's
+    // order, the rowids of every table of the FROM (one column each, NULL for the
+    // missing side of a LEFT JOIN); rowsSql + " WHERE " + a condition on keyRefs
+    // gives the same columns as sql followed by those rowids, for the rows named.
+    std::string keysSql;
+    std::string rowsSql;
+    std::vector<std::string> keyRefs;
     // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The
     // connection creates the table from the select's column types and fills it.
     QString intoTable;

@@ -1,13 +1,17 @@
-// A recordset keeps its whole result as a snapshot in one byte buffer: lists
-// keep a recordset open and page through it, so opening, counting and jumping
-// to a page must not cost an object per cell.
+// A recordset keeps the rows it has read in one byte buffer: lists keep a
+// recordset open and page through it, so opening, counting and jumping to a page
+// must not cost an object per cell. A query over plain tables is opened by its
+// keys alone; rows are read by key, a block at a time, when first visited.
 #include "platform/db/recordset.h"
 
 #include <sqlite3.h>
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/db/coltypes.h"
 #include "platform/db/connection_impl.h"
@@ -21,6 +25,15 @@ enum Tag : unsigned char { TNull = 0, TInt = 1, TReal = 2, TText = 3, TDate = 4 
 
 constexpr long long kPosBof = -2;  // as the original program's cursor reports
 constexpr long long kPosEof = -3;
+
+constexpr std::size_t kUnread = std::numeric_limits<std::size_t>::max();
+constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::min();  // the missing side of a LEFT JOIN
+// Rows read by key at once: a block for a page visited anywhere, growing while
+// the rows are read one after another (a whole list being shown).
+constexpr std::size_t kFirstBlock = 64;
+constexpr std::size_t kLargestBlock = 1024;
+
+thread_local long long rowsReadCounter = 0;
 
 Error noCurrentRow() {
     return Error(ErrorKind::NoCurrentRow,
@@ -40,6 +53,32 @@ QDateTime parseStored(const char* t, int n) {
     const QTime tm = n >= 19 ? QTime(num(11, 2), num(14, 2), num(17, 2)) : QTime(0, 0);
     if (!d.isValid() || !tm.isValid()) return {};
     return QDateTime(d, tm);
+}
+
+// A stored date/time as Value::toString writes it ("yyyy/MM/dd H:mm:ss", the date
+// alone at midnight), from its text; an impossible date keeps its text.
+QString storedDateText(const char* t, int n) {
+    auto num = [t](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const bool withTime = n >= 19;
+    const int h = withTime ? num(11, 2) : 0, mi = withTime ? num(14, 2) : 0, se = withTime ? num(17, 2) : 0;
+    if (!QDate::isValid(num(0, 4), num(5, 2), num(8, 2)) || !QTime::isValid(h, mi, se))
+        return QString::fromUtf8(t, n);
+    char out[20];
+    std::memcpy(out, t, 10);
+    out[4] = out[7] = '/';
+    int len = 10;
+    if (h || mi || se) {
+        out[len++] = ' ';
+        if (h >= 10) out[len++] = static_cast<char>('0' + h / 10);
+        out[len++] = static_cast<char>('0' + h % 10);
+        std::memcpy(out + len, t + 13, 6);  // ":mm:ss"
+        len += 6;
+    }
+    return QString::fromLatin1(out, len);
 }
 
 bool looksLikeStoredDate(const char* t, int n) {
@@ -69,10 +108,25 @@ struct Recordset::Impl {
     std::vector<QString> origin;  // base table column or empty
     int fieldCount = 0;
 
-    // Rows: cells encoded one after another; rowStart[i] is row i's first byte.
+    // Rows: cells encoded one after another; rowStart[i] is row i's first byte
+    // (kUnread while row i has not been read).
     std::string data;
     std::vector<std::size_t> rowStart;
-    std::vector<std::int64_t> rowids;  // when updatable
+    std::vector<std::int64_t> rowids;  // when updatable and not keyed
+
+    // Reading by key: `arity` rowids per row in keys, read by keysSql; a row's
+    // values by rowsSql with a condition on keyRefs (see jet::Translation).
+    bool keyed = false;
+    bool keysLoaded = true;
+    std::size_t arity = 0;
+    std::vector<std::int64_t> keys;
+    std::string keysSql, rowsSql;
+    std::vector<std::string> keyRefs;
+    int rowsKeyColumn = 0;  // first key column of rowsSql
+    // A row added before the keys were read: the current row until they are.
+    bool pendingAdd = false;
+    std::int64_t pendingRowid = 0;
+    std::size_t pendingStart = 0;
 
     QString baseTable;
     bool updatable = false;
@@ -88,6 +142,114 @@ struct Recordset::Impl {
 
     long long count() const { return static_cast<long long>(rowStart.size()); }
     bool hasRow() const { return pos >= 0 && pos < count() && !atDeleted; }
+    std::int64_t rowidAt(std::size_t row) const { return keyed ? keys[row * arity] : rowids[row]; }
+
+    // Reads the keys of a recordset opened on a bare table, on its first visit.
+    void loadKeys() {
+        if (!keysLoaded) loadKeysOf(keysSql);
+    }
+    void loadKeysOf(const std::string& sql) {
+        checkConnection();
+        Statement st(cn->handle(), sql);
+        const int n = static_cast<int>(arity);
+        while (st.step()) {
+            for (int k = 0; k < n; ++k)
+                keys.push_back(sqlite3_column_type(st.get(), k) == SQLITE_NULL ? kNoKey
+                                                                                : sqlite3_column_int64(st.get(), k));
+            ++rowsReadCounter;
+        }
+        rowStart.assign(keys.size() / arity, kUnread);
+        keysLoaded = true;
+        pos = count() > 0 ? 0 : count();
+        if (pendingAdd) {
+            for (std::size_t i = keys.size(); i-- > 0;)
+                if (keys[i] == pendingRowid) {
+                    rowStart[i] = pendingStart;
+                    pos = static_cast<long long>(i);
+                    break;
+                }
+            pendingAdd = false;
+        }
+    }
+
+    // The first byte of row `row`, reading it (and the unread rows after it) when needed.
+    std::size_t startOf(std::size_t row) {
+        if (rowStart[row] == kUnread) readBlock(row);
+        return rowStart[row];
+    }
+
+    std::size_t block = kFirstBlock;
+    std::size_t lastBlockEnd = kUnread;
+
+    void checkConnection() const {
+        if (!cn || !cn->isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
+    }
+
+    void readBlock(std::size_t from) {
+        checkConnection();
+        block = from == lastBlockEnd ? std::min(block * 2, kLargestBlock) : kFirstBlock;
+        std::vector<std::size_t> want;
+        std::size_t j = from;
+        for (; j < rowStart.size() && want.size() < block; ++j)
+            if (rowStart[j] == kUnread) want.push_back(j);
+        std::string sql = rowsSql + " WHERE ";
+        for (std::size_t k = 0; k < arity; ++k) {
+            std::vector<std::int64_t> values;
+            bool missing = false;
+            for (std::size_t j : want) {
+                const std::int64_t v = keys[j * arity + k];
+                if (v == kNoKey) missing = true;
+                else values.push_back(v);
+            }
+            std::sort(values.begin(), values.end());
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+            if (k) sql += " AND ";
+            sql += "(";
+            if (!values.empty()) {
+                sql += keyRefs[k] + " IN (";
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    if (i) sql += ",";
+                    sql += std::to_string(values[i]);
+                }
+                sql += ")";
+                if (missing) sql += " OR ";
+            }
+            if (missing) sql += keyRefs[k] + " IS NULL";
+            sql += ")";
+        }
+        lastBlockEnd = j;
+        std::unordered_multimap<std::int64_t, std::size_t> byFirst;
+        for (std::size_t j : want) byFirst.emplace(keys[j * arity], j);
+        Statement st(cn->handle(), sql);
+        while (st.step()) {
+            ++rowsReadCounter;
+            std::int64_t k0 = sqlite3_column_type(st.get(), rowsKeyColumn) == SQLITE_NULL
+                                  ? kNoKey
+                                  : sqlite3_column_int64(st.get(), rowsKeyColumn);
+            const auto range = byFirst.equal_range(k0);
+            for (auto it = range.first; it != range.second; ++it) {
+                const std::size_t j = it->second;
+                bool same = true;
+                for (std::size_t k = 1; k < arity && same; ++k) {
+                    const int c = rowsKeyColumn + static_cast<int>(k);
+                    const std::int64_t v = sqlite3_column_type(st.get(), c) == SQLITE_NULL
+                                               ? kNoKey
+                                               : sqlite3_column_int64(st.get(), c);
+                    same = v == keys[j * arity + k];
+                }
+                if (!same || rowStart[j] != kUnread) continue;
+                rowStart[j] = data.size();
+                for (int c = 0; c < fieldCount; ++c) appendCell(st.get(), c);
+                break;
+            }
+        }
+        // A row deleted since the keys were read shows as Null.
+        for (std::size_t j : want)
+            if (rowStart[j] == kUnread) {
+                rowStart[j] = data.size();
+                for (int c = 0; c < fieldCount; ++c) data.push_back(static_cast<char>(TNull));
+            }
+    }
 
     void appendCell(sqlite3_stmt* st, int col) {
         switch (sqlite3_column_type(st, col)) {
@@ -153,8 +315,33 @@ struct Recordset::Impl {
         }
     }
 
-    Value decode(std::size_t row, int index) const {
-        const char* p = data.data() + rowStart[row];
+    // The cell `index` of the row starting at `start`: its tag, bytes and length.
+    Tag cell(std::size_t start, int index, const char*& bytes, std::uint32_t& length) const {
+        const char* p = data.data() + start;
+        for (int i = 0;; ++i) {
+            const Tag tag = static_cast<Tag>(*p++);
+            std::uint32_t len = 0;
+            switch (tag) {
+            case TNull: break;
+            case TInt:
+            case TReal: len = 8; break;
+            case TText:
+            case TDate:
+                std::memcpy(&len, p, sizeof len);
+                p += sizeof len;
+                break;
+            }
+            if (i == index) {
+                bytes = p;
+                length = len;
+                return tag;
+            }
+            p += len;
+        }
+    }
+
+    Value decode(std::size_t start, int index) const {
+        const char* p = data.data() + start;
         for (int i = 0;; ++i) {
             const Tag tag = static_cast<Tag>(*p++);
             std::uint32_t len = 0;
@@ -203,6 +390,11 @@ struct Recordset::Impl {
     void checkOpen() const {
         if (!open) throw notOpen();
     }
+    // Open, with the keys read (for what needs the rows' count or positions).
+    void ready() {
+        checkOpen();
+        loadKeys();
+    }
 
     // Reads a statement's rows into the snapshot (rowidColumn < 0: none).
     void readRows(sqlite3_stmt* st, int rowidColumn) {
@@ -211,6 +403,7 @@ struct Recordset::Impl {
             const int rc = sqlite3_step(st);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) throw internal::sqliteError(sqlite3_db_handle(st), rc);
+            ++rowsReadCounter;
             rowStart.push_back(data.size());
             for (int c = 0; c < cols; ++c) appendCell(st, c);
             if (rowidColumn >= 0) rowids.push_back(sqlite3_column_int64(st, rowidColumn));
@@ -247,17 +440,29 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
     std::shared_ptr<const jet::Translation> tr;
     if (table) {
         d->baseTable = *table;
-        sql = "SELECT *, rowid AS __rowid__ FROM " + coltypes::quoteName(table->toStdString());
+        const std::string t = coltypes::quoteName(table->toStdString());
+        sql = "SELECT *, rowid AS __rowid__ FROM " + t;
+        d->keyed = true;
+        d->keysLoaded = false;
+        d->keysSql = "SELECT rowid FROM " + t + " ORDER BY rowid";
+        d->rowsSql = "SELECT *, rowid AS __rowid__, rowid AS __key0__ FROM " + t;
+        d->keyRefs = {"rowid"};
     } else {
         tr = ci->translation(sqlOrTable);
         if (tr->kind != jet::StatementKind::Select)
             throw Error(ErrorKind::Syntax, QStringLiteral("行を返す SELECT ステートメントではありません。"));
         sql = tr->sql;
         d->baseTable = tr->baseTable;
+        if (!tr->keysSql.empty() && params.empty()) {
+            d->keyed = true;
+            d->keysSql = tr->keysSql;
+            d->rowsSql = tr->rowsSql;
+            d->keyRefs = tr->keyRefs;
+        }
     }
 
+    // The result's columns, from the full query (prepared, not run).
     Statement st(ci->db, sql);
-    st.bind(params);
     const int cols = sqlite3_column_count(st.get());
     const bool hasRowid = table.has_value() || (tr && tr->hasRowid);
     if (hasRowid && cols > 0 &&
@@ -285,9 +490,20 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
         }
         d->origin.push_back(origin);
     }
-    d->readRows(st.get(), rowidColumn);
-    d->open = true;
-    d->pos = d->count() > 0 ? 0 : d->count();
+    if (d->keyed) {
+        d->arity = d->keyRefs.size();
+        d->rowsKeyColumn = cols;  // the keys follow the full query's columns
+        d->open = true;
+        if (d->keysLoaded) {
+            d->keysLoaded = false;
+            d->loadKeysOf(d->keysSql);
+        }
+    } else {
+        st.bind(params);
+        d->readRows(st.get(), rowidColumn);
+        d->open = true;
+        d->pos = d->count() > 0 ? 0 : d->count();
+    }
     d_ = std::move(d);
 }
 
@@ -298,31 +514,31 @@ void Recordset::close() {
 bool Recordset::isOpen() const { return d_->open; }
 
 bool Recordset::eof() const {
-    d_->checkOpen();
+    d_->ready();
     return d_->pos >= d_->count();
 }
 
 bool Recordset::bof() const {
-    d_->checkOpen();
+    d_->ready();
     return d_->pos < 0 || d_->count() == 0;
 }
 
 void Recordset::moveFirst() {
-    d_->checkOpen();
+    d_->ready();
     d_->autoUpdate(*this);
     d_->leaveDeleted();
     d_->pos = d_->count() > 0 ? 0 : d_->count();
 }
 
 void Recordset::moveLast() {
-    d_->checkOpen();
+    d_->ready();
     d_->autoUpdate(*this);
     d_->leaveDeleted();
     d_->pos = d_->count() > 0 ? d_->count() - 1 : d_->count();
 }
 
 void Recordset::moveNext() {
-    d_->checkOpen();
+    d_->ready();
     d_->autoUpdate(*this);
     if (d_->atDeleted) {  // the rows after a deleted one moved up already
         d_->atDeleted = false;
@@ -333,7 +549,7 @@ void Recordset::moveNext() {
 }
 
 void Recordset::movePrevious() {
-    d_->checkOpen();
+    d_->ready();
     d_->autoUpdate(*this);
     d_->leaveDeleted();
     if (d_->pos < 0) throw noCurrentRow();
@@ -342,7 +558,7 @@ void Recordset::movePrevious() {
 }
 
 void Recordset::move(long long n) {
-    d_->checkOpen();
+    d_->ready();
     d_->autoUpdate(*this);
     if (d_->atDeleted) {
         d_->atDeleted = false;
@@ -355,7 +571,7 @@ void Recordset::move(long long n) {
 }
 
 long long Recordset::recordCount() const {
-    d_->checkOpen();
+    d_->ready();
     return d_->count();
 }
 
@@ -367,12 +583,12 @@ void Recordset::setPageSize(long long n) {
 long long Recordset::pageSize() const { return d_->pageSize; }
 
 long long Recordset::pageCount() const {
-    d_->checkOpen();
+    d_->ready();
     return (d_->count() + d_->pageSize - 1) / d_->pageSize;
 }
 
 void Recordset::setAbsolutePage(long long page) {
-    d_->checkOpen();
+    d_->ready();
     if (page < 1) throw Error(ErrorKind::Other, QStringLiteral("ページ番号が正しくありません。"));
     d_->autoUpdate(*this);
     d_->leaveDeleted();
@@ -381,21 +597,21 @@ void Recordset::setAbsolutePage(long long page) {
 }
 
 long long Recordset::absolutePage() const {
-    d_->checkOpen();
+    d_->ready();
     if (d_->pos < 0 || d_->count() == 0) return kPosBof;
     if (d_->pos >= d_->count()) return kPosEof;
     return d_->pos / d_->pageSize + 1;
 }
 
 long long Recordset::absolutePosition() const {
-    d_->checkOpen();
+    d_->ready();
     if (d_->pos < 0 || d_->count() == 0) return kPosBof;
     if (d_->pos >= d_->count()) return kPosEof;
     return d_->pos + 1;
 }
 
 void Recordset::setAbsolutePosition(long long pos) {
-    d_->checkOpen();
+    d_->ready();
     if (pos < 1) throw Error(ErrorKind::Other, QStringLiteral("レコードの位置が正しくありません。"));
     d_->autoUpdate(*this);
     d_->leaveDeleted();
@@ -433,9 +649,28 @@ Value Recordset::field(int index) const {
         if (b) return *b;
         if (d_->edit == Impl::EditMode::Add) return Value();
     }
+    if (!d_->keysLoaded && d_->pendingAdd) return d_->decode(d_->pendingStart, index);
+    d_->ready();
     if (!d_->hasRow()) throw noCurrentRow();
-    return d_->decode(static_cast<std::size_t>(d_->pos), index);
+    return d_->decode(d_->startOf(static_cast<std::size_t>(d_->pos)), index);
 }
+
+QString Recordset::fieldText(int index) const {
+    d_->checkOpen();
+    if (index < 0 || index >= d_->fieldCount || d_->edit != Impl::EditMode::None ||
+        (!d_->keysLoaded && d_->pendingAdd))
+        return field(index).toString();
+    d_->ready();
+    if (!d_->hasRow()) throw noCurrentRow();
+    const char* p = nullptr;
+    std::uint32_t len = 0;
+    const Tag tag = d_->cell(d_->startOf(static_cast<std::size_t>(d_->pos)), index, p, len);
+    if (tag == TText) return QString::fromUtf8(p, static_cast<qsizetype>(len));
+    if (tag != TDate) return d_->decode(d_->startOf(static_cast<std::size_t>(d_->pos)), index).toString();
+    return storedDateText(p, static_cast<int>(len));
+}
+
+long long Recordset::rowsRead() { return rowsReadCounter; }
 
 // ---- editing -------------------------------------------------------------
 
@@ -458,6 +693,7 @@ void Recordset::setField(const QString& name, const Value& v) {
     if (d_->origin[static_cast<std::size_t>(i)].isEmpty())
         throw Error(ErrorKind::Other, QStringLiteral("フィールド '%1' は更新できません。").arg(name));
     if (d_->edit == Impl::EditMode::None) {
+        d_->ready();
         if (!d_->hasRow()) throw noCurrentRow();
         d_->edit = Impl::EditMode::Edit;
         d_->buffer.assign(static_cast<std::size_t>(d_->fieldCount), std::nullopt);
@@ -525,7 +761,7 @@ void Recordset::update() {
         st.step();
         rowid = sqlite3_last_insert_rowid(db);
     } else {
-        rowid = d.rowids[static_cast<std::size_t>(d.pos)];
+        rowid = d.rowidAt(static_cast<std::size_t>(d.pos));
         if (!cols.empty()) {
             std::string sql = "UPDATE " + table + " SET ";
             for (std::size_t k = 0; k < cols.size(); ++k) {
@@ -551,17 +787,24 @@ void Recordset::update() {
     select += " FROM " + table + " WHERE rowid = ?1";
     Statement st(db, select);
     sqlite3_bind_int64(st.get(), 1, rowid);
+    const std::size_t old = d.edit == Impl::EditMode::Edit ? d.startOf(static_cast<std::size_t>(d.pos)) : 0;
     const std::size_t start = d.data.size();
     if (st.step()) {
         for (int c = 0; c < d.fieldCount; ++c) {
             if (d.origin[static_cast<std::size_t>(c)].isEmpty() && d.edit == Impl::EditMode::Edit)
-                d.appendValue(d.decode(static_cast<std::size_t>(d.pos), c));  // an expression keeps its value
+                d.appendValue(d.decode(old, c));  // an expression keeps its value
             else
                 d.appendCell(st.get(), c);
         }
-        if (d.edit == Impl::EditMode::Add) {
+        if (d.edit == Impl::EditMode::Add && !d.keysLoaded) {
+            // The table's rows are not read for an add: the new row is current until they are.
+            d.pendingAdd = true;
+            d.pendingRowid = rowid;
+            d.pendingStart = start;
+        } else if (d.edit == Impl::EditMode::Add) {
             d.rowStart.push_back(start);
-            d.rowids.push_back(rowid);
+            if (d.keyed) d.keys.push_back(rowid);
+            else d.rowids.push_back(rowid);
             d.pos = d.count() - 1;
         } else {
             d.rowStart[static_cast<std::size_t>(d.pos)] = start;
@@ -579,16 +822,19 @@ void Recordset::deleteCurrent() {
         cancelUpdate();
         return;
     }
+    d.ready();
     d.edit = Impl::EditMode::None;
     d.buffer.clear();
     if (!d.hasRow()) throw noCurrentRow();
     const std::size_t row = static_cast<std::size_t>(d.pos);
     Statement st(d.cn->handle(), "DELETE FROM " + coltypes::quoteName(d.baseTable.toStdString()) +
                                      " WHERE rowid = ?1");
-    sqlite3_bind_int64(st.get(), 1, d.rowids[row]);
+    sqlite3_bind_int64(st.get(), 1, d.rowidAt(row));
     st.step();
     d.rowStart.erase(d.rowStart.begin() + static_cast<std::ptrdiff_t>(row));
-    d.rowids.erase(d.rowids.begin() + static_cast<std::ptrdiff_t>(row));
+    if (d.keyed) d.keys.erase(d.keys.begin() + static_cast<std::ptrdiff_t>(row * d.arity),
+                              d.keys.begin() + static_cast<std::ptrdiff_t>((row + 1) * d.arity));
+    else d.rowids.erase(d.rowids.begin() + static_cast<std::ptrdiff_t>(row));
     d.atDeleted = true;
 }
 

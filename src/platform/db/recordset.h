@@ -8,12 +8,20 @@
 
 namespace db {
 
-// A snapshot of a query's rows (values as they were when it ran) with a current
-// row, paging and an edit buffer. It stays valid while its connection is open.
+// A query's rows with a current row, paging and an edit buffer. It stays valid
+// while its connection is open.
 //
 // Cursor and lock types of the original program are not needed: every
-// recordset is a scrollable snapshot, and addNew/update write through to the
-// table of a table recordset or of a one-table SELECT.
+// recordset is scrollable, and addNew/update write through to the table of a
+// table recordset or of a one-table SELECT.
+//
+// Which rows, in which order, is fixed when it opens. A query over plain tables
+// reads only the rows' keys then (the rowids of its tables, in the result's
+// order) and each row's values when it is first visited, a block at a time, so
+// a list of a million rows opens without reading them; a row deleted meanwhile
+// reads as Null. Other queries (DISTINCT, UNION, aggregates, parameters) are read
+// whole when they open. A bare table name reads nothing until a row is visited,
+// so adding a row to a table reads none of its rows.
 class Recordset {
 public:
     Recordset();
@@ -52,6 +60,9 @@ public:
     Value field(const QString& name) const;
     Value field(int index) const;
     Value operator[](const QString& name) const { return field(name); }
+    // The value's text as Value::toString gives it, without building the value
+    // (a date/time is written from its stored form, with no time-zone work).
+    QString fieldText(int index) const;
     bool hasField(const QString& name) const;
 
     // Editing. setField on the current row (or the row being added) fills the edit
@@ -64,6 +75,10 @@ public:
     // Deletes the current row from its table.
     void deleteCurrent();
     bool editing() const;
+
+    // Rows every recordset of this thread has read from the database so far (keys
+    // and rows); tests check with it what an operation reads.
+    static long long rowsRead();
 
     struct Impl;
 

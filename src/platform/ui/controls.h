@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,12 @@ public:
     void remove(int index);
     void remove(const ListItem& item);
     void clear();  // every row; the columns stay
+
+    // `count` rows appended now but filled only when first needed (shown, or asked
+    // for by item(), findItem(), selectedItem()...): fill(first, last) must add()
+    // exactly the rows first..last (1-based), in order. A row it leaves out stays
+    // empty. A long list is shown this way without making every row's texts.
+    void addDeferredRows(int count, std::function<void(int first, int last)> fill);
 
     ListItem selectedItem() const;  // null when none
     void setSelectedItem(const ListItem& item);

@@ -44,7 +44,7 @@ public:
     }
     QVariant data(const QModelIndex& idx, int role) const override {
         if (!idx.isValid() || idx.row() >= rowCount()) return {};
-        const ListRow& r = *rows[idx.row()];
+        const ListRow& r = *const_cast<ListModel*>(this)->rowAt(idx.row());
         const size_t c = static_cast<size_t>(idx.column());
         switch (role) {
         case Qt::DisplayRole:
@@ -63,7 +63,7 @@ public:
     }
     bool setData(const QModelIndex& idx, const QVariant& value, int role) override {
         if (role != Qt::CheckStateRole || idx.column() != 0 || !view_->checkBoxes()) return false;
-        auto row = rows[idx.row()];
+        auto row = rowAt(idx.row());
         row->checked = value.toInt() == Qt::Checked;
         Q_EMIT dataChanged(idx, idx, {Qt::CheckStateRole});
         Q_EMIT view_->itemCheck(ListItem(row));  // only the person's tick comes this way
@@ -90,6 +90,15 @@ public:
         row->pos = pos;
         row->key = key;
         row->cells[0].text = text;
+        if (filling >= 0) {  // a deferred row being filled: it takes its place
+            if (filling >= fillEnd) throw std::runtime_error("行が多すぎます。");
+            row->pos = filling;
+            rows[static_cast<size_t>(filling++)] = row;
+            --deferred;
+            if (!key.isEmpty()) keys.insert(key, row.get());
+            return row;
+        }
+        if (deferred > 0) fillAll();
         beginInsertRows({}, pos, pos);
         rows.insert(rows.begin() + pos, row);
         for (size_t i = pos + 1; i < rows.size(); ++i) rows[i]->pos = static_cast<int>(i);
@@ -97,7 +106,53 @@ public:
         endInsertRows();
         return row;
     }
+    // The row at pos, filling it (and the deferred rows after it) when it is deferred.
+    const std::shared_ptr<ListRow>& rowAt(int pos) {
+        if (!rows[static_cast<size_t>(pos)]) fillFrom(pos);
+        return rows[static_cast<size_t>(pos)];
+    }
+    void fillFrom(int pos) {
+        constexpr int kBlock = 200;
+        int end = pos;
+        while (end < static_cast<int>(rows.size()) && end - pos < kBlock && !rows[static_cast<size_t>(end)]) ++end;
+        filling = pos;
+        fillEnd = end;
+        auto fill = deferredFill;  // the callback may clear the list
+        try {
+            if (fill) fill(pos + 1, end);
+        } catch (...) {
+            filling = -1;
+            throw;
+        }
+        filling = -1;
+        if (rows.size() < static_cast<size_t>(end)) return;  // cleared meanwhile
+        for (int i = pos; i < end; ++i)
+            if (!rows[static_cast<size_t>(i)]) {  // left out: an empty row
+                auto row = std::make_shared<ListRow>();
+                row->model = this;
+                row->pos = i;
+                rows[static_cast<size_t>(i)] = row;
+                --deferred;
+            }
+        if (deferred == 0) deferredFill = nullptr;
+    }
+    void fillAll() {
+        for (int i = 0; deferred > 0 && i < static_cast<int>(rows.size()); ++i)
+            if (!rows[static_cast<size_t>(i)]) fillFrom(i);
+    }
+    void appendDeferred(int count, std::function<void(int, int)> fill) {
+        if (count <= 0) return;
+        if (deferred > 0) fillAll();
+        const int first = rowCount();
+        beginInsertRows({}, first, first + count - 1);
+        rows.resize(rows.size() + static_cast<size_t>(count));
+        deferred = count;
+        deferredFill = std::move(fill);
+        endInsertRows();
+    }
+
     void removeRowAt(int pos) {
+        if (deferred > 0) fillAll();
         beginRemoveRows({}, pos, pos);
         auto row = rows[pos];
         if (!row->key.isEmpty()) keys.remove(row->key);
@@ -111,6 +166,8 @@ public:
         detachAll();
         rows.clear();
         keys.clear();
+        deferred = 0;
+        deferredFill = nullptr;
         endResetModel();
     }
     void appendColumn(const QString& text, Qt::Alignment align) {
@@ -127,19 +184,24 @@ public:
         endRemoveColumns();
     }
     void rowChanged(const ListRow& r, int firstCol, int lastCol) {
+        if (filling >= 0) return;  // a deferred row is being made for the view that asked
         if (lastCol >= columnCount()) lastCol = columnCount() - 1;
         if (firstCol > lastCol) return;
         Q_EMIT dataChanged(index(r.pos, firstCol), index(r.pos, lastCol));
     }
 
-    std::vector<std::shared_ptr<ListRow>> rows;
-    QHash<QString, ListRow*> keys;
+    std::vector<std::shared_ptr<ListRow>> rows;  // null: deferred
+    QHash<QString, ListRow*> keys;               // of the rows filled
+    int deferred = 0;
+    std::function<void(int, int)> deferredFill;
+    int filling = -1, fillEnd = -1;              // the deferred rows being filled
     std::vector<Column> columns;
     ListView* view_;
 
 private:
     void detachAll() {
-        for (auto& r : rows) r->model = nullptr;
+        for (auto& r : rows)
+            if (r) r->model = nullptr;
     }
 };
 
@@ -309,10 +371,11 @@ int ListView::count() const { return model_->rowCount(); }
 
 ListItem ListView::item(int index) const {
     if (index < 1 || index > count()) return {};
-    return ListItem(model_->rows[index - 1]);
+    return ListItem(model_->rowAt(index - 1));
 }
 
 ListItem ListView::findItem(const QString& key) const {
+    model_->fillAll();
     auto* r = model_->keys.value(key, nullptr);
     return r ? item(r->pos + 1) : ListItem();
 }
@@ -329,6 +392,12 @@ void ListView::remove(const ListItem& it) {
 }
 
 void ListView::clear() { model_->clearRows(); }
+
+void ListView::addDeferredRows(int n, std::function<void(int first, int last)> fill) {
+    const bool wasEmpty = count() == 0;
+    model_->appendDeferred(n, std::move(fill));
+    if (wasEmpty && count() > 0) ensureSelection();
+}
 
 ListItem ListView::selectedItem() const {
     const auto rows = selectionModel()->selectedRows();

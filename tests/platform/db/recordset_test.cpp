@@ -85,9 +85,17 @@ private Q_SLOTS:
         QCOMPARE(rs.field(QStringLiteral("最新")).toString(), QStringLiteral("2024/01/28 11:05:09"));
     }
 
+    // Read whole (no order) and read by key (ordered): the same editing.
+    void updateAndAddNew_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("read whole") << QStringLiteral("SELECT 顧客ID, 表示名, 番号, 区分, 更新日時 FROM 顧客 WHERE 番号 = 5");
+        QTest::newRow("read by key")
+            << QStringLiteral("SELECT 顧客ID, 表示名, 番号, 区分, 更新日時 FROM 顧客 WHERE 番号 = 5 ORDER BY 表示名");
+    }
     void updateAndAddNew() {
+        QFETCH(QString, sql);
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT 顧客ID, 表示名, 番号, 区分, 更新日時 FROM 顧客 WHERE 番号 = 5"), t->cn);
+        rs.open(sql, t->cn);
         rs.setField(QStringLiteral("番号"), QStringLiteral("0012"));
         rs.setField(QStringLiteral("更新日時"), QStringLiteral("2025/02/03 4:05:06"));
         QVERIFY(rs.editing());
@@ -119,6 +127,113 @@ private Q_SLOTS:
         rs.moveNext();
         QCOMPARE(rs.field(QStringLiteral("表示名")).toString(), QStringLiteral("新規"));
         QCOMPARE(dbtest::scalar(t->cn.handle(), "SELECT count(*) FROM 顧客"), QStringLiteral("95"));
+    }
+
+    // The record editors add through a recordset on the bare table: the add reads
+    // none of the table's rows; visiting rows afterwards finds them all, the new
+    // one current.
+    void addOnTableReadsNoRows() {
+        const long long before = db::Recordset::rowsRead();
+        db::Recordset rs;
+        rs.open(QStringLiteral("[顧客]"), t->cn);
+        rs.addNew();
+        rs.setField(QStringLiteral("表示名"), QStringLiteral("新規"));
+        rs.setField(QStringLiteral("番号"), 500);
+        rs.update();
+        QCOMPARE(rs.field(QStringLiteral("顧客ID")).toInt(), 96);
+        QCOMPARE(rs.field(QStringLiteral("区分")).toString(), QStringLiteral("A"));
+        QCOMPARE(db::Recordset::rowsRead() - before, 0);
+        QCOMPARE(rs.recordCount(), 96);
+        QCOMPARE(rs.absolutePosition(), 96);
+        QCOMPARE(rs.field(QStringLiteral("表示名")).toString(), QStringLiteral("新規"));
+        rs.moveFirst();
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 1);
+        rs.moveLast();
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 500);
+        // An update through the table recordset reads only the rows visited.
+        rs.setField(QStringLiteral("番号"), 501);
+        rs.update();
+        QCOMPARE(dbtest::scalar(t->cn.handle(), "SELECT count(*) FROM 顧客 WHERE 番号 = 501"), QStringLiteral("1"));
+    }
+
+    // A sorted query over tables opens with its keys and reads the rows when they are
+    // visited; it gives the same rows, values and order as the same query read whole
+    // (a parameter makes a query read whole).
+    void byKeyAsWhole_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one table") << QStringLiteral("SELECT * FROM 顧客 WHERE 番号 > %1 ORDER BY 表示名フリガナ, 番号 DESC")
+                                   << 95;
+        QTest::newRow("join") << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
+                                                "WHERE 件.件ID > %1 ORDER BY 件.名, 件.件ID")
+                              << 150;
+        QTest::newRow("left join, missing side")
+            << QStringLiteral("SELECT 顧客.番号, 件.名 FROM 顧客 LEFT JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
+                              "WHERE 顧客.番号 > %1 ORDER BY 件.名, 顧客.番号")
+            << 95 - 50 + 150;
+    }
+    void byKeyAsWhole() {
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        t->cn.execute(QStringLiteral("CREATE TABLE 件 (件ID COUNTER, 顧客ID LONG, 名 TEXT(20))"));
+        for (int i = 1; i <= 150; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 件 (顧客ID, 名) VALUES (%1, '%2')").arg(1 + i % 50).arg(i % 7));
+        db::Recordset keyed, whole;
+        const long long before = db::Recordset::rowsRead();
+        keyed.open(sql.arg(0), t->cn);
+        QCOMPARE(db::Recordset::rowsRead() - before, rows);  // the keys alone
+        whole.open(sql.arg(QStringLiteral("?")), t->cn, {0});
+        QCOMPARE(keyed.recordCount(), rows);
+        QCOMPARE(whole.recordCount(), rows);
+        QCOMPARE(keyed.fieldCount(), whole.fieldCount());
+        // From the last page backwards, then every row forwards.
+        keyed.setPageSize(10);
+        whole.setPageSize(10);
+        keyed.setAbsolutePage(keyed.pageCount());
+        whole.setAbsolutePage(whole.pageCount());
+        QCOMPARE(keyed.field(0), whole.field(0));
+        for (keyed.moveFirst(), whole.moveFirst(); !whole.eof(); keyed.moveNext(), whole.moveNext()) {
+            QVERIFY(!keyed.eof());
+            for (int f = 0; f < whole.fieldCount(); ++f) {
+                QCOMPARE(keyed.field(f), whole.field(f));
+                QCOMPARE(keyed.fieldText(f), whole.field(f).toString());
+            }
+        }
+        QVERIFY(keyed.eof());
+    }
+
+    // A page visited reads its rows (a block from it), not the rows before it; a row
+    // deleted after the open reads as Null and keeps its place.
+    void rowsReadWhenVisited() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 番号, 表示名 FROM 顧客 ORDER BY 番号"), t->cn);
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 番号 = 92"));
+        const long long before = db::Recordset::rowsRead();
+        rs.setPageSize(10);
+        rs.setAbsolutePage(10);
+        QCOMPARE(rs.field(0).toInt(), 91);
+        QCOMPARE(db::Recordset::rowsRead() - before, 4);  // 91, 93, 94, 95
+        rs.moveNext();
+        QVERIFY(rs.field(0).isNull());
+        QVERIFY(rs.fieldText(1).isEmpty());
+        rs.moveNext();
+        QCOMPARE(rs.field(0).toInt(), 93);
+        QCOMPARE(rs.recordCount(), 95);
+        QCOMPARE(db::Recordset::rowsRead() - before, 4);
+    }
+
+    // Stamps as text without building a date/time: the same text Value gives.
+    void stampTexts() {
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 更新日時 = #2024/03/04 00:00:00# WHERE 番号 = 1"));
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 番号, 更新日時 FROM 顧客 WHERE 番号 = 1 OR 番号 = 2 OR 番号 = 15 ORDER BY 番号"), t->cn);
+        const QStringList expected = {QStringLiteral("2024/03/04"), QStringLiteral("2024/01/03 2:05:09"),
+                                      QStringLiteral("2024/01/16 15:05:09")};
+        for (const QString& e : expected) {
+            QCOMPARE(rs.fieldText(1), e);
+            QCOMPARE(rs.field(1).toString(), e);
+            rs.moveNext();
+        }
     }
 
     void notUpdatable() {
