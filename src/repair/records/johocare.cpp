@@ -32,26 +32,21 @@ enum class Shown { AsStored, PrintMark, Date, Estimate, Delivery };
 
 struct FieldDef {
     int index;
-    const char16_t* name;    // the field name (CareLabel)
     const char16_t* column;  // the column of 修理
     Shown shown;
 };
 
-// Tab 0, then tab 1. Index 19 repeats 受付番号 on tab 1.
+// The value labels of tab 0, then of tab 1 (index 19 repeats 受付番号 there).
 constexpr FieldDef kFields[] = {
-    {25, u"受付番号", u"受付番号", Shown::AsStored}, {22, u"印字", u"S印字", Shown::PrintMark},
-    {0, u"状況", u"状況", Shown::AsStored},          {1, u"区分", u"区分", Shown::AsStored},
-    {17, u"受付者", u"受付者", Shown::AsStored},     {2, u"受付日", u"受付日", Shown::Date},
-    {3, u"お客様", u"お客様名", Shown::AsStored},    {4, u"TEL", u"自宅TEL", Shown::AsStored},
-    {5, u"住所", u"自宅住所", Shown::AsStored},      {6, u"会社名", u"会社名", Shown::AsStored},
-    {7, u"TEL", u"会社TEL", Shown::AsStored},        {8, u"住所", u"会社住所", Shown::AsStored},
-    {9, u"ﾒｰｶｰ", u"メーカー名", Shown::AsStored},    {10, u"品名 ", u"品名", Shown::AsStored},
-    {11, u"型番", u"型番", Shown::AsStored},         {12, u"ｼﾘｱﾙ", u"シリアル", Shown::AsStored},
-    {13, u"付属品", u"付属品", Shown::AsStored},     {14, u"見積連絡", u"見積納期", Shown::Estimate},
-    {15, u"納期連絡", u"見積納期", Shown::Delivery}, {16, u"故障内容", u"故障内容", Shown::AsStored},
-    {19, u"受付番号", u"受付番号", Shown::AsStored}, {20, u"有無償", u"有無償", Shown::AsStored},
-    {24, u"入金", u"入金", Shown::AsStored},         {18, u"担当者", u"担当者", Shown::AsStored},
-    {21, u"処置内容", u"処置内容", Shown::AsStored}, {26, u"備考", u"備考", Shown::AsStored},
+    {25, u"受付番号", Shown::AsStored}, {22, u"S印字", Shown::PrintMark}, {0, u"状況", Shown::AsStored},
+    {1, u"区分", Shown::AsStored}, {17, u"受付者", Shown::AsStored}, {2, u"受付日", Shown::Date},
+    {3, u"お客様名", Shown::AsStored}, {4, u"自宅TEL", Shown::AsStored}, {5, u"自宅住所", Shown::AsStored},
+    {6, u"会社名", Shown::AsStored}, {7, u"会社TEL", Shown::AsStored}, {8, u"会社住所", Shown::AsStored},
+    {9, u"メーカー名", Shown::AsStored}, {10, u"品名", Shown::AsStored}, {11, u"型番", Shown::AsStored},
+    {12, u"シリアル", Shown::AsStored}, {13, u"付属品", Shown::AsStored}, {14, u"見積納期", Shown::Estimate},
+    {15, u"見積納期", Shown::Delivery}, {16, u"故障内容", Shown::AsStored}, {19, u"受付番号", Shown::AsStored},
+    {20, u"有無償", Shown::AsStored}, {24, u"入金", Shown::AsStored}, {18, u"担当者", Shown::AsStored},
+    {21, u"処置内容", Shown::AsStored}, {26, u"備考", Shown::AsStored},
 };
 
 QFont gothic(double points, bool bold) {
@@ -306,12 +301,12 @@ void johocare::build() {
 
 void johocare::buildPage0() {
     QWidget* p = Picture1;
-    field(25, p, QStringLiteral("受付番号"), 30, 60, 945, 1005, 2850);
+    field(25, p, QStringLiteral("受付番号"), 30, 60, 1020, 1080, 2775);
     field(22, p, QStringLiteral("印字"), 30, 7755, 600, 8355, 700);
     field(0, p, QStringLiteral("状況"), 300, 60, 540, 600, 1000);
     field(1, p, QStringLiteral("区分"), 300, 1650, 540, 2190, 750);
-    field(17, p, QStringLiteral("受付者"), 300, 2990, 720, 3710, 1500);
-    field(2, p, QStringLiteral("受付日"), 300, 5260, 720, 5980, 3060);
+    field(17, p, QStringLiteral("受付者"), 300, 2990, 780, 3770, 1400);
+    field(2, p, QStringLiteral("受付日"), 300, 5200, 780, 5980, 3060);
     Label1 = new QLabel(p);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFrameShape(QFrame::HLine);
@@ -326,14 +321,14 @@ void johocare::buildPage0() {
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFrameShape(QFrame::HLine);
     place(Label2, 60, 1920, 8940, 30);
-    field(9, p, QStringLiteral("ﾒｰｶｰ"), 1980, 60, 945, 1005, 3400);
-    field(10, p, QStringLiteral("品名 "), 2280, 60, 945, 1005, 3400);
-    field(11, p, QStringLiteral("型番"), 2580, 60, 945, 1005, 3400);
-    field(12, p, QStringLiteral("ｼﾘｱﾙ"), 2880, 60, 945, 1005, 3400);
-    field(13, p, QStringLiteral("付属品"), 3180, 60, 945, 1005, 3400, 450);
-    field(14, p, QStringLiteral("見積連絡"), 3645, 60, 945, 1005, 1100);
-    field(15, p, QStringLiteral("納期連絡"), 3645, 2200, 945, 3145, 1100);
-    field(16, p, QStringLiteral("故障内容"), 3915, 60, 945, 1005, 3400, 825);
+    field(9, p, QStringLiteral("ﾒｰｶｰ"), 1980, 60, 1020, 1080, 3325);
+    field(10, p, QStringLiteral("品名 "), 2280, 60, 1020, 1080, 3325);
+    field(11, p, QStringLiteral("型番"), 2580, 60, 1020, 1080, 3325);
+    field(12, p, QStringLiteral("ｼﾘｱﾙ"), 2880, 60, 1020, 1080, 3325);
+    field(13, p, QStringLiteral("付属品"), 3180, 60, 1020, 1080, 3325, 450);
+    field(14, p, QStringLiteral("見積連絡"), 3645, 60, 1020, 1080, 1000);
+    field(15, p, QStringLiteral("納期連絡"), 3645, 2200, 1020, 3220, 1100);
+    field(16, p, QStringLiteral("故障内容"), 3915, 60, 1020, 1080, 3325, 825);
     ListView4 = new ui::ListView(p);
     ListView4->setObjectName(QStringLiteral("ListView4"));
     ListView4->addColumn(QStringLiteral("項目名"), 1440);
@@ -343,11 +338,11 @@ void johocare::buildPage0() {
 
 void johocare::buildPage1() {
     QWidget* p = Picture2;
-    field(19, p, QStringLiteral("受付番号"), 30, 60, 945, 1005, 1900);
-    field(20, p, QStringLiteral("有無償"), 30, 3000, 720, 3720, 1000);
+    field(19, p, QStringLiteral("受付番号"), 30, 60, 1020, 1080, 1825);
+    field(20, p, QStringLiteral("有無償"), 30, 3000, 780, 3780, 1000);
     field(24, p, QStringLiteral("入金"), 30, 4800, 540, 5340, 1000);
-    field(18, p, QStringLiteral("担当者"), 30, 6420, 720, 7140, 1860);
-    field(21, p, QStringLiteral("処置内容"), 315, 60, 945, 150, 8730, 945);
+    field(18, p, QStringLiteral("担当者"), 30, 6420, 780, 7200, 1800);
+    field(21, p, QStringLiteral("処置内容"), 315, 60, 1020, 150, 8730, 945);
     CareText[21]->move(ui::pointFromTwips(150, 600));
     CareLabel[23] = new QLabel(QStringLiteral("修理明細"), p);
     CareLabel[23]->setObjectName(QStringLiteral("CareLabel23"));
@@ -365,7 +360,7 @@ void johocare::buildPage1() {
     ListView3->addColumn(QStringLiteral("売値"), 1000, Qt::AlignRight);
     ListView3->addColumn(QStringLiteral("仕切"), 1000, Qt::AlignRight);
     place(ListView3, 150, 1815, 8730, 2200);
-    field(26, p, QStringLiteral("備考"), 4050, 60, 945, 1005, 7875, 700);
+    field(26, p, QStringLiteral("備考"), 4050, 60, 1020, 1080, 7800, 700);
 }
 
 void johocare::buildPage2() {
