@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "platform/core/settings.h"
-#include "platform/ui/fonts.h"
+#include "platform/ui/desktop.h"
 #include "customer/window/module2_lists.h"
 #include "repair/window/module3_lists.h"
 #include "shell/module1.h"
@@ -9,12 +9,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varlo3"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ヴァルロ３"));
     // The program ends only when the main menu is closed, never because the
     // splash window gave way or a window was hidden.
     QApplication::setQuitOnLastWindowClosed(false);
-    ui::installFontSubstitutions();
-    ui::installJapaneseTranslations(app);
+    // Japanese whatever the machine's locale; titles exactly as the windows set them.
+    ui::installDesktopConventions(app, QStringLiteral("ヴァルロ３"));
     core::ensureSettingsFile();
     // The main windows make themselves known to the open dialog.
     Module2::registerKokyakuWindow();

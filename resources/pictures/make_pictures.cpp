@@ -1,5 +1,5 @@
 // Draws the pictures of the launcher windows (splash, main menu, about box,
-// open/compaction/conversion banners) into PNG files.
+// open/compaction/conversion banners) and of the main windows' toolbars into PNG files.
 //
 // The PNGs are committed beside this file, so the build never runs it. To
 // redraw them after a change here, run ./make_pictures.sh in this folder.
@@ -19,6 +19,7 @@
 #include <QTextStream>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -412,6 +413,262 @@ QImage loginPicture()
     return img;
 }
 
+// ---------------------------------------------------------------- toolbar pictures
+// Small square pictures for the main windows' toolbars: a white sign on a rounded
+// square whose colour tells the group (windows and files blue, the week teal, list
+// filters green, new entries orange, help grey). Each is drawn at 16 and 32 pixels.
+
+const QColor kTeal(0x13, 0x7a, 0x7f);
+const QColor kGreen(0x2e, 0x7d, 0x32);
+const QColor kOrange(0xd9, 0x6a, 0x10);
+const QColor kGrey(0x55, 0x5f, 0x6b);
+const QColor kRed(0xb3, 0x26, 0x1e);
+
+void signText(QPainter &p, double s, const QString &text, double size = 0.78)
+{
+    QFont f = font(s * size, true);
+    QPainterPath path;
+    path.addText(QPointF(0, 0), f, text);
+    const QRectF b = path.boundingRect();
+    p.fillPath(path.translated(s / 2 - b.center().x(), s / 2 - b.center().y()), kWhite);
+}
+
+void signArrows(QPainter &p, double s, int direction, int count)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    const double w = s * (count == 2 ? 0.32 : 0.44), h = s * 0.56;
+    const double total = w * count;
+    for (int i = 0; i < count; ++i) {
+        const double x0 = s / 2 - total / 2 + i * w;
+        QPolygonF tri;
+        if (direction > 0)
+            tri << QPointF(x0, s / 2 - h / 2) << QPointF(x0 + w, s / 2) << QPointF(x0, s / 2 + h / 2);
+        else
+            tri << QPointF(x0 + w, s / 2 - h / 2) << QPointF(x0, s / 2) << QPointF(x0 + w, s / 2 + h / 2);
+        p.drawPolygon(tri);
+    }
+}
+
+void signClose(QPainter &p, double s)
+{
+    p.setPen(strokePen(s * 0.14));
+    p.drawLine(QPointF(s * 0.28, s * 0.28), QPointF(s * 0.72, s * 0.72));
+    p.drawLine(QPointF(s * 0.72, s * 0.28), QPointF(s * 0.28, s * 0.72));
+}
+
+void signFolder(QPainter &p, double s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    QPainterPath f;
+    f.moveTo(s * 0.14, s * 0.26);
+    f.lineTo(s * 0.40, s * 0.26);
+    f.lineTo(s * 0.48, s * 0.34);
+    f.lineTo(s * 0.86, s * 0.34);
+    f.lineTo(s * 0.86, s * 0.78);
+    f.lineTo(s * 0.14, s * 0.78);
+    f.closeSubpath();
+    p.drawPath(f);
+}
+
+void signPrinter(QPainter &p, double s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawRect(QRectF(s * 0.30, s * 0.16, s * 0.40, s * 0.22));              // paper in
+    p.drawRoundedRect(QRectF(s * 0.12, s * 0.38, s * 0.76, s * 0.32), s * 0.06, s * 0.06);
+    p.setBrush(kWhite);
+    p.drawRect(QRectF(s * 0.28, s * 0.60, s * 0.44, s * 0.26));              // paper out
+    QPen line(kBlue, std::max(1.0, s * 0.05));
+    p.setPen(line);
+    p.drawLine(QPointF(s * 0.34, s * 0.70), QPointF(s * 0.66, s * 0.70));
+    p.drawLine(QPointF(s * 0.34, s * 0.79), QPointF(s * 0.60, s * 0.79));
+}
+
+void signGear(QPainter &p, double s)
+{
+    QPainterPath gear;
+    const QPointF c(s / 2, s / 2);
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const double a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
+        const double r = i % 2 == 0 ? s * 0.40 : s * 0.30;
+        const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
+        const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
+        if (i == 0) gear.moveTo(p0);
+        else gear.lineTo(p0);
+        gear.lineTo(p1);
+    }
+    gear.closeSubpath();
+    QPainterPath hole;
+    hole.addEllipse(c, s * 0.12, s * 0.12);
+    p.fillPath(gear.subtracted(hole), kWhite);
+}
+
+void signSearch(QPainter &p, double s)
+{
+    p.setPen(strokePen(s * 0.11));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(s * 0.42, s * 0.42), s * 0.21, s * 0.21);
+    p.setPen(strokePen(s * 0.15));
+    p.drawLine(QPointF(s * 0.58, s * 0.58), QPointF(s * 0.80, s * 0.80));
+}
+
+void signCalendar(QPainter &p, double s, bool dot)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawRoundedRect(QRectF(s * 0.16, s * 0.20, s * 0.68, s * 0.62), s * 0.06, s * 0.06);
+    p.setBrush(kTeal);
+    p.drawRect(QRectF(s * 0.16, s * 0.20, s * 0.68, s * 0.14));
+    if (dot) {
+        p.setBrush(kRed);
+        p.drawEllipse(QPointF(s * 0.50, s * 0.58), s * 0.13, s * 0.13);
+    } else {
+        p.setBrush(kTeal);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                p.drawRect(QRectF(s * (0.24 + c * 0.19), s * (0.42 + r * 0.18), s * 0.12, s * 0.11));
+    }
+}
+
+void signCheck(QPainter &p, double s)
+{
+    p.setPen(strokePen(s * 0.15));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(s * 0.22, s * 0.52);
+    path.lineTo(s * 0.42, s * 0.72);
+    path.lineTo(s * 0.78, s * 0.30);
+    p.drawPath(path);
+}
+
+void signPerson(QPainter &p, double s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawEllipse(QPointF(s * 0.50, s * 0.32), s * 0.16, s * 0.16);
+    QPainterPath body;
+    body.moveTo(s * 0.18, s * 0.86);
+    body.cubicTo(s * 0.18, s * 0.50, s * 0.82, s * 0.50, s * 0.82, s * 0.86);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+void signBuilding(QPainter &p, double s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawRect(QRectF(s * 0.22, s * 0.16, s * 0.56, s * 0.70));
+    p.setBrush(kBlue);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            p.drawRect(QRectF(s * (0.32 + c * 0.22), s * (0.24 + r * 0.17), s * 0.13, s * 0.10));
+    p.drawRect(QRectF(s * 0.43, s * 0.72, s * 0.14, s * 0.14));
+}
+
+void signDocument(QPainter &p, double s, const QColor &lines)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    QPainterPath page;
+    page.moveTo(s * 0.22, s * 0.12);
+    page.lineTo(s * 0.62, s * 0.12);
+    page.lineTo(s * 0.78, s * 0.28);
+    page.lineTo(s * 0.78, s * 0.88);
+    page.lineTo(s * 0.22, s * 0.88);
+    page.closeSubpath();
+    p.drawPath(page);
+    p.setPen(QPen(lines, std::max(1.0, s * 0.06)));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(s * 0.32, s * (0.42 + i * 0.14)), QPointF(s * 0.68, s * (0.42 + i * 0.14)));
+}
+
+// A small "+" in a white disc at the lower right: the sign of a new entry.
+void plusBadge(QPainter &p, double s, const QColor &ground)
+{
+    const QPointF c(s * 0.78, s * 0.78);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawEllipse(c, s * 0.22, s * 0.22);
+    p.setPen(QPen(ground, std::max(1.5, s * 0.09), Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(c - QPointF(s * 0.13, 0), c + QPointF(s * 0.13, 0));
+    p.drawLine(c - QPointF(0, s * 0.13), c + QPointF(0, s * 0.13));
+}
+
+QImage toolPicture(int size, const QColor &ground, const Icon &sign, bool plus = false)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    begin(p);
+    const double s = size;
+    QLinearGradient g(0, 0, 0, s);
+    g.setColorAt(0, ground.lighter(135));
+    g.setColorAt(1, ground);
+    p.setPen(QPen(ground.darker(140), std::max(1.0, s / 16)));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.18, s * 0.18);
+    p.save();
+    if (plus) {
+        // the sign a little smaller and up-left, to leave room for the "+"
+        p.translate(s * 0.02, s * 0.02);
+        p.scale(0.82, 0.82);
+    }
+    sign(p, s);
+    p.restore();
+    if (plus) plusBadge(p, s, ground);
+    return img;
+}
+
+struct Tool {
+    const char *name;
+    QColor ground;
+    Icon sign;
+    bool plus;
+};
+
+std::vector<Tool> tools()
+{
+    auto text = [](const char *t, double size = 0.78) {
+        const QString str = QString::fromUtf8(t);
+        return Icon([str, size](QPainter &p, double s) { signText(p, s, str, size); });
+    };
+    // A menu icon (drawn for a box of size s at the origin), slightly enlarged to fill the square.
+    auto menuSign = [](Icon icon) {
+        return Icon([icon](QPainter &p, double s) {
+            p.save();
+            p.translate(-s * 0.05, -s * 0.05);
+            icon(p, s * 1.1);
+            p.restore();
+        });
+    };
+    return {
+        {"tool_customer_window", kBlue, menuSign(iconCustomer), false},
+        {"tool_repair_window", kBlue, menuSign(iconRepair), false},
+        {"tool_close", kRed, signClose, false},
+        {"tool_open", kBlue, signFolder, false},
+        {"tool_print", kBlue, signPrinter, false},
+        {"tool_settings", kGrey, signGear, false},
+        {"tool_search", kBlue, signSearch, false},
+        {"tool_week_back", kTeal, [](QPainter &p, double s) { signArrows(p, s, -1, 2); }, false},
+        {"tool_week_now", kTeal, [](QPainter &p, double s) { signCalendar(p, s, true); }, false},
+        {"tool_week_forward", kTeal, [](QPainter &p, double s) { signArrows(p, s, 1, 2); }, false},
+        {"tool_list_open", kGreen, text("続"), false},
+        {"tool_list_done", kGreen, signCheck, false},
+        {"tool_list_all", kGreen, text("全"), false},
+        {"tool_new_schedule", kOrange, [](QPainter &p, double s) { signCalendar(p, s, false); }, true},
+        {"tool_new_customer", kOrange, signPerson, true},
+        {"tool_new_subject", kOrange, text("件", 0.72), true},
+        {"tool_new_repair", kOrange, menuSign(iconRepair), true},
+        {"tool_new_log", kOrange, [](QPainter &p, double s) { signDocument(p, s, kOrange); }, true},
+        {"tool_own_company", kBlue, signBuilding, false},
+        {"tool_staff", kBlue, signPerson, false},
+        {"tool_destinations", kBlue, text("先"), false},
+        {"tool_help", kGrey, iconHelp, false},
+    };
+}
+
 bool save(const QImage &img, const QDir &dir, const QString &name)
 {
     const QString path = dir.filePath(name);
@@ -474,5 +731,10 @@ int main(int argc, char **argv)
     ok &= save(banner(QStringLiteral("コンバート"), QStringLiteral("データコンバート"), iconConvert),
                out, QStringLiteral("banner_convert.png"));
     ok &= save(loginPicture(), out, QStringLiteral("login.png"));
+    for (const Tool &t : tools()) {
+        const QString name = QString::fromLatin1(t.name);
+        ok &= save(toolPicture(16, t.ground, t.sign, t.plus), out, name + QStringLiteral(".png"));
+        ok &= save(toolPicture(32, t.ground, t.sign, t.plus), out, name + QStringLiteral("@2x.png"));
+    }
     return ok ? 0 : 1;
 }

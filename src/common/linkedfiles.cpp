@@ -8,6 +8,7 @@
 #include "common/recordeditor.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shell.h"
 
@@ -82,7 +83,7 @@ bool LinkedFiles::link(const QString& path) {
 }
 
 void LinkedFiles::addFromDialog() {
-    const std::optional<QString> file = ui::openFileName(QString(), QString(), QStringLiteral("All (*)"));
+    const std::optional<QString> file = ui::openFileName(QString(), QString(), ui::allFilesFilter());
     if (!file || file->isEmpty()) return;
     if (!cfg_.owner || !cfg_.owner()) return;
     link(*file);

@@ -18,11 +18,8 @@ ScheduleEditor::ScheduleEditor(const ScheduleSide& side) : RecordEditor(QStringL
     auto* grid = new QGridLayout(body);
     DTPicker6 = new ui::DatePicker(body);
     DTPicker6->setObjectName(QStringLiteral("DTPicker6"));
-    DTPicker7 = new QTimeEdit(body);
+    DTPicker7 = new ui::TimePicker(body);
     DTPicker7->setObjectName(QStringLiteral("DTPicker7"));
-    DTPicker7->setDisplayFormat(QStringLiteral("HH:mm"));
-    DTPicker7->setTime(QTime(0, 0));
-    ui::setImeMode(DTPicker7, ui::ImeMode::Disabled);
     yotei1 = new QLineEdit(body);
     yotei1->setObjectName(QStringLiteral("yotei1"));
     ui::setImeMode(yotei1, ui::ImeMode::Hiragana);

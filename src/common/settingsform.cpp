@@ -267,6 +267,11 @@ MarginPageWidgets buildMarginPage(QWidget* page) {
     MarginPageWidgets w{};
     auto* v = new QVBoxLayout(page);
     v->addWidget(common::settingsHeading(page, QStringLiteral("印字余白")));
+    // The boxes take the margins as the reports read them: in twips.
+    auto* unit = new QLabel(QStringLiteral("余白の単位は twip です（1440 twip = 1 インチ、567 twip ≒ 1 cm）。"), page);
+    unit->setObjectName(QStringLiteral("marginUnit"));
+    unit->setWordWrap(true);
+    v->addWidget(unit);
     auto box = [page](const QString& name) {
         auto* b = new QLineEdit(page);
         b->setObjectName(name);

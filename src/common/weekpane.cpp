@@ -10,6 +10,7 @@
 #include "common/datacore.h"
 #include "platform/db/recordset.h"
 #include "platform/db/value.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
 
@@ -48,7 +49,8 @@ WeekPane::WeekPane(QFrame* frame, WeekPaneConfig config, QObject* parent)
         label->setFrameShape(QFrame::Panel);
         ui::ListView* list = new ui::ListView(Frame4);
         list->setObjectName(QStringLiteral("ListView8_%1").arg(i));
-        list->addColumn(QStringLiteral("時刻"), 600);
+        // Wide enough for a time in the list's own font.
+        list->addColumn(QStringLiteral("時刻"), std::max(600, ui::cellWidthTwips(list, QStringLiteral("00:00"))));
         list->addColumn(QStringLiteral("予定"), 1500);
         list->setAutoFillBackground(true);
         date1[static_cast<size_t>(i)] = label;

@@ -27,6 +27,7 @@ constexpr const char* kTagProperty = "varloTag";
 menu::menu() {
     shell::initResources();
     setCaption(QStringLiteral("ヴァルロ３　メインメニュー"));
+    setMainWindow(true);
     setFixedSize(ui::sizeFromTwips(8550, 4500));
 
     Image1 = new QLabel(this);

@@ -1,14 +1,7 @@
 #include "shell/resources.h"
 
-#include <QtGlobal>
-
-static void registerPictures() { Q_INIT_RESOURCE(pictures); }
+#include "platform/ui/controls.h"
 
 namespace shell {
-void initResources() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerPictures();
-}
+void initResources() { ui::initPictures(); }
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include "common/datacore.h"
 #include "platform/core/settings.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
 #include "shell/catalogue.h"
@@ -78,7 +79,10 @@ void saiteki::Command1_Click() {
         try {
             // Compacted into a temporary file first, then put in place in one step:
             // a failure at any point leaves the data file as it was.
-            db::compactFile(Module1::dataFilePath(side, name), core::databasePassword());
+            const QString path = Module1::dataFilePath(side, name);
+            const QString password = core::databasePassword();
+            ui::runLongWork(QStringLiteral("最適化"), QStringLiteral("「 ") + name + QStringLiteral(" 」を最適化しています…"),
+                            [&] { db::compactFile(path, password); });
             done = true;
         } catch (const std::exception&) {
             done = false;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstring>
 
+#include "platform/ui/desktop.h"
+
 namespace testsupport {
 std::vector<Registration>& registry() {
     static std::vector<Registration> r;
@@ -13,6 +15,8 @@ std::vector<Registration>& registry() {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The tests see the program as it runs: Japanese whatever the machine's locale.
+    ui::installDesktopConventions(app, QStringLiteral("ヴァルロ３"));
     const char* only = nullptr;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {

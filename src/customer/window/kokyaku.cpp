@@ -41,6 +41,7 @@ std::function<void()>& kokyaku::subjectDetailHook() {
 
 kokyaku::kokyaku() {
     setCaption(QStringLiteral("顧客管理"));
+    setMainWindow(true);
     setKeyPreview(true);
     build();
     buildFinding();

@@ -49,34 +49,34 @@ enum class Command {
 // Toolbar buttons by index; Command::None marks a separator.
 struct Button {
     Command command;
-    QStyle::StandardPixmap icon;
+    const char* picture;  // one of the program's pictures
     const char* caption;
     const char* toolTip;
 };
 const std::vector<Button>& buttons() {
     static const std::vector<Button> b = {
-        {Command::SwitchToRepair, QStyle::SP_ArrowRight, "修理", "修理管理へ切り替え (F1)"},
-        {Command::None, {}, "", ""},
-        {Command::Close, QStyle::SP_DialogCloseButton, "閉じる", "閉じる (F2)"},
-        {Command::OpenAnother, QStyle::SP_DialogOpenButton, "開く", "他のデータを開く (F3)"},
-        {Command::Print, QStyle::SP_FileDialogDetailedView, "印刷", "印刷 (F4)"},
-        {Command::Settings, QStyle::SP_FileDialogInfoView, "設定", "設定 (F5)"},
-        {Command::Search, QStyle::SP_FileDialogContentsView, "検索", "検索 (F6)"},
-        {Command::None, {}, "", ""},
-        {Command::WeekBack, QStyle::SP_MediaSeekBackward, "前週", "予定表を一週間前へ (F7)"},
-        {Command::WeekNow, QStyle::SP_MediaPlay, "今週", "予定表を今週へ (F8)"},
-        {Command::WeekForward, QStyle::SP_MediaSeekForward, "次週", "予定表を一週間先へ (F9)"},
-        {Command::None, {}, "", ""},
-        {Command::OpenSubjects, QStyle::SP_DialogApplyButton, "続行", "続行の件名表示 (F10)"},
-        {Command::ClosedSubjects, QStyle::SP_DialogYesButton, "完了", "完了の件名表示 (F11)"},
-        {Command::AllSubjects, QStyle::SP_FileDialogListView, "全件", "全ての件名表示 (F12)"},
-        {Command::None, {}, "", ""},
-        {Command::NewSchedule, QStyle::SP_FileDialogNewFolder, "予定追加", "予定の追加 (Shift+F1)"},
-        {Command::NewCustomer, QStyle::SP_FileIcon, "顧客追加", "顧客の追加 (Shift+F2)"},
-        {Command::NewSubject, QStyle::SP_FileLinkIcon, "件名追加", "件名の追加 (Shift+F3)"},
-        {Command::NewLog, QStyle::SP_DialogSaveButton, "ログ追加", "ログの追加 (Shift+F4)"},
-        {Command::None, {}, "", ""},
-        {Command::Help, QStyle::SP_DialogHelpButton, "ヘルプ", "ヘルプ"},
+        {Command::SwitchToRepair, "tool_repair_window", "修理", "修理管理へ切り替え (F1)"},
+        {Command::None, nullptr, "", ""},
+        {Command::Close, "tool_close", "閉じる", "閉じる (F2)"},
+        {Command::OpenAnother, "tool_open", "開く", "他のデータを開く (F3)"},
+        {Command::Print, "tool_print", "印刷", "印刷 (F4)"},
+        {Command::Settings, "tool_settings", "設定", "設定 (F5)"},
+        {Command::Search, "tool_search", "検索", "検索 (F6)"},
+        {Command::None, nullptr, "", ""},
+        {Command::WeekBack, "tool_week_back", "前週", "予定表を一週間前へ (F7)"},
+        {Command::WeekNow, "tool_week_now", "今週", "予定表を今週へ (F8)"},
+        {Command::WeekForward, "tool_week_forward", "次週", "予定表を一週間先へ (F9)"},
+        {Command::None, nullptr, "", ""},
+        {Command::OpenSubjects, "tool_list_open", "続行", "続行の件名表示 (F10)"},
+        {Command::ClosedSubjects, "tool_list_done", "完了", "完了の件名表示 (F11)"},
+        {Command::AllSubjects, "tool_list_all", "全件", "全ての件名表示 (F12)"},
+        {Command::None, nullptr, "", ""},
+        {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
+        {Command::NewCustomer, "tool_new_customer", "顧客追加", "顧客の追加 (Shift+F2)"},
+        {Command::NewSubject, "tool_new_subject", "件名追加", "件名の追加 (Shift+F3)"},
+        {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F4)"},
+        {Command::None, nullptr, "", ""},
+        {Command::Help, "tool_help", "ヘルプ", "ヘルプ"},
     };
     return b;
 }
@@ -206,7 +206,7 @@ void kokyaku::buildFinding() {
         if (b.command == Command::None)
             Toolbar1->addSeparator();
         else
-            Toolbar1->addButton(QApplication::style()->standardIcon(b.icon), QString::fromUtf8(b.toolTip),
+            Toolbar1->addButton(b.picture, QString::fromUtf8(b.toolTip),
                                 QString::fromUtf8(b.caption));
     }
     // The bar is one small row high (420 twips): pictures only, the words in the tool tips.

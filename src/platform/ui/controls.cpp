@@ -1,6 +1,9 @@
 #include "platform/ui/controls.h"
 
 #include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
@@ -11,7 +14,16 @@
 #include "platform/ui/testing.h"
 #include "platform/ui/twips.h"
 
+static void registerPictures() { Q_INIT_RESOURCE(pictures); }
+
 namespace ui {
+
+void initPictures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerPictures();
+}
 
 QColor qbColor(int n) {
     static const QRgb palette[16] = {
@@ -91,6 +103,12 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(true);
+    // A node's text is shown whole: the column is as wide as its widest node and the
+    // tree scrolls sideways when the node texts are wider than the tree.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* it, int) { Q_EMIT nodeClick(TreeNode(this, it)); });
 }
@@ -172,6 +190,10 @@ int Toolbar::addButton(const QIcon& icon, const QString& toolTip, const QString&
     return index;
 }
 
+int Toolbar::addButton(const char* pictureName, const QString& toolTip, const QString& caption) {
+    return addButton(picture(QString::fromLatin1(pictureName)), toolTip, caption);
+}
+
 int Toolbar::addSeparator() {
     buttons_.push_back(QToolBar::addSeparator());
     return count();
@@ -187,7 +209,170 @@ void Toolbar::click(int index) {
     if (a && !a->isSeparator() && a->isEnabled()) a->trigger();
 }
 
+QIcon picture(const QString& name) {
+    initPictures();
+    QIcon icon;
+    const QString base = QStringLiteral(":/pictures/") + name;
+    if (QFile::exists(base + QStringLiteral(".png"))) icon.addFile(base + QStringLiteral(".png"));
+    if (QFile::exists(base + QStringLiteral("@2x.png"))) icon.addFile(base + QStringLiteral("@2x.png"));
+    return icon;
+}
+
 // ============================================================================ DatePicker
+
+namespace {
+
+bool numericSection(QDateTimeEdit::Section s) {
+    switch (s) {
+    case QDateTimeEdit::YearSection:
+    case QDateTimeEdit::MonthSection:
+    case QDateTimeEdit::DaySection:
+    case QDateTimeEdit::HourSection:
+    case QDateTimeEdit::MinuteSection:
+    case QDateTimeEdit::SecondSection:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class SectionTyping : public QObject {
+public:
+    explicit SectionTyping(QDateTimeEdit* box) : QObject(box), box_(box) {
+        box->installEventFilter(this);
+        if (auto* edit = box->findChild<QLineEdit*>()) edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (o == box_) {
+                typed_.clear();
+                // After the box's own focus handling has placed the cursor.
+                QTimer::singleShot(0, box_, [b = QPointer<QDateTimeEdit>(box_)] {
+                    if (b && b->hasFocus()) b->setSelectedSection(b->currentSection());
+                });
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (o != box_) {
+                typed_.clear();
+                box_->setSelectedSection(box_->currentSection());
+            }
+            break;
+        case QEvent::KeyPress:
+            if (o == box_) return key(static_cast<QKeyEvent*>(e));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    int indexOf(QDateTimeEdit::Section s) const {
+        for (int i = 0; i < box_->sectionCount(); ++i)
+            if (box_->sectionAt(i) == s) return i;
+        return -1;
+    }
+    // The next (or previous) section digits can be typed into; NoSection at the end.
+    QDateTimeEdit::Section step(QDateTimeEdit::Section from, int direction) const {
+        for (int i = indexOf(from) + direction; i >= 0 && i < box_->sectionCount(); i += direction)
+            if (numericSection(box_->sectionAt(i))) return box_->sectionAt(i);
+        return QDateTimeEdit::NoSection;
+    }
+    void select(QDateTimeEdit::Section s) {
+        typed_.clear();
+        if (s != QDateTimeEdit::NoSection) box_->setSelectedSection(s);
+    }
+    // Writes a section's value; values outside the section's range are brought into it.
+    void write(QDateTimeEdit::Section s, int v) {
+        QDate d = box_->date();
+        QTime t = box_->time();
+        auto dayIn = [](int y, int m, int day) { return std::clamp(day, 1, QDate(y, m, 1).daysInMonth()); };
+        switch (s) {
+        case QDateTimeEdit::YearSection:
+            v = std::clamp(v, 1, 9999);
+            d = QDate(v, d.month(), dayIn(v, d.month(), d.day()));
+            break;
+        case QDateTimeEdit::MonthSection:
+            v = std::clamp(v, 1, 12);
+            d = QDate(d.year(), v, dayIn(d.year(), v, d.day()));
+            break;
+        case QDateTimeEdit::DaySection:
+            d = QDate(d.year(), d.month(), dayIn(d.year(), d.month(), v));
+            break;
+        case QDateTimeEdit::HourSection:
+            t = QTime(std::clamp(v, 0, 23), t.minute(), t.second());
+            break;
+        case QDateTimeEdit::MinuteSection:
+            t = QTime(t.hour(), std::clamp(v, 0, 59), t.second());
+            break;
+        case QDateTimeEdit::SecondSection:
+            t = QTime(t.hour(), t.minute(), std::clamp(v, 0, 59));
+            break;
+        default:
+            return;
+        }
+        box_->setDateTime(QDateTime(d, t));
+    }
+    int maximum(QDateTimeEdit::Section s) const {
+        switch (s) {
+        case QDateTimeEdit::YearSection: return 9999;
+        case QDateTimeEdit::MonthSection: return 12;
+        case QDateTimeEdit::DaySection: return box_->date().daysInMonth();
+        case QDateTimeEdit::HourSection: return 23;
+        default: return 59;
+        }
+    }
+
+    bool key(QKeyEvent* ke) {
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        QDateTimeEdit::Section s = box_->currentSection();
+        if (!numericSection(s)) s = step(s, 1) != QDateTimeEdit::NoSection ? step(s, 1) : step(s, -1);
+        if (s == QDateTimeEdit::NoSection) return false;
+        const QString text = ke->text();
+        if (ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right) {
+            const auto next = step(s, ke->key() == Qt::Key_Left ? -1 : 1);
+            select(next != QDateTimeEdit::NoSection ? next : s);
+            return true;
+        }
+        if (text == QLatin1String("/") || text == QLatin1String(":") || text == QLatin1String("-") ||
+            text == QLatin1String(".")) {
+            const auto next = step(s, 1);
+            select(next != QDateTimeEdit::NoSection ? next : s);
+            return true;
+        }
+        if (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > 127) {
+            if (ke->key() != Qt::Key_Shift) typed_.clear();
+            return false;
+        }
+        typed_ += text;
+        const int value = typed_.toInt();
+        const int digits = s == QDateTimeEdit::YearSection ? 4 : 2;
+        const bool complete = typed_.size() >= digits || value * 10 > maximum(s);
+        // A year is written once whole; a partial one would fall outside the box's range.
+        if (complete || s != QDateTimeEdit::YearSection) write(s, value);
+        if (complete) {
+            const auto next = step(s, 1);
+            select(next != QDateTimeEdit::NoSection ? next : s);
+        } else {
+            box_->setSelectedSection(s);
+        }
+        return true;
+    }
+
+    QDateTimeEdit* box_;
+    QString typed_;
+};
+
+}  // namespace
+
+void typeBySections(QDateTimeEdit* box) {
+    const QString name = QStringLiteral("ui_sectiontyping");
+    if (!box->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) (new SectionTyping(box))->setObjectName(name);
+}
 
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -196,6 +381,7 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     setDate(QDate::currentDate());
     setImeMode(this, ImeMode::Disabled);
     if (lineEdit()) lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+    typeBySections(this);
 }
 
 QString DatePicker::storedText() const {
@@ -210,6 +396,14 @@ bool DatePicker::setStoredText(const QString& text) {
     if (!d.isValid()) return false;
     setDate(d);
     return true;
+}
+
+TimePicker::TimePicker(QWidget* parent) : QTimeEdit(parent) {
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    setTime(QTime(0, 0));
+    setImeMode(this, ImeMode::Disabled);
+    if (lineEdit()) lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+    typeBySections(this);
 }
 
 // ============================================================================ TabStrip

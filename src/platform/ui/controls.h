@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -219,6 +220,8 @@ class Toolbar : public QToolBar {
 public:
     explicit Toolbar(QWidget* parent = nullptr);
     int addButton(const QIcon& icon, const QString& toolTip, const QString& caption = {});
+    // A button with one of the program's pictures (picture()).
+    int addButton(const char* pictureName, const QString& toolTip, const QString& caption = {});
     int addSeparator();
     int count() const { return static_cast<int>(buttons_.size()); }
     QAction* button(int index) const;  // null when out of range
@@ -230,7 +233,22 @@ private:
     std::vector<QAction*> buttons_;
 };
 
+// One of the program's pictures by name ("tool_close" ...), from the pictures built
+// into the program (":/pictures/<name>.png", with "<name>@2x.png" for larger sizes
+// when present). A name with no picture gives a null icon.
+QIcon picture(const QString& name);
+// Registers the pictures built into the program (safe to call more than once; picture()
+// calls it).
+void initPictures();
+
 // ============================================================================ DatePicker
+// Date and time boxes take typed digits as the Windows date picker does: a click or the
+// focus selects the section (year, month, day, hour, minute) under the cursor, digits
+// fill it, and once it is complete (four digits of a year, two of the others, or a digit
+// that cannot start a longer number) the next section is selected; Left/Right, "/" and
+// ":" move between sections; Up/Down step the selected one.
+void typeBySections(QDateTimeEdit* box);
+
 // A date box with a calendar drop-down, showing "yyyy年MM月dd日 dddd" (Japanese weekday).
 // The input method is detached from it, so typing never composes into it.
 class DatePicker : public QDateEdit {
@@ -243,6 +261,13 @@ public:
     QString storedText() const;
     // Takes the first 10 characters of a stored text ("yyyy/mm/dd"); false when not a date.
     bool setStoredText(const QString& text);
+};
+
+// A time box "HH:mm" that takes typed digits like the date box; no input method.
+class TimePicker : public QTimeEdit {
+    Q_OBJECT
+public:
+    explicit TimePicker(QWidget* parent = nullptr);
 };
 
 // ============================================================================ TabStrip

@@ -1,10 +1,20 @@
 #include "platform/ui/form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <unordered_map>
 
 #include "platform/ui/controls.h"
@@ -22,6 +32,90 @@ QList<Form*>& allForms() {
     static QList<Form*> forms;
     return forms;
 }
+// Forms in the order they were shown or last activated; the last is the most recent.
+QList<QPointer<Form>>& shownOrder() {
+    static QList<QPointer<Form>> order;
+    return order;
+}
+void markShown(Form* f) {
+    auto& o = shownOrder();
+    o.removeAll(QPointer<Form>(f));
+    o.removeAll(QPointer<Form>());
+    o.append(f);
+}
+void markHidden(Form* f) {
+    shownOrder().removeAll(QPointer<Form>(f));
+}
+
+// A window that can own a dialog: a visible ordinary window or dialog, never the form
+// itself nor a window that already belongs to it.
+bool canOwn(QWidget* w, const Form* self) {
+    if (!w) return false;
+    w = w->window();
+    if (w == self || !w->isVisible()) return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+        break;
+    default:
+        return false;  // splash, tool windows, pop-ups
+    }
+    if (!self) return true;
+    const QWindow* mine = self->windowHandle();
+    for (const QWindow* t = w->windowHandle(); t && mine; t = t->transientParent())
+        if (t == mine) return false;
+    return true;
+}
+
+// The window a form is being opened for: the modal window in front, else the form shown
+// or activated last (the window manager's activation arrives late), else the active one.
+QWidget* findOpener(const Form* self) {
+    if (QWidget* m = QApplication::activeModalWidget(); canOwn(m, self)) return m->window();
+    const auto order = shownOrder();
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (canOwn(it->data(), self)) return it->data();
+    if (QWidget* a = QApplication::activeWindow(); canOwn(a, self)) return a->window();
+    return nullptr;
+}
+
+bool takesTabFocus(QWidget* w, QWidget* window) {
+    return w->window() == window && w->isEnabled() && w->isVisibleTo(window) &&
+           (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+bool isButton(const QWidget* w) { return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w); }
+
+// The control a person starts at. The focus chain is a ring (setTabOrder orders the
+// controls relative to each other), so where it starts is the order of creation; forms
+// build their buttons first as often as last. Buttons end a form's tab order, so the
+// ring starts at the first control that follows a button; with no such control (only
+// buttons, or none), at the first control.
+QWidget* firstInTabOrder(QWidget* window) {
+    QList<QWidget*> ring;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (takesTabFocus(w, window)) ring << w;
+    for (int i = 0; i < ring.size(); ++i) {
+        QWidget* before = ring[(i + ring.size() - 1) % ring.size()];
+        if (!isButton(ring[i]) && isButton(before)) return ring[i];
+    }
+    return ring.value(0);
+}
+
+// Lets a window that was just shown take its activation from the window manager first,
+// so that a window shown right after it is not put behind it a moment later.
+void awaitActivation(QWidget* window) {
+    const qint64 shownAt = window->property("ui_shownAt").toLongLong();
+    if (window->isActiveWindow() || QDateTime::currentMSecsSinceEpoch() - shownAt > 1000) return;
+    QElapsedTimer t;
+    t.start();
+    QPointer<QWidget> w(window);
+    while (w && !w->isActiveWindow() && w->isVisible() && t.elapsed() < 700) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
 void forgetDefault(Form* f) {
     auto& d = defaults();
     for (auto it = d.begin(); it != d.end(); ++it) {
@@ -54,6 +148,7 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 Form::~Form() {
     allForms().removeAll(this);
+    markHidden(this);
     forgetDefault(this);
     releaseOwners();
     endModal();
@@ -89,6 +184,7 @@ void Form::showModal() {
     if (!isLoaded()) return;
     QPointer<Form> self(this);
     ++modalDepth_;
+    prepareShowing();
     if (testing::active()) {
         show();
         testing::detail::runModalHook(*this);
@@ -117,9 +213,44 @@ void Form::showModeless(const QList<QWidget*>& ownersToDisable) {
         w->setEnabled(false);
         disabledOwners_.append(w);
     }
+    prepareShowing();
+    if (owner_ && !testing::active()) awaitActivation(owner_);
     show();
     raise();
     activateWindow();
+}
+
+void Form::prepareShowing() {
+    if (isVisible()) return;  // already placed; showing it again only raises it
+    owner_ = mainWindow_ ? nullptr : findOpener(this);
+    if (owner_ && windowType() == Qt::Window)
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint | (windowFlags() & Qt::WindowStaysOnTopHint));
+    winId();  // the native window, so that it can be tied to its owner
+    if (QWindow* w = windowHandle())
+        w->setTransientParent(owner_ ? owner_->window()->windowHandle() : nullptr);
+
+    if (!testAttribute(Qt::WA_Moved)) {
+        ensurePolished();
+        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        const QPoint centre = owner_ ? owner_->window()->frameGeometry().center()
+                                     : (screen() ? screen()->availableGeometry().center() : QPoint());
+        QScreen* s = QGuiApplication::screenAt(centre);
+        if (!s) s = screen();
+        QRect r(QPoint(0, 0), size());
+        r.moveCenter(centre);
+        if (s) {
+            const QRect avail = s->availableGeometry();
+            r.moveRight(std::min(r.right(), avail.right()));
+            r.moveBottom(std::min(r.bottom(), avail.bottom()));
+            r.moveLeft(std::max(r.left(), avail.left()));
+            r.moveTop(std::max(r.top(), avail.top()));
+        }
+        move(r.topLeft());
+    }
+
+    if (!focusWidget())
+        if (QWidget* w = firstInTabOrder(this)) w->setFocus(Qt::TabFocusReason);
 }
 
 void Form::releaseOwners() {
@@ -151,6 +282,7 @@ void Form::closeEvent(QCloseEvent* e) {
 void Form::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     if (e->spontaneous()) return;  // minimising is not leaving the form
+    markHidden(this);
     releaseOwners();
     endModal();
 }
@@ -160,7 +292,28 @@ void Form::resizeEvent(QResizeEvent* e) {
     if (loaded_ && !unloading_) Form_Resize();
 }
 
+void Form::keyPressEvent(QKeyEvent* e) {
+    // Enter that no control took: on a focused button it presses the button.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* f = focusWidget();
+        auto* b = qobject_cast<QAbstractButton*>(f);
+        if (b && (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) && b->isEnabled() &&
+            b->isVisible()) {
+            e->accept();
+            b->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool Form::event(QEvent* e) {
+    if (e->type() == QEvent::Show) {
+        markShown(this);
+        setProperty("ui_shownAt", QDateTime::currentMSecsSinceEpoch());
+    }
+    if (e->type() == QEvent::WindowActivate) markShown(this);
     if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) Form_Activate();
     return QWidget::event(e);
 }
@@ -201,6 +354,8 @@ void unloadAll() {
     }
     defaults().clear();
 }
+
+QWidget* currentWindow() { return findOpener(nullptr); }
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }

@@ -29,6 +29,17 @@
 // Modal: showModal() returns when the form is hidden or unloaded; modeless: showModeless(),
 // optionally with owner windows that stay disabled while it is open. While testing
 // (see testing.h) showModal() never waits.
+//
+// Desktop conventions every form gets when it is shown (modal or modeless):
+// - owner: a form that is not a main window (setMainWindow) belongs to the window that
+//   opened it (the active window, else the form shown or activated last): it is made
+//   transient for it, is a dialog to the window manager (no taskbar entry of its own),
+//   and is centred over it unless the form placed itself (move/setGeometry). A main
+//   window that did not place itself is centred on its screen;
+// - focus: when no control of the form has been given the focus, the first control of
+//   its tab order takes it;
+// - Enter on a focused push or tool button clicks it, as on Windows (a field's own key
+//   handlers and the form's key preview see the key first).
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -80,6 +91,13 @@ public:
     void showModeless(const QList<QWidget*>& ownersToDisable = {});
     bool isShownModal() const { return modalDepth_ > 0; }
 
+    // Main windows stand on their own: no owner, an entry of their own in the taskbar.
+    void setMainWindow(bool on) { mainWindow_ = on; }
+    bool isMainWindow() const { return mainWindow_; }
+    // The window this form was last shown for (see above); null for a main window or
+    // when nothing was open.
+    QWidget* owner() const { return owner_.data(); }
+
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& text) { setWindowTitle(text); }
 
@@ -105,6 +123,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -112,11 +131,14 @@ private:
     friend void unloadAll();
     void releaseOwners();
     void endModal();
+    void prepareShowing();
 
     bool loaded_ = false;
     bool unloading_ = false;
     bool keyPreview_ = false;
     bool redispatching_ = false;
+    bool mainWindow_ = false;
+    QPointer<QWidget> owner_;
     int modalDepth_ = 0;
     QEventLoop* loop_ = nullptr;
     QList<QPointer<QWidget>> disabledOwners_;
@@ -160,6 +182,10 @@ public:
     static T& instance() { return defaultInstance<T>(); }
     static bool loaded() { return ui::isLoaded<T>(); }
 };
+
+// The window a dialog opened now belongs to: the modal window in front, else the form
+// shown or activated last, else the active window; null when none is open.
+QWidget* currentWindow();
 
 // The hourglass pointer for the lifetime of the object.
 class BusyCursor {

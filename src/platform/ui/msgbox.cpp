@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/desktop.h"
+#include "platform/ui/form.h"
 #include "platform/ui/testing.h"
 
 namespace ui {
@@ -20,7 +22,7 @@ namespace ui {
 namespace {
 
 QString titleOr(const QString& title) {
-    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    return title.isEmpty() ? programTitle() : title;
 }
 
 // The buttons of a style's set, in order; the first is the default.
@@ -51,7 +53,7 @@ std::optional<QString> askText(const QString& prompt, const QString& title,
         testing::detail::recordInput(in);
         return in.answer;
     }
-    QDialog dlg(QApplication::activeWindow());
+    QDialog dlg(currentWindow());
     dlg.setWindowTitle(titleOr(title));
     auto* layout = new QVBoxLayout(&dlg);
     auto* label = new QLabel(prompt, &dlg);
@@ -77,7 +79,7 @@ std::optional<QString> askText(const QString& prompt, const QString& title,
 std::optional<QStringList> scriptedFiles(testing::FileDialogKind kind, const QString& caption,
                                          const QString& dir, const QString& filter) {
     if (!testing::active()) return std::nullopt;
-    testing::FileRequest r{kind, caption, dir, filter, {}};
+    testing::FileRequest r{kind, caption, dir, kind == testing::FileDialogKind::Folder || !filter.isEmpty() ? filter : allFilesFilter(), {}};
     if (auto a = testing::detail::takeFiles()) r.answer = *a;
     testing::detail::recordFileRequest(r);
     return r.answer;
@@ -109,7 +111,7 @@ int msgBox(const QString& prompt, int style, const QString& title) {
     case Information: icon = QMessageBox::Information; break;
     }
     QMessageBox box(icon, titleOr(title), prompt, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    currentWindow());
     for (int b : buttons) box.addButton(standardOf(b));
     box.setDefaultButton(standardOf(buttons.first()));
     if (buttons.contains(Cancel)) box.setEscapeButton(QMessageBox::Cancel);
@@ -136,7 +138,8 @@ std::optional<QString> openFileName(const QString& caption, const QString& direc
         if (s->isEmpty()) return std::nullopt;
         return s->first();
     }
-    QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, directory, filter);
+    QString f = QFileDialog::getOpenFileName(currentWindow(), caption, directory,
+                                               filter.isEmpty() ? allFilesFilter() : filter);
     if (f.isEmpty()) return std::nullopt;
     return f;
 }
@@ -144,7 +147,8 @@ std::optional<QString> openFileName(const QString& caption, const QString& direc
 QStringList openFileNames(const QString& caption, const QString& directory, const QString& filter) {
     if (auto s = scriptedFiles(testing::FileDialogKind::OpenMany, caption, directory, filter))
         return *s;
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, directory, filter);
+    return QFileDialog::getOpenFileNames(currentWindow(), caption, directory,
+                                               filter.isEmpty() ? allFilesFilter() : filter);
 }
 
 std::optional<QString> saveFileName(const QString& caption, const QString& directory,
@@ -153,7 +157,8 @@ std::optional<QString> saveFileName(const QString& caption, const QString& direc
         if (s->isEmpty()) return std::nullopt;
         return s->first();
     }
-    QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, directory, filter);
+    QString f = QFileDialog::getSaveFileName(currentWindow(), caption, directory,
+                                               filter.isEmpty() ? allFilesFilter() : filter);
     if (f.isEmpty()) return std::nullopt;
     return f;
 }
@@ -163,7 +168,7 @@ std::optional<QString> chooseFolder(const QString& caption, const QString& direc
         if (s->isEmpty()) return std::nullopt;
         return s->first();
     }
-    QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, directory);
+    QString f = QFileDialog::getExistingDirectory(currentWindow(), caption, directory);
     if (f.isEmpty()) return std::nullopt;
     return f;
 }

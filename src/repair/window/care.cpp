@@ -45,6 +45,7 @@ care::Hooks& care::hooks() {
 
 care::care() {
     setCaption(QStringLiteral("修理管理"));
+    setMainWindow(true);
     setKeyPreview(true);
     build();
     buildToolbar();

@@ -47,36 +47,36 @@ enum class Command {
 // Toolbar buttons by index; Command::None marks a separator.
 struct Button {
     Command command;
-    QStyle::StandardPixmap icon;
+    const char* picture;  // one of the program's pictures
     const char* caption;
     const char* toolTip;
 };
 const std::vector<Button>& buttons() {
     static const std::vector<Button> b = {
-        {Command::SwitchToCustomer, QStyle::SP_ArrowLeft, "顧客", "顧客管理へ切り替え (F1)"},
-        {Command::None, {}, "", ""},
-        {Command::Close, QStyle::SP_DialogCloseButton, "閉じる", "閉じる (F2)"},
-        {Command::OpenAnother, QStyle::SP_DialogOpenButton, "開く", "他のデータを開く (F3)"},
-        {Command::Print, QStyle::SP_FileDialogDetailedView, "印刷", "印刷 (F4)"},
-        {Command::Settings, QStyle::SP_FileDialogInfoView, "設定", "設定 (F5)"},
-        {Command::Search, QStyle::SP_FileDialogContentsView, "検索", "検索 (F6)"},
-        {Command::None, {}, "", ""},
-        {Command::WeekBack, QStyle::SP_MediaSeekBackward, "前週", "予定表を一週間前へ (F7)"},
-        {Command::WeekNow, QStyle::SP_MediaPlay, "今週", "予定表を今週へ (F8)"},
-        {Command::WeekForward, QStyle::SP_MediaSeekForward, "次週", "予定表を一週間先へ (F9)"},
-        {Command::None, {}, "", ""},
-        {Command::OpenRepairs, QStyle::SP_DialogApplyButton, "続行", "続行の修理表示 (F10)"},
-        {Command::CompletedRepairs, QStyle::SP_DialogYesButton, "完了", "完了の修理表示 (F11)"},
-        {Command::AllRepairs, QStyle::SP_FileDialogListView, "全件", "全ての修理表示 (F12)"},
-        {Command::None, {}, "", ""},
-        {Command::NewSchedule, QStyle::SP_FileDialogNewFolder, "予定追加", "予定の追加 (Shift+F1)"},
-        {Command::OwnCompany, QStyle::SP_ComputerIcon, "自社", "自社情報 (Shift+F2)"},
-        {Command::Staff, QStyle::SP_DirHomeIcon, "担当者", "担当者 (Shift+F3)"},
-        {Command::Destinations, QStyle::SP_DriveNetIcon, "修理先", "修理先 (Shift+F4)"},
-        {Command::NewRepair, QStyle::SP_FileIcon, "修理追加", "修理の追加 (Shift+F5)"},
-        {Command::NewLog, QStyle::SP_DialogSaveButton, "ログ追加", "ログの追加 (Shift+F6)"},
-        {Command::None, {}, "", ""},
-        {Command::Help, QStyle::SP_DialogHelpButton, "ヘルプ", "ヘルプ"},
+        {Command::SwitchToCustomer, "tool_customer_window", "顧客", "顧客管理へ切り替え (F1)"},
+        {Command::None, nullptr, "", ""},
+        {Command::Close, "tool_close", "閉じる", "閉じる (F2)"},
+        {Command::OpenAnother, "tool_open", "開く", "他のデータを開く (F3)"},
+        {Command::Print, "tool_print", "印刷", "印刷 (F4)"},
+        {Command::Settings, "tool_settings", "設定", "設定 (F5)"},
+        {Command::Search, "tool_search", "検索", "検索 (F6)"},
+        {Command::None, nullptr, "", ""},
+        {Command::WeekBack, "tool_week_back", "前週", "予定表を一週間前へ (F7)"},
+        {Command::WeekNow, "tool_week_now", "今週", "予定表を今週へ (F8)"},
+        {Command::WeekForward, "tool_week_forward", "次週", "予定表を一週間先へ (F9)"},
+        {Command::None, nullptr, "", ""},
+        {Command::OpenRepairs, "tool_list_open", "続行", "続行の修理表示 (F10)"},
+        {Command::CompletedRepairs, "tool_list_done", "完了", "完了の修理表示 (F11)"},
+        {Command::AllRepairs, "tool_list_all", "全件", "全ての修理表示 (F12)"},
+        {Command::None, nullptr, "", ""},
+        {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
+        {Command::OwnCompany, "tool_own_company", "自社", "自社情報 (Shift+F2)"},
+        {Command::Staff, "tool_staff", "担当者", "担当者 (Shift+F3)"},
+        {Command::Destinations, "tool_destinations", "修理先", "修理先 (Shift+F4)"},
+        {Command::NewRepair, "tool_new_repair", "修理追加", "修理の追加 (Shift+F5)"},
+        {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F6)"},
+        {Command::None, nullptr, "", ""},
+        {Command::Help, "tool_help", "ヘルプ", "ヘルプ"},
     };
     return b;
 }
@@ -168,7 +168,7 @@ void care::buildToolbar() {
         if (b.command == Command::None)
             Toolbar1->addSeparator();
         else
-            Toolbar1->addButton(QApplication::style()->standardIcon(b.icon), QString::fromUtf8(b.toolTip),
+            Toolbar1->addButton(b.picture, QString::fromUtf8(b.toolTip),
                                 QString::fromUtf8(b.caption));
     }
     // The bar is one small row high (420 twips): pictures only, the words in the tool tips.

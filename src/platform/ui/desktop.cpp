@@ -1,0 +1,142 @@
+#include "platform/ui/desktop.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QThread>
+#include <QTimer>
+#include <QTranslator>
+#include <exception>
+
+#include "platform/ui/fonts.h"
+#include "platform/ui/form.h"
+#include "platform/ui/testing.h"
+#include "platform/ui/twips.h"
+
+namespace ui {
+
+namespace {
+
+QString& title() {
+    static QString t = QStringLiteral("ヴァルロ３");
+    return t;
+}
+
+// The platform's style with a focus ring that can be seen: a two-pixel ring in the
+// highlight colour inside the focused push button, also on buttons that show only a
+// picture.
+class FocusRingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !(option->state & State_HasFocus) || !(option->state & State_Enabled))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPen pen(option->palette.color(QPalette::Active, QPalette::Highlight), 2);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
+        painter->restore();
+    }
+};
+
+// Keeps a progress window up while its work runs: no Escape, no close box.
+class KeepOpen : public QObject {
+public:
+    using QObject::QObject;
+    bool running = true;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!running) return false;
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+            return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+bool loadTranslation(QApplication& app, const QString& name) {
+    auto* tr = new QTranslator(&app);
+    if (!tr->load(QLocale(QLocale::Japanese, QLocale::Japan), name, QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete tr;
+        return false;
+    }
+    return QCoreApplication::installTranslator(tr);
+}
+
+}  // namespace
+
+void installDesktopConventions(QApplication& app, const QString& programTitle) {
+    title() = programTitle;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    installFontSubstitutions();
+    installJapaneseTranslations(app);
+    loadTranslation(app, QStringLiteral("qt"));
+    app.setStyle(new FocusRingStyle);
+}
+
+QString programTitle() { return title(); }
+
+QString allFilesFilter() { return QStringLiteral("すべてのファイル (*)"); }
+
+int cellWidthTwips(const QWidget* widget, const QString& text) {
+    const QFontMetrics fm(widget->font());
+    // A cell's text has the style's margin on both sides, and a little air.
+    const int margin = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return pxToTwips(fm.horizontalAdvance(text) + 2 * margin + 8);
+}
+
+void runLongWork(const QString& caption, const QString& text, const std::function<void()>& work) {
+    if (testing::active()) {
+        work();
+        return;
+    }
+    QProgressDialog progress(text, QString(), 0, 0, currentWindow());
+    progress.setWindowTitle(caption);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setCancelButton(nullptr);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    KeepOpen keep;
+    progress.installEventFilter(&keep);
+    progress.show();
+    QApplication::processEvents();
+
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QThread* worker = QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    // The progress window is modal: the program's other windows are painted but take no
+    // click or key until the work is done.
+    if (!worker->isFinished()) loop.exec();
+    worker->wait();
+    delete worker;
+    keep.running = false;
+    progress.close();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace ui

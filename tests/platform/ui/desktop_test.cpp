@@ -1,0 +1,261 @@
+// The desktop conventions every form gets from the forms runtime: owner windows,
+// the first field's focus, Enter on buttons, Japanese under a C locale, date and time
+// boxes that take typed digits, pictures, trees that show their texts whole.
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <stdexcept>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/testing.h"
+#include "support/testmain.h"
+
+namespace {
+
+// A main window with a button that opens a dialog.
+class Owner : public ui::FormOf<Owner> {
+    Q_OBJECT
+public:
+    Owner() {
+        setMainWindow(true);
+        resize(600, 400);
+    }
+};
+
+// A dialog whose buttons are built before its fields, as many forms are: the tab order
+// puts the fields first.
+class Entry : public ui::FormOf<Entry> {
+    Q_OBJECT
+public:
+    Entry() {
+        auto* l = new QVBoxLayout(this);
+        ok = new QPushButton(QStringLiteral("追　加"), this);
+        tool = new QToolButton(this);
+        first = new QLineEdit(this);
+        second = new QLineEdit(this);
+        l->addWidget(first);
+        l->addWidget(second);
+        l->addWidget(ok);
+        l->addWidget(tool);
+        setTabOrder(first, second);
+        setTabOrder(second, ok);
+        setTabOrder(ok, tool);
+        connect(ok, &QPushButton::clicked, this, [this] { ++clicks; });
+        connect(tool, &QToolButton::clicked, this, [this] { ++clicks; });
+    }
+    QPushButton* ok;
+    QToolButton* tool;
+    QLineEdit* first;
+    QLineEdit* second;
+    int clicks = 0;
+    static inline bool focusSecond = false;
+
+protected:
+    void Form_Load() override {
+        if (focusSecond) second->setFocus();
+    }
+};
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        ui::testing::reset();
+        Entry::focusSecond = false;
+    }
+    void cleanup() {
+        ui::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void dialogBelongsToItsOpener() {
+        Owner& main = Owner::instance();
+        main.move(100, 100);
+        main.showModeless();
+        QVERIFY(!main.windowHandle()->transientParent());
+
+        QPointer<Entry> seen;
+        QPoint centre;
+        ui::testing::onModal<Entry>([&](Entry& e) {
+            seen = &e;
+            centre = e.geometry().center();
+        });
+        Entry::instance().showModal();
+        QVERIFY(seen);
+        QCOMPARE(seen->owner(), &main);
+        QCOMPARE(seen->windowHandle()->transientParent(), main.windowHandle());
+        QCOMPARE(seen->windowType(), Qt::Dialog);  // no taskbar entry of its own
+        QVERIFY2((centre - main.frameGeometry().center()).manhattanLength() <= 10,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+
+        // A dialog opened from that dialog belongs to it, not to the main window.
+        Entry& first = *seen;
+        class Second : public ui::FormOf<Second> {};
+        Second::instance().showModeless();
+        QCOMPARE(Second::instance().owner(), &first);
+        QCOMPARE(Second::instance().windowHandle()->transientParent(), first.windowHandle());
+    }
+
+    void firstFieldHasTheFocus() {
+        Entry& e = Entry::instance();
+        e.showModeless();
+        QCOMPARE(e.focusWidget(), e.first);
+        ui::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A form that chose its field keeps it.
+        Entry::focusSecond = true;
+        Entry& f = Entry::instance();
+        f.showModeless();
+        QCOMPARE(f.focusWidget(), f.second);
+    }
+
+    void enterPressesTheFocusedButton() {
+        Entry& e = Entry::instance();
+        e.showModeless();
+        e.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        e.ok->setFocus();
+        QTest::keyClick(e.ok, Qt::Key_Return);
+        QCOMPARE(e.clicks, 1);
+        QTest::keyClick(e.ok, Qt::Key_Enter);
+        QCOMPARE(e.clicks, 2);
+        e.tool->setFocus();
+        QTest::keyClick(e.tool, Qt::Key_Return);
+        QCOMPARE(e.clicks, 3);
+        // Enter in a box is not a click, nor Ctrl+Enter on a button.
+        e.first->setFocus();
+        QTest::keyClick(e.first, Qt::Key_Return);
+        QCOMPARE(e.clicks, 3);
+        e.ok->setFocus();
+        QTest::keyClick(e.ok, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(e.clicks, 3);
+    }
+
+    void japaneseUnderACLocale() {
+        QCOMPARE(qgetenv("LC_ALL"), QByteArray("C.UTF-8"));  // as CTest runs it
+        QCOMPARE(QLocale().language(), QLocale::Japanese);
+
+        ui::DatePicker picker;
+        picker.setValue(QDate(2026, 12, 14));
+        QCalendarWidget* calendar = picker.calendarWidget();
+        QVERIFY(calendar);
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("12月"));
+        QCOMPARE(calendar->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("月"));
+
+        // File dialogs: Japanese words, and a Japanese description of "every file".
+        ui::testing::setNextFiles({{QStringLiteral("/tmp/a")}});
+        ui::openFileName(QStringLiteral("ファイル選択"));
+        QCOMPARE(ui::testing::fileRequests().back().filter, QStringLiteral("すべてのファイル (*)"));
+        QFileDialog dialog(nullptr, QString(), QString(), ui::allFilesFilter());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QCOMPARE(types->currentText(), QStringLiteral("すべてのファイル (*)"));
+        const QString label = dialog.labelText(QFileDialog::FileType);
+        QVERIFY2(label != QStringLiteral("Files of type:") && label.contains(QStringLiteral("ファイル")), qPrintable(label));
+        QCOMPARE(dialog.labelText(QFileDialog::Reject), QStringLiteral("キャンセル"));
+    }
+
+    void messageTitleIsTheProgramAlone() {
+        ui::msgBox(QStringLiteral("x"));
+        QCOMPARE(ui::testing::messages().back().title, QStringLiteral("ヴァルロ３"));
+        // The toolkit appends a display name to every window title when one is set.
+        QVERIFY(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+    }
+
+    void typedDigitsFillTheSections_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("section");  // clicked at the start of this section
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("time 1430") << "time" << 0 << "1430" << "14:30";
+        QTest::newRow("time 9 then 5") << "time" << 0 << "905" << "09:05";
+        QTest::newRow("minutes only") << "time" << 1 << "45" << "00:45";
+        QTest::newRow("time with colon") << "time" << 0 << "7:3" << "07:03";
+        QTest::newRow("date whole") << "date" << 0 << "20270305" << "2027/03/05";
+        QTest::newRow("date day 4") << "date" << 2 << "4" << "2026/12/04";
+        QTest::newRow("date month 2 day 23") << "date" << 1 << "223" << "2026/02/23";
+    }
+    void typedDigitsFillTheSections() {
+        QFETCH(QString, box);
+        QFETCH(int, section);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto* l = new QVBoxLayout(&window);
+        auto* date = new ui::DatePicker(&window);
+        date->setValue(QDate(2026, 12, 14));
+        auto* time = new ui::TimePicker(&window);
+        l->addWidget(date);
+        l->addWidget(time);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QDateTimeEdit* edit = box == QLatin1String("time") ? static_cast<QDateTimeEdit*>(time) : date;
+        auto* line = edit->findChild<QLineEdit*>();
+        QVERIFY(line);
+        // One click at the start of the section.
+        const QString text = line->text();
+        int pos = 0;
+        for (int i = 0; i < section; ++i) pos = text.indexOf(QRegularExpression(QStringLiteral("\\D")), pos) + 1;
+        int x = 0;
+        while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) <= pos) ++x;
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+        QTest::qWait(10);
+        QTest::keyClicks(edit, typed);
+        const QString got = box == QLatin1String("time") ? time->time().toString(QStringLiteral("HH:mm"))
+                                                        : date->value().toString(QStringLiteral("yyyy/MM/dd"));
+        QCOMPARE(got, shown);
+    }
+
+    void picturesAndToolbar() {
+        QVERIFY(!ui::picture(QStringLiteral("tool_close")).isNull());
+        QVERIFY(ui::picture(QStringLiteral("tool_close")).availableSizes().contains(QSize(16, 16)));
+        QVERIFY(ui::picture(QStringLiteral("no_such_picture")).isNull());
+        ui::Toolbar bar;
+        const int i = bar.addButton("tool_help", QStringLiteral("ヘルプ"), QStringLiteral("ヘルプ"));
+        QVERIFY(!bar.button(i)->icon().isNull());
+        QCOMPARE(bar.button(i)->toolTip(), QStringLiteral("ヘルプ"));
+    }
+
+    void treeShowsItsTextsWhole() {
+        ui::TreeView tree;
+        tree.resize(60, 200);
+        ui::TreeNode root = tree.add(QStringLiteral("件名"));
+        const QString day = QStringLiteral("2026/12/14(月)");
+        tree.addChild(root, day);
+        root.setExpanded(true);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QCOMPARE(tree.textElideMode(), Qt::ElideNone);
+        QVERIFY(tree.header()->sectionSize(0) >= tree.fontMetrics().horizontalAdvance(day) + tree.indentation());
+    }
+
+    void longWorkRunsAndReportsItsFailure() {
+        bool ran = false;
+        ui::runLongWork(QStringLiteral("最適化"), QStringLiteral("最適化しています"), [&] { ran = true; });
+        QVERIFY(ran);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ui::runLongWork(QStringLiteral("最適化"), QString(), [] {
+            throw std::runtime_error("x");
+        }));
+    }
+};
+
+VARLO_TEST(DesktopTest)
+#include "desktop_test.moc"
