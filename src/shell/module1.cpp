@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+#include <unistd.h>
 
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
@@ -39,9 +41,17 @@ int versionRevision() { return VARLO_VERSION_PATCH; }
 
 namespace {
 QString& lockName() {
-    // One instance per machine: the lock lies in the machine's temporary folder.
     static QString name = QStringLiteral("varlo3.lock");
     return name;
+}
+// One instance per user session: the lock lies in the session's runtime folder
+// (XDG_RUNTIME_DIR, private to the account), so other accounts on the machine
+// start their own. Without one, the temporary folder with the account's number.
+QString lockPath() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+        return QDir(runtime).filePath(lockName());
+    return QDir::temp().filePath(QStringLiteral("%1-%2").arg(::getuid()).arg(lockName()));
 }
 std::unique_ptr<QLockFile>& instanceLock() {
     static std::unique_ptr<QLockFile> lock;
@@ -60,7 +70,7 @@ void setInstanceLockName(const QString& name) {
 
 bool takeInstanceLock() {
     if (instanceLock()) return true;
-    auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(lockName()));
+    auto lock = std::make_unique<QLockFile>(lockPath());
     // A lock left behind by a program that died is taken over (its process is gone).
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) return false;
@@ -106,6 +116,8 @@ bool Main() {
         return false;
     }
     QuitOnMenuClose = true;
+    if (const QString notice = core::settingsFallbackNotice(); !notice.isEmpty())
+        ShowMessage(notice, ui::OkOnly | ui::Exclamation);
     OpenMainDb();
     MsgText.clear();
     CheckMainVersion();

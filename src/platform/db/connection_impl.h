@@ -60,6 +60,7 @@ struct Connection::Impl : jet::SchemaLookup {
     std::optional<QString> column(const QString& table, const QString& anySpelling) const override;
     QStringList columns(const QString& table) const override;
     bool isTextColumn(const QString& table, const QString& column) const override;
+    bool isDateColumn(const QString& table, const QString& column) const override;
 
     const TableInfo* info(const QString& schemaName) const;
     void loadSchema() const;

@@ -37,7 +37,9 @@ QDateTime parseStored(const char* t, int n) {
         return v;
     };
     const QDate d(num(0, 4), num(5, 2), num(8, 2));
-    const QTime tm = n >= 19 ? QTime(num(11, 2), num(14, 2), num(17, 2)) : QTime(0, 0);
+    const QTime tm = n >= 23 ? QTime(num(11, 2), num(14, 2), num(17, 2), num(20, 3))
+                     : n >= 19 ? QTime(num(11, 2), num(14, 2), num(17, 2))
+                               : QTime(0, 0);
     if (!d.isValid() || !tm.isValid()) return {};
     return QDateTime(d, tm);
 }
@@ -142,7 +144,7 @@ struct Recordset::Impl {
         case Value::Type::Text:
         case Value::Type::DateTime: {
             const bool date = v.type() == Value::Type::DateTime;
-            const QByteArray t = date ? std::get<QDateTime>(v.raw()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+            const QByteArray t = date ? internal::storedDateTimeText(std::get<QDateTime>(v.raw()))
                                       : std::get<QString>(v.raw()).toUtf8();
             data.push_back(static_cast<char>(date ? TDate : TText));
             const std::uint32_t len = static_cast<std::uint32_t>(t.size());
