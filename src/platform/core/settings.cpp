@@ -27,9 +27,10 @@ void ensureSettingsFile() {
 }
 
 namespace {
-bool& fallbackNoticed() {
-    static bool noticed = false;
-    return noticed;
+// The settings file whose fallback the person has been told of (once per file).
+QString& noticedFile() {
+    static QString path;
+    return path;
 }
 bool& fallbackPending() {
     static bool pending = false;
@@ -47,7 +48,7 @@ QString readSetting(const char* key, const QString& fallback) {
     const QFileInfo fi(path);
     if (s.status() != QSettings::NoError || !fi.isReadable() || !s.contains(k) ||
         s.value(k).toString().isEmpty()) {
-        if (!fallbackNoticed() && k == QLatin1String("Database/Password")) fallbackPending() = true;
+        if (noticedFile() != path && k == QLatin1String("Database/Password")) fallbackPending() = true;
         return fallback;
     }
     return s.value(k).toString();
@@ -58,7 +59,7 @@ QString settingsFallbackNotice() {
     databasePassword();
     if (!fallbackPending()) return {};
     fallbackPending() = false;
-    fallbackNoticed() = true;
+    noticedFile() = settingsFilePath();
     return QStringLiteral("設定ファイル %1 を読めないか、データベースのパスワードが書かれていないため、"
                           "既定のパスワードを使います。設定ファイルは書き換えていません。"
                           "内容と読み取りの権限を確認して下さい。")

@@ -45,7 +45,6 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
         f.close();
-        core::settingsFallbackNotice();  // what an earlier case left is said and done
         core::ensureSettingsFile();
         QCOMPARE(core::databasePassword(), core::defaultDatabasePassword());
         const QString notice = core::settingsFallbackNotice();

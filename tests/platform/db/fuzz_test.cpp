@@ -67,7 +67,7 @@ QString randomSql(std::mt19937& rng) {
 // A fixed schema for the translator.
 struct Schema : db::jet::SchemaLookup {
     std::optional<QString> table(const QString& name) const override {
-        for (const QString t : {QStringLiteral("ユーザー"), QStringLiteral("件名")})
+        for (const QString& t : {QStringLiteral("ユーザー"), QStringLiteral("件名")})
             if (db::fold(name) == db::fold(t)) return t;
         return std::nullopt;
     }
