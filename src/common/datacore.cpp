@@ -1,5 +1,8 @@
 #include "common/datacore.h"
 
+#include <QFileInfo>
+#include <QLocale>
+
 #include "common/programtitle.h"
 #include "platform/core/settings.h"
 #include "platform/db/error.h"
@@ -26,12 +29,52 @@ QString errorDescription(const std::exception& e) {
 
 void reportError(const std::exception& e) { message(errorDescription(e), 0); }
 
-QString stampText(const db::Value& v) { return v.toString(); }
+QString stampText(const db::Value& v) {
+    if (v.type() == db::Value::Type::DateTime) {
+        const QDateTime& t = std::get<QDateTime>(v.raw());
+        if (t.isValid() && t.time().msec() != 0)
+            return QLocale::c().toString(t, QStringLiteral("yyyy/MM/dd H:mm:ss.zzz"));
+    }
+    return v.toString();
+}
+
+std::optional<QString> currentStamp(db::Connection& cn, const QString& sql) {
+    db::Recordset rs;
+    rs.open(sql, cn);
+    if (rs.eof()) return std::nullopt;
+    return stampText(rs.field(kStampColumn));
+}
+
+namespace {
+// The side a data file belongs to by its folder (Varlo/ or Care/), if either.
+std::optional<Side> sideOfFolder(const QString& path) {
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).fileName();
+    for (const Side s : {Side::Customer, Side::Repair})
+        if (folder == sideSpec(s).folder) return s;
+    return std::nullopt;
+}
+QString sideName(Side s) { return s == Side::Customer ? QStringLiteral("顧客管理") : QStringLiteral("修理管理"); }
+// A table only the files of that side have.
+QString ownTable(Side s) { return s == Side::Customer ? QStringLiteral("ユーザー") : QStringLiteral("修理"); }
+}  // namespace
 
 bool openDataFile(db::Connection& cn, const QString& path, const QString& dataName, bool exclusive) {
     try {
         cn.open(path, core::databasePassword(),
                 exclusive ? db::Connection::Mode::Exclusive : db::Connection::Mode::Shared);
+        // A file of the other side (or of neither) is refused here, once, before
+        // the window's queries would each fail on it.
+        if (const std::optional<Side> side = sideOfFolder(path); side && !cn.hasTable(ownTable(*side))) {
+            const Side other = *side == Side::Customer ? Side::Repair : Side::Customer;
+            const bool otherSide = cn.hasTable(ownTable(other));
+            cn.close();
+            message(QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 のファイルは") +
+                        sideName(*side) + QStringLiteral("のデータファイルではありません。") +
+                        (otherSide ? QStringLiteral("（") + sideName(other) + QStringLiteral("のデータファイルです）")
+                                   : QString()),
+                    48);
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
         if (cn.isOpen()) cn.close();

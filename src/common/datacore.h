@@ -6,6 +6,7 @@
 // SideSpec (sides.h); the connection is the side's own.
 #include <QString>
 #include <exception>
+#include <optional>
 
 #include "common/sides.h"
 #include "platform/db/connection.h"
@@ -21,7 +22,9 @@ QString errorDescription(const std::exception& e);
 void reportError(const std::exception& e);
 
 // The text of a change stamp, the same for list keys, settings stamps and the
-// update check: "yyyy/MM/dd H:mm:ss", the date alone at midnight, "" for Null.
+// update check: "yyyy/MM/dd H:mm:ss", with ".zzz" when the stamp has
+// milliseconds (two saves within one second stay apart), the date alone at
+// midnight, "" for Null. What users see of a stamp is db::Value::toString().
 QString stampText(const db::Value& v);
 
 // Opens the data file at `path` on `cn`, shared or exclusive (他接続不可), with
@@ -33,6 +36,9 @@ bool openDataFile(db::Connection& cn, const QString& path, const QString& dataNa
 inline constexpr int kGoOn = 1;      // unchanged, or the user agreed to overwrite
 inline constexpr int kDeclined = 2;  // changed and the user declined
 inline constexpr int kDeleted = 3;   // the row is gone
+
+// The stampText of the 更新日時 of the row `sql` selects; nullopt when the row is gone.
+std::optional<QString> currentStamp(db::Connection& cn, const QString& sql);
 
 // Re-reads the row `sql` selects and compares its 更新日時 with `expectedStamp`.
 // Asks before overwriting a changed row. `answer` (optional) receives the

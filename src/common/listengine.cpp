@@ -164,7 +164,7 @@ void addRow(ui::ListView& list, const ListRowSpec& rowDef, const RowReader& row,
     QString key;
     for (int i = 0; i < nKeys; ++i) {
         if (i) key += QLatin1Char('-');
-        key += row.text(i);  // the stamp's text is the update check's
+        key += i == nKeys - 1 ? row.stampText(i) : row.text(i);  // the stamp's text is the update check's
     }
     ui::ListItem item = list.add(key, row.text(nKeys));
     for (int s = 0; s < nSubs; ++s) item.setSubItem(s + 1, row.text(nKeys + 1 + s));

@@ -52,6 +52,8 @@ public:
     db::Value value(int i) const { return rs_.field(columns_[static_cast<size_t>(i)]); }
     // Its text; Null gives an empty text.
     QString text(int i) const { return rs_.fieldText(columns_[static_cast<size_t>(i)]); }
+    // Its text as the update check compares it (a stamp keeps its milliseconds).
+    QString stampText(int i) const { return rs_.stampText(columns_[static_cast<size_t>(i)]); }
 
 private:
     const db::Recordset& rs_;

@@ -157,9 +157,8 @@ void RecordEditor::runChange() {
     }
     const QStringList parts = splitKey(p.recordKey ? p.recordKey() : QString());
     const QString sql = p.rowSql(parts);
-    if (p.updateCheck(sql, parts.value(p.stampPart)) != kGoOn) return;
     // A failed update keeps the dialog open with what was typed.
-    if (p.update && !p.update(parts, sql)) return;
+    if (!checkedWrite(sql, parts.value(p.stampPart), [&] { return !p.update || p.update(parts, sql); })) return;
     afterWrite(EditorAction::Change, parts);
     if (p.stayOpen) p.stayOpen(EditorAction::Change);
     else unload();
@@ -170,19 +169,45 @@ void RecordEditor::runDelete() {
     if (message(QStringLiteral("削除しますか？"), ui::YesNo + ui::Exclamation) == ui::No) return;
     const QStringList parts = splitKey(p.recordKey ? p.recordKey() : QString());
     const QString sql = p.rowSql(parts);
-    if (p.updateCheck(sql, parts.value(p.stampPart)) != kGoOn) return;
-
     // The row and its dependent rows go together, or none of them.
-    db::Connection& cn = p.file->openConnection();
     const QStringList statements = p.deleteStatements ? p.deleteStatements(parts) : QStringList();
-    {
-        db::Transaction trans(cn);
-        for (const QString& s : statements) cn.execute(s);
-        trans.commit();
-    }
+    db::Connection& cn = p.file->openConnection();
+    if (!checkedWrite(sql, parts.value(p.stampPart), [&] {
+            for (const QString& s : statements) cn.execute(s);
+            return true;
+        }))
+        return;
     afterWrite(EditorAction::Delete, parts);
     if (p.stayOpen) p.stayOpen(EditorAction::Delete);
     else unload();
+}
+
+bool RecordEditor::checkedWrite(const QString& sql, QString expectedStamp, const std::function<bool()>& write) {
+    const RecordProtocol& p = protocol_;
+    if (!p.file) {
+        if (p.updateCheck(sql, expectedStamp) != kGoOn) return false;
+        return write();
+    }
+    // The stamp is checked and the row written in one write transaction, so no
+    // other save can come between them. The question is asked outside it (nobody
+    // waits on an open dialog); after a yes the row is checked again against the
+    // stamp the person agreed to overwrite.
+    db::Connection& cn = p.file->openConnection();
+    for (;;) {
+        std::optional<QString> now;
+        {
+            db::Transaction tx(cn);
+            now = currentStamp(cn, sql);
+            if (now && *now == expectedStamp) {
+                if (!write()) return false;  // rolled back
+                tx.commit();
+                return true;
+            }
+        }
+        if (p.updateCheck(sql, expectedStamp) != kGoOn) return false;
+        if (!now) return false;
+        expectedStamp = *now;
+    }
 }
 
 void RecordEditor::afterWrite(EditorAction action, const QStringList& parts) {

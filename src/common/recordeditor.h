@@ -173,6 +173,9 @@ private:
     void runAdd();
     void runChange();
     void runDelete();
+    // Runs `write` after the update check, both in one write transaction; false
+    // when the person declined, the row is gone or the write failed.
+    bool checkedWrite(const QString& sql, QString expectedStamp, const std::function<bool()>& write);
     void afterWrite(EditorAction action, const QStringList& parts);
 
     RecordProtocol protocol_;

@@ -436,14 +436,8 @@ void admin::kokyakuDel_Click() {
     const QString name = item.text();
     MsgText = name + QStringLiteral(" を削除しますか？");
     if (ShowMessage(MsgText, ui::YesNo | ui::Exclamation) == ui::No) return;
-    if (!Module1::MainExecute(QStringLiteral("DELETE FROM main Where [No] = ?"), {item.key().mid(1).toLongLong()}))
-        return;
-    const QString file = Module1::dataFilePath(dataSide(), name);
-    if (!QFile::exists(file)) ShowMessage(Module1::fileMissingText(), ui::OkOnly);
-    else if (!QFile::remove(file))
-        ShowMessage(QStringLiteral("ファイル 『 ") + name + QStringLiteral(".mdb 』 を削除できませんでした。"),
-                    ui::OkOnly);
-    // The row is gone whatever became of the file: the list says so.
+    // A file in use is refused and keeps its row; a missing file only loses its row.
+    if (!Module1::DataDelete(dataSide(), item.key().mid(1).toLongLong(), name)) return;
     Module1::DataListLoad(dataSide(), *ListView1);
     kokyakuUp->setEnabled(false);
     kokyakuDel->setEnabled(false);

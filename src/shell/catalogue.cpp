@@ -9,6 +9,7 @@
 #include "platform/core/passwordhash.h"
 #include "platform/core/programfolder.h"
 #include "platform/db/error.h"
+#include "platform/db/files.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
@@ -150,15 +151,27 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
     QDir().mkpath(dataFolder(side));
     // A file of that name that exists already is kept as it is and the entry names it.
     bool made = false;
+    // A journal left by a writer that died belongs to the file that had this name:
+    // a new file under the name would be spoilt by it at its first open.
+    if (const QStringList left = db::companionFiles(file); !left.isEmpty()) {
+        ShowMessage(QStringLiteral("データ名 『 ") + dataName +
+                        QStringLiteral(" 』 のデータファイルの作業ファイル （") + QFileInfo(left.first()).fileName() +
+                        QStringLiteral("） が残っているため、追加できません。") + QStringLiteral("\r\n") +
+                        QStringLiteral("前にこの名前で使っていたデータファイルを元の名前に戻すか、"
+                                       "作業ファイルを別の場所に移してから追加して下さい。"),
+                    ui::OkOnly | ui::Critical);
+        return false;
+    }
     if (!QFileInfo::exists(file)) {
-        if (!QFile::copy(templatePath(side), file)) {
+        try {
+            // Made owner-only (group-shared in a shared folder), writable whatever the template's mode.
+            db::copyNewFile(templatePath(side), file);
+        } catch (const std::exception&) {
             ShowMessage(QStringLiteral("データ名 『 ") + dataName +
                             QStringLiteral(" 』 のデータファイルを作成できませんでした。"),
                         ui::OkOnly | ui::Critical);
             return false;
         }
-        // A template installed read-only must still give a writable data file.
-        QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
         made = true;
     }
     try {
@@ -202,15 +215,35 @@ bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QStr
                 ShowMessage(fileMissingText(), ui::OkOnly);
                 return false;
             }
-            if (QFileInfo::exists(to))
-                throw db::Error(db::ErrorKind::Other, QStringLiteral("同じ名前のファイルが既に存在します。"));
-            if (!QFile::rename(from, to))
-                throw db::Error(db::ErrorKind::Other, QStringLiteral("ファイルの名前を変更できませんでした。"));
+            // Only while nobody has it open; its journal, if any, goes with it.
+            db::renameFile(from, to);
         }
         trans->commit();
         return true;
     } catch (const std::exception& e) {
         if (trans) trans->rollback();
+        ReportError(e);
+        return false;
+    }
+}
+
+bool DataDelete(common::Side side, qint64 no, const QString& dataName) {
+    db::Connection* cn = nullptr;
+    bool began = false;
+    try {
+        cn = &CatalogueConnection();
+        cn->beginTrans();
+        began = true;
+        cn->execute(QStringLiteral("DELETE FROM main Where [No] = ?"), {db::Value(no)});
+        const QString file = dataFilePath(side, dataName);
+        const bool exists = QFileInfo::exists(file);
+        // Only while nobody has it open; its journal, if any, goes with it.
+        if (exists) db::removeFile(file);
+        cn->commitTrans();
+        if (!exists) ShowMessage(fileMissingText(), ui::OkOnly);
+        return true;
+    } catch (const std::exception& e) {
+        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
         ReportError(e);
         return false;
     }

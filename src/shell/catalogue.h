@@ -61,6 +61,11 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
 bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
                 const QString& lockPassword);
 // Runs a statement that changes rows on the catalogue; reports a failure and returns false.
+// Removes a data file's catalogue row and the file itself, both or neither: a
+// file someone has open is refused with the in-use message and its row stays.
+// A file already gone only says so. False after a reported failure.
+bool DataDelete(common::Side side, qint64 no, const QString& dataName);
+
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params = {});
 
 // The description shown when a file to rename or delete is missing.

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+#include <unistd.h>
 
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
@@ -40,10 +42,22 @@ int versionRevision() { return VARLO_VERSION_PATCH; }
 
 namespace {
 QString& lockName() {
-    // One instance per machine: the lock lies in the machine's temporary folder.
     static QString name = QStringLiteral("varlo3.lock");
     return name;
 }
+}  // namespace
+
+// One instance per user session: the lock lies in the session's runtime folder
+// (XDG_RUNTIME_DIR, private to the account), so other accounts on the machine
+// start their own. Without one, the temporary folder with the account's number.
+QString instanceLockPath() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+        return QDir(runtime).filePath(lockName());
+    return QDir::temp().filePath(QStringLiteral("%1-%2").arg(::getuid()).arg(lockName()));
+}
+
+namespace {
 std::unique_ptr<QLockFile>& instanceLock() {
     static std::unique_ptr<QLockFile> lock;
     return lock;
@@ -61,7 +75,7 @@ void setInstanceLockName(const QString& name) {
 
 bool takeInstanceLock() {
     if (instanceLock()) return true;
-    auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(lockName()));
+    auto lock = std::make_unique<QLockFile>(instanceLockPath());
     // A lock left behind by a program that died is taken over (its process is gone).
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) return false;
@@ -107,6 +121,8 @@ bool Main() {
         return false;
     }
     QuitOnMenuClose = true;
+    if (const QString notice = core::settingsFallbackNotice(); !notice.isEmpty())
+        ShowMessage(notice, ui::OkOnly | ui::Exclamation);
     OpenMainDb();
     MsgText.clear();
     CheckMainVersion();

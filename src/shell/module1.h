@@ -56,6 +56,9 @@ bool takeInstanceLock();
 void releaseInstanceLock();
 // Tests use their own lock name so that they never meet a running program.
 void setInstanceLockName(const QString& name);
+// Where the lock lies: the session's runtime folder (XDG_RUNTIME_DIR), else the
+// temporary folder with the account's number in the name.
+QString instanceLockPath();
 
 // Ends the program at once (the menu's unload while QuitOnMenuClose is True).
 void EndProgram();

@@ -74,6 +74,8 @@ void saiteki::Command1_Click() {
                                   ? common::Side::Customer
                                   : common::Side::Repair;
     bool done = false;
+    bool inUse = false;
+    QString reason;
     {
         ui::BusyCursor busy;
         try {
@@ -84,13 +86,19 @@ void saiteki::Command1_Click() {
             ui::runLongWork(QStringLiteral("最適化"), QStringLiteral("「 ") + name + QStringLiteral(" 」を最適化しています…"),
                             [&] { db::compactFile(path, password); });
             done = true;
-        } catch (const std::exception&) {
-            done = false;
+        } catch (const db::Error& e) {
+            inUse = e.kind() == db::ErrorKind::FileInUse;
+            reason = e.description();
+        } catch (const std::exception& e) {
+            reason = QString::fromLocal8Bit(e.what());
         }
     }
     if (!done) {
-        Module1::MsgText = QStringLiteral("「 ") + name +
-                           QStringLiteral(" 」は使用中の可能性があります。終了させてから実行して下さい。");
+        // In use: the program's own advice. Anything else: what really went wrong.
+        Module1::MsgText = inUse ? QStringLiteral("「 ") + name +
+                                       QStringLiteral(" 」は使用中の可能性があります。終了させてから実行して下さい。")
+                                 : QStringLiteral("「 ") + name + QStringLiteral(" 」を最適化できませんでした。") +
+                                       QStringLiteral("\r\n") + reason;
         Module1::ShowMessage(Module1::MsgText, ui::OkOnly | ui::Critical);
         return;
     }

@@ -1,6 +1,7 @@
 // The data core of both sides: opening shared and exclusive, the update check,
 // the parent check and the numbering of a freshly inserted row.
 #include <QDateTime>
+#include <QFile>
 
 #include "common/datacore.h"
 #include "common/programtitle.h"
@@ -147,6 +148,70 @@ private Q_SLOTS:
             QCOMPARE(shown[i].title, common::programTitle());
         }
         if (answer) QCOMPARE(given, QString::number(answer));
+    }
+
+    // Two saves of one row within the same second: the stamps still differ, so
+    // the second saver is asked. What users see of the stamp keeps the second.
+    void savesWithinOneSecondAreToldApart_data() {
+        sidetest::addSideColumn();
+        QTest::newRow("customer") << Side::Customer;
+        QTest::newRow("repair") << Side::Repair;
+    }
+    void savesWithinOneSecondAreToldApart() {
+        QFETCH(Side, side);
+        sidetest::OpenFile f;
+        QVERIFY(f.open(side));
+        const auto& t = common::sideSpec(side).numbered.front();
+        const QDateTime first = kOld.addMSecs(100);
+        const qint64 id = insertRow(f.cn, t, first);
+        const QString sql = t.rowQuery + QString::number(id);
+        const QString listed = common::stampText(sidetest::cell(f.cn, sql, QStringLiteral("更新日時")));
+        QCOMPARE(listed, QStringLiteral("2001/02/03 4:05:06.100"));
+        QCOMPARE(sidetest::cell(f.cn, sql, QStringLiteral("更新日時")).toString(), QStringLiteral("2001/02/03 4:05:06"));
+
+        db::Connection other;
+        other.open(f.path, core::databasePassword());
+        other.execute(QStringLiteral("UPDATE [%1] SET [更新日時] = ? WHERE [%2] = ?").arg(t.table, t.updateIdColumn),
+                      {db::Value(kOld.addMSecs(700)), db::Value(id)});
+        ui::testing::setNextAnswers({ui::No});
+        QCOMPARE(common::updateCheck(f.cn, sql, listed), common::kDeclined);
+        QCOMPARE(ui::testing::messages().size(), size_t(2));
+        QCOMPARE(ui::testing::messages()[0].style, 52);
+        // Stamps made by the program: later each time, even within one millisecond.
+        const QDateTime a = db::nowStamp(), b = db::nowStamp();
+        QVERIFY(a < b);
+        QVERIFY(common::stampText(db::Value(a)) != common::stampText(db::Value(b)));
+    }
+
+    // A file of the other side put in a side's folder is refused once, clearly,
+    // and left closed.
+    void fileOfTheOtherSideIsRefusedOnce_data() {
+        sidetest::addSideColumn();
+        QTest::addColumn<QString>("says");
+        QTest::newRow("repair file as customer file")
+            << Side::Customer << QStringLiteral("顧客管理のデータファイルではありません。（修理管理のデータファイルです）");
+        QTest::newRow("customer file as repair file")
+            << Side::Repair << QStringLiteral("修理管理のデータファイルではありません。（顧客管理のデータファイルです）");
+    }
+    void fileOfTheOtherSideIsRefusedOnce() {
+        QFETCH(Side, side);
+        QFETCH(QString, says);
+        testsupport::ProgramFolder folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+        const Side other = side == Side::Customer ? Side::Repair : Side::Customer;
+        const QString made = folder.addDataFile(sidetest::kindOf(other), QStringLiteral("店X"));
+        const QString path =
+            folder.path() + u'/' + common::sideSpec(side).folder + QStringLiteral("/店Y.mdb");
+        QVERIFY(QFile::copy(made, path));
+        db::Connection cn;
+        QVERIFY(!common::openDataFile(cn, path, QStringLiteral("店Y"), false));
+        QVERIFY(!cn.isOpen());
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(ui::testing::messages()[0].prompt, QStringLiteral("データ名 『 店Y 』 のファイルは") + says);
+        // The right side opens it.
+        ui::testing::reset();
+        QVERIFY(common::openDataFile(cn, made, QStringLiteral("店X"), false));
+        QVERIFY(ui::testing::messages().empty());
     }
 
     void midnightStampIsTheDateAlone() {

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QFETCH(common::Side, side);
         Pane p;
         QVERIFY(p.open(side, {entry("2024/03/11(月)", "10:00", "mon10"), entry("2024/03/11(月)", "09:30", "mon930"),
-                              entry("2024/03/13(水)", "", "wed"), entry("2024/03/13(水) ", "11:00", "odd form"),
+                              entry("2024/03/13(水)", "", "wed"), entry("2024/03/13(ｽ)", "11:00", "odd form"),
                               entry("2024/03/14(木)", "08:00", "thu"), entry("2024/03/17(日)", "23:00", "sun"),
                               entry("2024/03/18(月)", "00:00", "next week")}));
         p.hizuke->setText("2024/03/17");  // a Sunday

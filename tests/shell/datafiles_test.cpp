@@ -1,6 +1,10 @@
 // The data-file pages of the administrator window: add, change, delete, per side.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include "platform/core/settings.h"
+#include "platform/db/connection.h"
 
 #include "admintest.h"
 #include "common/sides.h"
@@ -234,6 +238,84 @@ private Q_SLOTS:
         QCOMPARE(prompts(), (QStringList{"店B を削除しますか？", "ﾌｧｲﾙが見つかりません。"}));
         QCOMPARE(entries(side, "店B"), 0);
         QCOMPARE(rows(*a.ListView1), QStringList{});
+    }
+
+    // Someone has the file open: delete and rename are refused with the in-use
+    // message, and neither the catalogue nor the folder changes.
+    void deleteAndRenameRefusedWhileInUse_data() { addSides(); }
+    void deleteAndRenameRefusedWhileInUse() {
+        QFETCH(Side, side);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(side);
+        addEntry(a, "店A");
+        const QString file = Module1::dataFilePath(side, "店A");
+        const QStringList folderBefore = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        db::Connection user;
+        user.open(file, core::databasePassword());
+
+        ui::testing::reset();
+        QVERIFY(clickRow(*a.ListView1, "店A"));
+        ui::testing::setNextAnswers({ui::Yes});
+        a.kokyakuDel->click();
+        QCOMPARE(prompts().size(), 2);
+        QVERIFY2(prompts()[1].contains(QStringLiteral("使用されています")), qPrintable(prompts()[1]));
+        QCOMPARE(entries(side, "店A"), 1);
+        QCOMPARE(rows(*a.ListView1), QStringList{"店A|"});
+
+        ui::testing::reset();
+        QVERIFY(clickRow(*a.ListView1, "店A"));
+        a.kokyakuUp->click();
+        type(a.kokyaku[0], "店Z");
+        a.kokyakuRun->click();
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY2(prompts()[0].contains(QStringLiteral("使用されています")), qPrintable(prompts()[0]));
+        QCOMPARE(entries(side, "店A"), 1);
+        QCOMPARE(entries(side, "店Z"), 0);
+        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden), folderBefore);
+
+        // Closed by its user, the same delete goes through.
+        user.close();
+        ui::testing::reset();
+        a.kokyakuExit->click();
+        QVERIFY(clickRow(*a.ListView1, "店A"));
+        ui::testing::setNextAnswers({ui::Yes});
+        a.kokyakuDel->click();
+        QCOMPARE(prompts(), QStringList{"店A を削除しますか？"});
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(entries(side, "店A"), 0);
+    }
+
+    // A journal left under a name by a writer that died: no new file may be made
+    // under that name (the journal would spoil it); the person is told why.
+    void addRefusedWhileAJournalIsLeft() {
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(Side::Customer);
+        const QString journal = core::programPath("Varlo/店C.mdb-journal");
+        QFile j(journal);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray(512, '\xd9'));
+        j.close();
+        ui::testing::reset();
+        addEntry(a, "店C");
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY2(prompts()[0].contains(QStringLiteral("店C.mdb-journal")), qPrintable(prompts()[0]));
+        QCOMPARE(lastStyle(), 16);
+        QCOMPARE(entries(Side::Customer, "店C"), 0);
+        QVERIFY(!QFile::exists(core::programPath("Varlo/店C.mdb")));
+        QCOMPARE(bytes(journal), QByteArray(512, '\xd9'));
+    }
+
+    // New data files are the owner's alone.
+    void newFileIsOwnerOnly() {
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(Side::Repair);
+        addEntry(a, "店M");
+        const auto perms = QFile::permissions(Module1::dataFilePath(Side::Repair, "店M"));
+        QVERIFY(perms & QFile::WriteOwner);
+        QVERIFY(!(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
     }
 };
 VARLO_TEST(DataFilesTest)

@@ -104,12 +104,28 @@ private Q_SLOTS:
         QCOMPARE(bytes(path), before);
         QCOMPARE(rowsIn(path, "修理"), 3);
 
-        // A missing file fails the same way.
+        // Other failures say what really went wrong: a damaged file, a missing one.
+        ui::testing::reset();
+        {
+            QFile cut(path);
+            QVERIFY(cut.resize(before.size() / 2));
+        }
+        f.Command1->click();
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY2(prompts()[0].startsWith(QStringLiteral("「 店A 」を最適化できませんでした。\r\n")) &&
+                     prompts()[0].contains(QStringLiteral("破損")),
+                 qPrintable(prompts()[0]));
+        QCOMPARE(lastStyle(), 16);
+        QCOMPARE(bytes(path).size(), before.size() / 2);
         ui::testing::reset();
         QVERIFY(QFile::remove(path));
         f.Command1->click();
-        QCOMPARE(prompts(), QStringList{"「 店A 」は使用中の可能性があります。終了させてから実行して下さい。"});
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY2(prompts()[0].startsWith(QStringLiteral("「 店A 」を最適化できませんでした。")) &&
+                     prompts()[0].contains(QStringLiteral("見つかりません")),
+                 qPrintable(prompts()[0]));
         QVERIFY(!QFile::exists(path));
+        QVERIFY(f.Command1->isEnabled());
     }
 };
 VARLO_TEST(SaitekiTest)

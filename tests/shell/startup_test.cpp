@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QTemporaryDir>
+#include <unistd.h>
 
 #include "platform/core/codepage.h"
 #include "platform/db/connection.h"
@@ -55,11 +58,32 @@ private Q_SLOTS:
         Module1::releaseInstanceLock();
     }
 
+    // The lock belongs to the account's session: another account (another
+    // runtime folder) holding its own lock does not stop this one.
+    void instanceLockIsPerSession() {
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir mine, theirs;
+        qputenv("XDG_RUNTIME_DIR", theirs.path().toLocal8Bit());
+        QLockFile other(Module1::instanceLockPath());
+        QVERIFY(other.tryLock(0));
+        QVERIFY(Module1::instanceLockPath().startsWith(theirs.path()));
+        qputenv("XDG_RUNTIME_DIR", mine.path().toLocal8Bit());
+        QVERIFY(Module1::takeInstanceLock());
+        QVERIFY(QFileInfo::exists(Module1::instanceLockPath()));
+        QVERIFY(Module1::instanceLockPath().startsWith(mine.path()));
+        Module1::releaseInstanceLock();
+        // Without a session folder: the temporary folder, with the account's number.
+        qunsetenv("XDG_RUNTIME_DIR");
+        QVERIFY(QFileInfo(Module1::instanceLockPath()).fileName().startsWith(QString::number(::getuid()) + u'-'));
+        if (saved.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", saved);
+    }
+
     void secondInstanceIsRefused() {
         testsupport::ProgramFolder folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
-        // Another running copy holds the machine's lock.
-        QLockFile other(QDir::temp().filePath(QStringLiteral("varlo3-test-%1.lock").arg(QCoreApplication::applicationPid())));
+        // Another running copy in this session holds the lock.
+        QLockFile other(Module1::instanceLockPath());
         QVERIFY(other.tryLock(0));
         QVERIFY(!Module1::Main());
         QCOMPARE(ui::testing::messages().size(), size_t(1));

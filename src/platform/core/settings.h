@@ -16,6 +16,11 @@ void ensureSettingsFile();
 QString databasePassword();
 QString previousVersionPassword();
 
+// When the settings file exists but could not give the database password (empty,
+// unreadable, no such value), the built-in one is used: this returns the words
+// that say so, once per settings file (empty otherwise, and every later time).
+QString settingsFallbackNotice();
+
 // The values a new settings file starts with.
 QString defaultDatabasePassword();
 QString defaultPreviousVersionPassword();

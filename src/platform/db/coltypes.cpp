@@ -18,10 +18,14 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
+// Two named checks, so that the error tells which rule the value broke: first
+// its kind (a whole number; a real only when it is out of range anyway, so that
+// it overflows rather than mismatches), then its range (an overflow).
 std::string wholeCheck(std::string_view q, const char* low, const char* high) {
-    std::string n(q);
-    return "CHECK(typeof(" + n + ") IN ('integer','null') AND " + n + " BETWEEN " + low + " AND " +
-           high + ")";
+    const std::string n(q);
+    const std::string range = n + " BETWEEN " + low + " AND " + high;
+    return "CONSTRAINT jet_type CHECK(typeof(" + n + ") IN ('integer','null') OR (typeof(" + n +
+           ")='real' AND NOT " + range + ")) CONSTRAINT jet_overflow CHECK(" + range + ")";
 }
 
 }  // namespace
@@ -54,12 +58,16 @@ std::string columnDefinition(Kind kind, std::string_view q, int textLength) {
     case Kind::Currency:
         return "CURRENCY CHECK(typeof(" + n + ") IN ('real','integer','null'))";
     case Kind::Text:
-        if (textLength > 0) return "TEXT(" + std::to_string(textLength) + ") COLLATE JETTEXT";
+        if (textLength > 0)
+            return "TEXT(" + std::to_string(textLength) + ") COLLATE JETTEXT CONSTRAINT jet_length CHECK(length(" + n +
+                   ") <= " + std::to_string(textLength) + ")";
         return "TEXT COLLATE JETTEXT";
     case Kind::Memo:
         return "LONGTEXT COLLATE JETTEXT";
     case Kind::DateTime:
-        return "DATETIME";
+        // Only the stored form: text of another shape would sort after every date.
+        return "DATETIME CONSTRAINT jet_type CHECK(" + n + " IS NULL OR (typeof(" + n + ")='text' AND " + n +
+               " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))";
     case Kind::Untyped:
         return "COLLATE JETTEXT";
     }

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "platform/db/connection_impl.h"
+#include "platform/db/files.h"
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
 
@@ -73,24 +74,16 @@ Error fileMissing(const QString& path) {
                  QStringLiteral("ファイル '%1' が見つかりません。").arg(QDir::toNativeSeparators(path)));
 }
 
-Error fileInUse(const QString& path) {
-    return Error(ErrorKind::FileInUse,
-                 QStringLiteral("ファイル '%1' は既に使用されています。他のユーザーが排他モードで開いているか、"
-                                "ロックされています。").arg(QFileInfo(path).fileName()));
+Error fileInUse(const QString& path) { return internal::fileInUseError(path); }
+
+Error damaged(const QString& path) {
+    return Error(ErrorKind::Damaged, internal::damagedText(QFileInfo(path).fileName()));
 }
 
 Error notDatabase(const QString& path) {
     return Error(ErrorKind::NotDatabase,
                  QStringLiteral("ファイル '%1' はこのプログラムのデータベースではありません。")
                      .arg(QFileInfo(path).fileName()));
-}
-
-bool fsyncPath(const QString& path, bool directory) {
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -144,7 +137,7 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v) {
             sqlite3_bind_null(st, index);
             break;
         }
-        const QByteArray s = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        const QByteArray s = internal::storedDateTimeText(t);
         sqlite3_bind_text(st, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         break;
     }
@@ -259,6 +252,14 @@ bool Connection::Impl::isIndexed(const QString& tableName, const QString& col) c
     return info(*t)->indexed.contains(fold(col));
 }
 
+bool Connection::Impl::isDateColumn(const QString& tableName, const QString& col) const {
+    const auto t = table(tableName);
+    if (!t) return false;
+    const TableInfo* ti = info(*t);
+    const auto it = ti->byFolded.constFind(fold(col));
+    return it != ti->byFolded.constEnd() && ti->kinds[static_cast<size_t>(*it)] == coltypes::Kind::DateTime;
+}
+
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {
     checkSchemaVersion();
     if (auto it = translations.constFind(jetSql); it != translations.constEnd()) return *it;
@@ -314,14 +315,22 @@ int Connection::Impl::selectInto(const jet::Translation& tr, const std::vector<V
 // touches: shared openers a read lock, an exclusive opener a write lock. The locks
 // conflict across processes and between connections of one process alike, and
 // are released when the connection closes (or its process dies).
+namespace internal {
+Error fileInUseError(const QString& path) {
+    return Error(ErrorKind::FileInUse,
+                 QStringLiteral("ファイル '%1' は既に使用されています。他のユーザーが排他モードで開いているか、"
+                                "ロックされています。").arg(QFileInfo(path).fileName()));
+}
+
 namespace {
 constexpr off_t kUseLockOffset = off_t(1) << 40;
+}
 
-int takeUseLock(const QString& path, Connection::Mode mode) {
+int takeUseLock(const QString& path, bool exclusive) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return -1;
     struct flock fl {};
-    fl.l_type = mode == Connection::Mode::Exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = kUseLockOffset;
     fl.l_len = 1;
@@ -338,7 +347,29 @@ void releaseUseLock(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
-}  // namespace
+
+FileShape fileShape(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return FileShape::NotSqlite;
+    const qint64 size = f.size();
+    if (size == 0) return FileShape::Empty;
+    const QByteArray h = f.read(100);
+    if (!h.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return FileShape::NotSqlite;
+    // A writer that died left its journal: SQLite puts the file right at the next open.
+    if (!companionFiles(path).isEmpty()) return FileShape::Sqlite;
+    if (h.size() < 100) return FileShape::Truncated;
+    const auto u8 = [&](int i) { return quint32(static_cast<unsigned char>(h[i])); };
+    const auto be32 = [&](int i) { return (u8(i) << 24) | (u8(i + 1) << 16) | (u8(i + 2) << 8) | u8(i + 3); };
+    quint32 pageSize = (u8(16) << 8) | u8(17);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return FileShape::Truncated;
+    // The page count in the header is valid when written by the same change as the counter.
+    const quint32 pages = be32(28);
+    if (pages != 0 && be32(92) == be32(24) && qint64(pages) * pageSize > size) return FileShape::Truncated;
+    if (size % pageSize != 0) return FileShape::Truncated;
+    return FileShape::Sqlite;
+}
+}  // namespace internal
 
 // ---- Connection ------------------------------------------------------------
 
@@ -351,14 +382,22 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     const QFileInfo fi(path);
     if (!fi.exists()) throw fileMissing(path);
     if (!fi.isFile()) throw notDatabase(path);
-    int useLock = takeUseLock(path, mode);
+    // Nothing is written to a file before it is known to be a database: SQLite
+    // would give an empty file a header at the first write lock.
+    switch (internal::fileShape(path)) {
+    case internal::FileShape::Empty:
+    case internal::FileShape::NotSqlite: throw notDatabase(path);
+    case internal::FileShape::Truncated: throw damaged(path);
+    case internal::FileShape::Sqlite: break;
+    }
+    int useLock = internal::takeUseLock(path, mode == Mode::Exclusive);
     if (useLock == -1) throw fileInUse(path);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const int ext = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        releaseUseLock(useLock);
+        internal::releaseUseLock(useLock);
         if ((ext & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path)) throw fileMissing(path);
         throw internal::sqliteError(nullptr, ext);
     }
@@ -386,17 +425,19 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
                 }
             }
         }
-        if (!found) throw notDatabase(path);
+        if (!found) throw Error(ErrorKind::NoSuchTable, QString());  // an SQLite file, not one of ours
         if (!verifyPassword(hash, password))
             throw Error(ErrorKind::WrongPassword,
                         QStringLiteral("データベースのパスワードが正しくありません。"));
     } catch (const Error& e) {
         sqlite3_close_v2(db);
-        releaseUseLock(useLock);
+        internal::releaseUseLock(useLock);
         switch (e.kind()) {
         case ErrorKind::FileInUse: throw fileInUse(path);
-        case ErrorKind::NoSuchTable:
-        case ErrorKind::NotDatabase: throw notDatabase(path);
+        case ErrorKind::Damaged:
+        // The header says SQLite, yet SQLite cannot read it: damaged, not foreign.
+        case ErrorKind::NotDatabase: throw damaged(path);
+        case ErrorKind::NoSuchTable: throw notDatabase(path);
         default: throw;
         }
     }
@@ -408,6 +449,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     d_->transDepth = 0;
     d_->schemaVersion = -1;
     d_->invalidateSchema();
+    removeStaleTemporaries(fi.absolutePath());
 }
 
 void Connection::create(const QString& path, const QString& password) {
@@ -416,10 +458,13 @@ void Connection::create(const QString& path, const QString& password) {
         throw Error(ErrorKind::Other,
                     QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(path)));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Made owner-only (or for the group of a shared folder) before SQLite writes to it.
+    const bool made = createEmptyFile(path);
+    const int rc = made ? sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+                        : SQLITE_CANTOPEN;
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
+        if (made) QFile::remove(path);
         throw Error(ErrorKind::Other,
                     QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(path)));
     }
@@ -454,7 +499,7 @@ void Connection::close() {
     d_->invalidateSchema();
     sqlite3_close_v2(d_->db);
     d_->db = nullptr;
-    releaseUseLock(d_->useLockFd);
+    internal::releaseUseLock(d_->useLockFd);
     d_->transDepth = 0;
 }
 
@@ -557,7 +602,8 @@ bool Connection::hasColumn(const QString& table, const QString& column) const {
 
 void Connection::compactInto(const QString& targetPath) {
     d_->ensureOpen();
-    if (QFileInfo::exists(targetPath))
+    // An empty file made beforehand (with the permissions it must have) is filled.
+    if (QFileInfo::exists(targetPath) && QFileInfo(targetPath).size() > 0)
         throw Error(ErrorKind::Other,
                     QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(targetPath)));
     Statement st(d_->db, "VACUUM INTO ?1");
@@ -572,38 +618,5 @@ void Connection::compactInto(const QString& targetPath) {
 }
 
 sqlite3* Connection::handle() const { return d_->db; }
-
-void compactFile(const QString& path, const QString& password) {
-    Connection cn;
-    cn.open(path, password, Connection::Mode::Exclusive);
-    const QFileInfo fi(path);
-    const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
-                        QStringLiteral(".compact-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(tmp);
-    try {
-        cn.compactInto(tmp);
-        {
-            // The copy must open as one of ours with the same password.
-            Connection check;
-            check.open(tmp, password, Connection::Mode::Exclusive);
-            Statement st(check.handle(), "PRAGMA quick_check");
-            if (!st.step() || QString::fromUtf8(reinterpret_cast<const char*>(
-                                  sqlite3_column_text(st.get(), 0))) != QLatin1String("ok"))
-                throw Error(ErrorKind::Other, QStringLiteral("最適化したファイルを確認できませんでした。"));
-        }
-        if (!fsyncPath(tmp, false))
-            throw Error(ErrorKind::Other, QStringLiteral("最適化したファイルを書き込めませんでした。"));
-        // Replace while the original is still held exclusively, so nobody opens
-        // it in between.
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
-            throw Error(ErrorKind::Other,
-                        QStringLiteral("ファイル '%1' を置き換えられませんでした。").arg(fi.fileName()));
-        fsyncPath(fi.absolutePath(), true);
-    } catch (...) {
-        QFile::remove(tmp);
-        throw;
-    }
-    cn.close();
-}
 
 }  // namespace db

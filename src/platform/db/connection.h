@@ -56,7 +56,8 @@ public:
     bool hasTable(const QString& name) const;
     bool hasColumn(const QString& table, const QString& column) const;
 
-    // Copies the database into a new compact file (VACUUM INTO). The target must not exist.
+    // Copies the database into a new compact file (VACUUM INTO). The target must
+    // not exist, or be an empty file.
     void compactInto(const QString& targetPath);
 
     sqlite3* handle() const;
@@ -69,7 +70,8 @@ private:
 };
 
 // Compacts a closed file: copies it compacted into a temporary file beside it,
-// then replaces the original atomically. Any failure leaves the original as it was.
+// then replaces the original atomically, keeping its permissions and owner. Any
+// failure leaves the original as it was. See files.h for the other file operations.
 void compactFile(const QString& path, const QString& password);
 
 }  // namespace db

@@ -62,6 +62,7 @@ struct Connection::Impl : jet::SchemaLookup {
     QStringList columns(const QString& table) const override;
     bool isTextColumn(const QString& table, const QString& column) const override;
     bool isIndexed(const QString& table, const QString& column) const override;
+    bool isDateColumn(const QString& table, const QString& column) const override;
 
     const TableInfo* info(const QString& schemaName) const;
     void loadSchema() const;

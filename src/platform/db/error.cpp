@@ -24,6 +24,12 @@ QString after(const QString& msg, const QString& prefix) {
 
 }  // namespace
 
+QString damagedText(const QString& fileName) {
+    const QString which = fileName.isEmpty() ? QStringLiteral("データベースファイル")
+                                             : QStringLiteral("ファイル '%1'").arg(fileName);
+    return which + QStringLiteral("は破損しています。バックアップから元に戻してください。");
+}
+
 Error sqliteError(sqlite3* db, int rc) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const int primary = rc & 0xff;
@@ -37,8 +43,7 @@ Error sqliteError(sqlite3* db, int rc) {
         return Error(ErrorKind::NotDatabase,
                      QStringLiteral("このファイルはデータベースではありません。"));
     case SQLITE_CORRUPT:
-        return Error(ErrorKind::NotDatabase,
-                     QStringLiteral("データベースファイルが壊れています。"));
+        return Error(ErrorKind::Damaged, damagedText());
     case SQLITE_CANTOPEN:
         return Error(ErrorKind::FileMissing,
                      QStringLiteral("ファイルを開けません。ファイルが存在し、読み書きできることを確認してください。"));
@@ -55,8 +60,17 @@ Error sqliteError(sqlite3* db, int rc) {
     case SQLITE_TOOBIG:
         return Error(ErrorKind::Other, QStringLiteral("値が大きすぎます。"));
     case SQLITE_CONSTRAINT:
-        if (rc == SQLITE_CONSTRAINT_CHECK || msg.startsWith(QLatin1String("CHECK constraint failed")))
+        if (rc == SQLITE_CONSTRAINT_CHECK || msg.startsWith(QLatin1String("CHECK constraint failed"))) {
+            // The column checks are named by the rule they keep (see coltypes.cpp).
+            const QString failed = msg.mid(msg.indexOf(QLatin1Char(':')) + 1).trimmed();
+            if (failed == QLatin1String("jet_length"))
+                return Error(ErrorKind::TooLong,
+                             QStringLiteral("フィールドが小さすぎて、追加しようとしたデータをすべて格納できません。"
+                                            "挿入または貼り付けるデータを少なくしてください。"));
+            if (failed == QLatin1String("jet_overflow"))
+                return Error(ErrorKind::Overflow, QStringLiteral("オーバーフローしました。"));
             return Error(ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
+        }
         if (rc == SQLITE_CONSTRAINT_NOTNULL) {
             QString col = after(msg, QStringLiteral("failed: "));
             const int dot = col.lastIndexOf(QLatin1Char('.'));
@@ -77,6 +91,8 @@ Error sqliteError(sqlite3* db, int rc) {
         return Error(ErrorKind::Syntax,
                      QStringLiteral("Like のパターン文字列が正しくありません。"
                                     "[ と ] の対応を確認してください。"));
+    if (msg.startsWith(QLatin1String(kDateMismatchError)))
+        return Error(ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
     if (msg.startsWith(QLatin1String("no such table")))
         return Error(ErrorKind::NoSuchTable,
                      QStringLiteral("テーブル '%1' が見つかりません。").arg(after(msg, QStringLiteral("table: "))));

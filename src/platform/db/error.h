@@ -11,7 +11,10 @@ enum class ErrorKind {
     FileInUse,       // opened exclusively elsewhere, or locked
     WrongPassword,   // the database password does not match the file
     NotDatabase,     // the file is not a database of this program
+    Damaged,         // a database of this program that is truncated or corrupt
     TypeMismatch,    // a value that does not fit the column or the conversion
+    Overflow,        // a number too large for its column
+    TooLong,         // a text longer than its Text(n) column
     Syntax,          // SQL outside the supported dialect or malformed
     NoSuchTable,
     NoSuchColumn,

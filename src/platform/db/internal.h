@@ -1,5 +1,7 @@
 #pragma once
 // Pieces of the database layer shared between its own source files.
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -14,6 +16,8 @@ namespace db::internal {
 // The error SQLite reported on db for result code rc, as users see it.
 Error sqliteError(sqlite3* db, int rc);
 [[noreturn]] void throwSqlite(sqlite3* db, int rc);
+// "… は破損しています。…": the description of a damaged file (or of the database in hand).
+QString damagedText(const QString& fileName = QString());
 
 // Registers the collation JETTEXT and the functions jet_like and jet_concat.
 void registerJetFunctions(sqlite3* db);
@@ -28,7 +32,33 @@ char32_t kanaBase(char32_t folded);
 // The prefix of messages raised by jet_like for a malformed pattern.
 inline constexpr const char* kLikePatternError = "jet_like: malformed pattern";
 
-// 'yyyy-MM-dd HH:mm:ss', the form date/time columns store.
+// The prefix of the message raised by jet_datetime for text that is no date/time.
+inline constexpr const char* kDateMismatchError = "jet_datetime: not a date";
+
+// The stored form of a date/time: 'yyyy-MM-dd HH:mm:ss', with '.zzz' when it has milliseconds.
+QByteArray storedDateTimeText(const QDateTime& t);
+
+// 'yyyy-MM-dd HH:mm:ss' or 'yyyy-MM-dd HH:mm:ss.zzz', the forms date/time columns store.
 bool looksLikeStoredDateTime(const char* text, int len);
+
+// True when the Like pattern compiles (brackets closed, ranges running upwards).
+bool likePatternValid(std::string_view pattern);
+
+// The use lock every connection holds on its file (see connection.cpp): a read
+// lock for shared use, a write lock for exclusive use. Returns the descriptor
+// holding it, -1 when someone else's lock conflicts (or the file cannot be
+// opened), -2 when the file system has no such locks.
+int takeUseLock(const QString& path, bool exclusive);
+Error fileInUseError(const QString& path);
+void releaseUseLock(int& fd);
+
+// What the first 100 bytes of a file say about it.
+enum class FileShape {
+    Empty,        // 0 bytes: nothing has been written to it yet
+    NotSqlite,    // not an SQLite database at all
+    Truncated,    // an SQLite header, but the file is shorter than the header says
+    Sqlite        // an SQLite database as far as the header tells
+};
+FileShape fileShape(const QString& path);
 
 }  // namespace db::internal

@@ -31,8 +31,13 @@
 //               two constant bounds are put in order instead.
 //   ?           ?1..?n in order of appearance (a repeated operand keeps its number).
 //   RIGHT JOIN  LEFT JOIN with the sides swapped (a bare * keeps the written order).
-//   ORDER BY    every text term gets "term COLLATE BINARY" after it as tie-break;
-//               after UNION the terms become result-column positions.
+//   ORDER BY    text terms compare folded: texts equal after the fold are equal
+//               for their term, so the next term decides; only after the last term
+//               do the text terms come again as "term COLLATE BINARY" (a stable
+//               order for rows equal in every term). After UNION the terms become
+//               result-column positions.
+//   writes      INSERT ... VALUES and UPDATE ... SET wrap what goes into a
+//               date/time column in jet_datetime(...).
 //   one-table SELECT (no join, DISTINCT, UNION or aggregate) also returns the
 //               table's rowid as "__rowid__" so that its rows can be updated.
 // Anything else is refused with a syntax error: nothing passes through untranslated.
@@ -49,6 +54,7 @@
 #include "platform/db/coltypes.h"
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
+#include "platform/db/internal.h"
 
 namespace db::jet {
 namespace {
@@ -871,6 +877,10 @@ public:
             return;
         }
         case EK::Like:
+            // A written pattern is checked here, so that it fails even where no row is read.
+            if (e.kids[1]->k == EK::Str && !internal::likePatternValid(e.kids[1]->a.toStdString()))
+                fail(ErrorKind::Syntax, QStringLiteral("Like のパターン文字列が正しくありません。"
+                                                       "[ と ] の対応を確認してください。"));
             if (e.neg) out += QLatin1String("NOT ");
             out += QLatin1String("jet_like(");
             emit(out, *e.kids[0], sc);
@@ -1111,6 +1121,7 @@ public:
         // share: such results are read whole.
         if (q.order.empty()) return r;
         out += QLatin1String(" ORDER BY ");
+        QString tieBreak;
         Scope& first = scopes[0];
         // Sorting after filtering where the filter cannot use an index (see narrowsByIndex).
         const bool sortAfter = q.cores.size() == 1 && q.cores[0].where && !narrowsByIndex(*q.cores[0].where, first);
@@ -1137,13 +1148,14 @@ public:
             if (i) out += QLatin1String(", ");
             out += term;
             if (o.desc) out += QLatin1String(" DESC");
-            if (text) {  // equal folded texts keep a stable order
-                out += QLatin1String(", ");
-                out += term;
-                out += QLatin1String(" COLLATE BINARY");
-                if (o.desc) out += QLatin1String(" DESC");
+            if (text) {
+                tieBreak += QLatin1String(", ");
+                tieBreak += term;
+                tieBreak += QLatin1String(" COLLATE BINARY");
+                if (o.desc) tieBreak += QLatin1String(" DESC");
             }
         }
+        out += tieBreak;  // rows equal in every term keep a stable order
         if (keyed) keyedParts(r, q.cores[0], first, out.mid(orderAt));
         return r;
     }
@@ -1277,7 +1289,10 @@ Translation insert(Parser& p, const Emitter& em, const SchemaLookup& schema) {
         const Scope none;
         for (size_t i = 0; i < values.size(); ++i) {
             if (i) out += QLatin1String(", ");
+            const bool date = schema.isDateColumn(target, cols[int(i)]);
+            if (date) out += QLatin1String("jet_datetime(");
             em.emit(out, *values[i], none);
+            if (date) out += QLatin1Char(')');
         }
         out += QLatin1Char(')');
     } else if (p.isKw("SELECT")) {
@@ -1336,7 +1351,10 @@ Translation update(Parser& p, const Emitter& em, const SchemaLookup& schema) {
         firstSet = false;
         quoteInto(out, *r);
         out += QLatin1String(" = ");
+        const bool date = schema.isDateColumn(target, *r);
+        if (date) out += QLatin1String("jet_datetime(");
         em.emit(out, *v, sc);
+        if (date) out += QLatin1Char(')');
     } while (p.acceptSym(","));
     if (p.acceptKw("WHERE")) {
         ExprP w = p.parseExpr();

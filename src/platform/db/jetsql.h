@@ -21,6 +21,9 @@ public:
     // Whether an index (or the rowid) leads with the column, so that a filter on it
     // can narrow the rows before they are sorted. When unsure, answer true.
     virtual bool isIndexed(const QString& table, const QString& column) const { return true; }
+    // Whether a column holds date/time values: text written to it goes through
+    // jet_datetime (converted as Jet converts it, or refused).
+    virtual bool isDateColumn(const QString& table, const QString& column) const { return false; }
 };
 
 enum class StatementKind {
@@ -73,6 +76,9 @@ Translation translate(const QString& jetSql, const SchemaLookup& schema);
 //   jet_like(value, pattern)     Jet Like: % _ [abc] [a-z] [!a-z]; Null -> Null; bad pattern -> error
 //   jet_concat(a, b, ...)        Jet &: Null as "", Null only when all operands are Null,
 //                                numbers as their text (no ".0")
+//   jet_datetime(value)          what INSERT ... VALUES and UPDATE ... SET write to a date/time
+//                                column: date text (yyyy/m/d [h:mm[:ss]]) in the stored form,
+//                                other text an error (type mismatch), anything else as it is
 // Date/time literals #yyyy/mm/dd hh:nn:ss# become 'yyyy-mm-dd hh:nn:ss' text, the
 // form date/time columns (declared DATETIME) store.
 

@@ -50,14 +50,16 @@ QDateTime parseStored(const char* t, int n) {
         return v;
     };
     const QDate d(num(0, 4), num(5, 2), num(8, 2));
-    const QTime tm = n >= 19 ? QTime(num(11, 2), num(14, 2), num(17, 2)) : QTime(0, 0);
+    const QTime tm = n >= 23 ? QTime(num(11, 2), num(14, 2), num(17, 2), num(20, 3))
+                     : n >= 19 ? QTime(num(11, 2), num(14, 2), num(17, 2))
+                               : QTime(0, 0);
     if (!d.isValid() || !tm.isValid()) return {};
     return QDateTime(d, tm);
 }
 
 // A stored date/time as Value::toString writes it ("yyyy/MM/dd H:mm:ss", the date
 // alone at midnight), from its text; an impossible date keeps its text.
-QString storedDateText(const char* t, int n) {
+QString storedDateText(const char* t, int n, bool keepMs = false) {
     auto num = [t](int from, int len) {
         int v = 0;
         for (int i = from; i < from + len; ++i) v = v * 10 + (t[i] - '0');
@@ -67,16 +69,23 @@ QString storedDateText(const char* t, int n) {
     const int h = withTime ? num(11, 2) : 0, mi = withTime ? num(14, 2) : 0, se = withTime ? num(17, 2) : 0;
     if (!QDate::isValid(num(0, 4), num(5, 2), num(8, 2)) || !QTime::isValid(h, mi, se))
         return QString::fromUtf8(t, n);
-    char out[20];
+    // A stamp's milliseconds ("yyyy-MM-dd HH:mm:ss.zzz" stored) tell two saves of one
+    // second apart; only the update check's text carries them.
+    const bool ms = keepMs && n == 23 && t[19] == '.' && (t[20] != '0' || t[21] != '0' || t[22] != '0');
+    char out[24];
     std::memcpy(out, t, 10);
     out[4] = out[7] = '/';
     int len = 10;
-    if (h || mi || se) {
+    if (h || mi || se || ms) {
         out[len++] = ' ';
         if (h >= 10) out[len++] = static_cast<char>('0' + h / 10);
         out[len++] = static_cast<char>('0' + h % 10);
         std::memcpy(out + len, t + 13, 6);  // ":mm:ss"
         len += 6;
+        if (ms) {
+            std::memcpy(out + len, t + 19, 4);  // ".zzz"
+            len += 4;
+        }
     }
     return QString::fromLatin1(out, len);
 }
@@ -304,7 +313,7 @@ struct Recordset::Impl {
         case Value::Type::Text:
         case Value::Type::DateTime: {
             const bool date = v.type() == Value::Type::DateTime;
-            const QByteArray t = date ? std::get<QDateTime>(v.raw()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+            const QByteArray t = date ? internal::storedDateTimeText(std::get<QDateTime>(v.raw()))
                                       : std::get<QString>(v.raw()).toUtf8();
             data.push_back(static_cast<char>(date ? TDate : TText));
             const std::uint32_t len = static_cast<std::uint32_t>(t.size());
@@ -655,7 +664,11 @@ Value Recordset::field(int index) const {
     return d_->decode(d_->startOf(static_cast<std::size_t>(d_->pos)), index);
 }
 
-QString Recordset::fieldText(int index) const {
+QString Recordset::fieldText(int index) const { return fieldText(index, false); }
+
+QString Recordset::stampText(int index) const { return fieldText(index, true); }
+
+QString Recordset::fieldText(int index, bool keepMs) const {
     d_->checkOpen();
     if (index < 0 || index >= d_->fieldCount || d_->edit != Impl::EditMode::None ||
         (!d_->keysLoaded && d_->pendingAdd))
@@ -667,7 +680,7 @@ QString Recordset::fieldText(int index) const {
     const Tag tag = d_->cell(d_->startOf(static_cast<std::size_t>(d_->pos)), index, p, len);
     if (tag == TText) return QString::fromUtf8(p, static_cast<qsizetype>(len));
     if (tag != TDate) return d_->decode(d_->startOf(static_cast<std::size_t>(d_->pos)), index).toString();
-    return storedDateText(p, static_cast<int>(len));
+    return storedDateText(p, static_cast<int>(len), keepMs);
 }
 
 long long Recordset::rowsRead() { return rowsReadCounter; }

@@ -63,6 +63,9 @@ public:
     // The value's text as Value::toString gives it, without building the value
     // (a date/time is written from its stored form, with no time-zone work).
     QString fieldText(int index) const;
+    // The same, but a change stamp keeps its milliseconds (".zzz") as the update
+    // check's text does.
+    QString stampText(int index) const;
     bool hasField(const QString& name) const;
 
     // Editing. setField on the current row (or the row being added) fills the edit
@@ -83,6 +86,7 @@ public:
     struct Impl;
 
 private:
+    QString fieldText(int index, bool keepMs) const;
     std::unique_ptr<Impl> d_;
 };
 

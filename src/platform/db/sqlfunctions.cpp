@@ -1,5 +1,12 @@
 // The collation and SQL functions the translated SQL relies on.
+#include <QDateTime>
+#ifdef VARLO_SQLITE_EXTENSION
+// Built into the loadable extension: SQLite's routines come from the host.
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <charconv>
 #include <cstdio>
@@ -205,10 +212,12 @@ struct LikePattern {
 void deletePattern(void* p) { delete static_cast<LikePattern*>(p); }
 
 void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
+    // The pattern is compiled (and a malformed one refused) even when the value
+    // is Null: a column of Nulls must not hide a bad pattern.
     auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
     bool fresh = false;
     if (!pattern) {
@@ -225,11 +234,92 @@ void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         fresh = true;
     }
-    const char* vt = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int vn = sqlite3_value_bytes(argv[0]);
-    const bool ok = pattern->match(std::string_view(vt ? vt : "", static_cast<size_t>(vn)));
-    sqlite3_result_int(ctx, ok ? 1 : 0);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+    } else {
+        const char* vt = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int vn = sqlite3_value_bytes(argv[0]);
+        const bool ok = pattern->match(std::string_view(vt ? vt : "", static_cast<size_t>(vn)));
+        sqlite3_result_int(ctx, ok ? 1 : 0);
+    }
     if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);  // may free it at once: used last
+}
+
+// ---- text written to a date/time column ---------------------------------------
+
+// Reads digits [from, to) of a run of at most `most` digits; -1 when there are none.
+int digits(const char*& p, const char* end, int most) {
+    int v = 0, n = 0;
+    while (p < end && n < most && *p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        ++n;
+    }
+    return n ? v : -1;
+}
+
+bool validDate(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// Text in the forms Jet reads as a date/time: yyyy/m/d or yyyy-m-d, optionally
+// followed by h:mm[:ss[.fff]]. Writes the stored form into out (24 bytes).
+bool parseJetDateTime(const char* t, int len, char* out, int& outLen) {
+    const char* p = t;
+    const char* end = t + len;
+    while (p < end && *p == ' ') ++p;
+    while (end > p && end[-1] == ' ') --end;
+    const int y = digits(p, end, 4);
+    if (y < 0 || p >= end || (*p != '/' && *p != '-')) return false;
+    const char sep = *p++;
+    const int m = digits(p, end, 2);
+    if (m < 0 || p >= end || *p++ != sep) return false;
+    const int d = digits(p, end, 2);
+    if (d < 0 || !validDate(y, m, d)) return false;
+    int h = 0, mi = 0, sec = 0, ms = -1;
+    if (p < end) {
+        if (*p != ' ') return false;
+        while (p < end && *p == ' ') ++p;
+        h = digits(p, end, 2);
+        if (h < 0 || p >= end || *p++ != ':') return false;
+        mi = digits(p, end, 2);
+        if (mi < 0) return false;
+        if (p < end) {
+            if (*p++ != ':') return false;
+            sec = digits(p, end, 2);
+            if (sec < 0) return false;
+            if (p < end) {
+                if (*p++ != '.') return false;
+                ms = digits(p, end, 3);
+                if (ms < 0) return false;
+            }
+        }
+        if (p != end || h > 23 || mi > 59 || sec > 59) return false;
+    }
+    outLen = ms >= 0 ? std::snprintf(out, 24, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, h, mi, sec, ms)
+                     : std::snprintf(out, 24, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, mi, sec);
+    return true;
+}
+
+// jet_datetime(value): what a date/time column receives. Text Jet reads as a
+// date/time becomes the stored form; other text is a type mismatch, never
+// stored as text that would sort after every date.
+void jetDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    char out[24];
+    int outLen = 0;
+    if (!t || !parseJetDateTime(t, n, out, outLen)) {
+        sqlite3_result_error(ctx, kDateMismatchError, -1);
+        return;
+    }
+    sqlite3_result_text(ctx, out, outLen, SQLITE_TRANSIENT);
 }
 
 // ---- & -----------------------------------------------------------------------
@@ -279,12 +369,24 @@ void registerJetFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "jet_like", 2, flags, nullptr, jetLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_concat", -1, flags, nullptr, jetConcat, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_datetime", 1, flags, nullptr, jetDateTime, nullptr, nullptr, nullptr);
+}
+
+bool likePatternValid(std::string_view pattern) {
+    LikePattern p;
+    return p.compile(pattern);
+}
+
+QByteArray storedDateTimeText(const QDateTime& t) {
+    const int ms = t.time().msec();
+    return t.toString(ms ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        .toUtf8();
 }
 
 bool looksLikeStoredDateTime(const char* t, int len) {
-    if (len != 19 || !t) return false;
-    static const char shape[] = "dddd-dd-dd dd:dd:dd";
-    for (int i = 0; i < 19; ++i) {
+    if ((len != 19 && len != 23) || !t) return false;
+    static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    for (int i = 0; i < len; ++i) {
         if (shape[i] == 'd') {
             if (t[i] < '0' || t[i] > '9') return false;
         } else if (t[i] != shape[i]) {

@@ -164,9 +164,12 @@ QString stampText(const QDateTime& t) {
 }
 
 QDateTime nowStamp() {
+    // Precise to the millisecond, and never the same twice in one process, so
+    // that two saves of one row always leave different stamps.
+    static QDateTime last;
     QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
+    if (last.isValid() && now <= last) now = last.addMSecs(1);
+    last = now;
     return now;
 }
 

@@ -52,7 +52,8 @@ private:
 
 // The text form of a change stamp: "yyyy/MM/dd H:mm:ss", the date alone at midnight.
 QString stampText(const QDateTime& t);
-// Now, to the second (change stamps never carry milliseconds).
+// Now, as a change stamp: to the millisecond, later than any stamp this process
+// gave before. Its text form (stampText) still shows the second.
 QDateTime nowStamp();
 // A calendar date as the program stores it: "yyyy/mm/dd(aaa)" with the Japanese
 // weekday 日月火水木金土, whatever the machine's locale.

@@ -137,6 +137,8 @@ private Q_SLOTS:
                                             << true << QStringList{question};
         QTest::newRow("changed, keep") << "UPDATE ユーザー SET 更新日時 = #2020/01/01 10:00:00#" << int(ui::No)
                                        << false << QStringList{question, QStringLiteral("リスト表示を更新して下さい")};
+        QTest::newRow("saved again within the same second, keep")
+            << "same second" << int(ui::No) << false << QStringList{question, QStringLiteral("リスト表示を更新して下さい")};
         QTest::newRow("deleted") << "DELETE FROM ユーザー" << int(ui::Yes) << false
                                  << QStringList{QStringLiteral("データが削除されている為、更新できません。\r\n"
                                                                "リスト表示を更新して下さい。")};
@@ -160,7 +162,19 @@ private Q_SLOTS:
 
         db::Connection another;
         another.open(file.path, core::databasePassword());
-        another.execute(other);
+        if (other == QLatin1String("same second")) {
+            // Another user's save whose stamp differs from the listed one only
+            // within the second.
+            db::Recordset r;
+            r.open(QStringLiteral("SELECT 更新日時 FROM ユーザー"), another);
+            const QDateTime listed = r.field(QStringLiteral("更新日時")).toDateTime();
+            const QTime t = listed.time();
+            const QDateTime saved(listed.date(), QTime(t.hour(), t.minute(), t.second(), (t.msec() + 500) % 1000));
+            r.close();
+            another.execute(QStringLiteral("UPDATE ユーザー SET 更新日時 = ?"), {db::Value(saved)});
+        } else {
+            another.execute(other);
+        }
         f.txtkokyaku[1]->setFocus();
         QTest::keyClick(f.txtkokyaku[1], Qt::Key_End);
         type(f.txtkokyaku[1], QStringLiteral("様"));

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("null") << db::Value() << true << "NULL";
         QTest::newRow("empty") << db::Value("") << false << "";
         QTest::newRow("letters") << db::Value("abc") << false << "";
-        QTest::newRow("beyond Long") << db::Value("2147483648") << false << "";
+        QTest::newRow("beyond Long: an overflow") << db::Value("2147483648") << false << "overflow";
         QTest::newRow("fraction") << db::Value(1.5) << false << "";
     }
     void numberColumns() {
@@ -134,8 +134,9 @@ private Q_SLOTS:
             QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT n FROM t"), stored);
             QCOMPARE(t.cn.lastInsertId(), 1);
         } else {
-            QCOMPARE(kind, db::ErrorKind::TypeMismatch);
-            QCOMPARE(description, QStringLiteral("型が一致しません。"));
+            const bool overflow = stored == QLatin1String("overflow");
+            QCOMPARE(kind, overflow ? db::ErrorKind::Overflow : db::ErrorKind::TypeMismatch);
+            QCOMPARE(description, overflow ? QStringLiteral("オーバーフローしました。") : QStringLiteral("型が一致しません。"));
             QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM t"), QStringLiteral("0"));
         }
     }

@@ -96,10 +96,10 @@ private Q_SLOTS:
                    " FROM \"ユーザー\" WHERE \"ユーザー\".\"表示名\" = 'a'";
         QTest::newRow("name beginning with a full-width digit")
             << "DELETE FROM ４印刷件名" << "DELETE FROM \"4印刷件名\"";
-        QTest::newRow("ORDER BY text gets a binary tie-break, numbers none")
+        QTest::newRow("ORDER BY: a binary tie-break of the text terms only after the last term")
             << "select * from main ORDER BY [ﾃﾞｰﾀ] DESC, [No]"
             << "SELECT *, \"main\".rowid AS \"__rowid__\" FROM \"main\" ORDER BY \"main\".\"データ\" DESC, "
-               "\"main\".\"データ\" COLLATE BINARY DESC, \"main\".\"No\"";
+               "\"main\".\"No\", \"main\".\"データ\" COLLATE BINARY DESC";
         QTest::newRow("ORDER BY a select alias")
             << "SELECT 表示名 AS 名 FROM ユーザー ORDER BY 名"
             << "SELECT \"ユーザー\".\"表示名\" AS \"名\"" + uRow + " FROM \"ユーザー\" ORDER BY \"名\", \"名\" COLLATE BINARY";
@@ -149,8 +149,8 @@ private Q_SLOTS:
                "ORDER BY ユーザー.会社ＴＥＬ DESC ,ユーザー.ﾕｰｻﾞｰID DESC"
             << "SELECT \"ユーザー\".* FROM \"ユーザー\" WHERE \"ユーザー\".\"表示名フリガナ\" = '' UNION SELECT DISTINCT "
                "\"ユーザー\".* FROM \"ユーザー\" INNER JOIN \"項目内容\" ON \"ユーザー\".\"ユーザーID\" = "
-               "\"項目内容\".\"ユーザーID\" WHERE jet_like(\"項目内容\".\"項目内容\", '%a%') ORDER BY 6 DESC, 6 COLLATE "
-               "BINARY DESC, 2 DESC";
+               "\"項目内容\".\"ユーザーID\" WHERE jet_like(\"項目内容\".\"項目内容\", '%a%') ORDER BY 6 DESC, 2 DESC, 6 COLLATE "
+               "BINARY DESC";
         QTest::newRow("UNION ALL, ORDER BY a result name")
             << "SELECT 表示名 AS 名 FROM ユーザー UNION ALL SELECT 件名 FROM 件名 ORDER BY 名"
             << "SELECT \"ユーザー\".\"表示名\" AS \"名\" FROM \"ユーザー\" UNION ALL SELECT \"件名\".\"件名\" FROM \"件名\" "
@@ -205,27 +205,35 @@ private Q_SLOTS:
         QTest::newRow("DELETE *")
             << "DELETE * FROM 件名 Where 件名更新ID = 3" << "DELETE FROM \"件名\" WHERE \"件名\".\"件名更新ID\" = 3";
         QTest::newRow("DROP TABLE") << "Drop Table 一時ファイル" << "DROP TABLE \"一時ファイル\"";
-        QTest::newRow("ALTER TABLE ADD COLUMN STRING(13)")
+        QTest::newRow("ALTER TABLE ADD COLUMN STRING(13): its length is kept")
             << "ALTER TABLE ４印刷件名 ADD COLUMN 予定日 STRING(13)"
-            << "ALTER TABLE \"4印刷件名\" ADD COLUMN \"予定日\" TEXT(13) COLLATE JETTEXT";
-        QTest::newRow("ALTER TABLE ADD COLUMN Long")
+            << "ALTER TABLE \"4印刷件名\" ADD COLUMN \"予定日\" TEXT(13) COLLATE JETTEXT "
+               "CONSTRAINT jet_length CHECK(length(\"予定日\") <= 13)";
+        QTest::newRow("ALTER TABLE ADD COLUMN Long: whole numbers, then their range")
             << "ALTER TABLE 修理 ADD COLUMN 超過日数 Long"
-            << "ALTER TABLE \"修理\" ADD COLUMN \"超過日数\" INTEGER CHECK(typeof(\"超過日数\") IN ('integer','null') "
-               "AND \"超過日数\" BETWEEN -2147483648 AND 2147483647)";
-        QTest::newRow("ALTER TABLE ADD COLUMN date")
-            << "ALTER TABLE 修理 ADD 完了日時 date" << "ALTER TABLE \"修理\" ADD COLUMN \"完了日時\" DATETIME";
+            << "ALTER TABLE \"修理\" ADD COLUMN \"超過日数\" INTEGER CONSTRAINT jet_type CHECK(typeof(\"超過日数\") "
+               "IN ('integer','null') OR (typeof(\"超過日数\")='real' AND NOT \"超過日数\" BETWEEN -2147483648 AND "
+               "2147483647)) CONSTRAINT jet_overflow CHECK(\"超過日数\" BETWEEN -2147483648 AND 2147483647)";
+        QTest::newRow("ALTER TABLE ADD COLUMN date: the stored form only")
+            << "ALTER TABLE 修理 ADD 完了日時 date"
+            << "ALTER TABLE \"修理\" ADD COLUMN \"完了日時\" DATETIME CONSTRAINT jet_type CHECK(\"完了日時\" IS NULL "
+               "OR (typeof(\"完了日時\")='text' AND \"完了日時\" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))";
         QTest::newRow("CREATE TABLE with Jet types")
             << "CREATE TABLE ﾃｽﾄ (ﾃｽﾄID COUNTER PRIMARY KEY, 番号 LONG NOT NULL DEFAULT 0, 名前 TEXT(50), 備考 MEMO, "
                "金額 DOUBLE, 印字 YESNO DEFAULT False, 日時 DATETIME DEFAULT #2024/01/02#)"
             << "CREATE TABLE \"テスト\" (\"テストID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"番号\" INTEGER "
-               "CHECK(typeof(\"番号\") IN ('integer','null') AND \"番号\" BETWEEN -2147483648 AND 2147483647) NOT NULL "
-               "DEFAULT 0, \"名前\" TEXT(50) COLLATE JETTEXT, \"備考\" LONGTEXT COLLATE JETTEXT, \"金額\" DOUBLE "
+               "CONSTRAINT jet_type CHECK(typeof(\"番号\") IN ('integer','null') OR (typeof(\"番号\")='real' AND NOT \"番号\" BETWEEN -2147483648 AND 2147483647)) CONSTRAINT jet_overflow CHECK(\"番号\" BETWEEN -2147483648 AND 2147483647) NOT NULL "
+               "DEFAULT 0, \"名前\" TEXT(50) COLLATE JETTEXT CONSTRAINT jet_length CHECK(length(\"名前\") <= 50), "
+               "\"備考\" LONGTEXT COLLATE JETTEXT, \"金額\" DOUBLE "
                "CHECK(typeof(\"金額\") IN ('real','integer','null')), \"印字\" BIT CHECK(typeof(\"印字\") IN "
-               "('integer','null')) DEFAULT 0, \"日時\" DATETIME DEFAULT '2024-01-02 00:00:00')";
+               "('integer','null')) DEFAULT 0, \"日時\" DATETIME CONSTRAINT jet_type CHECK(\"日時\" IS NULL OR "
+               "(typeof(\"日時\")='text' AND \"日時\" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')) "
+               "DEFAULT '2024-01-02 00:00:00')";
         QTest::newRow("CREATE TABLE with a table key")
             << "CREATE TABLE 組 (a LONG, b TEXT(10), CONSTRAINT pk PRIMARY KEY (a, B))"
-            << "CREATE TABLE \"組\" (\"a\" INTEGER CHECK(typeof(\"a\") IN ('integer','null') AND \"a\" BETWEEN "
-               "-2147483648 AND 2147483647), \"b\" TEXT(10) COLLATE JETTEXT, PRIMARY KEY (\"a\", \"b\"))";
+            << "CREATE TABLE \"組\" (\"a\" INTEGER CONSTRAINT jet_type CHECK(typeof(\"a\") IN ('integer','null') OR (typeof(\"a\")='real' AND NOT \"a\" BETWEEN -2147483648 AND 2147483647)) CONSTRAINT jet_overflow CHECK(\"a\" BETWEEN -2147483648 AND 2147483647), "
+               "\"b\" TEXT(10) COLLATE JETTEXT CONSTRAINT jet_length CHECK(length(\"b\") <= 10), "
+               "PRIMARY KEY (\"a\", \"b\"))";
         QTest::newRow("CREATE UNIQUE INDEX")
             << "CREATE UNIQUE INDEX 索引1 ON ﾕｰｻﾞｰ (ﾕｰｻﾞｰID, 表示名ﾌﾘｶﾞﾅ DESC)"
             << "CREATE UNIQUE INDEX \"索引1\" ON \"ユーザー\" (\"ユーザーID\", \"表示名フリガナ\" DESC)";

@@ -1,3 +1,4 @@
+#include <cstring>
 #include "dbfixture.h"
 #include "platform/db/recordset.h"
 #include "support/testmain.h"
@@ -107,7 +108,8 @@ private Q_SLOTS:
 
         for (const char* bad : {"", "abc", "99999999999"}) {
             rs.setField(QStringLiteral("番号"), QString::fromUtf8(bad));
-            QCOMPARE(errorKindOf([&] { rs.update(); }), db::ErrorKind::TypeMismatch);
+            QCOMPARE(errorKindOf([&] { rs.update(); }),
+                     std::strlen(bad) > 3 ? db::ErrorKind::Overflow : db::ErrorKind::TypeMismatch);
             rs.cancelUpdate();
         }
         QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 12);

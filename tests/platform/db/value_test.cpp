@@ -76,7 +76,10 @@ private Q_SLOTS:
         QCOMPARE(db::dateText(QDate(2024, 1, 13)), QStringLiteral("2024/01/13(土)"));
         QCOMPARE(db::weekdayText(QDate(2024, 1, 10)), QStringLiteral("水"));
         QLocale::setDefault(saved);
-        QCOMPARE(db::nowStamp().time().msec(), 0);
+        // Stamps tell two saves apart even within one millisecond; their text keeps the second.
+        const QDateTime a = db::nowStamp(), b = db::nowStamp();
+        QVERIFY(b > a);
+        QVERIFY(!db::stampText(b).contains(QLatin1Char('.')));
     }
 };
 VARLO_TEST(ValueTest)

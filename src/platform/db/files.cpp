@@ -1,0 +1,294 @@
+#include "platform/db/files.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/db/connection.h"
+#include "platform/db/internal.h"
+
+namespace db {
+namespace {
+
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+const QString kCompactMark = QStringLiteral(".compact-");
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+Error other(const QString& text) { return Error(ErrorKind::Other, text); }
+
+Error missing(const QString& path) {
+    return Error(ErrorKind::FileMissing,
+                 QStringLiteral("ファイル '%1' が見つかりません。").arg(QDir::toNativeSeparators(path)));
+}
+
+bool fsyncPath(const QString& path, bool directory) {
+    const int fd = ::open(native(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+mode_t currentUmask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+// Renames without ever replacing a file that exists under the new name.
+bool renameNoReplace(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: check, then rename.
+    if (QFileInfo::exists(to)) return false;
+    return std::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+bool existsWithCompanions(const QString& path) {
+    return QFileInfo::exists(path) || !companionFiles(path).isEmpty();
+}
+
+// Holds a file exclusively for as long as it lives: the use lock every
+// connection of the program respects, and SQLite's own exclusive lock that any
+// other SQLite program respects. Taking SQLite's lock also puts the file right
+// from a journal a dead writer left. A file that is not a database (empty,
+// foreign, damaged) is held by the use lock alone and never written to.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const QString& path) {
+        fd_ = internal::takeUseLock(path, true);
+        if (fd_ == -1) {
+            if (!QFileInfo::exists(path)) throw missing(path);
+            throw internal::fileInUseError(path);
+        }
+        if (internal::fileShape(path) != internal::FileShape::Sqlite) return;
+        if (sqlite3_open_v2(native(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            closeDb();
+            return;
+        }
+        sqlite3_busy_timeout(db_, 1000);
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db_, "BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master; COMMIT",
+                                    nullptr, nullptr, nullptr);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            closeDb();
+            internal::releaseUseLock(fd_);
+            throw internal::fileInUseError(path);
+        }
+        if (rc != SQLITE_OK) closeDb();  // damaged: the use lock still guards it
+    }
+    ~ExclusiveHold() {
+        closeDb();
+        internal::releaseUseLock(fd_);
+    }
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+private:
+    void closeDb() {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    int fd_ = -1;
+    sqlite3* db_ = nullptr;
+};
+
+// The original's permissions and owner on the replacement (the owner as far as
+// this account may give it).
+void keepModeAndOwner(int fd, const struct stat& original) {
+    ::fchmod(fd, original.st_mode & 07777);
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
+        if (::fchown(fd, static_cast<uid_t>(-1), original.st_gid) != 0) {
+            // Another group than ours: the file keeps ours, readable as before by its owner.
+        }
+    }
+}
+
+}  // namespace
+
+mode_t newFileMode(const QString& folder) {
+    struct stat st {};
+    const mode_t mask = currentUmask();
+    const bool shared = ::stat(native(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), &st) == 0 &&
+                        (st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP);
+    // In a shared folder the group reads and writes, unless the account's umask
+    // keeps everything from its group (077); the usual 022 does not count here,
+    // or a shared folder could never be shared.
+    if (shared && !(mask & S_IRGRP)) return 0660 & ~(mask & 0707);
+    return 0600 & ~mask;
+}
+
+bool createEmptyFile(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const mode_t mode = newFileMode(folder);
+    const int fd = ::open(native(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    ::fchmod(fd, mode);
+    ::close(fd);
+    return true;
+}
+
+void copyNewFile(const QString& source, const QString& target) {
+    if (!companionFiles(target).isEmpty())
+        throw other(QStringLiteral("ファイル '%1' の作業ファイルが残っています。"
+                                   "前に使っていたプログラムが異常終了した可能性があります。"
+                                   "作業ファイル (%2) を確認してから、やり直して下さい。")
+                        .arg(QFileInfo(target).fileName(), QFileInfo(companionFiles(target).first()).fileName()));
+    if (QFileInfo::exists(target))
+        throw other(QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(target)));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) throw missing(source);
+    const QString tmp = target + QStringLiteral(".part");
+    QFile::remove(tmp);
+    const auto fail = [&] {
+        QFile::remove(tmp);
+        return other(QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(target)));
+    };
+    if (!createEmptyFile(tmp)) throw fail();
+    {
+        QFile out(tmp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw fail();
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) throw fail();
+            if (out.write(chunk) != chunk.size()) throw fail();
+        }
+        if (!out.flush()) throw fail();
+    }
+    if (!fsyncPath(tmp, false) || !renameNoReplace(tmp, target)) throw fail();
+    fsyncPath(QFileInfo(target).absolutePath(), true);
+}
+
+QStringList companionFiles(const QString& path) {
+    QStringList out;
+    for (const char* suffix : kCompanionSuffixes) {
+        const QString c = path + QLatin1String(suffix);
+        if (QFileInfo::exists(c)) out << c;
+    }
+    return out;
+}
+
+void renameFile(const QString& from, const QString& to) {
+    if (!QFileInfo::exists(from)) throw missing(from);
+    if (existsWithCompanions(to)) throw other(QStringLiteral("同じ名前のファイルが既に存在します。"));
+    ExclusiveHold hold(from);
+    if (!renameNoReplace(from, to)) {
+        if (QFileInfo::exists(to)) throw other(QStringLiteral("同じ名前のファイルが既に存在します。"));
+        throw other(QStringLiteral("ファイルの名前を変更できませんでした。"));
+    }
+    // Whatever journal is still beside the file belongs to it under its new name.
+    for (const char* suffix : kCompanionSuffixes) {
+        const QString c = from + QLatin1String(suffix);
+        if (QFileInfo::exists(c) && !renameNoReplace(c, to + QLatin1String(suffix))) QFile::remove(c);
+    }
+    fsyncPath(QFileInfo(to).absolutePath(), true);
+}
+
+void removeFile(const QString& path) {
+    if (!QFileInfo::exists(path)) throw missing(path);
+    ExclusiveHold hold(path);
+    if (::unlink(native(path).constData()) != 0)
+        throw other(QStringLiteral("ファイル '%1' を削除できませんでした。").arg(QFileInfo(path).fileName()));
+    for (const QString& c : companionFiles(path)) QFile::remove(c);
+    fsyncPath(QFileInfo(path).absolutePath(), true);
+}
+
+void removeStaleTemporaries(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*") + kCompactMark + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    const QDateTime recent = QDateTime::currentDateTimeUtc().addSecs(-2);
+    for (const QString& name : names) {
+        bool companion = false;
+        for (const char* suffix : kCompanionSuffixes)
+            if (name.endsWith(QLatin1String(suffix))) companion = true;
+        if (companion) continue;
+        const QString path = dir.filePath(name);
+        // A copy being written is held by its compaction; one just made may not be held yet.
+        if (QFileInfo(path).lastModified().toUTC() > recent) continue;
+        int fd = internal::takeUseLock(path, true);
+        if (fd == -1) continue;
+        QFile::remove(path);
+        for (const QString& c : companionFiles(path)) QFile::remove(c);
+        internal::releaseUseLock(fd);
+    }
+    // Companions whose copy is gone already.
+    for (const char* suffix : kCompanionSuffixes) {
+        const QStringList orphans = dir.entryList(
+            {QStringLiteral(".*") + kCompactMark + QStringLiteral("*") + QLatin1String(suffix)},
+            QDir::Files | QDir::Hidden);
+        for (const QString& o : orphans) {
+            const QString base = dir.filePath(o.left(o.size() - int(std::strlen(suffix))));
+            if (!QFileInfo::exists(base)) QFile::remove(dir.filePath(o));
+        }
+    }
+}
+
+void compactFile(const QString& path, const QString& password) {
+    Connection cn;
+    cn.open(path, password, Connection::Mode::Exclusive);  // also clears what an earlier run left
+    const QFileInfo fi(path);
+    struct stat original {};
+    if (::stat(native(path).constData(), &original) != 0) throw missing(path);
+    const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kCompactMark +
+                        QString::number(QCoreApplication::applicationPid());
+    QFile::remove(tmp);
+    for (const QString& c : companionFiles(tmp)) QFile::remove(c);
+    // The copy is held (a read lock, so the check below may open it) for as long
+    // as it is being made: a cleaner elsewhere leaves it alone.
+    const int fd = ::open(native(tmp).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw other(QStringLiteral("作業ファイルを作成できません (%1)。").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    keepModeAndOwner(fd, original);
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(1) << 40;
+    fl.l_len = 1;
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+    try {
+        cn.compactInto(tmp);
+        {
+            // The copy must open as one of ours with the same password, and be whole.
+            Connection check;
+            check.open(tmp, password, Connection::Mode::Shared);
+            sqlite3_stmt* st = nullptr;
+            bool ok = sqlite3_prepare_v2(check.handle(), "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+                      sqlite3_step(st) == SQLITE_ROW &&
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
+                          QLatin1String("ok");
+            sqlite3_finalize(st);
+            if (!ok) throw other(QStringLiteral("最適化したファイルを確認できませんでした。"));
+        }
+        // VACUUM INTO wrote through its own descriptor: the mode set above stays.
+        keepModeAndOwner(fd, original);
+        if (::fsync(fd) != 0) throw other(QStringLiteral("最適化したファイルを書き込めませんでした。"));
+        // Replace while the original is still held exclusively, so nobody opens it in between.
+        if (std::rename(native(tmp).constData(), native(path).constData()) != 0)
+            throw other(QStringLiteral("ファイル '%1' を置き換えられませんでした (%2)。")
+                            .arg(fi.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+        fsyncPath(fi.absolutePath(), true);
+    } catch (...) {
+        ::close(fd);
+        QFile::remove(tmp);
+        for (const QString& c : companionFiles(tmp)) QFile::remove(c);
+        throw;
+    }
+    ::close(fd);
+    cn.close();
+}
+
+}  // namespace db

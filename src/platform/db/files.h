@@ -1,0 +1,47 @@
+#pragma once
+// Data files on disk: who may read them, and how they are renamed, removed and
+// replaced without losing what another user is writing.
+//
+// A database file never goes alone: while a writer is between its first change
+// and its commit, SQLite keeps the page images it must restore in a companion
+// beside it (name-journal, or name-wal and name-shm). A writer that dies leaves
+// that companion behind, and the next opener uses it to put the file right. So a
+// file is renamed or removed only while held exclusively, and its companions go
+// with it; a new file is never made under a name whose companion is still there.
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+
+namespace db {
+
+// The permissions of a new database file in `folder`: owner-only (0600) within
+// the umask, or 0660 when the folder is shared by a group (group-writable with
+// set-group-ID) and the umask lets the group read at all (022 does, 077 not).
+mode_t newFileMode(const QString& folder);
+
+// Makes an empty file with newFileMode() of its folder; false when it exists or
+// cannot be made.
+bool createEmptyFile(const QString& path);
+
+// Copies `source` (a template) to the new file `target` with newFileMode() of
+// target's folder. Throws db::Error (Other) when target or one of its
+// companions exists, or when the copy fails (nothing is left behind).
+void copyNewFile(const QString& source, const QString& target);
+
+// The companions of `path` that exist now (full paths).
+QStringList companionFiles(const QString& path);
+
+// Renames a database file while holding it exclusively; its companions move
+// with it. Throws db::Error: FileInUse when anyone has it open, FileMissing,
+// Other when `to` (or a companion of it) exists or the rename fails.
+void renameFile(const QString& from, const QString& to);
+
+// Removes a database file while holding it exclusively, and its companions.
+// Throws db::Error: FileInUse when anyone has it open, FileMissing, Other.
+void removeFile(const QString& path);
+
+// Removes what a compaction killed half-way left in `folder`: its hidden
+// temporary copies (and their companions) that no running compaction holds.
+void removeStaleTemporaries(const QString& folder);
+
+}  // namespace db

@@ -1,0 +1,251 @@
+// Data files on disk: renames and deletes only while nobody has the file open,
+// journals that travel with their file, leftovers of a killed compaction,
+// permissions, and files that are not (or no longer) whole databases.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "dbfixture.h"
+#include "platform/db/files.h"
+#include "platform/db/internal.h"
+#include "platform/db/recordset.h"
+#include "support/testmain.h"
+
+using dbtest::errorKindOf;
+using dbtest::kPassword;
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A file with one table of numbered rows, closed.
+QString makeFile(const QString& dir, const QString& name, int rows = 200) {
+    const QString path = QDir(dir).filePath(name);
+    db::Connection cn;
+    cn.create(path, kPassword);
+    cn.execute(QStringLiteral("CREATE TABLE t (n Long, s Text(100))"));
+    cn.beginTrans();
+    for (int i = 0; i < rows; ++i)
+        cn.execute(QStringLiteral("INSERT INTO t (n, s) VALUES (?, ?)"), {i, QString(90, QLatin1Char('a'))});
+    cn.commitTrans();
+    return path;
+}
+
+// What a writer killed in the middle of a transaction leaves: the file with some
+// pages already overwritten, and the journal that can put them back. Made by
+// copying both while a real writer is in that state.
+void leaveKilledWriter(const QString& source, const QString& target) {
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(source).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_exec(h, "PRAGMA cache_size=2; BEGIN; UPDATE t SET n = n + 1000000", nullptr, nullptr, nullptr);
+    QVERIFY(QFileInfo::exists(source + QStringLiteral("-journal")));
+    QVERIFY(QFile::copy(source, target));
+    QVERIFY(QFile::copy(source + QStringLiteral("-journal"), target + QStringLiteral("-journal")));
+    sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
+QString sumOf(const QString& path) {
+    db::Connection cn;
+    cn.open(path, kPassword);
+    return dbtest::scalar(cn.handle(), QStringLiteral("SELECT sum(n) FROM t"));
+}
+
+}  // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Held open in this process (shared or exclusive) or by another program in a
+    // transaction: rename and delete are refused and change nothing.
+    void renameAndDeleteRefusedWhileInUse_data() {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("shared connection") << QStringLiteral("shared");
+        QTest::newRow("exclusive connection") << QStringLiteral("exclusive");
+        QTest::newRow("another program") << QStringLiteral("process");
+    }
+    void renameAndDeleteRefusedWhileInUse() {
+        QFETCH(QString, holder);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), QStringLiteral("a.mdb"));
+        const QString to = dir.filePath(QStringLiteral("b.mdb"));
+        const QStringList before = filesIn(dir.path());
+        {
+            db::Connection cn;
+            QProcess other;
+            if (holder == QLatin1String("process")) {
+                other.start(QStringLiteral("sqlite3"), {path});
+                QVERIFY(other.waitForStarted());
+                other.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+                QVERIFY(other.waitForReadyRead(10000));
+                QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("held"));
+            } else {
+                cn.open(path, kPassword,
+                        holder == QLatin1String("shared") ? db::Connection::Mode::Shared : db::Connection::Mode::Exclusive);
+            }
+            QString text;
+            QCOMPARE(errorKindOf([&] { db::renameFile(path, to); }, &text), db::ErrorKind::FileInUse);
+            QVERIFY(text.contains(QStringLiteral("使用されています")));
+            QCOMPARE(errorKindOf([&] { db::removeFile(path); }), db::ErrorKind::FileInUse);
+            QCOMPARE(filesIn(dir.path()), before);
+            if (other.state() != QProcess::NotRunning) {
+                other.write("ROLLBACK;\n.quit\n");
+                other.closeWriteChannel();
+                QVERIFY(other.waitForFinished(10000));
+            }
+        }
+        // Once nobody holds it, both work.
+        db::renameFile(path, to);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("b.mdb")});
+        QCOMPARE(sumOf(to), QString::number(199 * 200 / 2));
+        db::removeFile(to);
+        QVERIFY(filesIn(dir.path()).isEmpty());
+    }
+
+    // A killed writer's journal: a rename takes the file with what the journal
+    // holds (the file comes back whole under its new name), the old name keeps no
+    // journal, and while a journal is left under a name no new file is made there.
+    void journalOfKilledWriterGoesWithTheFile() {
+        QTemporaryDir dir;
+        const QString source = makeFile(dir.path(), QStringLiteral("source.mdb"));
+        const QString crashed = dir.filePath(QStringLiteral("crashed.mdb"));
+        leaveKilledWriter(source, crashed);
+        const QString renamed = dir.filePath(QStringLiteral("renamed.mdb"));
+        db::renameFile(crashed, renamed);
+        QVERIFY(db::companionFiles(crashed).isEmpty());
+        QVERIFY(!QFileInfo::exists(crashed));
+        QCOMPARE(sumOf(renamed), QString::number(199 * 200 / 2));  // the half-done update is undone
+        {
+            db::Connection cn;
+            cn.open(renamed, kPassword);
+            QCOMPARE(dbtest::scalar(cn.handle(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        }
+
+        // A journal alone under a name: no new file may take that name.
+        const QString left = dir.filePath(QStringLiteral("left.mdb"));
+        QVERIFY(QFile::copy(renamed, dir.filePath(QStringLiteral("x.mdb"))));
+        leaveKilledWriter(dir.filePath(QStringLiteral("x.mdb")), left);
+        QVERIFY(QFile::remove(left));
+        QString text;
+        QCOMPARE(errorKindOf([&] { db::copyNewFile(source, left); }, &text), db::ErrorKind::Other);
+        QVERIFY2(text.contains(QStringLiteral("left.mdb-journal")), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(left));
+        QCOMPARE(errorKindOf([&] { db::renameFile(source, left); }), db::ErrorKind::Other);
+        QVERIFY(QFileInfo::exists(source));
+    }
+
+    // A compaction killed half-way leaves its hidden copy: the next open or
+    // compaction in the folder removes it, but never a copy a running compaction holds.
+    void staleCompactionTemporaryRemoved() {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), QStringLiteral("a.mdb"));
+        const QString stale = dir.filePath(QStringLiteral(".a.mdb.compact-999999"));
+        const QString held = dir.filePath(QStringLiteral(".b.mdb.compact-1"));
+        for (const QString& f : {stale, stale + QStringLiteral("-journal"), held}) {
+            QVERIFY(QFile::copy(path, f));
+            const struct utimbuf old {1000000000, 1000000000};
+            ::utime(QFile::encodeName(f).constData(), &old);
+        }
+        int fd = db::internal::takeUseLock(held, false);  // as a running compaction holds its copy
+        QVERIFY(fd >= 0);
+        {
+            db::Connection cn;
+            cn.open(path, kPassword);
+        }
+        QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral(".b.mdb.compact-1"), QStringLiteral("a.mdb")}));
+        db::internal::releaseUseLock(fd);
+        db::compactFile(path, kPassword);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.mdb")});
+    }
+
+    // New files are owner-only; in a folder a group shares (setgid, group-writable)
+    // the group may read and write them. A compaction keeps the file's mode.
+    void permissions() {
+        const mode_t saved = ::umask(022);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), QStringLiteral("a.mdb"), 5);
+        QCOMPARE(modeOf(path), mode_t(0600));
+        db::compactFile(path, kPassword);
+        QCOMPARE(modeOf(path), mode_t(0600));
+        ::chmod(QFile::encodeName(path).constData(), 0640);
+        db::compactFile(path, kPassword);
+        QCOMPARE(modeOf(path), mode_t(0640));
+
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(shared));
+        ::chmod(QFile::encodeName(shared).constData(), 02770);
+        const QString inShared = makeFile(shared, QStringLiteral("b.mdb"), 5);
+        QCOMPARE(modeOf(inShared), mode_t(0660));
+        db::copyNewFile(path, QDir(shared).filePath(QStringLiteral("c.mdb")));
+        QCOMPARE(modeOf(QDir(shared).filePath(QStringLiteral("c.mdb"))), mode_t(0660));
+        db::copyNewFile(path, dir.filePath(QStringLiteral("d.mdb")));
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("d.mdb"))), mode_t(0600));
+        ::umask(077);  // the account's umask still has the last word
+        QCOMPARE(modeOf(makeFile(shared, QStringLiteral("e.mdb"), 1)), mode_t(0600));
+        ::umask(saved);
+    }
+
+    // A file that is not (or no longer) a whole database of ours: refused with
+    // what it is, and not a byte written to it.
+    void filesThatAreNotWhole_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << QStringLiteral("empty") << int(db::ErrorKind::NotDatabase)
+                               << QStringLiteral("データベースではありません");
+        QTest::newRow("text") << QStringLiteral("text") << int(db::ErrorKind::NotDatabase)
+                              << QStringLiteral("データベースではありません");
+        QTest::newRow("truncated") << QStringLiteral("truncated") << int(db::ErrorKind::Damaged)
+                                   << QStringLiteral("破損");
+        QTest::newRow("pages overwritten") << QStringLiteral("garbled") << int(db::ErrorKind::Damaged)
+                                           << QStringLiteral("破損");
+    }
+    void filesThatAreNotWhole() {
+        QFETCH(QString, shape);
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString good = makeFile(dir.path(), QStringLiteral("good.mdb"));
+        const QString path = dir.filePath(QStringLiteral("f.mdb"));
+        QByteArray bytes;
+        {
+            QFile g(good);
+            QVERIFY(g.open(QIODevice::ReadOnly));
+            bytes = g.readAll();
+        }
+        if (shape == QLatin1String("empty")) bytes.clear();
+        else if (shape == QLatin1String("text")) bytes = "name,phone\n";
+        else if (shape == QLatin1String("truncated")) bytes.truncate(bytes.size() / 2);
+        else bytes.replace(1024, bytes.size() - 1024, QByteArray(bytes.size() - 1024, '\xA5'));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        for (const auto mode : {db::Connection::Mode::Shared, db::Connection::Mode::Exclusive}) {
+            db::Connection cn;
+            QString text;
+            QCOMPARE(int(errorKindOf([&] { cn.open(path, kPassword, mode); }, &text)), kind);
+            QVERIFY2(text.contains(says), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("f.mdb")));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+            QVERIFY(db::companionFiles(path).isEmpty());
+        }
+    }
+};
+VARLO_TEST(FilesTest)
+#include "files_test.moc"
