@@ -80,6 +80,21 @@ SideSpec makeCustomer() {
         {"件名", "予定日", "STRING(13)", std::nullopt},
         {"４印刷件名", "予定日", "STRING(13)", std::nullopt},
     };
+    s.workTables = {
+        {"２印刷自由項目内容",
+         "CREATE TABLE ２印刷自由項目内容 (上部連結 LONG, 上部連結識別 LONG, 順位 LONG, "
+         "印刷項目1 TEXT(255), 印刷内容1 TEXT(255), 印刷項目2 TEXT(255), 印刷内容2 TEXT(255), "
+         "印刷項目3 TEXT(255), 印刷内容3 TEXT(255), 下部連結 LONG, 下部連結識別 LONG)"},
+        {"３印刷納品",
+         "CREATE TABLE ３印刷納品 (上部連結 LONG, 上部連結識別 LONG, 順位 LONG, 納入日 TEXT(255), "
+         "ﾒｰｶｰ TEXT(255), 品名 TEXT(255), 型番 TEXT(255), ｼﾘｱﾙ TEXT(255), 定価 LONG, 売値 LONG, "
+         "仕切 LONG, 備考 MEMO, ﾘｰｽ名 TEXT(255), 開始日 TEXT(255), 終了日 TEXT(255), 月々支払 LONG, "
+         "備考2 MEMO, 下部連結 LONG, 下部連結識別 LONG)"},
+        {"４印刷件名",
+         "CREATE TABLE ４印刷件名 (上部連結 LONG, 上部連結識別 LONG, 登録日 TEXT(255), 件名 MEMO, "
+         "備考 MEMO, 判定 TEXT(255), 完了日 TEXT(255), 下部連結 LONG, 下部連結識別 LONG, "
+         "予定日 TEXT(13))"},
+    };
     s.sorts = {{
         {1, 2,
          {" ORDER BY ユーザー.表示名ﾌﾘｶﾞﾅ", " ORDER BY ユーザー.会社ＴＥＬ", " ORDER BY ユーザー.自宅ＴＥＬ",

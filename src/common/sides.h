@@ -45,6 +45,13 @@ struct AddedColumn {
     QString statement() const;      // "ALTER TABLE t ADD COLUMN c type"
 };
 
+// A print work table every data file of the side holds; a file made before the
+// table existed gets it when opened.
+struct WorkTable {
+    QString name;
+    QString createSql;  // "CREATE TABLE ..." in the template's column order
+};
+
 // The sort choice of one list: a column setting and a direction setting.
 struct SortList {
     int columnIndex;
@@ -66,6 +73,7 @@ struct SideSpec {
     int settingsSize;  // the in-memory array has indexes 0 .. settingsSize-1
     std::vector<SettingColumn> settings;
     std::vector<AddedColumn> upgrade;  // in statement order
+    std::vector<WorkTable> workTables;
     std::array<SortList, 3> sorts;
     std::vector<FormCombo> formCombos;
 };

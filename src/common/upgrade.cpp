@@ -60,6 +60,23 @@ bool columnExists(db::Connection& cn, const QString& table, const QString& colum
     return false;
 }
 
+bool tableExists(db::Connection& cn, const QString& table) {
+    const QString t = db::fold(table);
+    for (const QString& name : cn.tableNames())
+        if (db::fold(name) == t) return true;
+    return false;
+}
+
+void ensureWorkTables(db::Connection& cn, const SideSpec& sideDef) {
+    bool missing = false;
+    for (const WorkTable& w : sideDef.workTables) missing = missing || !tableExists(cn, w.name);
+    if (!missing) return;
+    db::Transaction trans(cn);
+    for (const WorkTable& w : sideDef.workTables)
+        if (!tableExists(cn, w.name)) cn.execute(w.createSql);
+    trans.commit();
+}
+
 QString readVersion(db::Connection& cn) {
     db::Recordset rs;
     rs.open(kVersionSql, cn);
@@ -70,6 +87,12 @@ QString readVersion(db::Connection& cn) {
 }
 
 bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
+    // First, so that the upgrade below finds the subject work table to widen.
+    try {
+        ensureWorkTables(cn, sideDef);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
     QString version;
     try {
         version = readVersion(cn);

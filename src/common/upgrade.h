@@ -21,6 +21,15 @@ QString readVersion(db::Connection& cn);
 // the failure has been reported, nothing of the upgrade stays, and the file must
 // not be opened. A version that cannot be read is reported and returns true (the
 // open goes on, as with any version other than "3.0.0").
+// Before that, creates every print work table of the side that the file lacks
+// (a file made before the table existed); a failure there is reported and the
+// open goes on.
 bool checkVersion(db::Connection& cn, const SideSpec& sideDef);
+
+// Whether the file holds the table; names in any width or case.
+bool tableExists(db::Connection& cn, const QString& table);
+
+// Creates the side's missing print work tables in one transaction; throws on failure.
+void ensureWorkTables(db::Connection& cn, const SideSpec& sideDef);
 
 }  // namespace common

@@ -125,8 +125,18 @@ Margins settingsMargins(db::Connection& settingsCn) {
     return m;
 }
 
+void showPreview(std::unique_ptr<Document> doc) {
+    auto* preview = new Preview(std::move(doc));
+    // As wide as the screen and 400 twips less high than the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        preview->resize(screen->geometry().width(), std::max(200, screen->geometry().height() - ui::twipsToPx(400)));
+        preview->move(g.left(), g.top());
+    }
+    preview->showModal();
+}
+
 bool showReport(Layout& layout, DataEnvironment& env, db::Connection& settingsCn, const QString& title) {
-    Preview* preview = nullptr;
     try {
         layout.margins = settingsMargins(settingsCn);
         layout.title = title;
@@ -135,17 +145,9 @@ bool showReport(Layout& layout, DataEnvironment& env, db::Connection& settingsCn
             ui::BusyCursor busy;
             doc = std::make_unique<Document>(layout, env.execute(layout.command));
         }
-        preview = new Preview(std::move(doc));
-        // As wide as the screen and 400 twips less high than the screen.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect g = screen->availableGeometry();
-            preview->resize(screen->geometry().width(), std::max(200, screen->geometry().height() - ui::twipsToPx(400)));
-            preview->move(g.left(), g.top());
-        }
-        preview->showModal();
+        showPreview(std::move(doc));
         return true;
     } catch (const db::Error& e) {
-        if (preview) preview->unload();
         ui::msgBox(e.description(), ui::OkOnly);
         return false;
     }

@@ -10,6 +10,7 @@
 //   layout.setSectionVisible(4, wantFreeItems);
 //   report::showReport(layout, env, kyakuCn, reportTitle);
 #include <QString>
+#include <memory>
 
 #include "platform/db/connection.h"
 #include "platform/report/dataenv.h"
@@ -36,6 +37,10 @@ bool printWithDialog(const Document& doc, QWidget* parent);
 // The print margins 上 左 右 下 of the settings row 設定ID = 1, in twips. Throws db::Error
 // when the row is missing or a margin is empty (Null).
 Margins settingsMargins(db::Connection& settingsCn);
+
+// The modal preview of a laid-out report, as wide as the screen and 400 twips less high
+// than the screen; returns when the user has closed it.
+void showPreview(std::unique_ptr<Document> doc);
 
 // The display procedure. A failure (margins, the command, the layout) is shown in an
 // OK-only message box with the program's title and false returned; the caller's

@@ -1,0 +1,41 @@
+#pragma once
+// Filling and emptying the print work tables of a data file. A print prepares
+// its rows, reads them and empties the tables again on the side's own
+// connection; the rows of one level hang below the level above through the
+// link columns, and the next level hangs below the level's highest-ranked row.
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/value.h"
+
+namespace common {
+
+// One work row: its columns and their values, by name.
+using WorkRow = std::vector<std::pair<QString, db::Value>>;
+
+// Adds one row to a work table; a text value is stored exactly as given.
+void addWorkRow(db::Connection& cn, const QString& table, const WorkRow& row);
+
+// Sets 下部連結 and 下部連結識別 of the row with the highest 順位 (ranks compare as
+// numbers). Does nothing when the table holds no row.
+void linkLastRow(db::Connection& cn, const QString& table, qint64 lower, qint64 lowerId);
+
+// Writes the free items of the open query's rows into ２印刷自由項目内容, three to a row,
+// a new row for each owner (the query's columns idColumn and originColumn, rows grouped
+// by owner): names from 項目名, contents from 項目内容, an absent value as an empty
+// text, 順位 1, 2, ... over all rows. With no row it writes the placeholder "項目なし"
+// for the given owner. Returns the owner of the last row written.
+std::pair<qint64, qint64> addFreeItemRows(db::Connection& cn, db::Recordset& rs, const QString& idColumn,
+                                          const QString& originColumn, qint64 placeholderId, qint64 placeholderOrigin);
+
+// Deletes every row of the tables ("DELETE FROM <table>").
+void emptyWorkTables(db::Connection& cn, const QStringList& tables);
+
+// The customer file's work tables, emptied around every customer sheet.
+QStringList customerWorkTables();
+
+}  // namespace common

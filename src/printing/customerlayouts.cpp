@@ -1,0 +1,322 @@
+#include "printing/customerlayouts.h"
+
+namespace printing {
+
+namespace {
+
+using report::SectionKind;
+using report::Style;
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+constexpr int kWidth = 10605;
+constexpr int kLine = 270;  // one row of 9 pt text
+
+// A field label and its field to its right.
+report::Control& pair(report::Section& sec, int left, int top, int labelWidth, int fieldWidth, int height,
+                      const char* caption, const char* column) {
+    sec.label(left, top, labelWidth, height, s(caption)).styled(Style::FieldLabel);
+    return sec.field(left + labelWidth, top, fieldWidth, height, s(column));
+}
+
+void emptySection(report::Layout& r, SectionKind kind, const char* name, const char* level = nullptr) {
+    r.add(kind, s(name), 0, level ? s(level) : QString());
+}
+
+// One log entry: a narrow label read top to bottom, date above recorder, the text.
+void logBand(report::Section& sec, double points) {
+    const int h = 300;
+    sec.label(0, 0, 300, 2 * h, s("ログ")).styled(Style::FieldLabel).size(points);
+    sec.field(330, 0, 1900, h, s("登録日")).size(points);
+    sec.field(330, h, 1900, h, s("記録者")).size(points);
+    sec.field(2300, 0, kWidth - 2300, 2 * h, s("Rログ")).size(points).canGrow();
+}
+
+// The subject rows shared by the sheet and the subject list.
+void subjectDates(report::Section& sec, int left, int top, int h, double points) {
+    const int right = kWidth;
+    const int step = (right - left) / 4;
+    pair(sec, left, top, 600, step - 600, h, "判定", "判定").size(points);
+    pair(sec, left + step, top, 600, step - 600, h, "(登)", "登録日").size(points);
+    pair(sec, left + 2 * step, top, 600, step - 600, h, "(予)", "予定日").size(points);
+    pair(sec, left + 3 * step, top, 600, right - left - 3 * step - 600, h, "(完)", "完了日").size(points);
+}
+
+}  // namespace
+
+report::Layout dataReport1() {
+    report::Layout r(s("DataReport1"), s("ユーザー情報印刷"), s("ユーザー"));
+    r.width = kWidth;
+    r.add(SectionKind::ReportHeader, s("ReportHeader"), 700)
+        .label(0, 0, kWidth, 600, s("ユ ー ザ ー 情 報"))
+        .size(21.75)
+        .bold()
+        .centred();
+    r.add(SectionKind::PageHeader, s("PageHeader"), 300).label(kWidth - 3000, 0, 3000, 240, s("%p / %P")).rightAligned();
+
+    auto& c = r.add(SectionKind::GroupHeader, s("ユーザー_Header"), 6200, s("ユーザー"));
+    const int half = kWidth / 2, big = 400;
+    int y = 0;
+    c.label(0, y, kWidth, big, s("表　　示　　名")).styled(Style::HeadingBand).size(15.75);
+    y += big;
+    c.field(0, y, kWidth, kLine, s("表示名ﾌﾘｶﾞﾅ")).size(9);
+    y += kLine;
+    c.field(0, y, kWidth, 450, s("表示名")).size(18);
+    y += 480;
+    c.label(0, y, half - 60, big, s("個　人　情　報")).styled(Style::HeadingBand).size(15.75);
+    c.label(half + 60, y, half - 60, big, s("会　社　情　報")).styled(Style::HeadingBand).size(15.75);
+    y += big;
+    c.field(0, y, half - 60, kLine, s("ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ")).size(9);
+    c.field(half + 60, y, half - 60, kLine, s("会社名ﾌﾘｶﾞﾅ")).size(9);
+    y += kLine;
+    c.field(0, y, half - 60, big, s("ﾕｰｻﾞｰ名")).size(15.75).canGrow();
+    c.field(half + 60, y, half - 60, big, s("会社名")).size(15.75).canGrow();
+    y += big;
+    c.label(0, y, 900, big, s("ＴＥＬ")).size(15.75);
+    c.field(900, y, half - 960, big, s("自宅ＴＥＬ")).size(15.75);
+    c.field(half + 60, y, half - 60, big, s("部署")).size(15.75);
+    y += big;
+    c.label(0, y, 900, big, s("ＦＡＸ")).size(15.75);
+    c.field(900, y, half - 960, big, s("自宅ＦＡＸ")).size(15.75);
+    c.label(half + 60, y, 900, big, s("ＴＥＬ")).size(15.75);
+    c.field(half + 960, y, half - 960, big, s("会社ＴＥＬ")).size(15.75);
+    y += big;
+    c.field(0, y, half - 60, 2 * big, s("自宅住所")).size(15.75).canGrow();
+    c.label(half + 60, y, 900, big, s("ＦＡＸ")).size(15.75);
+    c.field(half + 960, y, half - 960, big, s("会社ＦＡＸ")).size(15.75);
+    y += big;
+    c.field(half + 60, y, half - 60, 2 * big, s("会社住所")).size(15.75).canGrow();
+    y += 2 * big;
+    for (const char* name : {"E-MAIL", "URL", "備考"}) {
+        pair(c, 0, y, 1400, kWidth - 1400, big, name, name).size(15.75);
+        y += big;
+    }
+    c.rule(0, y + 60, kWidth);
+    c.height = y + 120;
+
+    const double mid = 11.25;
+    const int h = 330;
+    auto& items = r.add(SectionKind::GroupHeader, s("印刷用_Header"), h + 30, s("印刷自由項目内容"));
+    items.keepTogether = true;
+    const int third = kWidth / 3;
+    for (int i = 0; i < 3; ++i) {
+        const int x = i * third;
+        items.field(x, 0, third / 3, h, s("印刷項目%1").arg(i + 1)).styled(Style::FieldLabel).size(mid);
+        items.field(x + third / 3, 0, third - third / 3, h, s("印刷内容%1").arg(i + 1)).size(mid);
+    }
+
+    auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 3 * h + 30, s("印刷納品"));
+    d.keepTogether = true;
+    d.rule(0, 0, kWidth);
+    // Dates need room for "yyyy/mm/dd(aaa)" at this size.
+    const int dy = 60, c2 = 2700, c3 = 4300, lease = 6100, l2 = 8050;
+    // Prices right-aligned, the rest left.
+    const auto cell = [&](int left, int right, int y, const char* name, bool price) {
+        const int label = left == 0 ? 700 : 500;
+        auto& f = pair(d, left, y, label, right - left - label - 60, h, name, name);
+        f.size(mid);
+        if (price) f.rightAligned();
+    };
+    cell(0, c2, dy, "納入日", false), cell(c2, c3, dy, "ﾒｰｶｰ", false), cell(c3, lease, dy, "品名", false);
+    cell(0, c2, dy + h, "型番", false), cell(c2, c3, dy + h, "ｼﾘｱﾙ", false), cell(c3, lease, dy + h, "定価", true);
+    cell(0, c2, dy + 2 * h, "売値", true), cell(c2, c3, dy + 2 * h, "仕切", true);
+    cell(c3, lease, dy + 2 * h, "備考", false);
+    pair(d, lease, dy, 900, l2 - lease - 960, h, "リース名", "リース名").size(mid).canGrow();
+    pair(d, l2, dy, 650, kWidth - l2 - 650, h, "開始日", "開始日").size(mid);
+    pair(d, lease, dy + h, 900, l2 - lease - 960, h, "月々支払", "月々支払").size(mid).rightAligned();
+    pair(d, l2, dy + h, 650, kWidth - l2 - 650, h, "終了日", "終了日").size(mid);
+    pair(d, lease, dy + 2 * h, 900, kWidth - lease - 900, h, "備考", "備考2").size(mid);
+
+    auto& k = r.add(SectionKind::GroupHeader, s("件名_Header"), 60 + 3 * h + 30, s("印刷件名"));
+    k.keepTogether = true;
+    k.rule(0, 0, kWidth);
+    k.label(0, 60, 300, 3 * h, s("件名情報")).styled(Style::HeadingBand).size(9);
+    subjectDates(k, 360, 60, h, mid);
+    pair(k, 360, 60 + h, 600, kWidth - 960, h, "件名", "件名").size(mid).canGrow();
+    pair(k, 360, 60 + 2 * h, 600, kWidth - 960, h, "備考", "備考").size(mid);
+
+    auto& log = r.add(SectionKind::Detail, s("ログ_Detail"), 2 * 300 + 30, s("ログ"));
+    logBand(log, mid);
+
+    emptySection(r, SectionKind::GroupFooter, "件名_Footer", "印刷件名");
+    emptySection(r, SectionKind::GroupFooter, "印刷用２_Footer", "印刷納品");
+    emptySection(r, SectionKind::GroupFooter, "印刷用_Footer", "印刷自由項目内容");
+    auto& end = r.add(SectionKind::GroupFooter, s("ユーザー_Footer"), 420, s("ユーザー"));
+    end.rule(0, 30, kWidth);
+    end.label(0, 90, kWidth, 300, s("- 終　了 -")).size(9.75).bold().centred();
+    emptySection(r, SectionKind::PageFooter, "PageFooter");
+    emptySection(r, SectionKind::ReportFooter, "ReportFooter");
+    return r;
+}
+
+report::Layout dataReport2() {
+    report::Layout r(s("DataReport2"), s("ユーザーリスト印刷"), s("ユーザーリスト"));
+    r.width = kWidth;
+    auto& rh = r.add(SectionKind::ReportHeader, s("ReportHeader"), 400);
+    rh.label(0, 0, 2600, 330, s("%D / %T")).size(12).bold();
+    rh.label(kWidth / 4, 0, kWidth * 3 / 4, 330, s("%i")).size(12).bold();
+
+    const int colB = kWidth / 5, colC = kWidth * 2 / 5, colD = kWidth * 11 / 20, lh = 240;
+    auto& ph = r.add(SectionKind::PageHeader, s("PageHeader"), 6 * lh + 120);
+    ph.band(0, 0, kWidth, 6 * lh + 60, report::kSilver);
+    const auto head = [&](int x, int y, int w, const char* t) {
+        ph.label(x, y, w, lh, s(t)).colour(Qt::white).size(8.25);
+    };
+    head(0, 0, colB, "ﾌﾘｶﾞﾅ");
+    ph.label(0, lh, colB, 2 * lh, s("表示名")).colour(Qt::white).size(20.25).bold();
+    head(colB, 0, colC - colB, "ﾌﾘｶﾞﾅ");
+    head(colB, lh, colC - colB, "ﾕｰｻﾞｰ名");
+    head(colB, 2 * lh, colC - colB, "ﾌﾘｶﾞﾅ");
+    head(colB, 3 * lh, colC - colB, "会社名");
+    head(colB, 4 * lh, colC - colB, "部署");
+    head(colC, 0, colD - colC, "自宅ＴＥＬ");
+    head(colC, lh, colD - colC, "自宅ＦＡＸ");
+    head(colC, 2 * lh, colD - colC, "会社ＴＥＬ");
+    head(colC, 3 * lh, colD - colC, "会社ＦＡＸ");
+    head(colD, 0, 2000, "自宅住所");
+    head(colD, 2 * lh, 2000, "会社住所");
+    ph.label(kWidth - 2000, 0, 2000, lh, s("%p / %P")).colour(Qt::white).size(8.25).rightAligned();
+    head(0, 5 * lh, kWidth / 3, "E-MAIL");
+    head(kWidth / 3, 5 * lh, kWidth / 3, "URL");
+    head(kWidth * 2 / 3, 5 * lh, kWidth / 3, "備考");
+    ph.rule(0, 6 * lh + 90, kWidth);
+
+    auto& c = r.add(SectionKind::GroupHeader, s("ユーザー_Header"), 6 * lh + 60, s("ユーザーリスト"));
+    c.keepTogether = true;
+    c.field(0, 0, colB - 60, lh, s("表示名ﾌﾘｶﾞﾅ")).size(8.25);
+    c.field(0, lh, colB - 60, 3 * 330, s("表示名")).size(14.25).bold().canGrow();
+    c.field(colB, 0, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ")).size(8.25);
+    c.field(colB, lh, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名"));
+    c.rule(colB, 2 * lh, kWidth - colB);
+    c.field(colB, 2 * lh + 30, colC - colB - 60, lh, s("会社名ﾌﾘｶﾞﾅ")).size(8.25);
+    c.field(colB, 3 * lh + 30, colC - colB - 60, lh, s("会社名"));
+    c.field(colB, 4 * lh + 30, colC - colB - 60, lh, s("部署"));
+    c.field(colC, 0, colD - colC - 60, lh, s("自宅ＴＥＬ"));
+    c.field(colC, lh, colD - colC - 60, lh, s("自宅ＦＡＸ"));
+    c.field(colC, 2 * lh + 30, colD - colC - 60, lh, s("会社ＴＥＬ"));
+    c.field(colC, 3 * lh + 30, colD - colC - 60, lh, s("会社ＦＡＸ"));
+    c.field(colD, 0, kWidth - colD, lh, s("自宅住所")).canGrow();
+    c.field(colD, 2 * lh + 30, kWidth - colD, lh, s("会社住所")).canGrow();
+    c.field(0, 5 * lh + 30, kWidth / 3 - 60, lh, s("E-MAIL"));
+    c.field(kWidth / 3, 5 * lh + 30, kWidth / 3 - 60, lh, s("URL"));
+    c.field(kWidth * 2 / 3, 5 * lh + 30, kWidth / 3, lh, s("備考"));
+
+    auto& items = r.add(SectionKind::Detail, s("印刷用_Detail"), lh + 30, s("印刷自由項目内容リスト"));
+    items.keepTogether = true;
+    const int third = (kWidth - 200) / 3;
+    for (int i = 0; i < 3; ++i) {
+        const int x = 200 + i * third;
+        items.field(x, 0, third / 3, lh, s("印刷項目%1").arg(i + 1)).styled(Style::FieldLabel);
+        items.field(x + third / 3, 0, third - third / 3, lh, s("印刷内容%1").arg(i + 1));
+    }
+    r.add(SectionKind::GroupFooter, s("ユーザー_Footer"), 60, s("ユーザーリスト")).rule(0, 30, kWidth);
+    emptySection(r, SectionKind::PageFooter, "PageFooter");
+    emptySection(r, SectionKind::ReportFooter, "ReportFooter");
+    return r;
+}
+
+report::Layout dataReport3() {
+    report::Layout r(s("DataReport3"), s("件名リスト印刷"), s("件名一覧"));
+    r.width = kWidth;
+    emptySection(r, SectionKind::ReportHeader, "ReportHeader");
+    auto& ph = r.add(SectionKind::PageHeader, s("PageHeader"), 420);
+    ph.label(0, 0, 2800, kLine, s("%D / %T"));
+    ph.label(3000, 0, 4600, 330, s("%i")).styled(Style::TitleBand).size(11.25);
+    ph.label(kWidth - 2800, 0, 2800, kLine, s("%p / %P")).rightAligned();
+    ph.rule(0, 380, kWidth);
+
+    auto& k = r.add(SectionKind::GroupHeader, s("件名一覧_Header"), 4 * kLine + 60, s("件名一覧"));
+    k.keepTogether = true;
+    k.label(0, 0, 300, 4 * kLine, s("件名情報")).styled(Style::HeadingBand).size(9);
+    subjectDates(k, 360, 0, kLine, 9);
+    const int step = (kWidth - 360) / 3;
+    pair(k, 360, kLine, 600, step - 600, kLine, "表示", "表示名");
+    pair(k, 360 + step, kLine, 1000, step - 1000, kLine, "自宅ＴＥＬ", "自宅ＴＥＬ");
+    pair(k, 360 + 2 * step, kLine, 1000, kWidth - 360 - 2 * step - 1000, kLine, "会社ＴＥＬ", "会社ＴＥＬ");
+    pair(k, 360, 2 * kLine, 600, kWidth - 960, kLine, "件名", "件名").canGrow();
+    pair(k, 360, 3 * kLine, 600, kWidth - 960, kLine, "備考", "備考").canGrow();
+
+    auto& log = r.add(SectionKind::Detail, s("ログ一覧用_Detail"), 630, s("ログ一覧用"));
+    logBand(log, 9);
+    r.add(SectionKind::GroupFooter, s("件名一覧_Footer"), 60, s("件名一覧")).rule(0, 30, kWidth);
+    emptySection(r, SectionKind::PageFooter, "PageFooter");
+    emptySection(r, SectionKind::ReportFooter, "ReportFooter");
+    return r;
+}
+
+report::Layout dataReport9() {
+    report::Layout r(s("DataReport9"), s("今月終了リース"), s("終了リース"));
+    r.width = kWidth;
+    emptySection(r, SectionKind::ReportHeader, "Section4");
+    auto& ph = r.add(SectionKind::PageHeader, s("Section2"), 480);
+    ph.label(0, 0, 2800, kLine, s("%D / %T"));
+    ph.label(3000, 0, 4600, 390, s("%i")).styled(Style::TitleBand).size(14.25);
+    ph.label(kWidth - 2800, 0, 2800, kLine, s("%p / %P")).rightAligned();
+    ph.bar(0, 430, kWidth);
+
+    auto& c = r.add(SectionKind::GroupHeader, s("Section6"), 660, s("終了リース"));
+    c.field(0, 0, kWidth, 240, s("表示名ﾌﾘｶﾞﾅ")).size(8.25);
+    c.field(0, 250, kWidth, 390, s("表示名")).size(14.25).bold();
+
+    const int x0 = kWidth / 30, w = kWidth - x0, h = 330, lw = 800;
+    auto& d = r.add(SectionKind::Detail, s("Section1"), 60 + 5 * h + 30, s("終了品"));
+    d.keepTogether = true;
+    d.rule(x0, 0, w);
+    const int third = w / 3, fifth = w / 5;
+    pair(d, x0, 60, lw, third - lw, h, "納入日", "納入日").size(11.25);
+    pair(d, x0 + third, 60, lw, third - lw, h, "ﾒｰｶｰ", "ﾒｰｶｰ").size(11.25);
+    pair(d, x0 + 2 * third, 60, lw, w - 2 * third - lw, h, "品名", "品名").size(11.25);
+    pair(d, x0, 60 + h, lw, fifth - lw, h, "型番", "型番").size(11.25);
+    pair(d, x0 + fifth, 60 + h, lw, fifth - lw, h, "ｼﾘｱﾙ", "ｼﾘｱﾙ").size(11.25);
+    for (int i = 0; i < 3; ++i) {
+        const char* names[] = {"定価", "売値", "仕切"};
+        pair(d, x0 + (2 + i) * fifth, 60 + h, lw, (i == 2 ? w - 4 * fifth : fifth) - lw, h, names[i], names[i])
+            .size(11.25)
+            .format(report::kYenFormat)
+            .rightAligned();
+    }
+    pair(d, x0, 60 + 2 * h, lw, w - lw, h, "備考", "備考").size(11.25).canGrow();
+    const int quarter = w / 4;
+    pair(d, x0, 60 + 3 * h, lw, quarter - lw, h, "ﾘｰｽ名", "リース名").size(11.25);
+    pair(d, x0 + quarter, 60 + 3 * h, lw, quarter - lw, h, "開始日", "開始日").size(11.25);
+    pair(d, x0 + 2 * quarter, 60 + 3 * h, lw, quarter - lw, h, "終了日", "終了日").size(11.25);
+    pair(d, x0 + 3 * quarter, 60 + 3 * h, 1000, w - 3 * quarter - 1000, h, "月々支払", "月々支払")
+        .size(11.25)
+        .format(report::kYenFormat)
+        .rightAligned();
+    pair(d, x0, 60 + 4 * h, lw, w - lw, h, "備考", "備考2").size(11.25);
+
+    r.add(SectionKind::GroupFooter, s("Section7"), 60, s("終了リース")).bar(0, 20, kWidth);
+    emptySection(r, SectionKind::PageFooter, "Section3");
+    emptySection(r, SectionKind::ReportFooter, "Section5");
+    return r;
+}
+
+report::Layout dataReport10() {
+    report::Layout r(s("DataReport10"), s("予定"), s("予定"));
+    r.width = kWidth;
+    r.defaultFont.size = 12;
+    auto& rh = r.add(SectionKind::ReportHeader, s("Section4"), 480);
+    rh.label(0, 0, 2800, kLine, s("%D / %T")).size(9);
+    rh.label(3000, 0, 4600, 390, s("%i")).styled(Style::TitleBand).size(14.25);
+
+    const int dateW = kWidth / 6, timeW = kWidth / 8, textX = dateW + timeW, h = 330;
+    auto& ph = r.add(SectionKind::PageHeader, s("Section2"), h + 90);
+    ph.label(0, 0, dateW - 30, h, s("日　　付")).styled(Style::FieldLabel).centred();
+    ph.label(dateW, 0, timeW - 30, h, s("時　　刻")).styled(Style::FieldLabel).centred();
+    ph.label(textX, 0, kWidth - textX, h, s("予　　定")).styled(Style::FieldLabel).centred();
+    ph.label(kWidth - 2000, 30, 1960, h - 30, s("%p / %P")).size(9).rightAligned();
+    ph.rule(0, h + 45, kWidth);
+
+    auto& d = r.add(SectionKind::Detail, s("Section1"), h + 60, s("予定"));
+    d.keepTogether = true;
+    d.field(0, 0, dateW - 30, h, s("日付"));
+    d.field(dateW, 0, timeW - 30, h, s("時刻")).centred();
+    d.field(textX, 0, kWidth - textX, h, s("予定")).canGrow();
+    d.rule(0, h + 30, kWidth);
+    emptySection(r, SectionKind::PageFooter, "Section3");
+    emptySection(r, SectionKind::ReportFooter, "Section5");
+    return r;
+}
+
+}  // namespace printing
