@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "common/commandbar.h"
 #include "common/sides.h"
 #include "common/treeindex.h"
 #include "common/weekpane.h"
@@ -19,8 +20,9 @@ using namespace Module3;
 
 namespace {
 
-enum class Command {
-    None,
+// Numbered for the shared command frame: 0 is none.
+enum Command : int {
+    None = 0,
     SwitchToCustomer,
     Close,
     OpenAnother,
@@ -43,14 +45,8 @@ enum class Command {
 };
 
 // Toolbar buttons by index; Command::None marks a separator.
-struct Button {
-    Command command;
-    const char* picture;  // one of the program's pictures
-    const char* caption;
-    const char* toolTip;
-};
-const std::vector<Button>& buttons() {
-    static const std::vector<Button> b = {
+const std::vector<common::ToolButton>& buttons() {
+    static const std::vector<common::ToolButton> b = {
         {Command::SwitchToCustomer, "tool_customer_window", "顧客", "顧客管理へ切り替え (F1)"},
         {Command::None, nullptr, "", ""},
         {Command::Close, "tool_close", "閉じる", "閉じる (F2)"},
@@ -77,6 +73,25 @@ const std::vector<Button>& buttons() {
         {Command::Help, "tool_help", "ヘルプ", "ヘルプ"},
     };
     return b;
+}
+
+// The function keys: with no modifier, with any (F4: Shift alone).
+const std::vector<common::FunctionKey>& functionKeys() {
+    static const std::vector<common::FunctionKey> k = {
+        {Qt::Key_F1, Command::SwitchToCustomer, Command::NewSchedule},
+        {Qt::Key_F2, Command::Close, Command::OwnCompany},
+        {Qt::Key_F3, Command::OpenAnother, Command::Staff},
+        {Qt::Key_F4, Command::Print, Command::Destinations, true},
+        {Qt::Key_F5, Command::Settings, Command::NewRepair},
+        {Qt::Key_F6, Command::Search, Command::NewLog},
+        {Qt::Key_F7, Command::WeekBack, Command::WeekBack},
+        {Qt::Key_F8, Command::WeekNow, Command::WeekNow},
+        {Qt::Key_F9, Command::WeekForward, Command::WeekForward},
+        {Qt::Key_F10, Command::OpenRepairs, Command::OpenRepairs},
+        {Qt::Key_F11, Command::CompletedRepairs, Command::CompletedRepairs},
+        {Qt::Key_F12, Command::AllRepairs, Command::AllRepairs},
+    };
+    return k;
 }
 
 void runHook(const std::function<void()>& hook) {
@@ -161,51 +176,15 @@ bool run(care& c, Command cmd, bool fromButton) {
 }  // namespace
 
 void care::buildToolbar() {
-    for (const Button& b : buttons()) {
-        if (b.command == Command::None)
-            Toolbar1->addSeparator();
-        else
-            Toolbar1->addButton(b.picture, QString::fromUtf8(b.toolTip),
-                                QString::fromUtf8(b.caption));
-    }
-    // The bar is one small row high (420 twips): pictures only, the words in the tool tips.
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Toolbar1->setIconSize(QSize(16, 16));
+    common::fillToolbar(Toolbar1, buttons());
     connect(Toolbar1, &ui::Toolbar::buttonClick, this, [this](int i) { Toolbar1_ButtonClick(i); });
 }
 
 void care::Toolbar1_ButtonClick(int index) {
-    if (index < 1 || index > static_cast<int>(buttons().size())) return;
-    run(*this, buttons()[static_cast<size_t>(index - 1)].command, true);
+    run(*this, static_cast<Command>(common::toolButtonCommand(buttons(), index)), true);
 }
 
 void care::Form_KeyDown(ui::KeyArgs& key) {
-    const Qt::KeyboardModifiers mods = key.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool modified = mods != Qt::NoModifier;
-    Command c = Command::None;
-    switch (key.key) {
-    case Qt::Key_F1: c = modified ? Command::NewSchedule : Command::SwitchToCustomer; break;
-    case Qt::Key_F2: c = modified ? Command::OwnCompany : Command::Close; break;
-    case Qt::Key_F3: c = modified ? Command::Staff : Command::OpenAnother; break;
-    case Qt::Key_F4:
-        if (mods == Qt::AltModifier) {
-            unload();
-            return;  // the key stays as it was
-        }
-        c = !modified ? Command::Print : mods == Qt::ShiftModifier ? Command::Destinations : Command::None;
-        break;
-    case Qt::Key_F5: c = modified ? Command::NewRepair : Command::Settings; break;
-    case Qt::Key_F6: c = modified ? Command::NewLog : Command::Search; break;
-    case Qt::Key_F7: c = Command::WeekBack; break;
-    case Qt::Key_F8: c = Command::WeekNow; break;
-    case Qt::Key_F9: c = Command::WeekForward; break;
-    case Qt::Key_F10: c = Command::OpenRepairs; break;
-    case Qt::Key_F11: c = Command::CompletedRepairs; break;
-    case Qt::Key_F12: c = Command::AllRepairs; break;
-    default: break;
-    }
-    if (!run(*this, c, false)) return;  // nothing to add to: the key stays as it was
-    const bool arrow = key.key == Qt::Key_Left || key.key == Qt::Key_Up || key.key == Qt::Key_Right ||
-                       key.key == Qt::Key_Down;
-    if (!key.isEnter() && !arrow) key.key = 0;
+    common::functionKeyDown(key, functionKeys(), [this] { unload(); },
+                            [this](int c) { return run(*this, static_cast<Command>(c), false); });
 }
