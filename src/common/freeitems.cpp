@@ -142,6 +142,23 @@ void FreeItemEditor::openFor(const ui::ListItem& row, const QString& ownerKey, c
     ItemKey = row.key();
     OwnerKey = ownerKey;
     Label->setText(row.text() + QStringLiteral(" の項目内容を編集"));
+    QString stored;
+    try {
+        // An item listed without the record's text (one not shown for everyday use is
+        // listed from its template alone) may still hold one: that text is changed,
+        // never doubled by an add.
+        if (splitKey(ItemKey).size() < 4 && findStoredText(ItemKey, stored)) {
+            Command1->setText(captionChange());
+            Command2->setText(captionDelete());
+            naiyo->setText(stored);
+            showModeless(owners);
+            return;
+        }
+    } catch (const std::exception& e) {
+        reportError(e);
+        unload();
+        return;
+    }
     if (row.subItem(1).isEmpty()) {
         Command1->setText(captionAdd());
         Command2->setText(captionClear());
@@ -152,6 +169,29 @@ void FreeItemEditor::openFor(const ui::ListItem& row, const QString& ownerKey, c
         naiyo->setText(row.subItem(1));
     }
     showModeless(owners);
+}
+
+bool FreeItemEditor::findStoredText(QString& key, QString& text) {
+    if (!cfg_.ownerColumns) return false;
+    const QStringList item = splitKey(key);
+    bool ok1 = false, ok2 = false;
+    const qint64 itemId = item.value(1).toLongLong(&ok1), itemOrigin = item.value(0).toLongLong(&ok2);
+    if (!ok1 || !ok2) return false;
+    QString sql = QStringLiteral("SELECT * From 項目内容 WHERE 項目ID = ") + QString::number(itemId) +
+                  QStringLiteral(" AND 内容識別ID = ") + QString::number(itemOrigin);
+    for (const auto& [column, value] : cfg_.ownerColumns(splitKey(OwnerKey))) {
+        bool ok = false;
+        const qint64 n = value.toString().toLongLong(&ok);
+        if (!ok) return false;
+        sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ") + QString::number(n);
+    }
+    db::Recordset rs;
+    rs.open(sql + QStringLiteral(" ORDER BY 項目内容更新ID"), cn());
+    if (rs.eof()) return false;
+    key = rs.field(QStringLiteral("項目内容更新ID")).toString() + QLatin1Char('-') + key + QLatin1Char('-') +
+          stampText(rs.field(kStamp));
+    text = rs.field(kContent).toString();
+    return true;
 }
 
 db::Connection& FreeItemEditor::cn() {

@@ -96,7 +96,8 @@ public:
 
     // Prepares the editor for a list row of the record `ownerKey`: the title 項目名 &
     // " の項目内容を編集", add captions and an empty box for a row without text, change
-    // captions and the text otherwise; then shows it with `owners` disabled until it
+    // captions and the text otherwise (also for a row listed without the text the
+    // record holds for its item); then shows it with `owners` disabled until it
     // unloads.
     void openFor(const ui::ListItem& row, const QString& ownerKey, const QList<QWidget*>& owners);
 
@@ -111,6 +112,9 @@ private:
     bool add();
     bool change();
     bool remove();  // the update check and the DELETE; false when stopped
+    // The record's stored text of the item `key` names (項目識別ID-項目ID), if any:
+    // `key` becomes that text's row key and `text` the text.
+    bool findStoredText(QString& key, QString& text);
     void finish(bool unloadAlways);
     db::Connection& cn();
     FreeItemEditorConfig cfg_;

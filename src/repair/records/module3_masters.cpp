@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/error.h"
 #include "platform/db/value.h"
+#include "repair/records/johocare.h"
 #include "repair/records/module3_care.h"
 #include "repair/records/module3_rog.h"
 #include "repair/records/module3_settings.h"
@@ -161,6 +162,7 @@ void openOwnCompany() {
 void registerCareRecordWindows() {
     registerCareSettings();
     registerCareEditor();
+    registerJohoCare();
     care::Hooks& h = care::hooks();
     h.newSchedule = [] { openScheduleAdd(); };
     h.scheduleAdd = [](const QDate& day) { openScheduleAdd(day); };
