@@ -8,6 +8,31 @@
 
 namespace common {
 
+std::vector<ToolButton> mainToolButtons(const ToolButton& switchSide, const FrameCommands& c,
+                                        const std::vector<ToolButton>& lists, const std::vector<ToolButton>& adds) {
+    const ToolButton separator{0, nullptr, "", ""};
+    std::vector<ToolButton> b = {
+        switchSide,
+        separator,
+        {c.close, "tool_close", "閉じる", "閉じる (F2)"},
+        {c.openAnother, "tool_open", "開く", "他のデータを開く (F3)"},
+        {c.print, "tool_print", "印刷", "印刷 (F4)"},
+        {c.settings, "tool_settings", "設定", "設定 (F5)"},
+        {c.search, "tool_search", "検索", "検索 (F6)"},
+        separator,
+        {c.weekBack, "tool_week_back", "前週", "予定表を一週間前へ (F7)"},
+        {c.weekNow, "tool_week_now", "今週", "予定表を今週へ (F8)"},
+        {c.weekForward, "tool_week_forward", "次週", "予定表を一週間先へ (F9)"},
+        separator,
+    };
+    b.insert(b.end(), lists.begin(), lists.end());
+    b.push_back(separator);
+    b.insert(b.end(), adds.begin(), adds.end());
+    b.push_back(separator);
+    b.push_back({c.help, "tool_help", "ヘルプ", "ヘルプ"});
+    return b;
+}
+
 void fillToolbar(ui::Toolbar* bar, const std::vector<ToolButton>& buttons) {
     for (const ToolButton& b : buttons) {
         if (b.command == 0)

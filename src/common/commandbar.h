@@ -32,6 +32,16 @@ struct FunctionKey {
     bool shiftOnly = false;
 };
 
+// The commands every main window's bar has, in their side's numbers.
+struct FrameCommands {
+    int close, openAnother, print, settings, search, weekBack, weekNow, weekForward, help;
+};
+
+// A main window's bar: the switch to the other side, the frame's file and week buttons,
+// the side's three list buttons and its add buttons, help last; separators between.
+std::vector<ToolButton> mainToolButtons(const ToolButton& switchSide, const FrameCommands& c,
+                                        const std::vector<ToolButton>& lists, const std::vector<ToolButton>& adds);
+
 // Fills the bar from the table: pictures only, one small row high (420 twips), the
 // words in the tool tips.
 void fillToolbar(ui::Toolbar* bar, const std::vector<ToolButton>& buttons);

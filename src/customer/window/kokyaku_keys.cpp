@@ -50,30 +50,21 @@ enum Command : int {
 
 // Toolbar buttons by index; Command::None marks a separator.
 const std::vector<common::ToolButton>& buttons() {
-    static const std::vector<common::ToolButton> b = {
+    static const std::vector<common::ToolButton> b = common::mainToolButtons(
         {Command::SwitchToRepair, "tool_repair_window", "修理", "修理管理へ切り替え (F1)"},
-        {Command::None, nullptr, "", ""},
-        {Command::Close, "tool_close", "閉じる", "閉じる (F2)"},
-        {Command::OpenAnother, "tool_open", "開く", "他のデータを開く (F3)"},
-        {Command::Print, "tool_print", "印刷", "印刷 (F4)"},
-        {Command::Settings, "tool_settings", "設定", "設定 (F5)"},
-        {Command::Search, "tool_search", "検索", "検索 (F6)"},
-        {Command::None, nullptr, "", ""},
-        {Command::WeekBack, "tool_week_back", "前週", "予定表を一週間前へ (F7)"},
-        {Command::WeekNow, "tool_week_now", "今週", "予定表を今週へ (F8)"},
-        {Command::WeekForward, "tool_week_forward", "次週", "予定表を一週間先へ (F9)"},
-        {Command::None, nullptr, "", ""},
-        {Command::OpenSubjects, "tool_list_open", "続行", "続行の件名表示 (F10)"},
-        {Command::ClosedSubjects, "tool_list_done", "完了", "完了の件名表示 (F11)"},
-        {Command::AllSubjects, "tool_list_all", "全件", "全ての件名表示 (F12)"},
-        {Command::None, nullptr, "", ""},
-        {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
-        {Command::NewCustomer, "tool_new_customer", "顧客追加", "顧客の追加 (Shift+F2)"},
-        {Command::NewSubject, "tool_new_subject", "件名追加", "件名の追加 (Shift+F3)"},
-        {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F4)"},
-        {Command::None, nullptr, "", ""},
-        {Command::Help, "tool_help", "ヘルプ", "ヘルプ"},
-    };
+        {Command::Close, Command::OpenAnother, Command::Print, Command::Settings, Command::Search,
+         Command::WeekBack, Command::WeekNow, Command::WeekForward, Command::Help},
+        {
+            {Command::OpenSubjects, "tool_list_open", "続行", "続行の件名表示 (F10)"},
+            {Command::ClosedSubjects, "tool_list_done", "完了", "完了の件名表示 (F11)"},
+            {Command::AllSubjects, "tool_list_all", "全件", "全ての件名表示 (F12)"},
+        },
+        {
+            {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
+            {Command::NewCustomer, "tool_new_customer", "顧客追加", "顧客の追加 (Shift+F2)"},
+            {Command::NewSubject, "tool_new_subject", "件名追加", "件名の追加 (Shift+F3)"},
+            {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F4)"},
+        });
     return b;
 }
 
