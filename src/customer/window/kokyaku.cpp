@@ -6,6 +6,7 @@
 #include <QTabBar>
 
 #include "common/headerbar.h"
+#include "common/mainframe.h"
 #include "common/datacore.h"
 #include "common/sides.h"
 #include "customer/window/module2_lists.h"
@@ -41,11 +42,7 @@ kokyaku::kokyaku() {
 
 kokyaku::~kokyaku() = default;
 
-QRectF kokyaku::twips(const QWidget* w) const {
-    auto it = geometry_.find(w);
-    if (it != geometry_.end()) return *it;
-    return QRectF(ui::rectToTwips(w->geometry()));
-}
+QRectF kokyaku::twips(const QWidget* w) const { return common::placedTwips(geometry_, w); }
 
 void kokyaku::setTwips(QWidget* w, double left, double top, double width, double height) {
     geometry_[w] = QRectF(left, top, width, height);
@@ -75,15 +72,11 @@ void kokyaku::buildListHeaderControls(int i, QWidget* parent, double left, doubl
 
 void kokyaku::build() {
 
-    Toolbar1 = new ui::Toolbar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    place(Toolbar1, 0, 0, 15240, 420);
-
-    Frame4 = new QFrame(this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Frame4->setFrameShape(QFrame::Box);
-    place(Frame4, 0, 330, 12690, 1730);
-    hizuke = new QLabel(Frame4);
+    const common::FrameTop top = common::buildFrameTop(
+        this, [this](QWidget* w, double l, double t, double wd, double ht) { place(w, l, t, wd, ht); });
+    Toolbar1 = top.toolbar;
+    Frame4 = top.pane;
+    hizuke = top.date;
     place(hizuke, 60, 60, 1500, 255);
 
     SSTab1 = new ui::TabStrip(this);
@@ -193,78 +186,39 @@ void kokyaku::build() {
         place(Tab1[i], markerLeft[i], 60, 4965, 390);
     }
 
-    cboSiyo = new QComboBox(this);
-    cboSiyo->setVisible(false);
-    Timer1 = new ui::Timer(this);
-    Timer1->setInterval(150);
-    Timer2 = new ui::Timer(this);
-    Timer2->setInterval(150);
-    connect(Timer1, &ui::Timer::timer, this, [this] {
-        Timer1->setEnabled(false);
-        if (customerDetailHook()) customerDetailHook()();
-    });
-    connect(Timer2, &ui::Timer::timer, this, [this] {
-        Timer2->setEnabled(false);
-        if (subjectDetailHook()) subjectDetailHook()();
-    });
+    const common::DetailTimers timers = common::buildDetailTimers(
+        this,
+        [] {
+            if (customerDetailHook()) customerDetailHook()();
+        },
+        [] {
+            if (subjectDetailHook()) subjectDetailHook()();
+        });
+    cboSiyo = timers.names;
+    Timer1 = timers.first;
+    Timer2 = timers.second;
 
     // ---- the three lists on the shared engine
-    for (size_t i = 0; i < 3; ++i) optGroups_[i] = new QButtonGroup(this);
-    optGroups_[0]->addButton(optKokya[0]), optGroups_[0]->addButton(optKokya[1]);
-    optGroups_[1]->addButton(optKen[0]), optGroups_[1]->addButton(optKen[1]);
-    optGroups_[2]->addButton(optRog[0]), optGroups_[2]->addButton(optRog[1]);
-    optKokya[0]->setChecked(true), optKen[0]->setChecked(true), optRog[0]->setChecked(true);
-
-    struct Wiring {
-        ui::ListView* list;
-        ui::ScrollBar* scroll;
-        std::array<QRadioButton*, 2> opt;
-        long* pageSize;
-        bool* busy;
-        common::ListRowSpec row;
-        std::function<void()> requery;
-        std::function<void()> afterArrow;
-    };
-    Wiring wiring[3] = {
-        {ListView1, HScroll1, optKokya, &Module2::KyakuPageSize, &Module2::KyakuListBusy,
-         Module2::KyakuRowSpec(),
+    std::array<common::ListWiring, 3> wiring = {{
+        {ListView1, HScroll1, optKokya, lblKogen[0], lblKomax[0], lblTotal[0], &Module2::KyakuPageSize,
+         &Module2::KyakuListBusy, Module2::KyakuRowSpec(),
          [] { Module2::KyakuListClose(), Module2::KyakuListQuery(), Module2::KyakuListHyouzi(); },
          [this] {
              if (chksyosai[0]->isChecked()) Timer1->setEnabled(true);
          }},
-        {ListView2, HScroll2, optKen, &Module2::KenPageSize, &Module2::KenListBusy,
-         Module2::KenRowSpec(), [] { Module2::KenListClose(), Module2::KenListQuery(), Module2::KenListHyouzi(); },
+        {ListView2, HScroll2, optKen, lblKogen[1], lblKomax[1], lblTotal[1], &Module2::KenPageSize,
+         &Module2::KenListBusy, Module2::KenRowSpec(),
+         [] { Module2::KenListClose(), Module2::KenListQuery(), Module2::KenListHyouzi(); },
          [this] {
              Module2::RogListForSelectedSubject();
              if (chksyosai[1]->isChecked()) Timer2->setEnabled(true);
          }},
-        {ListView3, HScroll3, optRog, &Module2::RogPageSize, &Module2::RogListBusy,
-         Module2::RogRowSpec(), [] { Module2::RogListClose(), Module2::RogListQuery(), Module2::RogListHyouzi(); },
-         {}},
-    };
-    for (size_t i = 0; i < 3; ++i) {
-        Wiring& w = wiring[i];
-        common::PagedListControls c;
-        c.list = w.list;
-        c.scroll = w.scroll;
-        c.whole = w.opt[0];
-        c.paged = w.opt[1];
-        c.current = lblKogen[i];
-        c.pages = lblKomax[i];
-        c.total = lblTotal[i];
-        c.window = this;
-        common::PagedListConfig cfg;
-        cfg.file = &Module2::KyakuFile();
-        cfg.list = static_cast<int>(i);
-        cfg.pageSize = w.pageSize;
-        cfg.busy = w.busy;
-        cfg.row = std::move(w.row);
-        cfg.requery = w.requery;
-        cfg.afterArrow = w.afterArrow;
-        ui::ListView* list = w.list;
-        cfg.listHeightTwips = [this, list] { return twips(list).height(); };
-        lists_[i] = std::make_unique<common::PagedList>(c, std::move(cfg));
-    }
+        {ListView3, HScroll3, optRog, lblKogen[2], lblKomax[2], lblTotal[2], &Module2::RogPageSize,
+         &Module2::RogListBusy, Module2::RogRowSpec(),
+         [] { Module2::RogListClose(), Module2::RogListQuery(), Module2::RogListHyouzi(); }, {}},
+    }};
+    common::buildPagedLists(this, std::move(wiring), &Module2::KyakuFile(), false,
+                            [this](const QWidget* w) { return twips(w); }, optGroups_, lists_);
 
     connect(SSTab1, &ui::TabStrip::click, this, [this](int previous) { SSTab1_Click(previous); });
     showPageControls();
@@ -284,11 +238,7 @@ void kokyaku::showPageControls() {
     }
 }
 
-void kokyaku::Form_Load() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(0, 0);
-    resize(screen.width(), std::max(1, screen.height() - ui::twipsToPx(400)));
-}
+void kokyaku::Form_Load() { common::fillScreen(this); }
 
 void kokyaku::Form_Resize() {
     KokyakuLayout();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStyle>
 
+#include "common/commandbar.h"
 #include "common/sides.h"
 #include "common/treeindex.h"
 #include "customer/window/kokyaku.h"
@@ -25,8 +26,9 @@ void runHook(const std::function<void()>& hook) {
     if (hook) hook();
 }
 
-enum class Command {
-    None,
+// Numbered for the shared command frame: 0 is none.
+enum Command : int {
+    None = 0,
     SwitchToRepair,
     Close,
     OpenAnother,
@@ -47,38 +49,42 @@ enum class Command {
 };
 
 // Toolbar buttons by index; Command::None marks a separator.
-struct Button {
-    Command command;
-    const char* picture;  // one of the program's pictures
-    const char* caption;
-    const char* toolTip;
-};
-const std::vector<Button>& buttons() {
-    static const std::vector<Button> b = {
+const std::vector<common::ToolButton>& buttons() {
+    static const std::vector<common::ToolButton> b = common::mainToolButtons(
         {Command::SwitchToRepair, "tool_repair_window", "修理", "修理管理へ切り替え (F1)"},
-        {Command::None, nullptr, "", ""},
-        {Command::Close, "tool_close", "閉じる", "閉じる (F2)"},
-        {Command::OpenAnother, "tool_open", "開く", "他のデータを開く (F3)"},
-        {Command::Print, "tool_print", "印刷", "印刷 (F4)"},
-        {Command::Settings, "tool_settings", "設定", "設定 (F5)"},
-        {Command::Search, "tool_search", "検索", "検索 (F6)"},
-        {Command::None, nullptr, "", ""},
-        {Command::WeekBack, "tool_week_back", "前週", "予定表を一週間前へ (F7)"},
-        {Command::WeekNow, "tool_week_now", "今週", "予定表を今週へ (F8)"},
-        {Command::WeekForward, "tool_week_forward", "次週", "予定表を一週間先へ (F9)"},
-        {Command::None, nullptr, "", ""},
-        {Command::OpenSubjects, "tool_list_open", "続行", "続行の件名表示 (F10)"},
-        {Command::ClosedSubjects, "tool_list_done", "完了", "完了の件名表示 (F11)"},
-        {Command::AllSubjects, "tool_list_all", "全件", "全ての件名表示 (F12)"},
-        {Command::None, nullptr, "", ""},
-        {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
-        {Command::NewCustomer, "tool_new_customer", "顧客追加", "顧客の追加 (Shift+F2)"},
-        {Command::NewSubject, "tool_new_subject", "件名追加", "件名の追加 (Shift+F3)"},
-        {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F4)"},
-        {Command::None, nullptr, "", ""},
-        {Command::Help, "tool_help", "ヘルプ", "ヘルプ"},
-    };
+        {Command::Close, Command::OpenAnother, Command::Print, Command::Settings, Command::Search,
+         Command::WeekBack, Command::WeekNow, Command::WeekForward, Command::Help},
+        {
+            {Command::OpenSubjects, "tool_list_open", "続行", "続行の件名表示 (F10)"},
+            {Command::ClosedSubjects, "tool_list_done", "完了", "完了の件名表示 (F11)"},
+            {Command::AllSubjects, "tool_list_all", "全件", "全ての件名表示 (F12)"},
+        },
+        {
+            {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
+            {Command::NewCustomer, "tool_new_customer", "顧客追加", "顧客の追加 (Shift+F2)"},
+            {Command::NewSubject, "tool_new_subject", "件名追加", "件名の追加 (Shift+F3)"},
+            {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F4)"},
+        });
     return b;
+}
+
+// The function keys: with no modifier, with any (F4: Shift alone).
+const std::vector<common::FunctionKey>& functionKeys() {
+    static const std::vector<common::FunctionKey> k = {
+        {Qt::Key_F1, Command::SwitchToRepair, Command::NewSchedule},
+        {Qt::Key_F2, Command::Close, Command::NewCustomer},
+        {Qt::Key_F3, Command::OpenAnother, Command::NewSubject},
+        {Qt::Key_F4, Command::Print, Command::NewLog, true},
+        {Qt::Key_F5, Command::Settings, Command::Settings},
+        {Qt::Key_F6, Command::Search, Command::Search},
+        {Qt::Key_F7, Command::WeekBack, Command::WeekBack},
+        {Qt::Key_F8, Command::WeekNow, Command::WeekNow},
+        {Qt::Key_F9, Command::WeekForward, Command::WeekForward},
+        {Qt::Key_F10, Command::OpenSubjects, Command::OpenSubjects},
+        {Qt::Key_F11, Command::ClosedSubjects, Command::ClosedSubjects},
+        {Qt::Key_F12, Command::AllSubjects, Command::AllSubjects},
+    };
+    return k;
 }
 
 void showOpenDialog(common::Side side, bool enableOpen) { shell::openDopenFromWindow(side, enableOpen); }
@@ -198,16 +204,7 @@ bool run(kokyaku& k, Command c, bool fromButton) {
 
 
 void kokyaku::buildFinding() {
-    for (const Button& b : buttons()) {
-        if (b.command == Command::None)
-            Toolbar1->addSeparator();
-        else
-            Toolbar1->addButton(b.picture, QString::fromUtf8(b.toolTip),
-                                QString::fromUtf8(b.caption));
-    }
-    // The bar is one small row high (420 twips): pictures only, the words in the tool tips.
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Toolbar1->setIconSize(QSize(16, 16));
+    common::fillToolbar(Toolbar1, buttons());
     connect(Toolbar1, &ui::Toolbar::buttonClick, this, [this](int i) { Toolbar1_ButtonClick(i); });
 
     connect(TreeView1, &ui::TreeView::nodeClick, this, [this](const ui::TreeNode& n) { TreeView1_NodeClick(n); });
@@ -223,37 +220,10 @@ void kokyaku::buildFinding() {
 }
 
 void kokyaku::Toolbar1_ButtonClick(int index) {
-    if (index < 1 || index > static_cast<int>(buttons().size())) return;
-    run(*this, buttons()[static_cast<size_t>(index - 1)].command, true);
+    run(*this, static_cast<Command>(common::toolButtonCommand(buttons(), index)), true);
 }
 
 void kokyaku::Form_KeyDown(ui::KeyArgs& key) {
-    const Qt::KeyboardModifiers mods = key.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool any = mods != Qt::NoModifier;
-    Command c = Command::None;
-    switch (key.key) {
-    case Qt::Key_F1: c = any ? Command::NewSchedule : Command::SwitchToRepair; break;
-    case Qt::Key_F2: c = any ? Command::NewCustomer : Command::Close; break;
-    case Qt::Key_F3: c = any ? Command::NewSubject : Command::OpenAnother; break;
-    case Qt::Key_F4:
-        if (mods == Qt::AltModifier) {
-            unload();
-            return;  // the key stays as it was
-        }
-        c = !any ? Command::Print : mods == Qt::ShiftModifier ? Command::NewLog : Command::None;
-        break;
-    case Qt::Key_F5: c = Command::Settings; break;
-    case Qt::Key_F6: c = Command::Search; break;
-    case Qt::Key_F7: c = Command::WeekBack; break;
-    case Qt::Key_F8: c = Command::WeekNow; break;
-    case Qt::Key_F9: c = Command::WeekForward; break;
-    case Qt::Key_F10: c = Command::OpenSubjects; break;
-    case Qt::Key_F11: c = Command::ClosedSubjects; break;
-    case Qt::Key_F12: c = Command::AllSubjects; break;
-    default: break;
-    }
-    if (!run(*this, c, false)) return;  // nothing to add to: the key stays as it was
-    const bool arrow = key.key == Qt::Key_Left || key.key == Qt::Key_Up || key.key == Qt::Key_Right ||
-                       key.key == Qt::Key_Down;
-    if (!key.isEnter() && !arrow) key.key = 0;
+    common::functionKeyDown(key, functionKeys(), [this] { unload(); },
+                            [this](int c) { return run(*this, static_cast<Command>(c), false); });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/headerbar.h"
+#include "common/mainframe.h"
 #include "common/datacore.h"
 #include "common/recordeditor.h"
 #include "common/sides.h"
@@ -56,11 +57,7 @@ care::care() {
 
 care::~care() = default;
 
-QRectF care::twips(const QWidget* w) const {
-    auto it = geometry_.find(w);
-    if (it != geometry_.end()) return *it;
-    return QRectF(ui::rectToTwips(w->geometry()));
-}
+QRectF care::twips(const QWidget* w) const { return common::placedTwips(geometry_, w); }
 
 void care::setTwips(QWidget* w, double left, double top, double width, double height) {
     // A size the control cannot take keeps the one it had.
@@ -89,15 +86,11 @@ void care::buildPaging(int i, QWidget* parent, double left, double top) {
 }
 
 void care::build() {
-    Toolbar1 = new ui::Toolbar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    setTwips(Toolbar1, 0, 0, 15240, 420);
-
-    Frame4 = new QFrame(this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Frame4->setFrameShape(QFrame::Box);
-    setTwips(Frame4, 0, 330, 12690, 1730);
-    hizuke = new QLabel(Frame4);
+    const common::FrameTop top = common::buildFrameTop(
+        this, [this](QWidget* w, double l, double t, double wd, double ht) { setTwips(w, l, t, wd, ht); });
+    Toolbar1 = top.toolbar;
+    Frame4 = top.pane;
+    hizuke = top.date;
     hizuke->setVisible(false);
 
     // ---- the two list frames, at the same place
@@ -168,20 +161,17 @@ void care::build() {
     ListView3->addColumn(QStringLiteral("ログ"), 11170);
     setTwips(ListView3, 45, 8750, 15150, 1500);
 
-    cboSiyo = new QComboBox(this);
-    cboSiyo->setVisible(false);
-    Timer1 = new ui::Timer(this);
-    Timer1->setInterval(150);
-    Timer2 = new ui::Timer(this);
-    Timer2->setInterval(150);
-    connect(Timer1, &ui::Timer::timer, this, [this] {
-        Timer1->setEnabled(false);
-        if (hooks().repairInfo) hooks().repairInfo();
-    });
-    connect(Timer2, &ui::Timer::timer, this, [this] {
-        Timer2->setEnabled(false);
-        if (hooks().unpaidInfo) hooks().unpaidInfo();
-    });
+    const common::DetailTimers timers = common::buildDetailTimers(
+        this,
+        [] {
+            if (hooks().repairInfo) hooks().repairInfo();
+        },
+        [] {
+            if (hooks().unpaidInfo) hooks().unpaidInfo();
+        });
+    cboSiyo = timers.names;
+    Timer1 = timers.first;
+    Timer2 = timers.second;
 
     // ---- the week pane; its entries open in the schedule editor through the hooks
     common::WeekPaneConfig week;
@@ -203,63 +193,25 @@ void care::build() {
 }
 
 void care::buildLists() {
-    for (size_t i = 0; i < 3; ++i) optGroups_[i] = new QButtonGroup(this);
-    optGroups_[0]->addButton(optCare[0]), optGroups_[0]->addButton(optCare[1]);
-    optGroups_[1]->addButton(optMisyu[0]), optGroups_[1]->addButton(optMisyu[1]);
-    optGroups_[2]->addButton(optRog[0]), optGroups_[2]->addButton(optRog[1]);
-    optCare[0]->setChecked(true), optMisyu[0]->setChecked(true), optRog[0]->setChecked(true);
-
     using namespace Module3;
-    struct Wiring {
-        ui::ListView* list;
-        ui::ScrollBar* scroll;
-        std::array<QRadioButton*, 2> opt;
-        long* pageSize;
-        bool* busy;
-        common::ListRowSpec row;
-        std::function<void()> requery;
-        std::function<void()> afterArrow;
-    };
-    Wiring wiring[3] = {
-        {ListView1, HScroll1, optCare, &CarePageSize, &CareListBusy, CareRowSpec(),
-         [] { CareListClose(), CareListQuery(), CareListHyouzi(); },
+    std::array<common::ListWiring, 3> wiring = {{
+        {ListView1, HScroll1, optCare, lblCagen[0], lblCamax[0], lblTotal[0], &CarePageSize, &CareListBusy,
+         CareRowSpec(), [] { CareListClose(), CareListQuery(), CareListHyouzi(); },
          [this] {
              RogListForSelectedRepair();
              if (chksyosai[0]->isChecked()) Timer1->setEnabled(true);
          }},
-        {ListView2, HScroll2, optMisyu, &MisyuPageSize, &MisyuListBusy, MisyuRowSpec(),
-         [] { MisyuListClose(), MisyuListQuery(), MisyuListHyouzi(); },
+        {ListView2, HScroll2, optMisyu, lblCagen[1], lblCamax[1], lblTotal[1], &MisyuPageSize, &MisyuListBusy,
+         MisyuRowSpec(), [] { MisyuListClose(), MisyuListQuery(), MisyuListHyouzi(); },
          [this] {
              RogListForSelectedRepair();
              if (chksyosai[1]->isChecked()) Timer2->setEnabled(true);
          }},
-        {ListView3, HScroll3, optRog, &CareRogPageSize, &CareRogListBusy, RogRowSpec(),
-         [] { RogListClose(), RogListQuery(), RogListHyouzi(); }, {}},
-    };
-    for (size_t i = 0; i < 3; ++i) {
-        Wiring& w = wiring[i];
-        common::PagedListControls c;
-        c.list = w.list;
-        c.scroll = w.scroll;
-        c.whole = w.opt[0];
-        c.paged = w.opt[1];
-        c.current = lblCagen[i];
-        c.pages = lblCamax[i];
-        c.total = lblTotal[i];
-        c.window = this;
-        common::PagedListConfig cfg;
-        cfg.file = &CareFile();
-        cfg.list = static_cast<int>(i);
-        cfg.pageSize = w.pageSize;
-        cfg.busy = w.busy;
-        cfg.row = std::move(w.row);
-        cfg.fillWritesCurrentLabel = true;
-        cfg.requery = w.requery;
-        cfg.afterArrow = w.afterArrow;
-        ui::ListView* list = w.list;
-        cfg.listHeightTwips = [this, list] { return twips(list).height(); };
-        lists_[i] = std::make_unique<common::PagedList>(c, std::move(cfg));
-    }
+        {ListView3, HScroll3, optRog, lblCagen[2], lblCamax[2], lblTotal[2], &CareRogPageSize, &CareRogListBusy,
+         RogRowSpec(), [] { RogListClose(), RogListQuery(), RogListHyouzi(); }, {}},
+    }};
+    common::buildPagedLists(this, std::move(wiring), &CareFile(), true,
+                            [this](const QWidget* w) { return twips(w); }, optGroups_, lists_);
     for (int i = 0; i < 2; ++i)
         connect(i == 0 ? ListView1 : ListView2, &ui::ListView::itemCheck, this,
                 [this, i](ui::ListItem it) { ListView_ItemCheck(i, it); });
@@ -292,11 +244,7 @@ void care::ListView_ItemCheck(int /*list*/, ui::ListItem item) {
     }
 }
 
-void care::Form_Load() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(0, 0);
-    resize(screen.width(), std::max(1, screen.height() - ui::twipsToPx(400)));
-}
+void care::Form_Load() { common::fillScreen(this); }
 
 void care::Form_Resize() {
     if (weekPane_ && Module3::CareSettei[18] == 0) weekPane_->YoteiPaneLayout();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "common/commandbar.h"
 #include "common/sides.h"
 #include "common/treeindex.h"
 #include "common/weekpane.h"
@@ -19,8 +20,9 @@ using namespace Module3;
 
 namespace {
 
-enum class Command {
-    None,
+// Numbered for the shared command frame: 0 is none.
+enum Command : int {
+    None = 0,
     SwitchToCustomer,
     Close,
     OpenAnother,
@@ -43,40 +45,44 @@ enum class Command {
 };
 
 // Toolbar buttons by index; Command::None marks a separator.
-struct Button {
-    Command command;
-    const char* picture;  // one of the program's pictures
-    const char* caption;
-    const char* toolTip;
-};
-const std::vector<Button>& buttons() {
-    static const std::vector<Button> b = {
+const std::vector<common::ToolButton>& buttons() {
+    static const std::vector<common::ToolButton> b = common::mainToolButtons(
         {Command::SwitchToCustomer, "tool_customer_window", "顧客", "顧客管理へ切り替え (F1)"},
-        {Command::None, nullptr, "", ""},
-        {Command::Close, "tool_close", "閉じる", "閉じる (F2)"},
-        {Command::OpenAnother, "tool_open", "開く", "他のデータを開く (F3)"},
-        {Command::Print, "tool_print", "印刷", "印刷 (F4)"},
-        {Command::Settings, "tool_settings", "設定", "設定 (F5)"},
-        {Command::Search, "tool_search", "検索", "検索 (F6)"},
-        {Command::None, nullptr, "", ""},
-        {Command::WeekBack, "tool_week_back", "前週", "予定表を一週間前へ (F7)"},
-        {Command::WeekNow, "tool_week_now", "今週", "予定表を今週へ (F8)"},
-        {Command::WeekForward, "tool_week_forward", "次週", "予定表を一週間先へ (F9)"},
-        {Command::None, nullptr, "", ""},
-        {Command::OpenRepairs, "tool_list_open", "続行", "続行の修理表示 (F10)"},
-        {Command::CompletedRepairs, "tool_list_done", "完了", "完了の修理表示 (F11)"},
-        {Command::AllRepairs, "tool_list_all", "全件", "全ての修理表示 (F12)"},
-        {Command::None, nullptr, "", ""},
-        {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
-        {Command::OwnCompany, "tool_own_company", "自社", "自社情報 (Shift+F2)"},
-        {Command::Staff, "tool_staff", "担当者", "担当者 (Shift+F3)"},
-        {Command::Destinations, "tool_destinations", "修理先", "修理先 (Shift+F4)"},
-        {Command::NewRepair, "tool_new_repair", "修理追加", "修理の追加 (Shift+F5)"},
-        {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F6)"},
-        {Command::None, nullptr, "", ""},
-        {Command::Help, "tool_help", "ヘルプ", "ヘルプ"},
-    };
+        {Command::Close, Command::OpenAnother, Command::Print, Command::Settings, Command::Search,
+         Command::WeekBack, Command::WeekNow, Command::WeekForward, Command::Help},
+        {
+            {Command::OpenRepairs, "tool_list_open", "続行", "続行の修理表示 (F10)"},
+            {Command::CompletedRepairs, "tool_list_done", "完了", "完了の修理表示 (F11)"},
+            {Command::AllRepairs, "tool_list_all", "全件", "全ての修理表示 (F12)"},
+        },
+        {
+            {Command::NewSchedule, "tool_new_schedule", "予定追加", "予定の追加 (Shift+F1)"},
+            {Command::OwnCompany, "tool_own_company", "自社", "自社情報 (Shift+F2)"},
+            {Command::Staff, "tool_staff", "担当者", "担当者 (Shift+F3)"},
+            {Command::Destinations, "tool_destinations", "修理先", "修理先 (Shift+F4)"},
+            {Command::NewRepair, "tool_new_repair", "修理追加", "修理の追加 (Shift+F5)"},
+            {Command::NewLog, "tool_new_log", "ログ追加", "ログの追加 (Shift+F6)"},
+        });
     return b;
+}
+
+// The function keys: with no modifier, with any (F4: Shift alone).
+const std::vector<common::FunctionKey>& functionKeys() {
+    static const std::vector<common::FunctionKey> k = {
+        {Qt::Key_F1, Command::SwitchToCustomer, Command::NewSchedule},
+        {Qt::Key_F2, Command::Close, Command::OwnCompany},
+        {Qt::Key_F3, Command::OpenAnother, Command::Staff},
+        {Qt::Key_F4, Command::Print, Command::Destinations, true},
+        {Qt::Key_F5, Command::Settings, Command::NewRepair},
+        {Qt::Key_F6, Command::Search, Command::NewLog},
+        {Qt::Key_F7, Command::WeekBack, Command::WeekBack},
+        {Qt::Key_F8, Command::WeekNow, Command::WeekNow},
+        {Qt::Key_F9, Command::WeekForward, Command::WeekForward},
+        {Qt::Key_F10, Command::OpenRepairs, Command::OpenRepairs},
+        {Qt::Key_F11, Command::CompletedRepairs, Command::CompletedRepairs},
+        {Qt::Key_F12, Command::AllRepairs, Command::AllRepairs},
+    };
+    return k;
 }
 
 void runHook(const std::function<void()>& hook) {
@@ -161,51 +167,15 @@ bool run(care& c, Command cmd, bool fromButton) {
 }  // namespace
 
 void care::buildToolbar() {
-    for (const Button& b : buttons()) {
-        if (b.command == Command::None)
-            Toolbar1->addSeparator();
-        else
-            Toolbar1->addButton(b.picture, QString::fromUtf8(b.toolTip),
-                                QString::fromUtf8(b.caption));
-    }
-    // The bar is one small row high (420 twips): pictures only, the words in the tool tips.
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Toolbar1->setIconSize(QSize(16, 16));
+    common::fillToolbar(Toolbar1, buttons());
     connect(Toolbar1, &ui::Toolbar::buttonClick, this, [this](int i) { Toolbar1_ButtonClick(i); });
 }
 
 void care::Toolbar1_ButtonClick(int index) {
-    if (index < 1 || index > static_cast<int>(buttons().size())) return;
-    run(*this, buttons()[static_cast<size_t>(index - 1)].command, true);
+    run(*this, static_cast<Command>(common::toolButtonCommand(buttons(), index)), true);
 }
 
 void care::Form_KeyDown(ui::KeyArgs& key) {
-    const Qt::KeyboardModifiers mods = key.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool modified = mods != Qt::NoModifier;
-    Command c = Command::None;
-    switch (key.key) {
-    case Qt::Key_F1: c = modified ? Command::NewSchedule : Command::SwitchToCustomer; break;
-    case Qt::Key_F2: c = modified ? Command::OwnCompany : Command::Close; break;
-    case Qt::Key_F3: c = modified ? Command::Staff : Command::OpenAnother; break;
-    case Qt::Key_F4:
-        if (mods == Qt::AltModifier) {
-            unload();
-            return;  // the key stays as it was
-        }
-        c = !modified ? Command::Print : mods == Qt::ShiftModifier ? Command::Destinations : Command::None;
-        break;
-    case Qt::Key_F5: c = modified ? Command::NewRepair : Command::Settings; break;
-    case Qt::Key_F6: c = modified ? Command::NewLog : Command::Search; break;
-    case Qt::Key_F7: c = Command::WeekBack; break;
-    case Qt::Key_F8: c = Command::WeekNow; break;
-    case Qt::Key_F9: c = Command::WeekForward; break;
-    case Qt::Key_F10: c = Command::OpenRepairs; break;
-    case Qt::Key_F11: c = Command::CompletedRepairs; break;
-    case Qt::Key_F12: c = Command::AllRepairs; break;
-    default: break;
-    }
-    if (!run(*this, c, false)) return;  // nothing to add to: the key stays as it was
-    const bool arrow = key.key == Qt::Key_Left || key.key == Qt::Key_Up || key.key == Qt::Key_Right ||
-                       key.key == Qt::Key_Down;
-    if (!key.isEnter() && !arrow) key.key = 0;
+    common::functionKeyDown(key, functionKeys(), [this] { unload(); },
+                            [this](int c) { return run(*this, static_cast<Command>(c), false); });
 }
