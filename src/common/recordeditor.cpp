@@ -290,9 +290,9 @@ namespace {
 // item and moves on, as Enter in the closed box does.
 class DropDown : public QObject {
 public:
-    explicit DropDown(QComboBox* combo) : QObject(combo), combo_(combo) {
+    explicit DropDown(QComboBox* combo) : QObject(combo), combo_(combo), view_(combo->view()) {
         combo->installEventFilter(this);
-        combo->view()->installEventFilter(this);
+        view_->installEventFilter(this);
     }
 
 protected:
@@ -304,7 +304,9 @@ protected:
                 QMetaObject::invokeMethod(
                     combo_, [c] { if (c && c->hasFocus()) c->showPopup(); }, Qt::QueuedConnection);
             }
-        } else if (o == combo_->view() && e->type() == QEvent::KeyPress) {
+        } else if (o == view_ && e->type() == QEvent::KeyPress) {
+            // The view is compared as kept: while the box is being destroyed it is no
+            // longer a combo box to ask.
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 const QModelIndex i = combo_->view()->currentIndex();
@@ -319,6 +321,7 @@ protected:
 
 private:
     QComboBox* combo_;
+    QObject* view_;
 };
 }  // namespace
 
