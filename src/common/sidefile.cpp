@@ -10,12 +10,12 @@
 namespace common {
 
 SideFile::SideFile(Side side) : side_(side) {
-    settings.assign(static_cast<size_t>(spec().settingsSize), 0);
+    settings.assign(static_cast<size_t>(sideTables().settingsSize), 0);
 }
 
 SideFile::~SideFile() { close(); }
 
-const SideSpec& SideFile::spec() const { return sideSpec(side_); }
+const SideSpec& SideFile::sideTables() const { return sideSpec(side_); }
 
 db::Connection& SideFile::connection() {
     if (!cn) cn = std::make_unique<db::Connection>();
@@ -73,14 +73,14 @@ void SideFile::close() {
     cn4.reset();
 }
 
-void SideFile::loadSettings() { common::loadSettings(connection(), spec(), settings, settingsStamp); }
+void SideFile::loadSettings() { common::loadSettings(connection(), sideTables(), settings, settingsStamp); }
 
 void SideFile::setSortOrders() {
     for (size_t i = 0; i < lists.size(); ++i)
-        std::tie(lists[i].order, lists[i].order2) = sortOrder(spec().sorts[i], settings);
+        std::tie(lists[i].order, lists[i].order2) = sortOrder(sideTables().sorts[i], settings);
 }
 
-bool SideFile::checkVersion() { return common::checkVersion(connection(), spec()); }
+bool SideFile::checkVersion() { return common::checkVersion(connection(), sideTables()); }
 
 void SideFile::swap(SideFile& other) noexcept {
     using std::swap;

@@ -40,7 +40,7 @@ public:
     SideFile& operator=(const SideFile&) = delete;
 
     Side side() const { return side_; }
-    const SideSpec& spec() const;
+    const SideSpec& sideTables() const;
 
     // Made new by openConnection, released by close. cn2..cn4 are made on the
     // customer side only and opened only by the conversion. rs is the work
