@@ -328,19 +328,19 @@ std::unique_ptr<RowSet> DataEnvironment::execute(const QString& commandName) {
     return read(cmd.levels(), nullptr, cmd.parameterValues(), next);
 }
 
-std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& spec, const RowSet* parent, const QStringList& values,
+std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowSet* parent, const QStringList& values,
                                               int& nextValue) {
     auto set = std::make_unique<RowSet>();
-    set->name_ = spec.name;
+    set->name_ = level.name;
     set->parent_ = parent;
 
-    const int markers = countParameterMarkers(spec.source);
+    const int markers = countParameterMarkers(level.source);
     if (nextValue + markers > values.size())
         throw db::Error(db::ErrorKind::Other,
                         QStringLiteral("1 つ以上の必要なパラメータの値が設定されていません。"));
     std::vector<db::Value> params;
     for (int i = 0; i < markers; ++i) params.emplace_back(values[nextValue++]);
-    set->rs_.open(spec.source, cn_, params);
+    set->rs_.open(level.source, cn_, params);
     set->rowCount_ = set->rs_.recordCount();
     for (int i = 0; i < set->rs_.fieldCount(); ++i) {
         const QString key = db::fold(set->rs_.fieldName(i));
@@ -353,7 +353,7 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& spec, const RowSe
         for (int i = 0; i < n; ++i) set->rows_[static_cast<std::size_t>(i)] = i;
     } else {
         std::vector<std::pair<int, int>> pairs;  // parent column, child column
-        for (const Relation& r : spec.relations) {
+        for (const Relation& r : level.relations) {
             const int pc = parent->columnIndex(r.parentColumn);
             const int cc = set->columnIndex(r.childColumn);
             if (pc < 0)
@@ -389,7 +389,7 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& spec, const RowSe
         set->start_.push_back(static_cast<int>(set->rows_.size()));
     }
 
-    for (const LevelSpec& c : spec.children) set->children_.push_back(read(c, set.get(), values, nextValue));
+    for (const LevelSpec& c : level.children) set->children_.push_back(read(c, set.get(), values, nextValue));
     return set;
 }
 

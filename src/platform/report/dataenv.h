@@ -127,7 +127,7 @@ public:
     std::unique_ptr<RowSet> execute(const QString& commandName);
 
 private:
-    std::unique_ptr<RowSet> read(const LevelSpec& spec, const RowSet* parent, const QStringList& values,
+    std::unique_ptr<RowSet> read(const LevelSpec& level, const RowSet* parent, const QStringList& values,
                                  int& nextValue);
     db::Connection& cn_;
     std::vector<std::unique_ptr<Command>> commands_;

@@ -21,7 +21,7 @@ struct FontEntry {
 
 class Fonts {
 public:
-    const FontEntry& get(const FontSpec& spec);
+    const FontEntry& get(const FontSpec& wanted);
 
 private:
     std::unordered_map<std::string, std::unique_ptr<FontEntry>> cache_;

@@ -48,15 +48,15 @@ int layoutLines(QTextLayout& tl, double width, int maxLines) {
 
 }  // namespace
 
-const FontEntry& Fonts::get(const FontSpec& spec) {
-    const std::string key = spec.family.toStdString() + '|' + std::to_string(std::lround(spec.size * 20)) +
-                            (spec.bold ? "|b" : "|");
+const FontEntry& Fonts::get(const FontSpec& wanted) {
+    const std::string key = wanted.family.toStdString() + '|' + std::to_string(std::lround(wanted.size * 20)) +
+                            (wanted.bold ? "|b" : "|");
     auto it = cache_.find(key);
     if (it != cache_.end()) return *it->second;
     auto e = std::make_unique<FontEntry>();
-    e->font = QFont(spec.family);
-    e->font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size * 20))));
-    e->font.setBold(spec.bold);
+    e->font = QFont(wanted.family);
+    e->font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted.size * 20))));
+    e->font.setBold(wanted.bold);
     e->font.setHintingPreference(QFont::PreferNoHinting);
     e->font.setStyleStrategy(QFont::PreferOutline);
     e->metrics = QFontMetricsF(e->font);
