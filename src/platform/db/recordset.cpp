@@ -350,43 +350,28 @@ struct Recordset::Impl {
     }
 
     Value decode(std::size_t start, int index) const {
-        const char* p = data.data() + start;
-        for (int i = 0;; ++i) {
-            const Tag tag = static_cast<Tag>(*p++);
-            std::uint32_t len = 0;
-            switch (tag) {
-            case TNull: break;
-            case TInt:
-            case TReal: len = 8; break;
-            case TText:
-            case TDate:
-                std::memcpy(&len, p, sizeof len);
-                p += sizeof len;
-                break;
-            }
-            if (i == index) {
-                switch (tag) {
-                case TNull: return Value();
-                case TInt: {
-                    std::int64_t v;
-                    std::memcpy(&v, p, sizeof v);
-                    return Value(static_cast<long long>(v));
-                }
-                case TReal: {
-                    double v;
-                    std::memcpy(&v, p, sizeof v);
-                    return Value(v);
-                }
-                case TText: return Value(QString::fromUtf8(p, static_cast<qsizetype>(len)));
-                case TDate: {
-                    const QDateTime t = parseStored(p, static_cast<int>(len));
-                    if (t.isValid()) return Value(t);
-                    return Value(QString::fromUtf8(p, static_cast<qsizetype>(len)));
-                }
-                }
-            }
-            p += len;
+        const char* p = nullptr;
+        std::uint32_t len = 0;
+        switch (cell(start, index, p, len)) {
+        case TNull: return Value();
+        case TInt: {
+            std::int64_t v;
+            std::memcpy(&v, p, sizeof v);
+            return Value(static_cast<long long>(v));
         }
+        case TReal: {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            return Value(v);
+        }
+        case TText: return Value(QString::fromUtf8(p, static_cast<qsizetype>(len)));
+        case TDate: {
+            const QDateTime t = parseStored(p, static_cast<int>(len));
+            if (t.isValid()) return Value(t);
+            return Value(QString::fromUtf8(p, static_cast<qsizetype>(len)));
+        }
+        }
+        return Value();
     }
 
     int indexOf(const QString& name) const {
