@@ -183,8 +183,8 @@ void SettingsForm::Form_Load() {
     showMargin(Text3, HScroll1, procs_.setting(setting::kMarginLeft));
     showMargin(Text5, HScroll2, procs_.setting(setting::kMarginRight));
     showMargin(Text4, VScroll2, procs_.setting(setting::kMarginBottom));
-    procs_.listFreeItems();
-    procs_.listSearches();
+    procs_.pages().ZiyuListHyouzi();
+    procs_.pages().CustmListHyouzi();
     SSTab1->setTab(0);
 }
 
@@ -238,8 +238,8 @@ void SettingsForm::ListView1_DblClick() {
 }
 
 void SettingsForm::Command4_Click() {
-    procs_.saveFreeItemOrder();
-    procs_.listFreeItems();
+    procs_.pages().ZiyuJuniSave();
+    procs_.pages().ZiyuListHyouzi();
     ListView2->clear();
     Command2->setEnabled(false);
     Command3->setEnabled(false);
@@ -259,8 +259,8 @@ void SettingsForm::ListView3_DblClick() {
 }
 
 void SettingsForm::Command9_Click() {
-    procs_.saveSearchOrder();
-    procs_.listSearches();
+    procs_.pages().CustmJuniSave();
+    procs_.pages().CustmListHyouzi();
     if (procs_.window()) procs_.rebuildTree();
     Command8->setEnabled(false);
     Command9->setEnabled(false);
@@ -275,53 +275,55 @@ FreeItemName dialogItem(const FreeItemNameEditor& f) {
 }
 }  // namespace
 
-void SettingsPageProcs::ziyuList() const {
+void SettingsPageProcs::ZiyuListHyouzi() const {
+    if (sqlText) *sqlText = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
     if (db::Connection* cn = file->connectionReported()) form().ziyuTab().list(*cn);
 }
 
-bool SettingsPageProcs::ziyuAdd() const {
+bool SettingsPageProcs::ZiyuAdd() const {
     db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return addFreeItemName(*cn, dialogItem(freeItemEditor()), form().ziyuTab().itemCount() + 1);
 }
 
-bool SettingsPageProcs::ziyuUpdate(const QString& sql) const {
+bool SettingsPageProcs::ZiyuUpdate(const QString& sql) const {
     db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return updateFreeItemName(*cn, sql, dialogItem(freeItemEditor()));
 }
 
-bool SettingsPageProcs::ziyuNaiyoAdd(qint64 itemId) const {
+bool SettingsPageProcs::ZiyuNaiyoAdd(qint64 itemId) const {
     db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return addFreeItemTemplate(*cn, ownerColumn, itemId);
 }
 
-bool SettingsPageProcs::ziyuJuniSave() const {
+bool SettingsPageProcs::ZiyuJuniSave() const {
     db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return form().ziyuTab().saveOrder(*cn);
 }
 
-void SettingsPageProcs::custmList() const {
+void SettingsPageProcs::CustmListHyouzi() const {
+    if (sqlText) *sqlText = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
     if (db::Connection* cn = file->connectionReported()) form().custmTab().list(*cn);
 }
 
-bool SettingsPageProcs::custmAdd() const {
+bool SettingsPageProcs::CustmAdd() const {
     db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     const SavedSearchEditor& f = searchEditor();
     return addSavedSearch(*cn, f.Combo1->currentText(), f.custm->text(), form().custmTab().itemCount() + 1);
 }
 
-bool SettingsPageProcs::custmUpdate(const QString& sql) const {
+bool SettingsPageProcs::CustmUpdate(const QString& sql) const {
     db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     const SavedSearchEditor& f = searchEditor();
     return updateSavedSearch(*cn, sql, f.Combo1->currentText(), f.custm->text());
 }
 
-bool SettingsPageProcs::custmJuniSave() const {
+bool SettingsPageProcs::CustmJuniSave() const {
     db::Connection* cn = file->connectionReported();
     if (!cn) return false;
     return form().custmTab().saveOrder(*cn);

@@ -29,6 +29,7 @@ namespace common {
 
 class FreeItemNameEditor;
 class SavedSearchEditor;
+struct SettingsPageProcs;
 
 // The side's part of a settings form.
 struct SettingsFormProcs {
@@ -52,11 +53,9 @@ struct SettingsFormProcs {
     // After a display change, while the side's window is loaded: its panes laid
     // out again and its lists queried again.
     std::function<void()> refreshWindow;
-    // The free items / saved searches listed, their new order saved.
-    std::function<void()> listFreeItems;
-    std::function<bool()> saveFreeItemOrder;
-    std::function<void()> listSearches;
-    std::function<bool()> saveSearchOrder;
+    // The side's procedures of the free-item and saved-search pages: the rows
+    // listed, their new order saved.
+    const SettingsPageProcs& (*pages)() = nullptr;
     // The saved-search tree of the side's window built again (TreeIndexBuild).
     std::function<void()> rebuildTree;
     std::function<FreeItemNameEditor&()> freeItemEditor;
@@ -145,8 +144,10 @@ private:
 
 // The procedures behind a settings form's two order pages and their dialogs:
 // the free items (自由項目名) and the saved searches (カスタム検索) listed, added,
-// changed and given their new 順位 on the side's connection. Each reports its
-// own failure; those that write return false then.
+// changed and given their new 順位 on the side's connection. One object per side
+// (Module2::SettingsPages(), Module3::SettingsPages()); the procedures keep the
+// names the side's module gives them. Each reports its own failure; those that
+// write return false then.
 struct SettingsPageProcs {
     // The side's open file.
     SideFile* file = nullptr;
@@ -154,22 +155,37 @@ struct SettingsPageProcs {
     std::function<const FreeItemNameEditor&()> freeItemEditor;
     std::function<const SavedSearchEditor&()> searchEditor;
     QString ownerColumn;  // the owner column of 項目内容 ("ユーザーID" / "修理ID")
+    // The side's scratch SQL text: a listing leaves its SQL there.
+    QString* sqlText = nullptr;
 
-    // Every item into the form's ListView1; ListView2 emptied.
-    void ziyuList() const;
+    // Every item into the form's ListView1 in 順位 order; ListView2 emptied.
+    void ZiyuListHyouzi() const;
     // The dialog's item after every item the form lists (順位 = their number + 1).
-    bool ziyuAdd() const;
+    bool ZiyuAdd() const;
     // The dialog's item into the row `sql` selects.
-    bool ziyuUpdate(const QString& sql) const;
+    bool ZiyuUpdate(const QString& sql) const;
     // The template content row (owner 0) of the item numbered `itemId`.
-    bool ziyuNaiyoAdd(qint64 itemId) const;
+    bool ZiyuNaiyoAdd(qint64 itemId) const;
     // 順位 of every item of the form's ListView2, as numbered there.
-    bool ziyuJuniSave() const;
-    void custmList() const;
-    bool custmAdd() const;
-    bool custmUpdate(const QString& sql) const;
-    bool custmJuniSave() const;
+    bool ZiyuJuniSave() const;
+    // The same for the saved searches (ListView3, ListView4).
+    void CustmListHyouzi() const;
+    bool CustmAdd() const;
+    bool CustmUpdate(const QString& sql) const;
+    bool CustmJuniSave() const;
 };
+
+// A side's page procedures over its settings form and dialogs (classes with a
+// single instance).
+template <class Form, class FreeItemDialog, class SearchDialog>
+SettingsPageProcs settingsPagesOf(SideFile& file, const QString& ownerColumn, QString* sqlText) {
+    return {&file,
+            []() -> SettingsForm& { return Form::instance(); },
+            []() -> const FreeItemNameEditor& { return FreeItemDialog::instance(); },
+            []() -> const SavedSearchEditor& { return SearchDialog::instance(); },
+            ownerColumn,
+            sqlText};
+}
 
 // Closes, queries and fills one list of the side's window again.
 void requeryList(void (*close)(), void (*query)(), void (*fill)());

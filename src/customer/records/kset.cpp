@@ -42,10 +42,7 @@ common::SettingsFormProcs customerProcs() {
         common::requeryList(Module2::KenListClose, Module2::KenListQuery, Module2::KenListHyouzi);
         common::requeryList(Module2::RogListClose, Module2::RogListQuery, Module2::RogListHyouzi);
     };
-    p.listFreeItems = &Module2::ZiyuListHyouzi;
-    p.saveFreeItemOrder = &Module2::ZiyuJuniSave;
-    p.listSearches = &Module2::CustmListHyouzi;
-    p.saveSearchOrder = &Module2::CustmJuniSave;
+    p.pages = &Module2::SettingsPages;
     p.rebuildTree = &Module2::TreeIndexBuild;
     p.freeItemEditor = []() -> common::FreeItemNameEditor& { return upkziyu::instance(); };
     p.searchEditor = []() -> common::SavedSearchEditor& { return upkcustm::instance(); };

@@ -11,7 +11,7 @@
 upkcustm::upkcustm() : SavedSearchEditorOf({QStringLiteral("顧客"), QStringLiteral("件名")}) {
     common::RecordProtocol& p = protocol();
     p.file = &Module2::KyakuFile();
-    p.add = [](const QStringList&) { return Module2::CustmAdd(); };
+    p.add = [](const QStringList&) { return Module2::SettingsPages().CustmAdd(); };
     p.numberingCode = 10;
     p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] { return kset::instance().ListView3->selectedItem().key(); };
@@ -24,11 +24,11 @@ upkcustm::upkcustm() : SavedSearchEditorOf({QStringLiteral("顧客"), QStringLit
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::CustmUpdate(sql);
+        return Module2::SettingsPages().CustmUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::savedSearchDeleteStatements(parts); };
     p.refresh = [](common::EditorAction) {
-        Module2::CustmListHyouzi();
+        Module2::SettingsPages().CustmListHyouzi();
         if (kokyaku::loaded()) Module2::TreeIndexBuild();
         kset::instance().custmTab().editorWrote();
     };

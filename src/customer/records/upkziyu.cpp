@@ -9,12 +9,12 @@
 upkziyu::upkziyu() {
     common::RecordProtocol& p = protocol();
     p.file = &Module2::KyakuFile();
-    p.add = [](const QStringList&) { return Module2::ZiyuAdd(); };
+    p.add = [](const QStringList&) { return Module2::SettingsPages().ZiyuAdd(); };
     p.numberingCode = 8;
     // The template row names the item by the number just given to it.
     p.number = [](int code) {
         const qint64 id = Module2::HatsubanSet(code);
-        return id != 0 && Module2::ZiyuNaiyoAdd(id);
+        return id != 0 && Module2::SettingsPages().ZiyuNaiyoAdd(id);
     };
     p.recordKey = [] { return kset::instance().ListView1->selectedItem().key(); };
     p.stampPart = 3;
@@ -26,11 +26,11 @@ upkziyu::upkziyu() {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module2::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module2::ZiyuUpdate(sql);
+        return Module2::SettingsPages().ZiyuUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::freeItemDeleteStatements(parts); };
     p.refresh = [](common::EditorAction) {
-        Module2::ZiyuListHyouzi();
+        Module2::SettingsPages().ZiyuListHyouzi();
         kset::instance().ziyuTab().editorWrote();
     };
 }

@@ -41,10 +41,7 @@ common::SettingsFormProcs repairProcs() {
         common::requeryList(Module3::MisyuListClose, Module3::MisyuListQuery, Module3::MisyuListHyouzi);
         common::requeryList(Module3::RogListClose, Module3::RogListQuery, Module3::RogListHyouzi);
     };
-    p.listFreeItems = &Module3::ZiyuListHyouzi;
-    p.saveFreeItemOrder = &Module3::ZiyuJuniSave;
-    p.listSearches = &Module3::CustmListHyouzi;
-    p.saveSearchOrder = &Module3::CustmJuniSave;
+    p.pages = &Module3::SettingsPages;
     p.rebuildTree = &Module3::TreeIndexBuild;
     p.freeItemEditor = []() -> common::FreeItemNameEditor& { return upcziyu::instance(); };
     p.searchEditor = []() -> common::SavedSearchEditor& { return upccustm::instance(); };

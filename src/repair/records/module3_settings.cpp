@@ -19,15 +19,13 @@ qint32 CareZiyuCount = 0;
 namespace {
 // The repair connection, or nullptr after the reason was shown.
 db::Connection* connection() { return CareFile().connectionReported(); }
+}  // namespace
 
-const common::SettingsPageProcs& pages() {
-    static const common::SettingsPageProcs p{
-        &CareFile(), []() -> common::SettingsForm& { return cset::instance(); },
-        []() -> const common::FreeItemNameEditor& { return upcziyu::instance(); },
-        []() -> const common::SavedSearchEditor& { return upccustm::instance(); }, QStringLiteral("修理ID")};
+const common::SettingsPageProcs& SettingsPages() {
+    static const common::SettingsPageProcs p =
+        common::settingsPagesOf<cset, upcziyu, upccustm>(CareFile(), QStringLiteral("修理ID"), &Module1::SqlText);
     return p;
 }
-}  // namespace
 
 // ---------------------------------------------------------------- free items
 
@@ -45,32 +43,6 @@ bool ZiyuCountLoad() {
         return false;
     }
 }
-
-void ZiyuListHyouzi() {
-    Module1::SqlText = QStringLiteral("Select * From 自由項目名 ORDER BY 順位");
-    pages().ziyuList();
-}
-
-bool ZiyuAdd() { return pages().ziyuAdd(); }
-
-bool ZiyuUpdate(const QString& sql) { return pages().ziyuUpdate(sql); }
-
-bool ZiyuNaiyoAdd(qint64 itemId) { return pages().ziyuNaiyoAdd(itemId); }
-
-bool ZiyuJuniSave() { return pages().ziyuJuniSave(); }
-
-// ---------------------------------------------------------------- saved searches
-
-void CustmListHyouzi() {
-    Module1::SqlText = QStringLiteral("Select * From カスタム検索 ORDER BY カスタム検索識別ID,順位");
-    pages().custmList();
-}
-
-bool CustmAdd() { return pages().custmAdd(); }
-
-bool CustmUpdate(const QString& sql) { return pages().custmUpdate(sql); }
-
-bool CustmJuniSave() { return pages().custmJuniSave(); }
 
 // ---------------------------------------------------------------- registration
 

@@ -10,7 +10,7 @@
 upccustm::upccustm() : SavedSearchEditorOf({QStringLiteral("修理")}) {
     common::RecordProtocol& p = protocol();
     p.file = &Module3::CareFile();
-    p.add = [](const QStringList&) { return Module3::CustmAdd(); };
+    p.add = [](const QStringList&) { return Module3::SettingsPages().CustmAdd(); };
     p.numberingCode = 7;
     p.number = [](int code) { return Module3::HatsubanSet(code) != 0; };
     p.recordKey = [] { return cset::instance().ListView3->selectedItem().key(); };
@@ -23,11 +23,11 @@ upccustm::upccustm() : SavedSearchEditorOf({QStringLiteral("修理")}) {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module3::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module3::CustmUpdate(sql);
+        return Module3::SettingsPages().CustmUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::savedSearchDeleteStatements(parts); };
     p.refresh = [](common::EditorAction) {
-        Module3::CustmListHyouzi();
+        Module3::SettingsPages().CustmListHyouzi();
         if (care::loaded()) Module3::TreeIndexBuild();
         cset::instance().custmTab().editorWrote();
     };

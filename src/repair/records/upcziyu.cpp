@@ -8,13 +8,13 @@
 upcziyu::upcziyu() {
     common::RecordProtocol& p = protocol();
     p.file = &Module3::CareFile();
-    p.add = [](const QStringList&) { return Module3::ZiyuAdd(); };
+    p.add = [](const QStringList&) { return Module3::SettingsPages().ZiyuAdd(); };
     p.numberingCode = 5;
     // The template row names the item by the number just given to it; the count
     // grows only once the item is stored with its number and template.
     p.number = [](int code) {
         const qint64 id = Module3::HatsubanSet(code);
-        if (id == 0 || !Module3::ZiyuNaiyoAdd(id)) return false;
+        if (id == 0 || !Module3::SettingsPages().ZiyuNaiyoAdd(id)) return false;
         ++Module3::CareZiyuCount;
         return true;
     };
@@ -28,12 +28,12 @@ upcziyu::upcziyu() {
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module3::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module3::ZiyuUpdate(sql);
+        return Module3::SettingsPages().ZiyuUpdate(sql);
     };
     p.deleteStatements = [](const QStringList& parts) { return common::freeItemDeleteStatements(parts); };
     p.refresh = [](common::EditorAction action) {
         if (action == common::EditorAction::Delete) --Module3::CareZiyuCount;
-        Module3::ZiyuListHyouzi();
+        Module3::SettingsPages().ZiyuListHyouzi();
         cset::instance().ziyuTab().editorWrote();
     };
 }
