@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -27,18 +28,18 @@ void fillScreen(QWidget* window) {
     window->resize(screen.width(), std::max(1, screen.height() - ui::twipsToPx(400)));
 }
 
-FrameTop buildFrameTop(QWidget* window, const PlaceTwips& place) {
-    FrameTop top{};
-    top.toolbar = new ui::Toolbar(window);
-    top.toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    place(top.toolbar, 0, 0, 15240, 420);
+void buildFrameTop(QWidget* window, const PlaceTwips& place, const FrameTop& into) {
+    auto* toolbar = new ui::Toolbar(window);
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    place(toolbar, 0, 0, 15240, 420);
 
-    top.pane = new QFrame(window);
-    top.pane->setObjectName(QStringLiteral("Frame4"));
-    top.pane->setFrameShape(QFrame::Box);
-    place(top.pane, 0, 330, 12690, 1730);
-    top.date = new QLabel(top.pane);
-    return top;
+    auto* pane = new QFrame(window);
+    pane->setObjectName(QStringLiteral("Frame4"));
+    pane->setFrameShape(QFrame::Box);
+    place(pane, 0, 330, 12690, 1730);
+    into.toolbar = toolbar;
+    into.pane = pane;
+    into.date = new QLabel(pane);
 }
 
 DetailTimers buildDetailTimers(QWidget* window, std::function<void()> first, std::function<void()> second) {
@@ -96,6 +97,22 @@ void buildPagedLists(QWidget* window, std::array<ListWiring, 3> wiring, SideFile
         cfg.listHeightTwips = [twips, list] { return twips(list).height(); };
         lists[i] = std::make_unique<PagedList>(c, std::move(cfg));
     }
+}
+
+void applyListChoices(const ListChoices& c, const WindowState& state) {
+    for (bool* b : c.busy) *b = true;
+    for (size_t i = 0; i < 3; ++i) (*c.opt[i])[state.displayModes[i] == 1 ? 1 : 0]->setChecked(true);
+    for (bool* b : c.busy) *b = false;
+    for (size_t i = 0; i < 3; ++i) (*c.detail)[i]->setChecked(state.detailBoxes[i] == 1);
+}
+
+WindowState listChoices(const ListChoices& c) {
+    WindowState s;
+    for (size_t i = 0; i < 3; ++i) {
+        s.displayModes[i] = (*c.opt[i])[0]->isChecked() ? 0 : 1;
+        s.detailBoxes[i] = (*c.detail)[i]->isChecked() ? 1 : 0;
+    }
+    return s;
 }
 
 }  // namespace common

@@ -12,8 +12,10 @@
 #include <QRectF>
 
 #include "common/listengine.h"
+#include "common/settingsrow.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -40,13 +42,13 @@ QRectF placedTwips(const QHash<const QWidget*, QRectF>& placed, const QWidget* w
 void fillScreen(QWidget* window);
 
 // The toolbar (Toolbar1) along the top and the schedule pane's box (Frame4) below it
-// with its date label (hizuke).
+// with its date label (hizuke), each into the member of the window that `into` names.
 struct FrameTop {
-    ui::Toolbar* toolbar;
-    QFrame* pane;
-    QLabel* date;
+    ui::Toolbar*& toolbar;
+    QFrame*& pane;
+    QLabel*& date;
 };
-FrameTop buildFrameTop(QWidget* window, const PlaceTwips& place);
+void buildFrameTop(QWidget* window, const PlaceTwips& place, const FrameTop& into);
 
 // The hidden data-name box and the two detail timers (150 ms); a timer that fires
 // stops and runs its procedure.
@@ -77,5 +79,18 @@ struct ListWiring {
 void buildPagedLists(QWidget* window, std::array<ListWiring, 3> wiring, SideFile* file, bool fillWritesCurrentLabel,
                      const std::function<QRectF(const QWidget*)>& twips, std::array<QButtonGroup*, 3>& groups,
                      std::array<std::unique_ptr<PagedList>, 3>& lists);
+
+// The choices a window keeps for each of its three lists between openings: its
+// 全体/ページ options and its 詳細 box.
+struct ListChoices {
+    std::array<std::array<QRadioButton*, 2>*, 3> opt;
+    std::array<QCheckBox*, 3>* detail;
+    // Raised while the options are set, so that no list is queried meanwhile.
+    std::array<bool*, 3> busy;
+};
+// Sets the options and boxes from a stored window state.
+void applyListChoices(const ListChoices& c, const WindowState& state);
+// The options as stored (0 when 全体 is chosen, else 1) and the boxes (1 ticked).
+WindowState listChoices(const ListChoices& c);
 
 }  // namespace common

@@ -64,6 +64,21 @@ void openDopenFromWindow(common::Side side, bool enableOpen);
 int windowStateNumber(const QWidget& w);
 void setWindowStateNumber(QWidget& w, int state);
 
+// A side's main window W (a form with one default instance) as its SideWindow
+// sees it: visible while loaded and on screen; restored by showing it modeless
+// in the state `state` it was left in.
+template <class W>
+bool windowVisibleOf() {
+    return W::loaded() && W::instance().isVisible();
+}
+template <class W>
+QWidget* restoreWindowOf(int state) {
+    W& w = W::instance();
+    w.showModeless();
+    setWindowStateNumber(w, state);
+    return &w;
+}
+
 }  // namespace shell
 
 class dopen : public ui::FormOf<dopen> {

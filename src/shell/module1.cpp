@@ -1,4 +1,5 @@
 #include "shell/module1.h"
+#include "shell/listquery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/error.h"
 #include "common/datacore.h"
+#include "common/listengine.h"
 #include "platform/ui/msgbox.h"
 #include "shell/top.h"
 #include "platform/db/transaction.h"
@@ -35,6 +37,12 @@ QString MsgAnswer;
 QString ReportTitle;
 int JohoCopyIndex = 0;
 QString HelpFile;
+
+void ListQuery(common::PagedList& list, const QString& sql) {
+    SqlText = sql;
+    const long long total = list.query(sql);
+    if (total >= 0) ListTotal = static_cast<long>(total);
+}
 
 int versionMajor() { return VARLO_VERSION_MAJOR; }
 int versionMinor() { return VARLO_VERSION_MINOR; }

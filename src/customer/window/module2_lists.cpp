@@ -3,11 +3,13 @@
 #include <QDate>
 
 #include "common/datacore.h"
+#include "common/mainframe.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/kokyaku_trees.h"
 #include "customer/window/module2_yotei.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
+#include "shell/listquery.h"
 
 namespace Module2 {
 
@@ -19,11 +21,11 @@ namespace {
 
 kokyaku& window() { return kokyaku::instance(); }
 
-void runQuery(int list, const QString& sql) {
-    Module1::SqlText = sql;
-    const long long total = window().list(list).query(sql);
-    if (total >= 0) Module1::ListTotal = static_cast<long>(total);
+common::ListChoices choices(kokyaku& k) {
+    return {{&k.optKokya, &k.optKen, &k.optRog}, &k.chksyosai, {&KyakuListBusy, &KenListBusy, &RogListBusy}};
 }
+
+void runQuery(int list, const QString& sql) { Module1::ListQuery(window().list(list), sql); }
 
 // Today as the subject dates are stored, worked out once per day.
 const QString& todayText() {
@@ -151,23 +153,15 @@ void KokyakuSetteiApply() {
         const int tab = k.SSTab1->tab();
         k.setMarker(1, tab == 1);
         k.setMarker(2, tab == 2);
-        KyakuListBusy = KenListBusy = RogListBusy = true;
-        k.optKokya[state->displayModes[0] == 1 ? 1 : 0]->setChecked(true);
-        k.optKen[state->displayModes[1] == 1 ? 1 : 0]->setChecked(true);
-        k.optRog[state->displayModes[2] == 1 ? 1 : 0]->setChecked(true);
-        KyakuListBusy = KenListBusy = RogListBusy = false;
-        for (int i = 0; i < 3; ++i) k.chksyosai[static_cast<size_t>(i)]->setChecked(state->detailBoxes[static_cast<size_t>(i)] == 1);
+        common::applyListChoices(choices(k), *state);
     }
     k.ListView2->setColumnText(1, KenListFirstHeader());
 }
 
 void KokyakuHyouziSave() {
     kokyaku& k = window();
-    const std::array<int, 3> modes{k.optKokya[0]->isChecked() ? 0 : 1, k.optKen[0]->isChecked() ? 0 : 1,
-                                   k.optRog[0]->isChecked() ? 0 : 1};
-    const std::array<int, 3> boxes{k.chksyosai[0]->isChecked() ? 1 : 0, k.chksyosai[1]->isChecked() ? 1 : 0,
-                                   k.chksyosai[2]->isChecked() ? 1 : 0};
-    HyouziSetteiSave(k.SSTab1->tab(), modes, boxes);
+    const common::WindowState s = common::listChoices(choices(k));
+    HyouziSetteiSave(k.SSTab1->tab(), s.displayModes, s.detailBoxes);
 }
 
 // ---- opening a file --------------------------------------------------------------------
@@ -225,19 +219,14 @@ void registerKokyakuWindow() {
     shell::SideWindow w;
     w.file = &KyakuFile();
     w.openFile = &OpenIntoKokyaku;
-    w.windowVisible = [] { return kokyaku::loaded() && kokyaku::instance().isVisible(); };
+    w.windowVisible = &shell::windowVisibleOf<kokyaku>;
     w.showWindow = [] {
         kokyaku& k = kokyaku::instance();
         k.showModeless();
         k.setWindowState(k.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         KyakuWinState = 0;
     };
-    w.restoreWindow = []() -> QWidget* {
-        kokyaku& k = kokyaku::instance();
-        k.showModeless();
-        shell::setWindowStateNumber(k, KyakuWinState);
-        return &k;
-    };
+    w.restoreWindow = [] { return shell::restoreWindowOf<kokyaku>(KyakuWinState); };
     w.notice = &KokyakuNotice;
     shell::registerSideWindow(common::Side::Customer, std::move(w));
 }

@@ -4,12 +4,14 @@
 #include <QDateTime>
 
 #include "common/datacore.h"
+#include "common/mainframe.h"
 #include "common/recordeditor.h"
 #include "common/weekpane.h"
 #include "platform/db/value.h"
 #include "repair/window/care.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
+#include "shell/listquery.h"
 
 namespace Module3 {
 
@@ -21,11 +23,11 @@ namespace {
 
 care& window() { return care::instance(); }
 
-void runQuery(int list, const QString& sql) {
-    Module1::SqlText = sql;
-    const long long total = window().list(list).query(sql);
-    if (total >= 0) Module1::ListTotal = static_cast<long>(total);
+common::ListChoices choices(care& c) {
+    return {{&c.optCare, &c.optMisyu, &c.optRog}, &c.chksyosai, {&CareListBusy, &MisyuListBusy, &CareRogListBusy}};
 }
+
+void runQuery(int list, const QString& sql) { Module1::ListQuery(window().list(list), sql); }
 
 }  // namespace
 
@@ -157,21 +159,13 @@ void CareSetteiApply() {
     const auto state = CareSetteiState();
     if (!state) return;
     c.showFrame(CareSettei[common::setting::kInitialTab] != 0 ? 1 : 0);
-    CareListBusy = MisyuListBusy = CareRogListBusy = true;
-    c.optCare[state->displayModes[0] == 1 ? 1 : 0]->setChecked(true);
-    c.optMisyu[state->displayModes[1] == 1 ? 1 : 0]->setChecked(true);
-    c.optRog[state->displayModes[2] == 1 ? 1 : 0]->setChecked(true);
-    CareListBusy = MisyuListBusy = CareRogListBusy = false;
-    for (size_t i = 0; i < 3; ++i) c.chksyosai[i]->setChecked(state->detailBoxes[i] == 1);
+    common::applyListChoices(choices(c), *state);
 }
 
 void CareHyouziSave() {
     care& c = window();
-    const std::array<int, 3> modes{c.optCare[0]->isChecked() ? 0 : 1, c.optMisyu[0]->isChecked() ? 0 : 1,
-                                   c.optRog[0]->isChecked() ? 0 : 1};
-    const std::array<int, 3> boxes{c.chksyosai[0]->isChecked() ? 1 : 0, c.chksyosai[1]->isChecked() ? 1 : 0,
-                                   c.chksyosai[2]->isChecked() ? 1 : 0};
-    HyouziSetteiSave(c.unpaidShown(), modes, boxes);
+    const common::WindowState s = common::listChoices(choices(c));
+    HyouziSetteiSave(c.unpaidShown(), s.displayModes, s.detailBoxes);
 }
 
 // ---- opening a file --------------------------------------------------------------------
@@ -232,7 +226,7 @@ void registerCareWindow() {
     shell::SideWindow w;
     w.file = &CareFile();
     w.openFile = &OpenIntoCare;
-    w.windowVisible = [] { return care::loaded() && care::instance().isVisible(); };
+    w.windowVisible = &shell::windowVisibleOf<care>;
     // Shown in the state it had when the user left it for the customer window
     // (normal for a file just opened).
     w.showWindow = [] {
@@ -242,12 +236,7 @@ void registerCareWindow() {
         c.raise();
         c.activateWindow();
     };
-    w.restoreWindow = []() -> QWidget* {
-        care& c = care::instance();
-        c.showModeless();
-        shell::setWindowStateNumber(c, CareWinState);
-        return &c;
-    };
+    w.restoreWindow = [] { return shell::restoreWindowOf<care>(CareWinState); };
     w.notice = &CareNotice;
     shell::registerSideWindow(common::Side::Repair, std::move(w));
 }
