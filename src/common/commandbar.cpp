@@ -1,5 +1,7 @@
 #include "common/commandbar.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSize>
 #include <QString>
 
@@ -70,6 +72,21 @@ void functionKeyDown(ui::KeyArgs& key, const std::vector<FunctionKey>& keys, con
     const bool arrow = key.key == Qt::Key_Left || key.key == Qt::Key_Up || key.key == Qt::Key_Right ||
                        key.key == Qt::Key_Down;
     if (!key.isEnter() && !arrow) key.key = 0;
+}
+
+QMenu* buildPopupMenu(QWidget* window, const char* name, std::initializer_list<MenuEntry> entries) {
+    auto* menu = new QMenu(window);
+    menu->setObjectName(QString::fromLatin1(name));
+    for (const MenuEntry& e : entries) {
+        if (!e.action) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(QString::fromUtf8(e.caption));
+        a->setObjectName(QString::fromLatin1(e.name));
+        *e.action = a;
+    }
+    return menu;
 }
 
 }  // namespace common

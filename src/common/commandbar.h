@@ -5,9 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include <Qt>
+
+class QAction;
+class QMenu;
+class QWidget;
 
 namespace ui {
 class Toolbar;
@@ -55,5 +60,15 @@ int toolButtonCommand(const std::vector<ToolButton>& buttons, int index);
 // lists and boxes see only those.
 void functionKeyDown(ui::KeyArgs& key, const std::vector<FunctionKey>& keys, const std::function<void()>& close,
                      const std::function<bool(int)>& run);
+
+// One entry of a list's pop-up menu: the window's member that keeps the action,
+// its object name and its caption. An entry without a member is a separator.
+struct MenuEntry {
+    QAction** action;
+    const char* name;
+    const char* caption;
+};
+// The pop-up menu `name` of a window, its entries in order.
+QMenu* buildPopupMenu(QWidget* window, const char* name, std::initializer_list<MenuEntry> entries);
 
 }  // namespace common

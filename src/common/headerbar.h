@@ -14,15 +14,17 @@ QLabel* headerTitle(const QString& text, QWidget* parent);
 
 // The paging controls on a list's header bar, from `left`, `top` (twips) on:
 // the page scroll bar (disabled until a list pages), 現在:, 最大:, 合計: and the
-// 詳細 box, in white. `place` puts a control at twips in the window's own way.
+// 詳細 box, in white. `place` puts a control at twips in the window's own way;
+// each control goes into the member of the window that `into` names.
 struct PagingHeader {
-    ui::ScrollBar* scroll;
-    QLabel* current;
-    QLabel* pages;
-    QLabel* total;
-    QCheckBox* detail;
+    ui::ScrollBar*& scroll;
+    QLabel*& current;
+    QLabel*& pages;
+    QLabel*& total;
+    QCheckBox*& detail;
 };
-PagingHeader buildPagingHeader(QWidget* parent, double left, double top,
-                               const std::function<void(QWidget*, double, double, double, double)>& place);
+void buildPagingHeader(QWidget* parent, double left, double top,
+                       const std::function<void(QWidget*, double, double, double, double)>& place,
+                       const PagingHeader& into);
 
 }  // namespace common

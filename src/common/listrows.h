@@ -3,13 +3,11 @@
 // beyond showing them: whether a mouse release falls in a list's detail zone,
 // the captions that name a row in the pop-up menus, and the list's recordset
 // put on the row of its selected item for the loaders that read it.
+#include <QObject>
 #include <QString>
 
 #include "platform/db/recordset.h"
-
-namespace ui {
-class ListView;
-}
+#include "platform/ui/controls.h"
 
 namespace common {
 
@@ -29,5 +27,18 @@ QString shortNamed(const QString& name, const QString& action);
 // shows (page 1 when the list shows everything), then the item's place on it.
 // Throws when the list has no open recordset or no selected row.
 db::Recordset& selectedListRow(PagedList* list);
+
+// Connects a record list of a main window W to the window's handlers for list
+// number `i`: item click, mouse release (button, twips), double click, key press.
+template <class W>
+void connectRecordList(W* window, ui::ListView* l, int i) {
+    QObject::connect(l, &ui::ListView::itemClick, window, [window, i](ui::ListItem) { window->ListView_ItemClick(i); });
+    QObject::connect(l, &ui::ListView::mouseUp, window,
+                     [window, i](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                         window->ListView_MouseUp(i, b, x, y);
+                     });
+    QObject::connect(l, &ui::ListView::dblClick, window, [window, i] { window->ListView_DblClick(i); });
+    QObject::connect(l, &ui::ListView::keyPress, window, [window, i](ui::KeyArgs& k) { window->ListView_KeyPress(i, k); });
+}
 
 }  // namespace common

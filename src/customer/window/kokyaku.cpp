@@ -61,22 +61,15 @@ void kokyaku::place(QWidget* w, double left, double top, double width, double he
 
 void kokyaku::buildListHeaderControls(int i, QWidget* parent, double left, double top) {
     const size_t n = static_cast<size_t>(i);
-    const common::PagingHeader h = common::buildPagingHeader(
-        parent, left, top, [this](QWidget* w, double l, double t, double wd, double ht) { place(w, l, t, wd, ht); });
-    lblKogen[n] = h.current;
-    lblKomax[n] = h.pages;
-    lblTotal[n] = h.total;
-    chksyosai[n] = h.detail;
-    (i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3) = h.scroll;
+    common::buildPagingHeader(
+        parent, left, top, [this](QWidget* w, double l, double t, double wd, double ht) { place(w, l, t, wd, ht); },
+        {i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3, lblKogen[n], lblKomax[n], lblTotal[n], chksyosai[n]});
 }
 
 void kokyaku::build() {
-
-    const common::FrameTop top = common::buildFrameTop(
-        this, [this](QWidget* w, double l, double t, double wd, double ht) { place(w, l, t, wd, ht); });
-    Toolbar1 = top.toolbar;
-    Frame4 = top.pane;
-    hizuke = top.date;
+    common::buildFrameTop(
+        this, [this](QWidget* w, double l, double t, double wd, double ht) { place(w, l, t, wd, ht); },
+        {Toolbar1, Frame4, hizuke});
     place(hizuke, 60, 60, 1500, 255);
 
     SSTab1 = new ui::TabStrip(this);

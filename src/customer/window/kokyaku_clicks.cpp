@@ -135,12 +135,7 @@ void kokyaku::buildRows() {
     // ---- the record lists
     for (int i = 0; i < 3; ++i) {
         ui::ListView* l = recordList(i);
-        connect(l, &ui::ListView::itemClick, this, [this, i](ui::ListItem) { ListView_ItemClick(i); });
-        connect(l, &ui::ListView::mouseUp, this, [this, i](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-            ListView_MouseUp(i, b, x, y);
-        });
-        connect(l, &ui::ListView::dblClick, this, [this, i] { ListView_DblClick(i); });
-        connect(l, &ui::ListView::keyPress, this, [this, i](ui::KeyArgs& k) { ListView_KeyPress(i, k); });
+        common::connectRecordList(this, l, i);
         if (i < 2)
             connect(l, &ui::ListView::itemCheck, this, [this, i](ui::ListItem it) { ListView_ItemCheck(i, it); });
     }

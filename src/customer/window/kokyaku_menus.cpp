@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "common/clipboardcopy.h"
+#include "common/commandbar.h"
 #include "common/listrows.h"
 #include "customer/window/klogpreview.h"
 #include "customer/window/kokyaku.h"
@@ -13,12 +14,6 @@
 #include "shell/module1.h"
 
 namespace {
-
-QAction* item(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
 
 void heading(QLabel* label, const QString& text) {
     label->setText(text);
@@ -32,36 +27,34 @@ void runHook(const std::function<void()>& hook) {
 }  // namespace
 
 void kokyaku::buildMenus() {
-    ListView1Menu = new QMenu(this);
-    ListView1Menu->setObjectName(QStringLiteral("ListView1Menu"));
-    MenuUserListKyakuAdd = item(ListView1Menu, "MenuUserListKyakuAdd", QStringLiteral("顧客追加"));
-    MenuUserListKenAdd = item(ListView1Menu, "MenuUserListKenAdd", QStringLiteral("件名追加"));
-    ListView1Menu->addSeparator();
-    MenuKyakuHyouzi = item(ListView1Menu, "MenuKyakuHyouzi", QStringLiteral("情報表示"));
-    MenuKenHyouzi = item(ListView1Menu, "MenuKenHyouzi", QStringLiteral("件名表示"));
-    MenuUserListKyakuSansyoAdd = item(ListView1Menu, "MenuUserListKyakuSansyoAdd", QStringLiteral("参照追加"));
-    ListView1Menu->addSeparator();
-    ClipBoard1 = item(ListView1Menu, "ClipBoard1", QStringLiteral("リスト内容をコピー"));
-
-    ListView2Menu = new QMenu(this);
-    ListView2Menu->setObjectName(QStringLiteral("ListView2Menu"));
-    MenuKenListKokyakuAdd = item(ListView2Menu, "MenuKenListKokyakuAdd", QStringLiteral("顧客追加"));
-    MenuKenListKenAdd = item(ListView2Menu, "MenuKenListKenAdd", QStringLiteral("件名追加"));
-    MenuKenListRogAdd = item(ListView2Menu, "MenuKenListRogAdd", QStringLiteral("ログ追加"));
-    ListView2Menu->addSeparator();
-    MenuKenKyakuHyozi = item(ListView2Menu, "MenuKenKyakuHyozi", QStringLiteral("情報表示"));
-    MenuKanrneHyouzi = item(ListView2Menu, "MenuKanrneHyouzi", QStringLiteral("件名関連ファイル表示"));
-    ListView2Menu->addSeparator();
-    ClipBoard2 = item(ListView2Menu, "ClipBoard2", QStringLiteral("リスト内容をコピー"));
-
-    ListView3Menu = new QMenu(this);
-    ListView3Menu->setObjectName(QStringLiteral("ListView3Menu"));
-    MenuRogListAdd = item(ListView3Menu, "MenuRogListAdd", QStringLiteral("ログ追加"));
-    MenuRogListLogPreview = item(ListView3Menu, "MenuRogListLogPreview", QStringLiteral("ログ表示"));
-    ListView3Menu->addSeparator();
-    MenuRogKenHyouzi = item(ListView3Menu, "MenuRogKenHyouzi", QStringLiteral("この件名表示"));
-    ListView3Menu->addSeparator();
-    ClipBoard3 = item(ListView3Menu, "ClipBoard3", QStringLiteral("リスト内容をコピー"));
+    ListView1Menu = common::buildPopupMenu(
+        this, "ListView1Menu",
+        {{&MenuUserListKyakuAdd, "MenuUserListKyakuAdd", "顧客追加"},
+         {&MenuUserListKenAdd, "MenuUserListKenAdd", "件名追加"},
+         {},
+         {&MenuKyakuHyouzi, "MenuKyakuHyouzi", "情報表示"},
+         {&MenuKenHyouzi, "MenuKenHyouzi", "件名表示"},
+         {&MenuUserListKyakuSansyoAdd, "MenuUserListKyakuSansyoAdd", "参照追加"},
+         {},
+         {&ClipBoard1, "ClipBoard1", "リスト内容をコピー"}});
+    ListView2Menu = common::buildPopupMenu(
+        this, "ListView2Menu",
+        {{&MenuKenListKokyakuAdd, "MenuKenListKokyakuAdd", "顧客追加"},
+         {&MenuKenListKenAdd, "MenuKenListKenAdd", "件名追加"},
+         {&MenuKenListRogAdd, "MenuKenListRogAdd", "ログ追加"},
+         {},
+         {&MenuKenKyakuHyozi, "MenuKenKyakuHyozi", "情報表示"},
+         {&MenuKanrneHyouzi, "MenuKanrneHyouzi", "件名関連ファイル表示"},
+         {},
+         {&ClipBoard2, "ClipBoard2", "リスト内容をコピー"}});
+    ListView3Menu = common::buildPopupMenu(
+        this, "ListView3Menu",
+        {{&MenuRogListAdd, "MenuRogListAdd", "ログ追加"},
+         {&MenuRogListLogPreview, "MenuRogListLogPreview", "ログ表示"},
+         {},
+         {&MenuRogKenHyouzi, "MenuRogKenHyouzi", "この件名表示"},
+         {},
+         {&ClipBoard3, "ClipBoard3", "リスト内容をコピー"}});
 
     connect(MenuUserListKyakuAdd, &QAction::triggered, this, [] { runHook(hooks().customerAdd); });
     connect(MenuKenListKokyakuAdd, &QAction::triggered, this, [] { runHook(hooks().customerAdd); });

@@ -76,21 +76,15 @@ void care::showFrame(int frame) {
 
 void care::buildPaging(int i, QWidget* parent, double left, double top) {
     const size_t n = static_cast<size_t>(i);
-    const common::PagingHeader h = common::buildPagingHeader(
-        parent, left, top, [this](QWidget* w, double l, double t, double wd, double ht) { setTwips(w, l, t, wd, ht); });
-    lblCagen[n] = h.current;
-    lblCamax[n] = h.pages;
-    lblTotal[n] = h.total;
-    chksyosai[n] = h.detail;
-    (i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3) = h.scroll;
+    common::buildPagingHeader(
+        parent, left, top, [this](QWidget* w, double l, double t, double wd, double ht) { setTwips(w, l, t, wd, ht); },
+        {i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3, lblCagen[n], lblCamax[n], lblTotal[n], chksyosai[n]});
 }
 
 void care::build() {
-    const common::FrameTop top = common::buildFrameTop(
-        this, [this](QWidget* w, double l, double t, double wd, double ht) { setTwips(w, l, t, wd, ht); });
-    Toolbar1 = top.toolbar;
-    Frame4 = top.pane;
-    hizuke = top.date;
+    common::buildFrameTop(
+        this, [this](QWidget* w, double l, double t, double wd, double ht) { setTwips(w, l, t, wd, ht); },
+        {Toolbar1, Frame4, hizuke});
     hizuke->setVisible(false);
 
     // ---- the two list frames, at the same place

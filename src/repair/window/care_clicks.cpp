@@ -17,15 +17,7 @@ constexpr size_t kDetailColumnSetting[3] = {34, 35, 36};
 
 void care::buildClicks() {
     hooks().unloadPreview = [] { ui::unload<clogpreview>(); };
-    for (int i = 0; i < 3; ++i) {
-        ui::ListView* l = recordList(i);
-        connect(l, &ui::ListView::itemClick, this, [this, i](ui::ListItem) { ListView_ItemClick(i); });
-        connect(l, &ui::ListView::mouseUp, this, [this, i](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-            ListView_MouseUp(i, b, x, y);
-        });
-        connect(l, &ui::ListView::dblClick, this, [this, i] { ListView_DblClick(i); });
-        connect(l, &ui::ListView::keyPress, this, [this, i](ui::KeyArgs& k) { ListView_KeyPress(i, k); });
-    }
+    for (int i = 0; i < 3; ++i) common::connectRecordList(this, recordList(i), i);
     buildMenus();
 }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "common/clipboardcopy.h"
+#include "common/commandbar.h"
 #include "common/listrows.h"
 #include "platform/ui/msgbox.h"
 #include "repair/window/care.h"
@@ -15,12 +16,6 @@
 
 namespace {
 
-QAction* item(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 void runHook(const std::function<void()>& hook) {
     if (hook) hook();
 }
@@ -28,24 +23,23 @@ void runHook(const std::function<void()>& hook) {
 }  // namespace
 
 void care::buildMenus() {
-    ListView1Menu = new QMenu(this);
-    ListView1Menu->setObjectName(QStringLiteral("ListView1Menu"));
-    MenuCareListCareAdd = item(ListView1Menu, "MenuCareListCareAdd", QStringLiteral("修理追加"));
-    MenuCareListRogAdd = item(ListView1Menu, "MenuCareListRogAdd", QStringLiteral("ログ追加"));
-    ListView1Menu->addSeparator();
-    MenuCareHyouzi = item(ListView1Menu, "MenuCareHyouzi", QStringLiteral("情報表示"));
-    MenuCareListCareSansyoAdd = item(ListView1Menu, "MenuCareListCareSansyoAdd", QStringLiteral("参照追加"));
-    ListView1Menu->addSeparator();
-    ClipBoard1 = item(ListView1Menu, "ClipBoard1", QStringLiteral("リスト内容コピー"));
-
-    ListView3Menu = new QMenu(this);
-    ListView3Menu->setObjectName(QStringLiteral("ListView3Menu"));
-    MenuRogListAdd = item(ListView3Menu, "MenuRogListAdd", QStringLiteral("ログ追加"));
-    MenuRogListLogPreview = item(ListView3Menu, "MenuRogListLogPreview", QStringLiteral("ログ表示"));
-    ListView3Menu->addSeparator();
-    MenuRogCareHyouzi = item(ListView3Menu, "MenuRogCareHyouzi", QStringLiteral("この修理を表示"));
-    ListView3Menu->addSeparator();
-    ClipBoard3 = item(ListView3Menu, "ClipBoard3", QStringLiteral("リスト内容コピー"));
+    ListView1Menu = common::buildPopupMenu(
+        this, "ListView1Menu",
+        {{&MenuCareListCareAdd, "MenuCareListCareAdd", "修理追加"},
+         {&MenuCareListRogAdd, "MenuCareListRogAdd", "ログ追加"},
+         {},
+         {&MenuCareHyouzi, "MenuCareHyouzi", "情報表示"},
+         {&MenuCareListCareSansyoAdd, "MenuCareListCareSansyoAdd", "参照追加"},
+         {},
+         {&ClipBoard1, "ClipBoard1", "リスト内容コピー"}});
+    ListView3Menu = common::buildPopupMenu(
+        this, "ListView3Menu",
+        {{&MenuRogListAdd, "MenuRogListAdd", "ログ追加"},
+         {&MenuRogListLogPreview, "MenuRogListLogPreview", "ログ表示"},
+         {},
+         {&MenuRogCareHyouzi, "MenuRogCareHyouzi", "この修理を表示"},
+         {},
+         {&ClipBoard3, "ClipBoard3", "リスト内容コピー"}});
 
     connect(MenuCareListCareAdd, &QAction::triggered, this, [] { runHook(hooks().newRepair); });
     connect(MenuCareListRogAdd, &QAction::triggered, this, [this] { MenuCareListRogAdd_Click(); });
