@@ -15,11 +15,17 @@
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shell.h"
+#include "support/listmouse.h"
 #include "support/testmain.h"
 
 using kwin::Shop;
 
 namespace {
+
+using testsupport::cell;
+using testsupport::click;
+using testsupport::doubleClick;
+using testsupport::menuItems;
 
 const QString kStamp = "#2024/01/02 03:04:05#";
 
@@ -59,28 +65,6 @@ kokyaku& openShop(Shop& shop, const QStringList& settings = {}, QStringList rows
     Module2::KyakuSqlWhere.clear();
     Module2::KyakuListClose(), Module2::KyakuListQuery(), Module2::KyakuListHyouzi();
     return k;
-}
-
-QPoint cell(ui::ListView* list, int row, int column) {
-    return list->visualRect(list->model()->index(row - 1, column - 1)).center();
-}
-
-void click(ui::ListView* list, int row, int column, Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mouseClick(list->viewport(), b, {}, cell(list, row, column));
-}
-
-void doubleClick(ui::ListView* list, int row, int column) {
-    // As the person does it: a click, the second press of the double click, its release.
-    click(list, row, column);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
-}
-
-QStringList menuItems(bool enabledOnly) {
-    QStringList out;
-    for (const auto& it : ui::testing::popups().back().items)
-        if (!it.separator && (it.enabled || !enabledOnly)) out << it.text;
-    return out;
 }
 
 // Counts the detail windows the timers would open.

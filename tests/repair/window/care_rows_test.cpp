@@ -9,11 +9,17 @@
 #include "platform/ui/twips.h"
 #include "repair/window/care_fixture.h"
 #include "repair/window/clogpreview.h"
+#include "support/listmouse.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
 
 namespace {
+
+using testsupport::cell;
+using testsupport::click;
+using testsupport::doubleClick;
+using testsupport::menuItems;
 
 const QString kTwelve = "一二三四五六七八九十壱弐";  // a company name of 12 characters
 
@@ -44,32 +50,10 @@ int rowOf(ui::ListView* list, int id) {
     return 0;
 }
 
-QPoint cell(ui::ListView* list, int row, int column) {
-    return list->visualRect(list->model()->index(row - 1, column - 1)).center();
-}
-
-void click(ui::ListView* list, int row, int column, Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mouseClick(list->viewport(), b, {}, cell(list, row, column));
-}
-
 // A point of the list's empty part, below its rows.
 QPoint belowRows(ui::ListView* list, int column) {
     const QRect last = list->visualRect(list->model()->index(list->count() - 1, column - 1));
     return QPoint(last.center().x(), last.bottom() + 20);
-}
-
-void doubleClick(ui::ListView* list, int row, int column) {
-    // As the person does it: a click, the second press of the double click, its release.
-    click(list, row, column);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell(list, row, column));
-}
-
-QStringList menuItems(bool enabledOnly) {
-    QStringList out;
-    for (const auto& it : ui::testing::popups().back().items)
-        if (!it.separator && (it.enabled || !enabledOnly)) out << it.text;
-    return out;
 }
 
 // What the hooks of the windows that do not live here were asked to do.
