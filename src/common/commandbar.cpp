@@ -35,6 +35,18 @@ std::vector<ToolButton> mainToolButtons(const ToolButton& switchSide, const Fram
     return b;
 }
 
+std::vector<FunctionKey> mainFunctionKeys(int switchSide, const FrameCommands& c, const std::vector<int>& lists,
+                                          const std::vector<int>& shifted) {
+    const int plain[12] = {switchSide, c.close,   c.openAnother, c.print,     c.settings,  c.search,
+                           c.weekBack, c.weekNow, c.weekForward, lists.at(0), lists.at(1), lists.at(2)};
+    std::vector<FunctionKey> keys;
+    for (size_t i = 0; i < 12; ++i) {
+        const int modified = i < shifted.size() ? shifted[i] : plain[i];
+        keys.push_back({Qt::Key_F1 + static_cast<int>(i), plain[i], modified, i == 3});
+    }
+    return keys;
+}
+
 void fillToolbar(ui::Toolbar* bar, const std::vector<ToolButton>& buttons) {
     for (const ToolButton& b : buttons) {
         if (b.command == 0)

@@ -47,6 +47,13 @@ struct FrameCommands {
 std::vector<ToolButton> mainToolButtons(const ToolButton& switchSide, const FrameCommands& c,
                                         const std::vector<ToolButton>& lists, const std::vector<ToolButton>& adds);
 
+// A main window's F1 to F12: with no modifier, the switch to the other side, the
+// frame's file and week commands (F2 to F9) and the side's three list commands
+// (F10 to F12); with a modifier, the side's `shifted` commands from F1 on, and the
+// unmodified command for the keys after them. F4 takes Shift alone (Alt+F4 closes).
+std::vector<FunctionKey> mainFunctionKeys(int switchSide, const FrameCommands& c, const std::vector<int>& lists,
+                                          const std::vector<int>& shifted);
+
 // Fills the bar from the table: pictures only, one small row high (420 twips), the
 // words in the tool tips.
 void fillToolbar(ui::Toolbar* bar, const std::vector<ToolButton>& buttons);

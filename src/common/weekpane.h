@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDate>
 #include <QObject>
+#include <QPoint>
 #include <QRectF>
 #include <QString>
 #include <array>
@@ -46,6 +47,30 @@ struct WeekPaneConfig {
     // A control's geometry in twips as last placed.
     std::function<QRectF(const QWidget* w)> twips;
 };
+
+// The week pane of a main window W over its side's file: shown while the settings
+// row's 予定表示 (index 18) is 0, its entries opened in the side's schedule editor
+// through W's hooks (scheduleAdd, scheduleChange), its controls in W's twips, the
+// last mouse release on W's lists kept in `clickX`, `clickY`.
+template <class W>
+WeekPaneConfig mainWindowWeekPane(W* w, SideFile& file, int& clickX, int& clickY) {
+    WeekPaneConfig week;
+    week.file = &file;
+    week.shown = [&file] { return file.settings[18] == 0; };
+    week.toolbar = w->Toolbar1;
+    week.hizuke = w->hizuke;
+    week.storeClick = [&clickX, &clickY](int x, int y) { clickX = x, clickY = y; };
+    week.lastClick = [&clickX, &clickY] { return QPoint(clickX, clickY); };
+    week.openAdd = [](const QDate& day) {
+        if (W::hooks().scheduleAdd) W::hooks().scheduleAdd(day);
+    };
+    week.openChange = [](const QString& key, const QString& dayLabel, const QString& time, const QString& text) {
+        if (W::hooks().scheduleChange) W::hooks().scheduleChange(key, dayLabel, time, text);
+    };
+    week.place = [w](QWidget* c, double l, double t, double wd, double h) { w->setTwips(c, l, t, wd, h); };
+    week.twips = [w](const QWidget* c) { return w->twips(c); };
+    return week;
+}
 
 class WeekPane : public QObject {
     Q_OBJECT

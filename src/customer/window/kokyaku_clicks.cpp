@@ -71,22 +71,8 @@ void kokyaku::buildRows() {
 
     // ---- the week pane
     hizuke->setVisible(false);
-    common::WeekPaneConfig week;
-    week.file = &Module2::KyakuFile();
-    week.shown = [] { return Module2::SetteiValues[18] == 0; };
-    week.toolbar = Toolbar1;
-    week.hizuke = hizuke;
-    week.storeClick = [this](int x, int y) { ClickX = x, ClickY = y; };
-    week.lastClick = [this] { return QPoint(ClickX, ClickY); };
-    week.openAdd = [](const QDate& day) {
-        if (hooks().scheduleAdd) hooks().scheduleAdd(day);
-    };
-    week.openChange = [](const QString& key, const QString& day, const QString& time, const QString& text) {
-        if (hooks().scheduleChange) hooks().scheduleChange(key, day, time, text);
-    };
-    week.place = [this](QWidget* w, double l, double t, double wd, double h) { setTwips(w, l, t, wd, h); };
-    week.twips = [this](const QWidget* w) { return twips(w); };
-    weekPane_ = new common::WeekPane(Frame4, std::move(week), this);
+    weekPane_ = new common::WeekPane(
+        Frame4, common::mainWindowWeekPane(this, Module2::KyakuFile(), ClickX, ClickY), this);
     Module2::kokyakuLink().weekPaneRefresh = &Module2::YoteiListHyouzi;
     weekPaneRebuildHook() = [] {
         if (common::WeekPane* p = pane()) {

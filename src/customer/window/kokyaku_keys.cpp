@@ -48,12 +48,14 @@ enum Command : int {
     Help,
 };
 
+const common::FrameCommands kFrame{Command::Close,   Command::OpenAnother, Command::Print,
+                                   Command::Settings, Command::Search,      Command::WeekBack,
+                                   Command::WeekNow,  Command::WeekForward, Command::Help};
+
 // Toolbar buttons by index; Command::None marks a separator.
 const std::vector<common::ToolButton>& buttons() {
     static const std::vector<common::ToolButton> b = common::mainToolButtons(
-        {Command::SwitchToRepair, "tool_repair_window", "修理", "修理管理へ切り替え (F1)"},
-        {Command::Close, Command::OpenAnother, Command::Print, Command::Settings, Command::Search,
-         Command::WeekBack, Command::WeekNow, Command::WeekForward, Command::Help},
+        {Command::SwitchToRepair, "tool_repair_window", "修理", "修理管理へ切り替え (F1)"}, kFrame,
         {
             {Command::OpenSubjects, "tool_list_open", "続行", "続行の件名表示 (F10)"},
             {Command::ClosedSubjects, "tool_list_done", "完了", "完了の件名表示 (F11)"},
@@ -68,22 +70,11 @@ const std::vector<common::ToolButton>& buttons() {
     return b;
 }
 
-// The function keys: with no modifier, with any (F4: Shift alone).
+// The function keys; with Shift (or any modifier but on F4) F1 to F4 add.
 const std::vector<common::FunctionKey>& functionKeys() {
-    static const std::vector<common::FunctionKey> k = {
-        {Qt::Key_F1, Command::SwitchToRepair, Command::NewSchedule},
-        {Qt::Key_F2, Command::Close, Command::NewCustomer},
-        {Qt::Key_F3, Command::OpenAnother, Command::NewSubject},
-        {Qt::Key_F4, Command::Print, Command::NewLog, true},
-        {Qt::Key_F5, Command::Settings, Command::Settings},
-        {Qt::Key_F6, Command::Search, Command::Search},
-        {Qt::Key_F7, Command::WeekBack, Command::WeekBack},
-        {Qt::Key_F8, Command::WeekNow, Command::WeekNow},
-        {Qt::Key_F9, Command::WeekForward, Command::WeekForward},
-        {Qt::Key_F10, Command::OpenSubjects, Command::OpenSubjects},
-        {Qt::Key_F11, Command::ClosedSubjects, Command::ClosedSubjects},
-        {Qt::Key_F12, Command::AllSubjects, Command::AllSubjects},
-    };
+    static const std::vector<common::FunctionKey> k = common::mainFunctionKeys(
+        Command::SwitchToRepair, kFrame, {Command::OpenSubjects, Command::ClosedSubjects, Command::AllSubjects},
+        {Command::NewSchedule, Command::NewCustomer, Command::NewSubject, Command::NewLog});
     return k;
 }
 

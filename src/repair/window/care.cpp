@@ -168,22 +168,8 @@ void care::build() {
     Timer2 = timers.second;
 
     // ---- the week pane; its entries open in the schedule editor through the hooks
-    common::WeekPaneConfig week;
-    week.file = &Module3::CareFile();
-    week.shown = [] { return Module3::CareSettei[18] == 0; };
-    week.toolbar = Toolbar1;
-    week.hizuke = hizuke;
-    week.storeClick = [this](int x, int y) { lastMouseX_ = x, lastMouseY_ = y; };
-    week.lastClick = [this] { return QPoint(lastMouseX_, lastMouseY_); };
-    week.openAdd = [](const QDate& day) {
-        if (hooks().scheduleAdd) hooks().scheduleAdd(day);
-    };
-    week.openChange = [](const QString& key, const QString& dayLabel, const QString& time, const QString& text) {
-        if (hooks().scheduleChange) hooks().scheduleChange(key, dayLabel, time, text);
-    };
-    week.place = [this](QWidget* w, double l, double t, double wd, double h) { setTwips(w, l, t, wd, h); };
-    week.twips = [this](const QWidget* w) { return twips(w); };
-    weekPane_ = new common::WeekPane(Frame4, std::move(week), this);
+    weekPane_ = new common::WeekPane(
+        Frame4, common::mainWindowWeekPane(this, Module3::CareFile(), lastMouseX_, lastMouseY_), this);
 }
 
 void care::buildLists() {

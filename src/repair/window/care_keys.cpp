@@ -44,12 +44,14 @@ enum Command : int {
     Help,
 };
 
+const common::FrameCommands kFrame{Command::Close,   Command::OpenAnother, Command::Print,
+                                   Command::Settings, Command::Search,      Command::WeekBack,
+                                   Command::WeekNow,  Command::WeekForward, Command::Help};
+
 // Toolbar buttons by index; Command::None marks a separator.
 const std::vector<common::ToolButton>& buttons() {
     static const std::vector<common::ToolButton> b = common::mainToolButtons(
-        {Command::SwitchToCustomer, "tool_customer_window", "顧客", "顧客管理へ切り替え (F1)"},
-        {Command::Close, Command::OpenAnother, Command::Print, Command::Settings, Command::Search,
-         Command::WeekBack, Command::WeekNow, Command::WeekForward, Command::Help},
+        {Command::SwitchToCustomer, "tool_customer_window", "顧客", "顧客管理へ切り替え (F1)"}, kFrame,
         {
             {Command::OpenRepairs, "tool_list_open", "続行", "続行の修理表示 (F10)"},
             {Command::CompletedRepairs, "tool_list_done", "完了", "完了の修理表示 (F11)"},
@@ -66,22 +68,12 @@ const std::vector<common::ToolButton>& buttons() {
     return b;
 }
 
-// The function keys: with no modifier, with any (F4: Shift alone).
+// The function keys; with Shift (or any modifier but on F4) F1 to F6 add and open.
 const std::vector<common::FunctionKey>& functionKeys() {
-    static const std::vector<common::FunctionKey> k = {
-        {Qt::Key_F1, Command::SwitchToCustomer, Command::NewSchedule},
-        {Qt::Key_F2, Command::Close, Command::OwnCompany},
-        {Qt::Key_F3, Command::OpenAnother, Command::Staff},
-        {Qt::Key_F4, Command::Print, Command::Destinations, true},
-        {Qt::Key_F5, Command::Settings, Command::NewRepair},
-        {Qt::Key_F6, Command::Search, Command::NewLog},
-        {Qt::Key_F7, Command::WeekBack, Command::WeekBack},
-        {Qt::Key_F8, Command::WeekNow, Command::WeekNow},
-        {Qt::Key_F9, Command::WeekForward, Command::WeekForward},
-        {Qt::Key_F10, Command::OpenRepairs, Command::OpenRepairs},
-        {Qt::Key_F11, Command::CompletedRepairs, Command::CompletedRepairs},
-        {Qt::Key_F12, Command::AllRepairs, Command::AllRepairs},
-    };
+    static const std::vector<common::FunctionKey> k = common::mainFunctionKeys(
+        Command::SwitchToCustomer, kFrame, {Command::OpenRepairs, Command::CompletedRepairs, Command::AllRepairs},
+        {Command::NewSchedule, Command::OwnCompany, Command::Staff, Command::Destinations, Command::NewRepair,
+         Command::NewLog});
     return k;
 }
 
