@@ -3,6 +3,7 @@
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/twips.h"
 #include "shell/menu.h"
+#include "support/pagingkeys.h"
 #include "support/testmain.h"
 
 using kwin::Shop;
@@ -159,26 +160,7 @@ private Q_SLOTS:
         QCOMPARE(Module1::ListTotal, 2L);
     }
 
-    void arrowKeysTurnPages_data() {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<int>("row");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("expPage");
-        QTest::addColumn<int>("expRow");
-        QTest::addColumn<QString>("expFirst");
-        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
-        QTest::newRow("down leaves page 1") << 1 << 6 << int(Qt::Key_Down) << none << 2 << 1 << "c7";
-        QTest::newRow("up leaves page 2") << 2 << 1 << int(Qt::Key_Up) << none << 1 << 6 << "c1";
-        QTest::newRow("down within page") << 1 << 2 << int(Qt::Key_Down) << none << 1 << 3 << "c1";
-        QTest::newRow("shift down to short page") << 2 << 5 << int(Qt::Key_Down) << shift << 3 << 3 << "c13";
-        QTest::newRow("shift up keeps row") << 2 << 4 << int(Qt::Key_Up) << shift << 1 << 4 << "c1";
-        QTest::newRow("down on last row") << 3 << 3 << int(Qt::Key_Down) << none << 3 << 3 << "c13";
-        QTest::newRow("up on first row") << 1 << 1 << int(Qt::Key_Up) << none << 1 << 1 << "c1";
-        QTest::newRow("shift up on page 1") << 1 << 3 << int(Qt::Key_Up) << shift << 1 << 3 << "c1";
-        QTest::newRow("ctrl down as down") << 1 << 6 << int(Qt::Key_Down) << ctrl << 2 << 1 << "c7";
-        QTest::newRow("right is swallowed") << 1 << 2 << int(Qt::Key_Right) << none << 1 << 2 << "c1";
-    }
+    void arrowKeysTurnPages_data() { testsupport::pagingKeysData(); }
     void arrowKeysTurnPages() {
         QFETCH(int, page);
         QFETCH(int, row);
@@ -186,7 +168,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(int, expPage);
         QFETCH(int, expRow);
-        QFETCH(QString, expFirst);
+        const QString expFirst = QString("c%1").arg(testsupport::pagedRow(expPage, 1));
         Shop shop;
         kokyaku& k = pagedCustomers(shop);
         QCOMPARE(Module2::KyakuPageSize, 6L);

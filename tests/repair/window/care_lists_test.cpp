@@ -4,6 +4,7 @@
 #include "platform/ui/twips.h"
 #include "repair/window/care_fixture.h"
 #include "shell/info.h"
+#include "support/pagingkeys.h"
 #include "support/testmain.h"
 
 using cwin::Repair;
@@ -127,22 +128,7 @@ private Q_SLOTS:
         QCOMPARE(c.lblTotal[2]->text(), QString("合計:0"));
     }
 
-    void arrowKeysTurnPages_data() {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<int>("row");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("expPage");
-        QTest::addColumn<int>("expRow");
-        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
-        QTest::newRow("down leaves page 1") << 1 << 6 << int(Qt::Key_Down) << none << 2 << 1;
-        QTest::newRow("up leaves page 2") << 2 << 1 << int(Qt::Key_Up) << none << 1 << 6;
-        QTest::newRow("shift down to the short page") << 2 << 5 << int(Qt::Key_Down) << shift << 3 << 3;
-        QTest::newRow("shift up keeps the row") << 2 << 4 << int(Qt::Key_Up) << shift << 1 << 4;
-        QTest::newRow("down on the last row") << 3 << 3 << int(Qt::Key_Down) << none << 3 << 3;
-        QTest::newRow("ctrl down as down") << 1 << 6 << int(Qt::Key_Down) << ctrl << 2 << 1;
-        QTest::newRow("page down moves nothing") << 1 << 2 << int(Qt::Key_PageDown) << none << 1 << 2;
-    }
+    void arrowKeysTurnPages_data() { testsupport::pagingKeysData(); }
     void arrowKeysTurnPages() {
         QFETCH(int, page);
         QFETCH(int, row);
@@ -172,9 +158,10 @@ private Q_SLOTS:
         QCOMPARE(c.HScroll1->value(), expPage);
         QCOMPARE(c.lblCagen[0]->text(), QString("現在:%1").arg(expPage));
         QCOMPARE(cwin::selectedRow(c.ListView1), expRow);
-        const int shownRow = (expPage - 1) * 6 + expRow;
+        const int shownRow = testsupport::pagedRow(expPage, expRow);
         QCOMPARE(c.ListView1->selectedItem().subItem(3), QString("客%1").arg(shownRow));
-        if (key != Qt::Key_PageDown)
+        // Up and down load the logs of the repair they arrive on (or stay on).
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
             QCOMPARE(c.lblRohyozi->text(), QString("会社%1 のログ").arg(shownRow));
         // Back to the whole list: every row, the scroll bar off.
         c.optCare[0]->click();
