@@ -108,7 +108,7 @@ QComboBox* lockList(QWidget* parent) {
 }
 
 void importList(ui::ListView* list) {
-    list->setGeometry(ui::rectFromTwips(240, 1080, 6360, 2040));
+    list->setGeometry(ui::rectFromTwips(240, 1140, 6360, 1980));
     list->addColumn(QStringLiteral("データ名"), 3900);
     list->addColumn(QStringLiteral("パスワード保護"), 2100);
 }
@@ -148,15 +148,15 @@ convert::convert() {
     }
 
     // Frames 1 and 2: the previous version's data files.
-    Label2 = label(QString::fromUtf8(kFolderPrompt), Frame[1], 240, 360, 4680);
+    Label2 = label(QString::fromUtf8(kFolderPrompt), Frame[1], 240, 360, 6360);
     Command3 = new QPushButton(QStringLiteral("選択"), Frame[1]);
-    Command3->setGeometry(ui::rectFromTwips(5040, 300, 1560, 375));
+    Command3->setGeometry(ui::rectFromTwips(5040, 660, 1560, 375));
     ListView1 = new ui::ListView(Frame[1]);
     importList(ListView1);
     Command4 = startButton(Frame[1]);
-    Label1 = label(QString::fromUtf8(kFolderPrompt), Frame[2], 240, 360, 4680);
+    Label1 = label(QString::fromUtf8(kFolderPrompt), Frame[2], 240, 360, 6360);
     Command5 = new QPushButton(QStringLiteral("選択"), Frame[2]);
-    Command5->setGeometry(ui::rectFromTwips(5040, 300, 1560, 375));
+    Command5->setGeometry(ui::rectFromTwips(5040, 660, 1560, 375));
     ListView2 = new ui::ListView(Frame[2]);
     importList(ListView2);
     Command6 = startButton(Frame[2]);
