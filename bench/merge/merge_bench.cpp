@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fstream>
 #include <sqlite3.h>
 
+#include "../measure.h"
 #include "conversion/merge.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
@@ -20,20 +20,6 @@
 #include "platform/db/error.h"
 
 namespace {
-
-long peakMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM", 0) == 0) return std::stol(line.substr(6)) / 1024;
-    return 0;
-}
-
-bool check(const char* what, double value, double target, const char* unit) {
-    const bool ok = value <= target;
-    std::printf("%-44s %10.1f %s   target %8.1f %s   %s\n", what, value, unit, target, unit, ok ? "ok" : "MISSED");
-    return ok;
-}
 
 long long rowsOf(db::Connection& cn, const char* table) {
     sqlite3_stmt* st = nullptr;
@@ -89,8 +75,8 @@ int main(int argc, char** argv) {
         const long long after = rowsOf(cn, "ユーザー") + rowsOf(cn, "件名") + rowsOf(cn, "ログ");
         std::printf("merged %lld customer, subject and log rows into a file of %lld (file %.0f MB)\n", after - before,
                     before, QFileInfo(original).size() / 1048576.0);
-        bool ok = check("merge of the file into a copy of itself", seconds, 30.0, "s ");
-        ok = check("peak memory", double(peakMb()), 300.0, "MB") && ok;
+        bool ok = bench::check("merge of the file into a copy of itself", seconds, 30.0, "s");
+        ok = bench::check("peak memory", double(bench::peakMb()), 300.0, "MB") && ok;
         return ok ? 0 : 1;
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));

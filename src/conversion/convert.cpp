@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <algorithm>
+#include <vector>
 #include <QPixmap>
 
 #include "common/datacore.h"
@@ -107,10 +108,39 @@ QComboBox* lockList(QWidget* parent) {
     return c;
 }
 
-void importList(ui::ListView* list) {
+void importControls(QGroupBox* frame, QLabel*& prompt, QPushButton*& choose, ui::ListView*& list, QPushButton*& start) {
+    prompt = label(QString::fromUtf8(kFolderPrompt), frame, 240, 360, 6360);
+    choose = new QPushButton(QStringLiteral("選択"), frame);
+    choose->setGeometry(ui::rectFromTwips(5040, 660, 1560, 375));
+    list = new ui::ListView(frame);
     list->setGeometry(ui::rectFromTwips(240, 1140, 6360, 1980));
     list->addColumn(QStringLiteral("データ名"), 3900);
     list->addColumn(QStringLiteral("パスワード保護"), 2100);
+    start = startButton(frame);
+}
+
+// The controls of a merge frame other than its option boxes.
+struct MergeControls {
+    QLabel*& from;
+    QComboBox*& source;
+    QLabel*& arrow;
+    QLabel*& to;
+    QComboBox*& destination;
+    QComboBox*& sourceLocks;
+    QComboBox*& destinationLocks;
+    QLabel*& options;
+    QPushButton*& start;
+};
+void mergeControls(QGroupBox* frame, const MergeControls& c) {
+    c.from = label(QStringLiteral("コンバート元"), frame, 240, 360, 2880);
+    c.source = dataList(frame, 240);
+    c.arrow = label(QStringLiteral("→→"), frame, 3240, 630, 480);
+    c.to = label(QStringLiteral("コンバート先"), frame, 3720, 360, 2880);
+    c.destination = dataList(frame, 3720);
+    c.sourceLocks = lockList(frame);
+    c.destinationLocks = lockList(frame);
+    c.options = label(QStringLiteral("コンバートオプション"), frame, 240, 1020, 2880);
+    c.start = startButton(frame);
 }
 
 }  // namespace
@@ -148,39 +178,11 @@ convert::convert() {
     }
 
     // Frames 1 and 2: the previous version's data files.
-    Label2 = label(QString::fromUtf8(kFolderPrompt), Frame[1], 240, 360, 6360);
-    Command3 = new QPushButton(QStringLiteral("選択"), Frame[1]);
-    Command3->setGeometry(ui::rectFromTwips(5040, 660, 1560, 375));
-    ListView1 = new ui::ListView(Frame[1]);
-    importList(ListView1);
-    Command4 = startButton(Frame[1]);
-    Label1 = label(QString::fromUtf8(kFolderPrompt), Frame[2], 240, 360, 6360);
-    Command5 = new QPushButton(QStringLiteral("選択"), Frame[2]);
-    Command5->setGeometry(ui::rectFromTwips(5040, 660, 1560, 375));
-    ListView2 = new ui::ListView(Frame[2]);
-    importList(ListView2);
-    Command6 = startButton(Frame[2]);
-
+    importControls(Frame[1], Label2, Command3, ListView1, Command4);
+    importControls(Frame[2], Label1, Command5, ListView2, Command6);
     // Frames 3 and 4: source → destination, the option boxes, the start button.
-    Label4 = label(QStringLiteral("コンバート元"), Frame[3], 240, 360, 2880);
-    Combo2 = dataList(Frame[3], 240);
-    Label7 = label(QStringLiteral("→→"), Frame[3], 3240, 630, 480);
-    Label6 = label(QStringLiteral("コンバート先"), Frame[3], 3720, 360, 2880);
-    Combo3 = dataList(Frame[3], 3720);
-    Combo5 = lockList(Frame[3]);
-    Combo6 = lockList(Frame[3]);
-    Label12 = label(QStringLiteral("コンバートオプション"), Frame[3], 240, 1020, 2880);
-    Command9 = startButton(Frame[3]);
-
-    Label8 = label(QStringLiteral("コンバート元"), Frame[4], 240, 360, 2880);
-    Combo9 = dataList(Frame[4], 240);
-    Label10 = label(QStringLiteral("→→"), Frame[4], 3240, 630, 480);
-    Label9 = label(QStringLiteral("コンバート先"), Frame[4], 3720, 360, 2880);
-    Combo4 = dataList(Frame[4], 3720);
-    Combo7 = lockList(Frame[4]);
-    Combo8 = lockList(Frame[4]);
-    Label14 = label(QStringLiteral("コンバートオプション"), Frame[4], 240, 1020, 2880);
-    Command10 = startButton(Frame[4]);
+    mergeControls(Frame[3], {Label4, Combo2, Label7, Label6, Combo3, Combo5, Combo6, Label12, Command9});
+    mergeControls(Frame[4], {Label8, Combo9, Label10, Label9, Combo4, Combo7, Combo8, Label14, Command10});
 
     for (int k = 0; k < 11; ++k) {
         Check1[k] = new QCheckBox(boxCaption(common::Side::Customer, k), Frame[3]);
@@ -343,36 +345,23 @@ void convert::fileChosen(const MergeFrame& f, bool sourceList) {
 
 // ---- option boxes -------------------------------------------------------------------
 
-void convert::Check1_Click(int index) {
-    const BoxParents& parents = boxParents(common::Side::Customer);
-    const bool ticked = Check1[index]->isChecked();
-    for (int k = 0; k < 11; ++k) {
-        const auto& p = parents[static_cast<size_t>(k)];
-        if (std::find(p.begin(), p.end(), index) == p.end()) continue;
-        if (!ticked) {
-            Check1[k]->setChecked(false);
-            Check1[k]->setEnabled(false);
-        } else {
-            bool all = true;
-            for (int q : p) all = all && Check1[q]->isChecked();
-            if (all) Check1[k]->setEnabled(true);
-        }
-    }
-}
+void convert::Check1_Click(int index) { boxChanged(common::Side::Customer, index); }
+void convert::Check2_Click(int index) { boxChanged(common::Side::Repair, index); }
 
-void convert::Check2_Click(int index) {
-    const BoxParents& parents = boxParents(common::Side::Repair);
-    const bool ticked = Check2[index]->isChecked();
-    for (int k = 0; k < 11; ++k) {
-        const auto& p = parents[static_cast<size_t>(k)];
+void convert::boxChanged(common::Side side, int index) {
+    const BoxParents& parents = boxParents(side);
+    const auto& boxes = side == common::Side::Customer ? Check1 : Check2;
+    const bool ticked = boxes[static_cast<size_t>(index)]->isChecked();
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const auto& p = parents[k];
         if (std::find(p.begin(), p.end(), index) == p.end()) continue;
         if (!ticked) {
-            Check2[k]->setChecked(false);
-            Check2[k]->setEnabled(false);
-        } else {
-            bool all = true;
-            for (int q : p) all = all && Check2[q]->isChecked();
-            if (all) Check2[k]->setEnabled(true);
+            // Unticking passes on: this box's own handler runs for its dependants.
+            boxes[k]->setChecked(false);
+            boxes[k]->setEnabled(false);
+        } else if (std::all_of(p.begin(), p.end(), [&](int q) { return boxes[static_cast<size_t>(q)]->isChecked(); })) {
+            // Enabled, not ticked: the person ticks again what is wanted.
+            boxes[k]->setEnabled(true);
         }
     }
 }

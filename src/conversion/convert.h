@@ -129,6 +129,7 @@ private:
     MergeFrame mergeFrame(common::Side side);
     void listDataFiles(const MergeFrame& f);
     void fileChosen(const MergeFrame& f, bool sourceList);
+    void boxChanged(common::Side side, int index);
     void runMerge(const MergeFrame& f);
 };
 
