@@ -3,6 +3,7 @@
 #include <QGroupBox>
 
 #include "conversion/convert.h"
+#include "platform/core/programfolder.h"
 #include "conversiontest.h"
 #include "shell/admintest.h"
 #include "shell/catalogue.h"
@@ -183,6 +184,25 @@ private Q_SLOTS:
         QVERIFY(choose(f.Combo9, ""));
         QVERIFY(!f.Command10->isEnabled());
         QVERIFY(ui::testing::messages().empty());
+    }
+
+    void aCatalogueThatCannotBeOpenedIsReported() {
+        admintest::Catalogue cat;
+        QVERIFY(cat.open());
+        QVERIFY(Module1::DataAdd(kCustomer, "店A", {}));
+        convert& f = openForm();
+        QVERIFY(choose(f.Combo1, "顧客管理から顧客管理"));
+        QCOMPARE(entries(f.Combo2), (QStringList{"", "店A"}));
+        db::Connection* kept = Module1::MainCn.get();
+        QVERIFY(QFile::rename(core::programPath("main.mdb"), core::programPath("main.bak")));
+        QVERIFY(choose(f.Combo1, "修理管理から修理管理"));
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QVERIFY2(admintest::prompts()[0].contains("main.mdb"), qPrintable(admintest::prompts()[0]));
+        QCOMPARE(admintest::lastStyle(), int(ui::OkOnly));
+        QCOMPARE(visibleFrame(f), 0);
+        // The program goes on with the catalogue it had.
+        QCOMPARE(Module1::MainCn.get(), kept);
+        QVERIFY(Module1::MainCn->isOpen());
     }
 
     void lockPasswords_data() {
