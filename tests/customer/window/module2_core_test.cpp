@@ -8,6 +8,7 @@
 #include "platform/db/value.h"
 #include "platform/ui/testing.h"
 #include "support/fixture.h"
+#include "support/sidefilefixture.h"
 #include "support/testmain.h"
 
 namespace {
@@ -20,25 +21,16 @@ db::Value cell(const QString& sql, const QString& column) {
 
 class Module2CoreTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<testsupport::ProgramFolder> folder_;
+    testsupport::SideFileFixture side_{Module2::KyakuFile(), testsupport::DataKind::Customer, QStringLiteral("店A"),
+                                       [](const QString& name, bool exclusive) {
+                                           return Module2::OpenKyakuDb(name, exclusive);
+                                       }};
 
-    bool openFile(bool version300 = false) {
-        const QString path = folder_->addDataFile(testsupport::DataKind::Customer, QStringLiteral("店A"), version300);
-        Module2::KyakuDbPath = path;
-        return !path.isEmpty() && Module2::OpenKyakuDb(QStringLiteral("店A"));
-    }
+    bool openFile(bool version300 = false) { return side_.openFile(version300); }
 
 private Q_SLOTS:
-    void init() {
-        ui::testing::reset();
-        folder_ = std::make_unique<testsupport::ProgramFolder>();
-        QVERIFY2(folder_->isValid(), qPrintable(folder_->errorString()));
-    }
-    void cleanup() {
-        Module2::CloseKyakuDb();
-        Module2::KyakuDbPath.clear();
-        folder_.reset();
-    }
+    void init() { side_.init(); }
+    void cleanup() { side_.cleanup(); }
 
     void opensUpgradesLoadsAndSorts() {
         QVERIFY(openFile(true));
@@ -61,9 +53,8 @@ private Q_SLOTS:
     }
 
     void exclusiveOpenRefusesOthers() {
-        const QString path = folder_->addDataFile(testsupport::DataKind::Customer, QStringLiteral("店A"));
-        Module2::KyakuDbPath = path;
-        QVERIFY(Module2::OpenKyakuDb(QStringLiteral("店A"), true));
+        QVERIFY(side_.openFile(false, true));
+        const QString path = Module2::KyakuDbPath;
         db::Connection other;
         QVERIFY_THROWS_EXCEPTION(db::Error, other.open(path, core::databasePassword()));
         Module2::CloseKyakuDb();

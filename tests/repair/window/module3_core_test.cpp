@@ -9,29 +9,21 @@
 #include "platform/ui/testing.h"
 #include "repair/window/module3_core.h"
 #include "support/fixture.h"
+#include "support/sidefilefixture.h"
 #include "support/testmain.h"
 
 class Module3CoreTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<testsupport::ProgramFolder> folder_;
+    testsupport::SideFileFixture side_{Module3::CareFile(), testsupport::DataKind::Repair, QStringLiteral("修理A"),
+                                       [](const QString& name, bool exclusive) {
+                                           return Module3::OpenCareDb(name, exclusive);
+                                       }};
 
-    bool openFile(bool version300 = false, bool exclusive = false) {
-        const QString path = folder_->addDataFile(testsupport::DataKind::Repair, QStringLiteral("修理A"), version300);
-        Module3::CareDbPath = path;
-        return !path.isEmpty() && Module3::OpenCareDb(QStringLiteral("修理A"), exclusive);
-    }
+    bool openFile(bool version300 = false, bool exclusive = false) { return side_.openFile(version300, exclusive); }
 
 private Q_SLOTS:
-    void init() {
-        ui::testing::reset();
-        folder_ = std::make_unique<testsupport::ProgramFolder>();
-        QVERIFY2(folder_->isValid(), qPrintable(folder_->errorString()));
-    }
-    void cleanup() {
-        Module3::CloseCareDb();
-        Module3::CareDbPath.clear();
-        folder_.reset();
-    }
+    void init() { side_.init(); }
+    void cleanup() { side_.cleanup(); }
 
     void opensUpgradesAndLoads() {
         QVERIFY(openFile(true));
