@@ -3,6 +3,7 @@
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/twips.h"
 #include "shell/menu.h"
+#include "support/listview.h"
 #include "support/pagingkeys.h"
 #include "support/testmain.h"
 
@@ -55,19 +56,8 @@ QStringList sampleShop() {
     };
 }
 
-QList<int> colours(ui::ListView* list) {
-    QList<int> out;
-    for (int i = 1; i <= list->count(); ++i) {
-        const QColor c = list->item(i).foreColor();
-        int n = -1;
-        for (int k = 0; k < 16; ++k)
-            if (ui::qbColor(k) == c) n = k;
-        out << n;
-    }
-    return out;
-}
-
-int selectedRow(ui::ListView* list) { return list->selectedItem() ? list->selectedItem().index() : 0; }
+using testsupport::colours;
+using testsupport::selectedRow;
 
 // Fifteen customers ｱ01 .. ｱ15 in a customer list 2000 twips high: pages of six rows.
 kokyaku& pagedCustomers(Shop& shop) {

@@ -15,7 +15,7 @@
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shell.h"
-#include "support/listmouse.h"
+#include "support/listview.h"
 #include "support/testmain.h"
 
 using kwin::Shop;

@@ -8,6 +8,7 @@
 #include "repair/records/module3_masters.h"
 #include "repair/window/care.h"
 #include "repair/window/module3_lists.h"
+#include "support/listview.h"
 
 namespace cwin {
 
@@ -89,20 +90,7 @@ inline db::Value cell(const QString& sql, const QString& column) {
     return rs.field(column);
 }
 
-inline QList<int> colours(ui::ListView* list) {
-    QList<int> out;
-    for (int i = 1; i <= list->count(); ++i) {
-        const QColor c = list->item(i).foreColor();
-        int n = -1;
-        for (int k = 0; k < 16; ++k)
-            if (ui::qbColor(k) == c) n = k;
-        bool same = true;  // every sub-item has the row's colour
-        for (int s = 1; s < list->columnCount(); ++s) same = same && list->item(i).subItemForeColor(s) == c;
-        out << (same ? n : -2);
-    }
-    return out;
-}
-
-inline int selectedRow(ui::ListView* list) { return list->selectedItem() ? list->selectedItem().index() : 0; }
+using testsupport::colours;
+using testsupport::selectedRow;
 
 }  // namespace cwin

@@ -9,7 +9,7 @@
 #include "platform/ui/twips.h"
 #include "repair/window/care_fixture.h"
 #include "repair/window/clogpreview.h"
-#include "support/listmouse.h"
+#include "support/listview.h"
 #include "support/testmain.h"
 
 using cwin::Shop;

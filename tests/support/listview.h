@@ -1,6 +1,9 @@
 #pragma once
-// A person's mouse on a report-view list: cells by row and column (both 1-based),
-// clicks and double clicks on them, and the items of the last pop-up menu shown.
+// A report-view list as a person sees and uses it: its rows' colours and selected
+// row, cells by row and column (both 1-based), clicks and double clicks on them,
+// and the items of the last pop-up menu shown.
+#include <QColor>
+#include <QList>
 #include <QPoint>
 #include <QStringList>
 #include <QtTest>
@@ -9,6 +12,25 @@
 #include "platform/ui/testing.h"
 
 namespace testsupport {
+
+// Each row's colour as its QBColor number (-1: none of them); -2 when a sub-item
+// has a colour of its own.
+inline QList<int> colours(ui::ListView* list) {
+    QList<int> out;
+    for (int i = 1; i <= list->count(); ++i) {
+        const QColor c = list->item(i).foreColor();
+        int n = -1;
+        for (int k = 0; k < 16; ++k)
+            if (ui::qbColor(k) == c) n = k;
+        bool same = true;  // every sub-item has the row's colour
+        for (int s = 1; s < list->columnCount(); ++s) same = same && list->item(i).subItemForeColor(s) == c;
+        out << (same ? n : -2);
+    }
+    return out;
+}
+
+// The selected row (1-based), 0 when none is.
+inline int selectedRow(ui::ListView* list) { return list->selectedItem() ? list->selectedItem().index() : 0; }
 
 inline QPoint cell(ui::ListView* list, int row, int column) {
     return list->visualRect(list->model()->index(row - 1, column - 1)).center();
