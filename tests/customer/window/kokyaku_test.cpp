@@ -4,8 +4,8 @@
 #include "platform/ui/twips.h"
 #include "shell/menu.h"
 #include "support/listview.h"
-#include "support/pagingkeys.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using kwin::Shop;
 using kwin::texts;

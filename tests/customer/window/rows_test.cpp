@@ -17,6 +17,7 @@
 #include "platform/ui/shell.h"
 #include "support/listview.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using kwin::Shop;
 
@@ -231,18 +232,7 @@ private Q_SLOTS:
         Module2::RogSearchOn = false;
     }
 
-    void printMarkShowsWhatIsStored_data() {
-        QTest::addColumn<QString>("otherUser");  // what another user did first
-        QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<bool>("ticked");
-        QTest::newRow("unchanged") << "" << QList<int>{} << 1 << true;
-        QTest::newRow("changed, overwrite") << "UPDATE ユーザー SET 更新日時 = #2024/05/05 05:05:05# WHERE ユーザーID = 1"
-                                            << QList<int>{ui::Yes} << 1 << true;
-        QTest::newRow("changed, declined") << "UPDATE ユーザー SET 更新日時 = #2024/05/05 05:05:05# WHERE ユーザーID = 1"
-                                           << QList<int>{ui::No} << 0 << false;
-        QTest::newRow("deleted") << "DELETE FROM ユーザー WHERE ユーザーID = 1" << QList<int>{} << -1 << false;
-    }
+    void printMarkShowsWhatIsStored_data() { testsupport::printMarkData("ユーザー", "ユーザーID", 1, 0, -1); }
     void printMarkShowsWhatIsStored() {
         QFETCH(QString, otherUser);
         QFETCH(QList<int>, answers);

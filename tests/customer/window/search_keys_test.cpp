@@ -6,6 +6,7 @@
 #include "customer/window/ksearch.h"
 #include "platform/ui/keys.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using namespace finding;
 using kwin::Shop;
@@ -110,15 +111,7 @@ private Q_SLOTS:
         }
     }
 
-    void malformedPatternChangesNothing_data() {
-        QTest::addColumn<int>("area");
-        QTest::addColumn<QString>("text1");
-        QTest::addColumn<int>("condition");
-        QTest::addColumn<QString>("text2");
-        QTest::newRow("lone [") << 1 << "[" << 0 << "";
-        QTest::newRow("second text") << 3 << "北村" << 1 << "a[b";
-        QTest::newRow("logs") << 5 << "[!" << 0 << "";
-    }
+    void malformedPatternChangesNothing_data() { testsupport::malformedPatternData(3, "北村"); }
     void malformedPatternChangesNothing() {
         QFETCH(int, area);
         QFETCH(QString, text1);

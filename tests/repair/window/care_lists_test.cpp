@@ -4,8 +4,8 @@
 #include "platform/ui/twips.h"
 #include "repair/window/care_fixture.h"
 #include "shell/info.h"
-#include "support/pagingkeys.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using cwin::Repair;
 using cwin::Shop;
@@ -191,18 +191,7 @@ private Q_SLOTS:
         QVERIFY(!c.Timer1->enabled());
     }
 
-    void printMarkShowsWhatIsStored_data() {
-        QTest::addColumn<QString>("otherUser");
-        QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<bool>("ticked");
-        QTest::newRow("unchanged") << "" << QList<int>{} << 1 << true;
-        QTest::newRow("changed, overwrite") << "UPDATE 修理 SET 更新日時 = #2024/05/05 05:05:05# WHERE 修理ID = 2"
-                                            << QList<int>{ui::Yes} << 1 << true;
-        QTest::newRow("changed, declined") << "UPDATE 修理 SET 更新日時 = #2024/05/05 05:05:05# WHERE 修理ID = 2"
-                                           << QList<int>{ui::No} << -1 << false;
-        QTest::newRow("deleted") << "DELETE FROM 修理 WHERE 修理ID = 2" << QList<int>{} << -2 << false;
-    }
+    void printMarkShowsWhatIsStored_data() { testsupport::printMarkData("修理", "修理ID", 2, -1, -2); }
     void printMarkShowsWhatIsStored() {
         QFETCH(QString, otherUser);
         QFETCH(QList<int>, answers);

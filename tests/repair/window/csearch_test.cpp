@@ -2,6 +2,7 @@
 #include "repair/window/care_find_fixture.h"
 #include "repair/window/csearch.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using cwin::Shop;
 using namespace cfind;
@@ -122,15 +123,7 @@ private Q_SLOTS:
         QCOMPARE(customers(c.ListView2), QStringList{"客A"});
     }
 
-    void malformedPatternChangesNothing_data() {
-        QTest::addColumn<int>("area");
-        QTest::addColumn<QString>("text1");
-        QTest::addColumn<int>("condition");
-        QTest::addColumn<QString>("text2");
-        QTest::newRow("lone [") << 1 << "[" << 0 << "";
-        QTest::newRow("second text") << 4 << "客" << 1 << "a[b";
-        QTest::newRow("logs") << 5 << "[!" << 0 << "";
-    }
+    void malformedPatternChangesNothing_data() { testsupport::malformedPatternData(4, "客"); }
     void malformedPatternChangesNothing() {
         QFETCH(int, area);
         QFETCH(QString, text1);

@@ -1,0 +1,68 @@
+#pragma once
+// The data tables that the tests of both main windows run alike: each side's test
+// runs every row of a table on its own window, with its own names and checks.
+#include <QtTest>
+
+#include "platform/ui/msgbox.h"
+
+namespace testsupport {
+
+// The arrow keys on a paged list: fifteen rows in a list six rows high (pages 1 to
+// 3, the last with three rows), the row `row` of page `page` selected, then `key`
+// with `modifiers`; the page and row selected afterwards.
+inline void pagingKeysData() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expPage");
+    QTest::addColumn<int>("expRow");
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    QTest::newRow("down leaves page 1") << 1 << 6 << int(Qt::Key_Down) << none << 2 << 1;
+    QTest::newRow("up leaves page 2") << 2 << 1 << int(Qt::Key_Up) << none << 1 << 6;
+    QTest::newRow("down within page") << 1 << 2 << int(Qt::Key_Down) << none << 1 << 3;
+    QTest::newRow("shift down to the short page") << 2 << 5 << int(Qt::Key_Down) << shift << 3 << 3;
+    QTest::newRow("shift up keeps the row") << 2 << 4 << int(Qt::Key_Up) << shift << 1 << 4;
+    QTest::newRow("down on the last row") << 3 << 3 << int(Qt::Key_Down) << none << 3 << 3;
+    QTest::newRow("up on the first row") << 1 << 1 << int(Qt::Key_Up) << none << 1 << 1;
+    QTest::newRow("shift up on page 1") << 1 << 3 << int(Qt::Key_Up) << shift << 1 << 3;
+    QTest::newRow("ctrl down as down") << 1 << 6 << int(Qt::Key_Down) << ctrl << 2 << 1;
+    QTest::newRow("right is swallowed") << 1 << 2 << int(Qt::Key_Right) << none << 1 << 2;
+    QTest::newRow("page down moves nothing") << 1 << 2 << int(Qt::Key_PageDown) << none << 1 << 2;
+}
+
+// The row of the whole list shown at `row` of `page`.
+inline int pagedRow(int page, int row) { return (page - 1) * 6 + row; }
+
+// A print mark ticked on the listed row `id` of `table` (its ID column
+// `idColumn`) after another user left the row as it was, changed it (the person
+// then overwrites or declines) or deleted it. `stored`: the mark column afterwards
+// as a number, `kept` when the declined mark stays as it was, `gone` when the row
+// was deleted; `ticked`: the box afterwards.
+inline void printMarkData(const QString& table, const QString& idColumn, int id, int kept, int gone) {
+    QTest::addColumn<QString>("otherUser");  // what another user did first
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("ticked");
+    const QString row = " WHERE " + idColumn + " = " + QString::number(id);
+    const QString changed = "UPDATE " + table + " SET 更新日時 = #2024/05/05 05:05:05#" + row;
+    QTest::newRow("unchanged") << "" << QList<int>{} << 1 << true;
+    QTest::newRow("changed, overwrite") << changed << QList<int>{ui::Yes} << 1 << true;
+    QTest::newRow("changed, declined") << changed << QList<int>{ui::No} << kept << false;
+    QTest::newRow("deleted") << "DELETE FROM " + table + row << QList<int>{} << gone << false;
+}
+
+// A search whose Like pattern is malformed: in the first text of search area 1, in
+// the second text (condition 1) of `secondArea` after `firstText`, and in the log
+// search (area 5). The dialog stays open and the lists are as they were.
+inline void malformedPatternData(int secondArea, const QString& firstText) {
+    QTest::addColumn<int>("area");
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<int>("condition");
+    QTest::addColumn<QString>("text2");
+    QTest::newRow("lone [") << 1 << "[" << 0 << "";
+    QTest::newRow("second text") << secondArea << firstText << 1 << "a[b";
+    QTest::newRow("logs") << 5 << "[!" << 0 << "";
+}
+
+}  // namespace testsupport
