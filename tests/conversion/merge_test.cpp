@@ -8,7 +8,6 @@
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "support/fixture.h"
-#include "support/sqlrows.h"
 #include "support/testmain.h"
 
 namespace {
@@ -26,9 +25,25 @@ void put(db::Connection& cn, const QString& table, const QStringList& cols, cons
                values);
 }
 
-QStringList rows(db::Connection& cn, const QString& sql) { return testsupport::sqlRows(cn, sql); }
+// Every row of a query as text, one line per row.
+QStringList rows(db::Connection& cn, const QString& sql) {
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(cn.handle(), sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        return {QStringLiteral("ERROR ") + QString::fromUtf8(sqlite3_errmsg(cn.handle()))};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            cells << (sqlite3_column_type(st, i) == SQLITE_NULL
+                          ? QStringLiteral("<null>")
+                          : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+        out << cells.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
 
-int count(db::Connection& cn, const QString& sql) { return testsupport::sqlCount(cn, sql); }
+int count(db::Connection& cn, const QString& sql) { return rows(cn, sql).value(0).toInt(); }
 
 // A hash of every row of every table of the file.
 QByteArray fileHash(db::Connection& cn) {
