@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/datacore.h"
+#include "conversiontest.h"
 #include "common/sides.h"
 #include "conversion/import.h"
 #include "platform/core/passwordhash.h"
@@ -17,11 +18,10 @@
 #include "shell/module1.h"
 #include "support/fakemdbreader.h"
 #include "support/fixture.h"
-#include "support/sqlrows.h"
 #include "support/testmain.h"
 
-using testsupport::sqlCount;
-using testsupport::sqlRows;
+using conversiontest::count;
+using conversiontest::rows;
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Shop {
     }
     // The catalogue's data rows as "kind|name|password".
     QStringList catalogue() {
-        return sqlRows(*Module1::MainCn, QStringLiteral("SELECT 種類, データ, パスワード FROM main WHERE 種類 IN "
+        return rows(*Module1::MainCn, QStringLiteral("SELECT 種類, データ, パスワード FROM main WHERE 種類 IN "
                                                         "('顧客管理', '修理管理') ORDER BY [No]"));
     }
     // Every file in a data folder.
@@ -152,26 +152,26 @@ private Q_SLOTS:
 
         db::Connection cn;
         cn.open(res.path, core::databasePassword());
-        QCOMPARE(sqlRows(cn, "SELECT ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, 会社名, 備考, Y印字 "
+        QCOMPARE(rows(cn, "SELECT ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, 会社名, 備考, Y印字 "
                              "FROM ユーザー ORDER BY ユーザー更新ID"),
                  QStringList({"3|0|ﾔﾏﾀﾞ|三|株式会社三||1", "5|0|ﾔﾏﾀﾞ|五|株式会社五||1",
                               "9|0|ﾔﾏﾀﾞ|九|株式会社九||1"}));
         // Subjects and logs follow their parents in order; orphans stay behind.
-        QCOMPARE(sqlRows(cn, "SELECT ユーザーID, 件名ID, 件名識別ID, 登録日, 件名, 備考, 判定 FROM 件名 ORDER BY 件名更新ID"),
+        QCOMPARE(rows(cn, "SELECT ユーザーID, 件名ID, 件名識別ID, 登録日, 件名, 備考, 判定 FROM 件名 ORDER BY 件名更新ID"),
                  QStringList({"3|1|0|2003/04/01|一件目||続行", "3|2|0|2003/04/05|二件目|b|完了",
                               "9|4|0|2004/01/01|九の件||続行"}));
-        QCOMPARE(sqlRows(cn, "SELECT ユーザーID, 件名ID, ログID, ログ識別ID, 記録者, Rログ FROM ログ ORDER BY ログ更新ID"),
+        QCOMPARE(rows(cn, "SELECT ユーザーID, 件名ID, ログID, ログ識別ID, 記録者, Rログ FROM ログ ORDER BY ログ更新ID"),
                  QStringList({"3|1|1|0|田中|最初", "3|1|2|0|田中|二行\r\n目", "9|4|3|0|鈴木|九"}));
         // Contents of the non-empty free items only, then one template row per item.
-        QCOMPARE(sqlRows(cn, "SELECT ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容 FROM 項目内容 "
+        QCOMPARE(rows(cn, "SELECT ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容 FROM 項目内容 "
                              "ORDER BY 項目内容更新ID"),
                  QStringList({"3|0|1|0|A1", "3|0|2|0|A2", "3|0|4|0|A4", "0|0|1|0|", "0|0|2|0|", "0|0|3|0|",
                               "0|0|4|0|", "0|0|5|0|"}));
-        QCOMPARE(sqlRows(cn, "SELECT 項目ID, 項目識別ID, 項目名, 順位, 通常表示, 印字表示 FROM 自由項目名 ORDER BY 項目更新ID"),
+        QCOMPARE(rows(cn, "SELECT 項目ID, 項目識別ID, 項目名, 順位, 通常表示, 印字表示 FROM 自由項目名 ORDER BY 項目更新ID"),
                  QStringList({"1|0|色|1|する|する", "2|0||2|する|する", "3|0||3|する|する", "4|0|型|4|する|する",
                               "5|0|メモ|5|する|する"}));
-        QCOMPARE(sqlCount(cn, "SELECT count(*) FROM ユーザー WHERE 更新日時 IS NULL"), 0);
-        QCOMPARE(sqlRows(cn, "SELECT ユーザー, 件名, ログ, 納品, リース, ユーザー関連, 件名関連, 自由項目名, 予定, カスタム検索 "
+        QCOMPARE(count(cn, "SELECT count(*) FROM ユーザー WHERE 更新日時 IS NULL"), 0);
+        QCOMPARE(rows(cn, "SELECT ユーザー, 件名, ログ, 納品, リース, ユーザー関連, 件名関連, 自由項目名, 予定, カスタム検索 "
                              "FROM 最新発番 WHERE 発番ID = 1"),
                  QStringList{"9|4|3|0|0|0|0|5|0|0"});
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         cn.execute(QStringLiteral("INSERT INTO ログ (ユーザーID, 件名ID) VALUES (10, 5)"));
         QCOMPARE(common::numberNewRow(cn, common::customerSide(), 3), 4);
         // No placeholder row was left anywhere.
-        QCOMPARE(sqlCount(cn, "SELECT count(*) FROM ユーザー WHERE ユーザーID = 0 OR ユーザーID IS NULL"), 0);
+        QCOMPARE(count(cn, "SELECT count(*) FROM ユーザー WHERE ユーザーID = 0 OR ユーザーID IS NULL"), 0);
     }
 
     void repairImportMapsAndComposes() {
@@ -201,31 +201,31 @@ private Q_SLOTS:
 
         db::Connection cn;
         cn.open(res.path, core::databasePassword());
-        QCOMPARE(sqlRows(cn, "SELECT 修理ID, 修理識別ID, 区分, 状況, 受付日, 受付者, お客様名, 品名, 型番, シリアル, 担当者, "
+        QCOMPARE(rows(cn, "SELECT 修理ID, 修理識別ID, 区分, 状況, 受付日, 受付者, お客様名, 品名, 型番, シリアル, 担当者, "
                              "受付番号, 有無償, 処置内容, 入金, 仕切, 売値 FROM 修理 ORDER BY 修理更新ID"),
                  QStringList({"1|0|持込|完了|2005/01/01||客一||M1|S1|佐藤||無償||済み|0|0",
                               "5|0|持込|続行|2005/01/05||客五|||||||||0|0",
                               "9|0|持込|続行|2005/01/09||客九||M9|S9|佐藤|R9|有償|交換|未入|0|0"}));
-        QCOMPARE(sqlRows(cn, "SELECT 会社名, 会社TEL, 会社住所, 自宅TEL, 自宅住所, メーカー名, 付属品, 見積納期, 故障内容 "
+        QCOMPARE(rows(cn, "SELECT 会社名, 会社TEL, 会社住所, 自宅TEL, 自宅住所, メーカー名, 付属品, 見積納期, 故障内容 "
                              "FROM 修理 WHERE 修理ID = 9"),
                  QStringList{"九社|06-1|大阪|06-2|堺|メーカーX|箱|7|壊れた"});
         // Parts text, cost and price survive as three labelled lines, also when empty.
-        QCOMPARE(sqlRows(cn, "SELECT 備考 FROM 修理 ORDER BY 修理ID"),
+        QCOMPARE(rows(cn, "SELECT 備考 FROM 修理 ORDER BY 修理ID"),
                  QStringList({"交換部品:ベルト\r\n仕切:1200\r\n売値:1800.5", "交換部品:\r\n仕切:\r\n売値:",
                               "交換部品:\r\n仕切:\r\n売値:"}));
-        QCOMPARE(sqlCount(cn, "SELECT count(*) FROM 修理詳細"), 0);
-        QCOMPARE(sqlRows(cn, "SELECT 修理ID, 修理ログID, 修理ログ識別ID, 記録日, ログ FROM 修理ログ ORDER BY 修理ログ更新ID"),
+        QCOMPARE(count(cn, "SELECT count(*) FROM 修理詳細"), 0);
+        QCOMPARE(rows(cn, "SELECT 修理ID, 修理ログID, 修理ログ識別ID, 記録日, ログ FROM 修理ログ ORDER BY 修理ログ更新ID"),
                  QStringList({"1|1|0|2005/01/02|受付", "1|2|0|2005/01/03|部品待ち", "9|3|0|2005/01/10|見積"}));
-        QCOMPARE(sqlRows(cn, "SELECT 修理ID, 修理識別ID, 項目ID, 項目内容 FROM 項目内容 ORDER BY 項目内容更新ID"),
+        QCOMPARE(rows(cn, "SELECT 修理ID, 修理識別ID, 項目ID, 項目内容 FROM 項目内容 ORDER BY 項目内容更新ID"),
                  QStringList({"9|0|2|x", "0|0|1|", "0|0|2|", "0|0|3|"}));
-        QCOMPARE(sqlRows(cn, "SELECT 項目ID, 項目名, 順位, 通常表示, 印字表示 FROM 自由項目名 ORDER BY 項目更新ID"),
+        QCOMPARE(rows(cn, "SELECT 項目ID, 項目名, 順位, 通常表示, 印字表示 FROM 自由項目名 ORDER BY 項目更新ID"),
                  QStringList({"1|a|1|する|する", "2|b|2|する|する", "3||3|する|する"}));
-        QCOMPARE(sqlRows(cn, "SELECT 修理先ID, 修理先識別ID, メーカー名, 住所, TEL, FAX, [E-MAIL], 担当者, 処理方法, 決済方法, 備考 "
+        QCOMPARE(rows(cn, "SELECT 修理先ID, 修理先識別ID, メーカー名, 住所, TEL, FAX, [E-MAIL], 担当者, 処理方法, 決済方法, 備考 "
                              "FROM 修理先"),
                  QStringList{"7|0|メーカーX|横浜|045-1|045-2|x@y.jp|山本|引取|振込|メモ"});
-        QCOMPARE(sqlRows(cn, "SELECT 自社ID, 自社名, 自社住所, 自社TEL, 自社FAX, 自社MAIL, 自社URL FROM 自社"),
+        QCOMPARE(rows(cn, "SELECT 自社ID, 自社名, 自社住所, 自社TEL, 自社FAX, 自社MAIL, 自社URL FROM 自社"),
                  QStringList{"1|旧店|旧住所|011|012|old@shop.jp|"});
-        QCOMPARE(sqlRows(cn, "SELECT 修理, ログ, 詳細, 修理関連, 自由項目名, 予定, カスタム検索, 担当者, 修理先 FROM 最新発番"),
+        QCOMPARE(rows(cn, "SELECT 修理, ログ, 詳細, 修理関連, 自由項目名, 予定, カスタム検索, 担当者, 修理先 FROM 最新発番"),
                  QStringList{"9|3|0|0|3|0|0|0|7"});
 
         cn.execute(QStringLiteral("INSERT INTO 修理 (お客様名) VALUES ('新客')"));
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(conversion::importPreviousVersion(
                     request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"), lock))
                     .ok);
-        const QString stored = sqlRows(*Module1::MainCn, "SELECT パスワード FROM main WHERE データ = '店A'").value(0);
+        const QString stored = rows(*Module1::MainCn, "SELECT パスワード FROM main WHERE データ = '店A'").value(0);
         QVERIFY(!stored.contains(lock));
         QVERIFY(core::passwordMatches(stored, lock));
         QVERIFY(!core::passwordMatches(stored, QStringLiteral("kagi01")));
