@@ -62,15 +62,17 @@ void chooseInstallation(convert& f, common::Side side) {
                                          kProgramFile + QStringLiteral(" (") + kProgramFile + QLatin1Char(')'));
     if (!chosen || chosen->isEmpty()) return;
     ImportState& st = state(f);
-    // The folder the program file lies in, whatever name was typed in the dialog.
-    st.of(side).folder = QFileInfo(*chosen).absolutePath() + QLatin1Char('/');
+    // The folder the program file lies in, whatever name was typed in the dialog. It
+    // is kept only with the list made from it, so that a pick and its folder agree.
+    const QString folder = QFileInfo(*chosen).absolutePath() + QLatin1Char('/');
     std::vector<PreviousDataFile> files;
     try {
-        files = previousDataFiles(side, st.of(side).folder);
+        files = previousDataFiles(side, folder);
     } catch (const std::exception& e) {
         Module1::ReportError(e);
         return;
     }
+    st.of(side).folder = folder;
     fr.list->clear();
     st.of(side).lockPasswords.clear();
     for (size_t i = 0; i < files.size(); ++i) {

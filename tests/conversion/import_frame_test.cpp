@@ -124,6 +124,11 @@ private Q_SLOTS:
         f.Command5->click();
         QVERIFY2(lastMessage().contains(QStringLiteral("main.mdb")), qPrintable(lastMessage()));
         QCOMPARE(f.ListView2->count(), 1);
+        // A pick from the list still shown imports from the folder it was listed from.
+        ui::testing::setNextInputs({QStringLiteral("Rp")});
+        QVERIFY(admintest::clickRow(*f.ListView2, "修A"));
+        f.Command6->click();
+        QCOMPARE(lastMessage(), QStringLiteral("コンバートが完了しました。"));
     }
 
     void pickBehindLockPassword_data() {
