@@ -86,6 +86,7 @@ struct ImportRequest {
     QString oldDataName;      // the data file picked there
     QString oldLockPassword;  // its lock password there ("" none): stored as a hash
     QString newDataName;      // the name of the new data file (checked again here)
+    // Called on the thread the import runs on (it touches no widget itself).
     std::function<void(const QString&)> status;            // the step under way ("" at the end)
     std::function<void(int value, int maximum)> progress;  // rows written of the table under way
 };

@@ -5,9 +5,13 @@
 #include <QGroupBox>
 #include <QObject>
 #include <array>
+#include <optional>
 
+#include "common/datacore.h"
 #include "conversion/convert.h"
 #include "conversion/import.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "shell/module1.h"
 
@@ -156,7 +160,6 @@ void runImport(convert& f, common::Side side) {
     const auto name = settleName(fr, st.OldDataName);
     if (!name) return;
 
-    f.setCursor(Qt::WaitCursor);
     f.setStatus(QString());
     f.ProgressBar1->setVisible(true);
     f.ProgressBar1->setValue(0);
@@ -166,20 +169,36 @@ void runImport(convert& f, common::Side side) {
     r.oldDataName = st.OldDataName;
     r.oldLockPassword = st.OldDataPass;
     r.newDataName = *name;
-    r.status = [&f](const QString& s) { f.setStatus(s); };
+    // The import runs apart from the window, which keeps being painted: its steps and
+    // the bar reach the window through its event queue.
+    r.status = [&f](const QString& s) { QMetaObject::invokeMethod(&f, [&f, s] { f.setStatus(s); }); };
     int shown = -1;
     r.progress = [&f, &shown](int value, int maximum) {
-        QProgressBar* bar = f.ProgressBar1;
-        if (bar->maximum() != qMax(1, maximum)) bar->setMaximum(qMax(1, maximum));
-        // Repainted when the bar moves by a pixel's worth, not after every row.
+        // Sent when the bar moves by a thousandth, not after every row.
         const int step = maximum > 0 ? int(qint64(value) * 1000 / maximum) : 1000;
         if (step == shown && value != 0) return;
         shown = step;
-        bar->setValue(qMin(value, bar->maximum()));
-        bar->repaint();
+        QMetaObject::invokeMethod(&f, [&f, value, maximum] {
+            QProgressBar* bar = f.ProgressBar1;
+            if (bar->maximum() != qMax(1, maximum)) bar->setMaximum(qMax(1, maximum));
+            bar->setValue(qMin(value, bar->maximum()));
+            bar->repaint();
+        });
     };
-    const ImportResult res = importPreviousVersion(r);
-    f.unsetCursor();
+    ImportResult res;
+    {
+        ui::BusyCursor hourglass;
+        try {
+            ui::runLongWork(QStringLiteral("データコンバート"),
+                            QStringLiteral("「 %1 」をコンバートしています…").arg(r.oldDataName),
+                            [&] { res = importPreviousVersion(r); });
+        } catch (const std::exception& e) {
+            res.ok = false;
+            res.message = common::errorDescription(e);
+        }
+        // Steps still queued from the work arrive before the outcome shows.
+        QCoreApplication::sendPostedEvents(&f);
+    }
     f.setStatus(QString());
     f.ProgressBar1->setVisible(false);
     if (!res.ok) {

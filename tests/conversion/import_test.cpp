@@ -3,6 +3,7 @@
 // numbering that follows, and failures that must leave nothing behind.
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <memory>
 
 #include "common/datacore.h"
@@ -230,6 +231,27 @@ private Q_SLOTS:
 
         cn.execute(QStringLiteral("INSERT INTO 修理 (お客様名) VALUES ('新客')"));
         QCOMPARE(common::numberNewRow(cn, common::repairSide(), 1), 10);
+    }
+
+    // The window runs the import on a worker thread (ui::runLongWork), with the
+    // catalogue connection made on the window's thread.
+    void runsOnAWorkerThread() {
+        Shop shop;
+        testsupport::FakePreviousInstallation old;
+        fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+        auto r = request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"));
+        QStringList statuses;
+        r.status = [&](const QString& s) { statuses << s; };
+        conversion::ImportResult res;
+        std::unique_ptr<QThread> worker(QThread::create([&] { res = conversion::importPreviousVersion(r); }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QVERIFY(statuses.contains(QStringLiteral("データを書き込み中（ログ）")));
+        QCOMPARE(shop.catalogue(), QStringList{QStringLiteral("顧客管理|店A|<null>")});
+        db::Connection cn;
+        cn.open(res.path, core::databasePassword());
+        QCOMPARE(count(cn, "SELECT count(*) FROM ログ"), 3);
     }
 
     void lockPasswordIsStoredAsItsHash() {
