@@ -2,7 +2,9 @@
 
 #include "platform/core/settings.h"
 #include "platform/ui/desktop.h"
+#include "printing/kprint.h"
 #include "customer/records/kokyakuconnect.h"
+#include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
 #include "repair/records/module3_masters.h"
 #include "repair/window/module3_lists.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     Module3::registerCareWindow();
     Module2::registerKokyakuRecords();
     Module3::registerCareRecordWindows();
+    // The print dialogs belong to printing, above both sides.
+    printing::registerKokyakuPrint(kokyaku::hooks().print);
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();

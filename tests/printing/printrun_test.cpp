@@ -1,7 +1,6 @@
 // One customer print through the customer reports' data environment: the work
 // tables are prepared, read and emptied on the file's own connection before the
 // preview opens, and a failure leaves them empty.
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <stdexcept>
@@ -15,19 +14,13 @@
 #include "platform/ui/testing.h"
 #include "printing/customerenv.h"
 #include "printing/printrun.h"
+#include "printing/pdftext.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
 namespace {
 
-QString pdfText(const report::Document& doc, QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("out.pdf"));
-    report::writePdf(doc, path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using pdftest::pdfText;
 
 qint64 rows(db::Connection& cn, const QString& table) {
     db::Recordset rs;
