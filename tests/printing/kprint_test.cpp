@@ -68,10 +68,13 @@ struct Printing : Shop {
     QString text;     // the last preview's pages
     QString pdf;      // and their PDF file
 
-    Printing() {
+    // exclusive: opened with the open dialog's 他接続不可 ticked.
+    explicit Printing(bool exclusive = false) {
         printing::registerKokyakuPrint(kokyaku::hooks().print);
         Shop::exec(add(QStringLiteral("店")), shopRows());
-        Shop::openFromMenu(QStringLiteral("店"));
+        shell::openDopenFromMenu(0);
+        dopen::instance().ChkDB->setChecked(exclusive);
+        dopen::instance().Command1->click();
         // Every preview is read as printed and closed, as the user closes it.
         ui::testing::onEveryModal<report::Preview>([this](report::Preview& p) {
             ++previews;
@@ -268,6 +271,17 @@ private Q_SLOTS:
         const QString missing = pdftest::inOrder(p.text, shown);
         QVERIFY2(missing.isEmpty(), qPrintable(missing + " in:\n" + p.text));
         for (const QString& a : absent) QVERIFY2(!p.text.contains(a), qPrintable(a + " in:\n" + p.text));
+    }
+
+    void anExclusivelyOpenedFilePrints() {
+        Printing p(true);
+        db::Connection other;
+        QVERIFY_THROWS_EXCEPTION(db::Error, other.open(Module2::KyakuDbPath, core::databasePassword()));
+        p.open().Command1->click();
+        QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
+        QCOMPARE(p.previews, 1);
+        QVERIFY(p.text.contains("山田商店"));
+        QVERIFY(p.workTablesEmpty());
     }
 
     void theSettingsFormsMarginsMoveThePrintedText() {
