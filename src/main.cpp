@@ -5,7 +5,9 @@
 #include "conversion/convert.h"
 #include "conversion/importframe.h"
 #include "customer/records/kokyakuconnect.h"
+#include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
+#include "printing/kprint.h"
 #include "repair/records/module3_masters.h"
 #include "repair/window/module3_lists.h"
 #include "shell/module1.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     Module3::registerCareWindow();
     Module2::registerKokyakuRecords();
     Module3::registerCareRecordWindows();
+    // The print dialogs belong to printing, above both sides.
+    printing::registerKokyakuPrint(kokyaku::hooks().print);
     // The menu's コンバート button opens the conversion window.
     conversion::registerConvertWindow();
     conversion::registerPreviousVersionImport();
