@@ -4,6 +4,7 @@
 #include "platform/ui/desktop.h"
 #include "customer/records/kokyakuconnect.h"
 #include "customer/window/module2_lists.h"
+#include "printing/cprint.h"
 #include "repair/records/module3_masters.h"
 #include "repair/window/module3_lists.h"
 #include "shell/module1.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     Module3::registerCareWindow();
     Module2::registerKokyakuRecords();
     Module3::registerCareRecordWindows();
+    printing::registerRepairPrinting();
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();
