@@ -5,6 +5,7 @@
 #include "customer/records/kokyakuconnect.h"
 #include "customer/window/module2_lists.h"
 #include "printing/cprint.h"
+#include "repair/window/care.h"
 #include "repair/records/module3_masters.h"
 #include "repair/window/module3_lists.h"
 #include "shell/module1.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     Module3::registerCareWindow();
     Module2::registerKokyakuRecords();
     Module3::registerCareRecordWindows();
-    printing::registerRepairPrinting();
+    // The print dialogs belong to printing, above both sides.
+    printing::registerCarePrint(care::hooks().print);
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();

@@ -12,8 +12,6 @@
 #include "platform/ui/twips.h"
 #include "printing/repairenv.h"
 #include "printing/repairprepare.h"
-#include "repair/window/care.h"
-#include "repair/window/module3_lists.h"
 #include "shell/dopen.h"
 #include "shell/module1.h"
 
@@ -189,13 +187,14 @@ void cprint::SSTab2_Click(int) {
 
 void cprint::Command3_Click() {
     try {
-        // The repair to print: the selected row of the list the window shows.
-        const care& w = care::instance();
-        if (w.visibleList()->count() == 0 || !w.visibleList()->selectedItem()) {
+        // The repair to print: the selected row of the list the window shows; its key is
+        // 修理更新ID-修理識別ID-修理ID-更新日時.
+        const ui::ListItem row = shown ? shown->selectedItem() : ui::ListItem();
+        if (!shown || shown->count() == 0 || !row) {
             common::message(s("修理を選択してください"), ui::Exclamation);
             return;
         }
-        Module3::CareSelKeyGet();
+        Module1::KeyParts = row.key().split(QLatin1Char('-'));
         const QStringList parts = Module1::KeyParts;
         const qint64 origin = parts.value(1).toLongLong(), id = parts.value(2).toLongLong();
         const bool shopCopy = Option3[1]->isChecked();
@@ -279,8 +278,12 @@ void cprint::Command7_Click() {
 
 namespace printing {
 
-void registerRepairPrinting() {
-    care::hooks().print = [] { cprint::instance().showModal(); };
+void showCprint(const ui::ListView& shown) {
+    cprint& f = cprint::instance();
+    f.shown = &shown;
+    f.showModal();
 }
+
+void registerCarePrint(std::function<void(const ui::ListView&)>& printHook) { printHook = &showCprint; }
 
 }  // namespace printing

@@ -2,8 +2,9 @@
 // The repair side's print form "印刷": the repair report of the selected repair (the
 // customer's copy, or the shop's copy with its log), the repair list of one kind and
 // state or the unpaid list, and the maker, staff and schedule lists of the repair file.
-// Shown modal from the repair window (F4, toolbar 印刷); it reads the window's shown
-// list (the repair list or the unpaid list) for the selected repair and the list's order.
+// Shown modal from the repair window (F4, toolbar 印刷) over the list the window shows
+// (the repair list or the unpaid list), whose selected row is the repair to print; the
+// lists' orders come from the repair file.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
+#include <functional>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -57,6 +59,9 @@ public:
     void Option6_Click(int index);
     void SSTab2_Click(int previousTab);
 
+    // The repair window's shown list, set before the form is shown.
+    const ui::ListView* shown = nullptr;
+
 private:
     void buildReportTab(QWidget* page);
     void buildListTab(QWidget* page);
@@ -65,7 +70,10 @@ private:
 
 namespace printing {
 
-// Fills the repair window's print hook (F4, toolbar 印刷) with cprint. Called once at start-up.
-void registerRepairPrinting();
+// The repair window's print command (F4, toolbar 印刷): cprint, modal, over the list
+// the window shows.
+void showCprint(const ui::ListView& shown);
+// Puts showCprint into the repair window's print hook; main calls it once at start-up.
+void registerCarePrint(std::function<void(const ui::ListView&)>& printHook);
 
 }  // namespace printing

@@ -45,7 +45,7 @@ struct Shown {
 struct Shop : cwin::Shop {
     QTemporaryDir dir;
 
-    Shop() { printing::registerRepairPrinting(); }
+    Shop() { printing::registerCarePrint(care::hooks().print); }
 
     // F4 on the repair window's list: cprint opens modal; `use` sets it up and clicks.
     Shown print(care& c, const std::function<void(cprint&)>& use, bool byToolbar = false) {
