@@ -2,6 +2,7 @@
 
 #include "platform/core/settings.h"
 #include "platform/ui/desktop.h"
+#include "conversion/convert.h"
 #include "customer/records/kokyakuconnect.h"
 #include "customer/window/module2_lists.h"
 #include "printing/cprint.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     Module3::registerCareRecordWindows();
     // The print dialogs belong to printing, above both sides.
     printing::registerCarePrint(care::hooks().print);
+    // The menu's コンバート button opens the conversion window.
+    conversion::registerConvertWindow();
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();
