@@ -122,6 +122,7 @@ void cprint::buildListTab(QWidget* page) {
     Combo1->setCurrentIndex(-1);
     g->addWidget(Label9, 0, 0);
     g->addWidget(Combo1, 0, 1);
+    g->setColumnStretch(2, 1);  // the drop-down beside its label
     auto* states = new QVBoxLayout;
     options(Option4, Frame2, "Option4", {"続行中の修理", "完了済の修理"}, states);
     g->addLayout(states, 1, 0, 1, 2);
