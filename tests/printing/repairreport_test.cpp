@@ -206,6 +206,31 @@ private Q_SLOTS:
         QVERIFY2(shown.text.contains("客B") && !shown.text.contains("客A"), qPrintable(shown.text));
     }
 
+    // A file held for exclusive use prints through its own connection; a repair not
+    // marked for printing gives a report without it.
+    void exclusiveFileAndUnmarkedRepair() {
+        Shop shop;
+        shop.addRepairFile("修理店", repairFile() << "UPDATE 修理 SET S印字 = 0 WHERE 修理ID = 2");
+        shell::openDopenFromMenu(1);
+        dopen& d = dopen::instance();
+        d.ListView1->item(1).setSelected();
+        d.ChkDB->setChecked(true);
+        d.Command1->click();
+        care& c = care::instance();
+        QVERIFY(Module3::CareFile().exclusive);
+        select(c.ListView1, "客A");
+        cprinttest::Shown shown = shop.print(c, repairReport(true));
+        QVERIFY(ui::testing::messages().empty());
+        QCOMPARE(shown.previews, 1);
+        QVERIFY2(shown.text.contains("客A") && shown.text.contains("同日の記録"), qPrintable(shown.text));
+
+        select(c.ListView1, "客B");
+        shown = shop.print(c, repairReport(false));
+        QCOMPARE(shown.previews, 1);
+        QVERIFY2(!shown.text.contains("客B") && !shown.text.contains("項目なし"), qPrintable(shown.text));
+        checkWorkTablesEmpty();
+    }
+
     void nothingToPrintOrAnEmptyMargin() {
         Shop shop;
         shop.addRepairFile("修理店", repairFile() << "UPDATE 修理 SET 入金 = '済み'");
