@@ -3,6 +3,7 @@
 #include "platform/core/settings.h"
 #include "platform/ui/desktop.h"
 #include "conversion/convert.h"
+#include "conversion/importframe.h"
 #include "customer/records/kokyakuconnect.h"
 #include "customer/window/module2_lists.h"
 #include "printing/cprint.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     printing::registerCarePrint(care::hooks().print);
     // The menu's コンバート button opens the conversion window.
     conversion::registerConvertWindow();
+    conversion::registerPreviousVersionImport();
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();

@@ -2,6 +2,8 @@
 // Helpers of the conversion tests: rows put into a data file, every row of a query
 // as text, and a hash of a whole file to show that nothing was written.
 #include <QCryptographicHash>
+#include <QEvent>
+#include <QLabel>
 #include <QStringList>
 #include <sqlite3.h>
 #include <vector>
@@ -51,5 +53,16 @@ inline QByteArray fileHash(db::Connection& cn) {
     }
     return h.result();
 }
+
+// Every text the status line showed, in order (it is repainted at each step).
+struct StatusWatch : QObject {
+    QLabel* label;
+    QStringList seen;
+    explicit StatusWatch(QLabel* l) : label(l) { l->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && (seen.isEmpty() || seen.back() != label->text())) seen << label->text();
+        return false;
+    }
+};
 
 }  // namespace conversiontest

@@ -14,6 +14,7 @@ using conversiontest::count;
 using conversiontest::fileHash;
 using conversiontest::put;
 using conversiontest::rows;
+using conversiontest::StatusWatch;
 
 namespace {
 
@@ -49,17 +50,6 @@ QString boxes(const std::array<QCheckBox*, 11>& b) {
     for (QCheckBox* c : b) s += c->isChecked() ? (c->isEnabled() ? u'x' : u'!') : (c->isEnabled() ? u'o' : u'-');
     return s;
 }
-
-// Every text the status line showed, in order (it is repainted at each step).
-struct StatusWatch : QObject {
-    QLabel* label;
-    QStringList seen;
-    explicit StatusWatch(QLabel* l) : label(l) { l->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint && (seen.isEmpty() || seen.back() != label->text())) seen << label->text();
-        return false;
-    }
-};
 
 db::Connection& openFile(db::Connection& cn, common::Side side, const QString& name) {
     cn.open(Module1::dataFilePath(side, name), core::databasePassword());
