@@ -119,6 +119,12 @@ protected:
     virtual void Form_Unload(bool& cancel) {}
     virtual void Form_KeyDown(KeyArgs& key) {}
     virtual void Form_KeyPress(KeyArgs& key) {}
+    // The form was the active window and the person moved away from it (clicked or typed
+    // elsewhere, went to another program). When the window manager hands the activation
+    // to the owner a moment after the form opened, without the person doing anything
+    // (the owner was shown just before it and its activation came late), the form takes
+    // the activation back instead and this is not called.
+    virtual void Form_LostFocus() {}
 
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -132,6 +138,7 @@ private:
     void releaseOwners();
     void endModal();
     void prepareShowing();
+    void windowDeactivated();
 
     bool loaded_ = false;
     bool unloading_ = false;
