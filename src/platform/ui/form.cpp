@@ -266,6 +266,13 @@ void Form::prepareShowing() {
     winId();  // the native window, so that it can be tied to its owner
     if (QWindow* w = windowHandle())
         w->setTransientParent(owner_ ? owner_->window()->windowHandle() : nullptr);
+    if (framePosition_) {
+        // The window and its native window agree on the place, and the native window is
+        // placed by its frame.
+        move(*framePosition_);
+        if (QWindow* w = windowHandle()) w->setFramePosition(*framePosition_);
+        framePosition_.reset();
+    }
 
     if (!testAttribute(Qt::WA_Moved)) {
         const QPoint centre = owner_ ? owner_->window()->frameGeometry().center()
@@ -286,6 +293,15 @@ void Form::prepareShowing() {
 
     if (!focusWidget())
         if (QWidget* w = firstInTabOrder(this)) w->setFocus(Qt::TabFocusReason);
+}
+
+void Form::moveFrame(const QPoint& topLeft) {
+    framePosition_ = topLeft;
+    setAttribute(Qt::WA_Moved);  // placed by the form: not centred over its owner
+    if (isVisible()) {
+        if (QWindow* w = windowHandle()) w->setFramePosition(topLeft);
+        framePosition_.reset();
+    }
 }
 
 void Form::releaseOwners() {

@@ -44,6 +44,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <typeindex>
 
 class QEventLoop;
@@ -98,6 +99,11 @@ public:
     // when nothing was open.
     QWidget* owner() const { return owner_.data(); }
 
+    // Places the form so that its frame, title bar included, has its top left corner at
+    // the point (screen pixels) when it is shown, whenever the window manager learns its
+    // frame's size. (move() places the inside of a window that has been shown before.)
+    void moveFrame(const QPoint& topLeft);
+
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& text) { setWindowTitle(text); }
 
@@ -146,6 +152,7 @@ private:
     bool redispatching_ = false;
     bool mainWindow_ = false;
     QPointer<QWidget> owner_;
+    std::optional<QPoint> framePosition_;
     int modalDepth_ = 0;
     QEventLoop* loop_ = nullptr;
     QList<QPointer<QWidget>> disabledOwners_;

@@ -146,6 +146,26 @@ private Q_SLOTS:
         QVERIFY(main.isActiveWindow());
     }
 
+    // A form that places its frame (title bar included) keeps that place: it is not
+    // centred over its owner, and the window is placed by its frame.
+    void formPlacedByItsFrame() {
+        class Placed : public ui::FormOf<Placed> {
+        protected:
+            void Form_Load() override {
+                resize(200, 100);
+                moveFrame(QPoint(30, 0));
+            }
+        };
+        Owner& main = Owner::instance();
+        main.move(100, 100);
+        main.showModeless();
+        Placed& p = Placed::instance();
+        p.showModeless();
+        QCOMPARE(p.owner(), &main);
+        QCOMPARE(p.windowHandle()->framePosition(), QPoint(30, 0));
+        QCOMPARE(p.frameGeometry().topLeft(), QPoint(30, 0));
+    }
+
     void firstFieldHasTheFocus() {
         Entry& e = Entry::instance();
         e.showModeless();
