@@ -8,6 +8,8 @@
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
 #include "printing/kprint.h"
+#include "printing/cprint.h"
+#include "repair/window/care.h"
 #include "repair/records/module3_masters.h"
 #include "repair/window/module3_lists.h"
 #include "shell/module1.h"
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     Module3::registerCareRecordWindows();
     // The print dialogs belong to printing, above both sides.
     printing::registerKokyakuPrint(kokyaku::hooks().print);
+    printing::registerCarePrint(care::hooks().print);
     // The menu's コンバート button opens the conversion window.
     conversion::registerConvertWindow();
     conversion::registerPreviousVersionImport();

@@ -163,6 +163,30 @@ SideSpec makeRepair() {
         {"設定", "超過日数", "Long", 10},
         {"修理", "最近更新日時", "date", std::nullopt},
     };
+    // The two label tables hold one fixed row [No] = 1 that every repair report overwrites.
+    s.workTables = {
+        {"２印刷自由項目内容",
+         "CREATE TABLE ２印刷自由項目内容 (上部連結 LONG, 上部連結識別 LONG, 順位 LONG, "
+         "印刷項目1 TEXT(255), 印刷内容1 TEXT(255), 印刷項目2 TEXT(255), 印刷内容2 TEXT(255), "
+         "印刷項目3 TEXT(255), 印刷内容3 TEXT(255), 下部連結 LONG, 下部連結識別 LONG)"},
+        {"３印刷ラベル１",
+         "CREATE TABLE ３印刷ラベル１ ([No] COUNTER PRIMARY KEY, 上部連結 LONG, 上部連結識別 LONG, "
+         "項目0 TEXT(255), 項目1 TEXT(255), 項目2 TEXT(255), 項目3 TEXT(255), 下部連結 LONG, 下部連結識別 LONG)",
+         "INSERT INTO ３印刷ラベル１ ([No], 上部連結, 上部連結識別, 項目0, 項目1, 項目2, 項目3, 下部連結, "
+         "下部連結識別) VALUES (1, 0, 0, '', '', '', '', 0, 0)"},
+        {"４印刷ログ",
+         "CREATE TABLE ４印刷ログ (上部連結 LONG, 上部連結識別 LONG, 順位 LONG, 記録日 TEXT(255), "
+         "記録者 TEXT(255), ログ MEMO, 下部連結 LONG, 下部連結識別 LONG)"},
+        {"５印刷ラベル２",
+         "CREATE TABLE ５印刷ラベル２ ([No] COUNTER PRIMARY KEY, 上部連結 LONG, 上部連結識別 LONG, "
+         "項目0 TEXT(255), 項目1 TEXT(255), 項目2 TEXT(255), 項目3 TEXT(255), 項目4 TEXT(255), 項目5 TEXT(255), "
+         "下部連結 LONG, 下部連結識別 LONG)",
+         "INSERT INTO ５印刷ラベル２ ([No], 上部連結, 上部連結識別, 項目0, 項目1, 項目2, 項目3, 項目4, 項目5, "
+         "下部連結, 下部連結識別) VALUES (1, 0, 0, '', '', '', '', '', '', 0, 0)"},
+        {"６印刷修理詳細",
+         "CREATE TABLE ６印刷修理詳細 (上部連結 LONG, 上部連結識別 LONG, 順位 LONG, 名称 TEXT(255), "
+         "部番 TEXT(255), 部品定価 LONG, 部品売値 LONG, 部品仕切 LONG, 下部連結 LONG, 下部連結識別 LONG)"},
+    };
     const auto by = [](const char* c) { return QStringLiteral(" ORDER BY ") + QString::fromUtf8(c); };
     s.sorts = {{
         {1, 2,

@@ -50,6 +50,7 @@ struct AddedColumn {
 struct WorkTable {
     QString name;
     QString createSql;  // "CREATE TABLE ..." in the template's column order
+    QString firstRow;   // "INSERT INTO ..." of a fixed row the table is made with; empty: none
 };
 
 // The sort choice of one list: a column setting and a direction setting.

@@ -72,8 +72,11 @@ void ensureWorkTables(db::Connection& cn, const SideSpec& sideDef) {
     for (const WorkTable& w : sideDef.workTables) missing = missing || !tableExists(cn, w.name);
     if (!missing) return;
     db::Transaction trans(cn);
-    for (const WorkTable& w : sideDef.workTables)
-        if (!tableExists(cn, w.name)) cn.execute(w.createSql);
+    for (const WorkTable& w : sideDef.workTables) {
+        if (tableExists(cn, w.name)) continue;
+        cn.execute(w.createSql);
+        if (!w.firstRow.isEmpty()) cn.execute(w.firstRow);
+    }
     trans.commit();
 }
 

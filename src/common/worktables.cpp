@@ -65,12 +65,58 @@ std::pair<qint64, qint64> addFreeItemRows(db::Connection& cn, db::Recordset& rs,
     return owner;
 }
 
+namespace {
+
+struct FreeItemOwner {
+    QString id, origin, table;
+};
+
+FreeItemOwner freeItemOwner(Side side) {
+    if (side == Side::Customer)
+        return {QStringLiteral("ﾕｰｻﾞｰID"), QStringLiteral("ﾕｰｻﾞｰ識別ID"), QStringLiteral("ユーザー")};
+    return {QStringLiteral("修理ID"), QStringLiteral("修理識別ID"), QStringLiteral("修理")};
+}
+
+}  // namespace
+
+void addRecordFreeItems(db::Connection& cn, Side side, qint64 id, qint64 origin) {
+    const FreeItemOwner o = freeItemOwner(side);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT 項目内容.内容識別ID, 項目内容.%1, 項目内容.%2, 項目内容.項目内容, 自由項目名.項目名 "
+                           "FROM 自由項目名 LEFT JOIN 項目内容 ON (自由項目名.項目識別ID = 項目内容.内容識別ID) AND "
+                           "(自由項目名.項目ID = 項目内容.項目ID) WHERE ((項目内容.%1 = ? AND 項目内容.%2 = ?) "
+                           "And (自由項目名.印字表示='する')) ORDER BY 項目内容.%2, 項目内容.%1, 自由項目名.順位")
+                .arg(o.id, o.origin),
+            cn, {db::Value(static_cast<long long>(id)), db::Value(static_cast<long long>(origin))});
+    addFreeItemRows(cn, rs, o.id, o.origin, id, origin);
+    rs.close();
+    linkLastRow(cn, QStringLiteral("２印刷自由項目内容"), id, origin);
+}
+
+void addListFreeItems(db::Connection& cn, Side side, const QString& where) {
+    const FreeItemOwner o = freeItemOwner(side);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT 項目内容.%1, 項目内容.%2, 項目内容.項目ID, 項目内容.内容識別ID, 項目内容.項目内容, "
+                           "自由項目名.項目名 FROM 自由項目名 RIGHT JOIN (項目内容 LEFT JOIN %3 ON (項目内容.%1 = "
+                           "%3.%1) AND (項目内容.%2 = %3.%2)) ON (自由項目名.項目ID = 項目内容.項目ID) "
+                           "AND (自由項目名.項目識別ID = 項目内容.内容識別ID) ")
+                    .arg(o.id, o.origin, o.table) +
+                where + QStringLiteral(" ORDER BY 項目内容.%2, 項目内容.%1, 自由項目名.順位").arg(o.id, o.origin),
+            cn);
+    addFreeItemRows(cn, rs, o.id, o.origin, 0, 0);
+    rs.close();
+}
+
 void emptyWorkTables(db::Connection& cn, const QStringList& tables) {
     for (const QString& t : tables) cn.execute(QStringLiteral("DELETE FROM ") + t);
 }
 
 QStringList customerWorkTables() {
     return {QStringLiteral("２印刷自由項目内容"), QStringLiteral("３印刷納品"), QStringLiteral("４印刷件名")};
+}
+
+QStringList repairReportWorkTables() {
+    return {QStringLiteral("２印刷自由項目内容"), QStringLiteral("４印刷ログ"), QStringLiteral("６印刷修理詳細")};
 }
 
 }  // namespace common

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/sides.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/value.h"
@@ -32,10 +33,26 @@ void linkLastRow(db::Connection& cn, const QString& table, qint64 lower, qint64 
 std::pair<qint64, qint64> addFreeItemRows(db::Connection& cn, db::Recordset& rs, const QString& idColumn,
                                           const QString& originColumn, qint64 placeholderId, qint64 placeholderOrigin);
 
+// One record's free items marked for printing (印字表示 'する') that hold a content row
+// for it, in the items' order, three to a row in ２印刷自由項目内容 (or the placeholder
+// "項目なし"); the row with the highest 順位 is linked to the record, so the next level
+// of the report hangs below the last free-item row. The record is a customer
+// (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID) or a repair (修理ID, 修理識別ID).
+void addRecordFreeItems(db::Connection& cn, Side side, qint64 id, qint64 origin);
+
+// Every free item holding a content of the records a list selects, whether marked for
+// printing or not, three to a row, a new row for each record, no link. `where` is the
+// list's WHERE clause over the side's record table (ユーザー or 修理) and 項目内容. With no
+// content at all, a placeholder owned by record 0, which no listed record shows.
+void addListFreeItems(db::Connection& cn, Side side, const QString& where);
+
 // Deletes every row of the tables ("DELETE FROM <table>").
 void emptyWorkTables(db::Connection& cn, const QStringList& tables);
 
 // The customer file's work tables, emptied around every customer sheet.
 QStringList customerWorkTables();
+// The repair file's work tables emptied around every repair report (the two label
+// tables keep their one row, which each repair report overwrites).
+QStringList repairReportWorkTables();
 
 }  // namespace common

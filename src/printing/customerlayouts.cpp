@@ -1,5 +1,7 @@
 #include "printing/customerlayouts.h"
 
+#include "printing/layoutparts.h"
+
 namespace printing {
 
 namespace {
@@ -7,21 +9,12 @@ namespace {
 using report::SectionKind;
 using report::Style;
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+using parts::emptySection;
+using parts::pair;
+using parts::s;
 
 constexpr int kWidth = 10605;
 constexpr int kLine = 270;  // one row of 9 pt text
-
-// A field label and its field to its right.
-report::Control& pair(report::Section& sec, int left, int top, int labelWidth, int fieldWidth, int height,
-                      const char* caption, const char* column) {
-    sec.label(left, top, labelWidth, height, s(caption)).styled(Style::FieldLabel);
-    return sec.field(left + labelWidth, top, fieldWidth, height, s(column));
-}
-
-void emptySection(report::Layout& r, SectionKind kind, const char* name, const char* level = nullptr) {
-    r.add(kind, s(name), 0, level ? s(level) : QString());
-}
 
 // One log entry: a narrow label read top to bottom, date above recorder, the text.
 void logBand(report::Section& sec, double points) {
@@ -98,12 +91,7 @@ report::Layout dataReport1() {
     const int h = 330;
     auto& items = r.add(SectionKind::GroupHeader, s("印刷用_Header"), h + 30, s("印刷自由項目内容"));
     items.keepTogether = true;
-    const int third = kWidth / 3;
-    for (int i = 0; i < 3; ++i) {
-        const int x = i * third;
-        items.field(x, 0, third / 3, h, s("印刷項目%1").arg(i + 1)).styled(Style::FieldLabel).size(mid);
-        items.field(x + third / 3, 0, third - third / 3, h, s("印刷内容%1").arg(i + 1)).size(mid);
-    }
+    parts::freeItemRow(items, 0, kWidth, h, mid);
 
     auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 3 * h + 30, s("印刷納品"));
     d.keepTogether = true;
@@ -203,12 +191,7 @@ report::Layout dataReport2() {
 
     auto& items = r.add(SectionKind::Detail, s("印刷用_Detail"), lh + 30, s("印刷自由項目内容リスト"));
     items.keepTogether = true;
-    const int third = (kWidth - 200) / 3;
-    for (int i = 0; i < 3; ++i) {
-        const int x = 200 + i * third;
-        items.field(x, 0, third / 3, lh, s("印刷項目%1").arg(i + 1)).styled(Style::FieldLabel);
-        items.field(x + third / 3, 0, third - third / 3, lh, s("印刷内容%1").arg(i + 1));
-    }
+    parts::freeItemRow(items, 200, kWidth - 200, lh);
     r.add(SectionKind::GroupFooter, s("ユーザー_Footer"), 60, s("ユーザーリスト")).rule(0, 30, kWidth);
     emptySection(r, SectionKind::PageFooter, "PageFooter");
     emptySection(r, SectionKind::ReportFooter, "ReportFooter");

@@ -18,21 +18,8 @@ V text(const V& v) { return V(v.isNull() ? QString() : v.toString()); }
 // An absent or empty amount is 0.
 V amount(const V& v) { return v.isNull() || v.toString().isEmpty() ? V(0) : v; }
 
-const QString kFreeItems = s("２印刷自由項目内容");
 const QString kDeliveries = s("３印刷納品");
 const QString kSubjects = s("４印刷件名");
-
-void freeItems(db::Connection& cn, qint64 userId, qint64 originId) {
-    db::Recordset rs;
-    rs.open(s("SELECT 項目内容.内容識別ID, 項目内容.ﾕｰｻﾞｰID, 項目内容.ﾕｰｻﾞｰ識別ID, 項目内容.項目内容, 自由項目名.項目名 "
-              "FROM 自由項目名 LEFT JOIN 項目内容 ON (自由項目名.項目識別ID = 項目内容.内容識別ID) AND "
-              "(自由項目名.項目ID = 項目内容.項目ID) WHERE ((項目内容.ﾕｰｻﾞｰID = ? AND 項目内容.ﾕｰｻﾞｰ識別ID = ?) "
-              "And (自由項目名.印字表示='する')) ORDER BY 項目内容.ﾕｰｻﾞｰ識別ID, 項目内容.ﾕｰｻﾞｰID, 自由項目名.順位"),
-            cn, {V(static_cast<long long>(userId)), V(static_cast<long long>(originId))});
-    common::addFreeItemRows(cn, rs, s("ﾕｰｻﾞｰID"), s("ﾕｰｻﾞｰ識別ID"), userId, originId);
-    rs.close();
-    common::linkLastRow(cn, kFreeItems, userId, originId);
-}
 
 void deliveries(db::Connection& cn, qint64 userId, qint64 originId) {
     db::Recordset rs, lease;
@@ -97,15 +84,7 @@ void subjects(db::Connection& cn, qint64 userId, qint64 originId, const QString&
 }  // namespace
 
 void prepareCustomerFreeItems(db::Connection& cn, const QString& condition) {
-    db::Recordset rs;
-    rs.open(s("SELECT 項目内容.ﾕｰｻﾞｰID, 項目内容.ﾕｰｻﾞｰ識別ID, 項目内容.項目ID, 項目内容.内容識別ID, 項目内容.項目内容, "
-              "自由項目名.項目名 FROM 自由項目名 RIGHT JOIN (項目内容 LEFT JOIN ユーザー ON (項目内容.ﾕｰｻﾞｰID = "
-              "ユーザー.ﾕｰｻﾞｰID) AND (項目内容.ﾕｰｻﾞｰ識別ID = ユーザー.ﾕｰｻﾞｰ識別ID)) ON (自由項目名.項目ID = 項目内容.項目ID) "
-              "AND (自由項目名.項目識別ID = 項目内容.内容識別ID) ") +
-                condition + s(") ORDER BY 項目内容.ﾕｰｻﾞｰ識別ID, 項目内容.ﾕｰｻﾞｰID, 自由項目名.順位"),
-            cn);
-    common::addFreeItemRows(cn, rs, s("ﾕｰｻﾞｰID"), s("ﾕｰｻﾞｰ識別ID"), 0, 0);
-    rs.close();
+    common::addListFreeItems(cn, common::Side::Customer, condition + s(")"));
 }
 
 QString endingLeaseMonth(const QDate& today) { return today.toString(s("yyyy/MM/")); }
@@ -132,7 +111,7 @@ void prepareEndingLeases(db::Connection& cn, const QString& month) {
 }
 
 void prepareCustomerSheet(db::Connection& cn, qint64 userId, qint64 originId, const QString& subjectOrder) {
-    freeItems(cn, userId, originId);
+    common::addRecordFreeItems(cn, common::Side::Customer, userId, originId);
     deliveries(cn, userId, originId);
     subjects(cn, userId, originId, subjectOrder);
 }

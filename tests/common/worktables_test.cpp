@@ -1,5 +1,5 @@
-// The print work tables: present in every customer file, even one made before
-// they existed, and filled, chained and emptied by the one shared mechanism.
+// The print work tables: present in every data file, even one made before they
+// existed, and filled, chained and emptied by the one shared mechanism.
 #include "common/upgrade.h"
 #include "common/worktables.h"
 #include "platform/ui/testing.h"
@@ -52,6 +52,41 @@ private Q_SLOTS:
         QVERIFY(common::columnExists(f.cn, QStringLiteral("４印刷件名"), QStringLiteral("予定日")));
         QVERIFY(common::columnExists(f.cn, QStringLiteral("３印刷納品"), QStringLiteral("ﾘｰｽ名")));
         QVERIFY(!f.cn.inTransaction());
+    }
+
+    // A repair file gets its five tables, the two label tables with their fixed row.
+    void missingRepairTablesAreMadeOnOpen_data() {
+        QTest::addColumn<bool>("version300");
+        QTest::addColumn<QStringList>("dropped");
+        QStringList all;
+        for (const common::WorkTable& w : common::repairSide().workTables) all << w.name;
+        QTest::newRow("3.1.1 without any") << false << all;
+        QTest::newRow("3.0.0 without the labels") << true << QStringList{all[1], all[3]};
+        QTest::newRow("3.1.1 complete") << false << QStringList{};
+    }
+    void missingRepairTablesAreMadeOnOpen() {
+        QFETCH(bool, version300);
+        QFETCH(QStringList, dropped);
+        sidetest::OpenFile f;
+        QVERIFY(f.open(Side::Repair, version300));
+        for (const QString& t : dropped) f.cn.execute(QStringLiteral("DROP TABLE ") + t);
+        QVERIFY(common::checkVersion(f.cn, common::repairSide()));
+        QVERIFY(ui::testing::messages().empty());
+        QCOMPARE(common::repairSide().workTables.size(), size_t(5));
+        for (const common::WorkTable& w : common::repairSide().workTables) {
+            QVERIFY2(common::tableExists(f.cn, w.name), qPrintable(w.name));
+            QVERIFY(common::columnExists(f.cn, w.name, QStringLiteral("下部連結識別")));
+            const bool label = w.name.contains(QStringLiteral("ラベル"));
+            QCOMPARE(count(f.cn, w.name), qint64(label ? 1 : 0));
+            if (label)
+                QCOMPARE(sidetest::cell(f.cn, QStringLiteral("SELECT * FROM ") + w.name + QStringLiteral(" WHERE [No] = 1"),
+                                        QStringLiteral("項目0"))
+                             .toString(),
+                         QString());
+        }
+        QVERIFY(common::columnExists(f.cn, QStringLiteral("５印刷ラベル２"), QStringLiteral("項目5")));
+        QVERIFY(common::columnExists(f.cn, QStringLiteral("４印刷ログ"), QStringLiteral("記録者")));
+        for (const QString& t : common::repairReportWorkTables()) QVERIFY(common::tableExists(f.cn, t));
     }
 
     void rowsKeepTheirValuesAndTheHighestRankCarriesTheLink() {

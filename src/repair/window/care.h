@@ -99,7 +99,9 @@ public:
     // The windows that other parts of the program open from here. Each is empty
     // until the part that owns the window fills it; an empty one does nothing.
     struct Hooks {
-        std::function<void()> print;            // F4: cprint
+        // F4 and toolbar 印刷: the print dialog (printing's cprint) over the shown list,
+        // the repair list or the unpaid list.
+        std::function<void(const ui::ListView& shown)> print;
         std::function<void()> settings;         // F5: cset (modeless, this window disabled)
         std::function<void()> search;           // F6: csearch
         std::function<void()> newSchedule;      // modified F1: upcyotei

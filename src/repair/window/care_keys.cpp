@@ -117,7 +117,9 @@ bool run(care& c, Command cmd, bool fromButton) {
     case Command::SwitchToCustomer: switchToCustomer(c); break;
     case Command::Close: c.unload(); break;
     case Command::OpenAnother: shell::openDopenFromWindow(common::Side::Repair, true); break;
-    case Command::Print: runHook(h.print); break;
+    case Command::Print:
+        if (h.print) h.print(*c.visibleList());
+        break;
     case Command::Settings: runHook(h.settings); break;
     case Command::Search:
         if (!fromButton) {

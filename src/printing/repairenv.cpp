@@ -1,0 +1,78 @@
+#include "printing/repairenv.h"
+
+#include "printing/printrun.h"
+#include "printing/repairlayouts.h"
+
+namespace printing {
+
+namespace {
+
+const char* const kRepairReport =
+    "SHAPE {SELECT 修理.*, 自社.* FROM 修理, 自社 WHERE 修理.修理ID = ? AND 修理.修理識別ID = ? AND S印字 = 1}  AS "
+    "修理レポート APPEND (( SHAPE {SELECT * FROM `２印刷自由項目内容`}  AS 自由項目 APPEND (( SHAPE {SELECT * FROM "
+    "`３印刷ラベル１`}  AS ラベル１ APPEND ({SELECT 修理詳細.* FROM 修理詳細 Order By 順位}  AS 修理詳細 RELATE "
+    "'下部連結' TO '修理ID','下部連結識別' TO '詳細識別ID') AS 修理詳細) AS ラベル１ RELATE '下部連結' TO "
+    "'上部連結','下部連結識別' TO '上部連結識別') AS ラベル１) AS 自由項目 RELATE '修理ID' TO '上部連結','修理識別ID' "
+    "TO '上部連結識別') AS 自由項目";
+
+const char* const kShopCopy =
+    "SHAPE {SELECT 修理.*, 自社.* FROM 修理, 自社 WHERE 修理.修理ID = ? AND 修理.修理識別ID = ? AND S印字 = 1}  AS "
+    "修理レポート自社 APPEND (( SHAPE {SELECT * FROM `２印刷自由項目内容`}  AS 自由項目自社 APPEND (( SHAPE {SELECT "
+    "* FROM `３印刷ラベル１`}  AS ラベル１自社 APPEND (( SHAPE {SELECT * FROM `４印刷ログ`}  AS 修理ログ自社 APPEND "
+    "(( SHAPE {SELECT * FROM `５印刷ラベル２`}  AS ラベル２自社 APPEND ({SELECT 修理詳細.* FROM 修理詳細 Order By "
+    "順位}  AS 修理詳細自社 RELATE '下部連結' TO '修理ID','下部連結識別' TO '詳細識別ID') AS 修理詳細自社) AS "
+    "ラベル２自社 RELATE '下部連結' TO '上部連結','下部連結識別' TO '上部連結識別') AS ラベル２自社) AS 修理ログ自社 "
+    "RELATE '下部連結' TO '上部連結','下部連結識別' TO '上部連結識別') AS 修理ログ自社) AS ラベル１自社 RELATE "
+    "'下部連結' TO '上部連結','下部連結識別' TO '上部連結識別') AS ラベル１自社) AS 自由項目自社 RELATE '修理ID' TO "
+    "'上部連結','修理識別ID' TO '上部連結識別') AS 自由項目自社";
+
+const char* const kRepairListCondition = " WHERE 区分 = '持込' AND 状況 = '続行' AND S印字 = 1";
+const char* const kRepairListOrder = " ORDER BY 受付日 DESC";
+
+const char* const kDestinations = "SELECT * FROM 修理先 ORDER BY メーカー名";
+const char* const kStaff = "SELECT * FROM 担当者 ORDER BY 担当者";
+const char* const kSchedule = "select * from 予定 WHERE (日付 BETWEEN ? AND ?) ORDER BY 日付";
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+}  // namespace
+
+QString repairListCommand(const QString& where, const QString& order) {
+    return s("SHAPE {SELECT * FROM 修理") + where + order +
+           s(" }  AS 修理リスト APPEND ({SELECT * FROM ２印刷自由項目内容}  AS 修理リスト自由項目 RELATE '修理ID' TO "
+             "'上部連結','修理識別ID' TO '上部連結識別') AS 修理リスト自由項目");
+}
+
+std::unique_ptr<report::DataEnvironment> makeDataEnvironment2(db::Connection& careCn) {
+    auto env = std::make_unique<report::DataEnvironment>(careCn);
+    env->addCommand(s("修理レポート"), s(kRepairReport), {s("修理ID"), s("修理識別ID")});
+    env->addCommand(s("修理レポート自社"), s(kShopCopy), {s("修理ID"), s("修理識別ID")});
+    env->addCommand(s("修理リスト"), repairListCommand(s(kRepairListCondition), s(kRepairListOrder)));
+    env->addCommand(s("修理先"), s(kDestinations));
+    env->addCommand(s("担当者"), s(kStaff));
+    env->addCommand(s("予定"), s(kSchedule), {s("開始日"), s("終了日")});
+    return env;
+}
+
+}  // namespace printing
+
+namespace Module3 {
+
+namespace {
+
+bool show(report::Layout layout, const ReportRun& run, const QString& title) {
+    for (int index : run.hiddenSections) layout.setSectionVisible(index, false);
+    const printing::PrintJob job{run.cn, run.workTables, run.prepare};
+    return printing::runPrint(job, layout, run.env, title);
+}
+
+}  // namespace
+
+bool Report4Show(const ReportRun& run, const QString& title) { return show(printing::dataReport4(), run, title); }
+bool Report5Show(const ReportRun& run, const QString& title) { return show(printing::dataReport5(), run, title); }
+bool Report6Show(const ReportRun& run, const QString& title) { return show(printing::dataReport6(), run, title); }
+bool Report7Show(const ReportRun& run, const QString& title) { return show(printing::dataReport7(), run, title); }
+bool Report8Show(const ReportRun& run, const QString& title) { return show(printing::dataReport8(), run, title); }
+bool Report11Show(const ReportRun& run, const QString& title) { return show(printing::dataReport11(), run, title); }
+
+}  // namespace Module3

@@ -1,0 +1,83 @@
+#pragma once
+// The repair window with a repair file open and its print form registered: a test
+// presses F4 (or the toolbar's 印刷), sets the form up as a person does and clicks a
+// print button; the report's preview is caught, its pages written to a PDF file and
+// their text read back with pdftotext.
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/report/output.h"
+#include "platform/report/preview.h"
+#include "printing/cprint.h"
+#include "repair/window/care_fixture.h"
+
+namespace cprinttest {
+
+inline QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    // The font's full-width tilde reads back as a wave dash.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x301C), QChar(0xFF5E));
+}
+
+// Each text comes after the one before it; empty when they do, else the first one missing.
+inline QString inOrder(const QString& text, const QStringList& wanted) {
+    int at = -1;
+    for (const QString& w : wanted) {
+        const int next = text.indexOf(w, at + 1);
+        if (next < 0) return w;
+        at = next;
+    }
+    return {};
+}
+
+// What one press of a print button showed.
+struct Shown {
+    int previews = 0;
+    QString caption;  // the preview window's
+    QString title;    // the report's title (%i)
+    QString text;     // every page, as pdftotext reads it
+    std::vector<int> hiddenSections;
+    bool formUnderPreview = false;  // cprint was still loaded while the preview showed
+};
+
+struct Shop : cwin::Shop {
+    QTemporaryDir dir;
+
+    Shop() { printing::registerCarePrint(care::hooks().print); }
+
+    // F4 on the repair window's list: cprint opens modal; `use` sets it up and clicks.
+    Shown print(care& c, const std::function<void(cprint&)>& use, bool byToolbar = false) {
+        Shown shown;
+        ui::testing::onModal<report::Preview>([this, &shown](report::Preview& p) {
+            ++shown.previews;
+            shown.formUnderPreview = cprint::loaded();
+            shown.caption = p.caption();
+            shown.title = p.document().layout().title;
+            for (int i = 1; i <= p.document().layout().sectionCount(); ++i)
+                if (!p.document().layout().section(i).visible) shown.hiddenSections.push_back(i);
+            const QString path = dir.filePath(QStringLiteral("shown%1.pdf").arg(shown.previews));
+            report::writePdf(p.document(), path);
+            shown.text = pdfText(path);
+            p.unload();
+        });
+        ui::testing::onModal<cprint>([&use](cprint& f) { use(f); });
+        if (byToolbar)
+            c.Toolbar1->click(5);
+        else
+            QTest::keyClick(c.visibleList(), Qt::Key_F4);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown;
+    }
+};
+
+inline qint64 rows(const QString& table) {
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM ") + table, *Module3::CareCn);
+    qint64 n = 0;
+    for (; !rs.eof(); rs.moveNext()) ++n;
+    return n;
+}
+
+}  // namespace cprinttest

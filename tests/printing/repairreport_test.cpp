@@ -1,0 +1,271 @@
+// The repair report from the repair window's F4: the customer's copy and the shop's
+// copy of the selected repair, as the print form prepares, reads and prints them.
+#include "support/testmain.h"
+#include "common/worktables.h"
+#include "printing/cprint_fixture.h"
+
+using cprinttest::inOrder;
+using cprinttest::rows;
+using cprinttest::Shop;
+
+namespace {
+
+const QString kStamp = cwin::kStamp;
+
+QStringList repairFile() {
+    QStringList sql = {
+        cwin::insert({1, "続行", "持込", "2024/01/05(金)", "客A", "会社A"}),
+        cwin::insert({2, "続行", "持込", "2024/01/04(木)", "客B", ""}),
+        cwin::insert({3, "続行", "持込", "2024/01/03(水)", "客C", "会社C"}),
+        "UPDATE 修理 SET 故障内容 = '電源が入らない', 処置内容 = '基板交換', 自宅住所 = '東京都千代田区' WHERE 修理ID = 1",
+        "UPDATE 自社 SET 自社名 = 'ヴァルロ修理店', 自社TEL = '03-1111-2222', 自社URL = 'https://example.jp/'",
+    };
+    const auto part = [&](int repair, int origin, int rank, const char* name, const char* no, int list, int sell,
+                          int cost) {
+        sql << QString("INSERT INTO 修理詳細 (詳細ID, 詳細識別ID, 修理ID, 順位, 名称, 部番, 部品定価, 部品売値, 部品仕切, "
+                       "更新日時) VALUES (%1, %2, %3, %4, '%5', '%6', %7, %8, %9, %10)")
+                   .arg(sql.size())
+                   .arg(origin)
+                   .arg(repair)
+                   .arg(rank)
+                   .arg(QString::fromUtf8(name), QString::fromUtf8(no))
+                   .arg(list)
+                   .arg(sell)
+                   .arg(cost)
+                   .arg(kStamp);
+    };
+    part(1, 0, 2, "基板", "B-200", 12000, 10000, 7000);
+    part(1, 0, 1, "ヒューズ", "F-1", 500, 400, 200);
+    part(2, 0, 1, "他の修理の部品", "X-1", 1, 1, 1);
+    part(1, 7, 1, "他系統の部品", "X-2", 1, 1, 1);
+    const auto item = [&](int id, const char* name, const char* print, const char* content) {
+        sql << QString("INSERT INTO 自由項目名 (項目ID, 項目識別ID, 項目名, 順位, 通常表示, 印字表示, 更新日時) "
+                       "VALUES (%1, 0, '%2', %1, 'する', '%3', %4)")
+                   .arg(id)
+                   .arg(QString::fromUtf8(name), QString::fromUtf8(print), kStamp);
+        sql << QString("INSERT INTO 項目内容 (修理ID, 修理識別ID, 項目ID, 内容識別ID, 項目内容, 更新日時) "
+                       "VALUES (1, 0, %1, 0, '%2', %3)")
+                   .arg(id)
+                   .arg(QString::fromUtf8(content), kStamp);
+    };
+    item(1, "担当営業", "する", "佐藤");
+    item(2, "保証", "する", "あり");
+    item(3, "引取", "する", "店頭");
+    item(4, "社内メモ", "しない", "内緒");
+    item(5, "備品", "する", "箱");
+    sql << cwin::log(1, 1, 0, "2024/02/03(土)", "山田", "後の記録") << cwin::log(2, 1, 0, "2024/02/01(木)", "山田", "先の記録")
+        << cwin::log(3, 1, 0, "2024/02/01(木)", "鈴木", "同日の記録") << cwin::log(4, 1, 7, "2024/02/02(金)", "他", "他系統ログ");
+    return sql;
+}
+
+void select(ui::ListView* list, const QString& customer) {
+    for (int i = 1; i <= list->count(); ++i)
+        if (list->item(i).subItem(3) == customer) list->item(i).setSelected();
+}
+
+// The repair report button with the given choices.
+std::function<void(cprint&)> repairReport(bool shopCopy, bool freeItems = true) {
+    return [=](cprint& f) {
+        f.Option3[shopCopy ? 1 : 0]->click();
+        f.Check4->setChecked(freeItems);
+        f.Command3->click();
+    };
+}
+
+QString label(const char* table, const char* column) {
+    return cwin::cell(QString("SELECT * FROM %1 WHERE [No] = 1").arg(QString::fromUtf8(table)), QString::fromUtf8(column))
+        .toString();
+}
+
+void checkWorkTablesEmpty() {
+    for (const QString& t : common::repairReportWorkTables()) QVERIFY2(rows(t) == 0, qPrintable(t));
+}
+
+}  // namespace
+
+class RepairReportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ui::testing::reset(); }
+
+    void theTwoCopies_data() {
+        QTest::addColumn<bool>("shopCopy");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("wanted");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList repair = {"客A", "会社A", "東京都千代田区", "電源が入らない", "基板交換"};
+        const QStringList items = {"担当営業", "佐藤", "保証", "あり", "引取", "店頭", "備品", "箱"};
+        QTest::newRow("customer's copy")
+            << false << "修理レポート印刷"
+            << repair + items +
+                   QStringList{"明", "名称", "部番", "価格", "ヒューズ", "F-1", "400", "基板", "B-200", "10,000",
+                               "合計", "10,400", "ヴァルロ修理店", "03-1111-2222", "https://example.jp/"}
+            << QStringList{"12,000", "7,000", "12,500", "7,200", "社内メモ", "内緒", "他の修理", "他系統", "先の記録",
+                           "定価", "仕切"};
+        QTest::newRow("shop's copy")
+            << true << "修理レポート（控）印刷"
+            << repair + items +
+                   QStringList{"ロ", "先の記録", "同日の記録", "後の記録", "明", "名称", "部番", "定価", "売値", "仕切",
+                               "ヒューズ", "500", "400", "200", "基板", "12,000", "10,000", "7,000", "合計", "12,500",
+                               "10,400", "7,200"}
+            << QStringList{"ヴァルロ修理店", "社内メモ", "内緒", "他の修理", "他系統", "ログ情報なし", "項目なし"};
+    }
+    void theTwoCopies() {
+        QFETCH(bool, shopCopy);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, wanted);
+        QFETCH(QStringList, absent);
+        Shop shop;
+        shop.addRepairFile("修理店", repairFile());
+        care& c = Shop::openRepair("修理店");
+        select(c.ListView1, "客A");
+        const cprinttest::Shown shown = shop.print(c, repairReport(shopCopy));
+        QVERIFY(ui::testing::messages().empty());
+        QCOMPARE(shown.previews, 1);
+        QCOMPARE(shown.caption, caption);
+        QVERIFY(shown.hiddenSections.empty());
+        const QString missing = inOrder(shown.text, wanted);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + " in:\n" + shown.text));
+        for (const QString& a : absent) QVERIFY2(!shown.text.contains(a), qPrintable(a + " in:\n" + shown.text));
+        QVERIFY(!cprint::loaded());
+        checkWorkTablesEmpty();
+        QCOMPARE(Module1::KeyParts.value(2), QString("1"));
+    }
+
+    // A repair with nothing below it still prints its placeholders and the parts
+    // heading; with the free items switched off their section is hidden and the
+    // blocks nested below them still print.
+    void placeholders_data() {
+        QTest::addColumn<bool>("shopCopy");
+        QTest::addColumn<bool>("freeItems");
+        QTest::newRow("customer's copy") << false << true;
+        QTest::newRow("customer's copy without free items") << false << false;
+        QTest::newRow("shop's copy") << true << true;
+        QTest::newRow("shop's copy without free items") << true << false;
+    }
+    void placeholders() {
+        QFETCH(bool, shopCopy);
+        QFETCH(bool, freeItems);
+        Shop shop;
+        shop.addRepairFile("修理店", repairFile());
+        care& c = Shop::openRepair("修理店");
+        select(c.ListView1, "客C");
+        const cprinttest::Shown shown = shop.print(c, repairReport(shopCopy, freeItems));
+        QCOMPARE(shown.previews, 1);
+        QCOMPARE(shown.hiddenSections, freeItems ? std::vector<int>{} : std::vector<int>{4});
+        QCOMPARE(shown.text.contains("項目なし"), freeItems);
+        QStringList wanted = {"客C"};
+        if (shopCopy) wanted << "ログ情報なし";
+        wanted << "名称" << "部番" << "合計";
+        const QString missing = inOrder(shown.text, wanted);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + " in:\n" + shown.text));
+        for (const char* a : {"担当営業", "ヒューズ", "先の記録"}) QVERIFY2(!shown.text.contains(a), a);
+        checkWorkTablesEmpty();
+    }
+
+    // The label rows are overwritten, never emptied: each keeps the captions of the
+    // last repair report.
+    void labelRowsKeepTheLastCaptions() {
+        Shop shop;
+        shop.addRepairFile("修理店", repairFile());
+        care& c = Shop::openRepair("修理店");
+        select(c.ListView1, "客A");
+        QCOMPARE(shop.print(c, repairReport(false)).previews, 1);
+        QCOMPARE(label("３印刷ラベル１", "項目0"), QString("修　　理　　明　　細"));
+        QCOMPARE(label("３印刷ラベル１", "項目3"), QString("価格"));
+        QCOMPARE(label("３印刷ラベル１", "上部連結"), QString("1"));
+
+        select(c.ListView1, "客B");
+        QCOMPARE(shop.print(c, repairReport(true), true).previews, 1);
+        QCOMPARE(label("３印刷ラベル１", "項目0"), QString("修　　理　　ロ　　グ"));
+        QCOMPARE(label("３印刷ラベル１", "項目3"), QString("価格"));
+        QCOMPARE(label("３印刷ラベル１", "下部連結"), QString("2"));
+        QCOMPARE(label("５印刷ラベル２", "項目0"), QString("修　　理　　明　　細"));
+        QCOMPARE(label("５印刷ラベル２", "項目5"), QString("仕切"));
+        QCOMPARE(label("５印刷ラベル２", "上部連結"), QString("2"));
+
+        QCOMPARE(shop.print(c, repairReport(false)).previews, 1);
+        QCOMPARE(label("３印刷ラベル１", "項目0"), QString("修　　理　　明　　細"));
+        QCOMPARE(label("５印刷ラベル２", "項目0"), QString("修　　理　　明　　細"));
+        checkWorkTablesEmpty();
+        QVERIFY(ui::testing::messages().empty());
+    }
+
+    void theUnpaidListsSelectedRepair() {
+        Shop shop;
+        QStringList sql = repairFile();
+        sql << "UPDATE 修理 SET 入金 = '済み' WHERE 修理ID <> 2";
+        shop.addRepairFile("修理店", sql);
+        care& c = Shop::openRepair("修理店");
+        select(c.ListView1, "客A");
+        c.showFrame(1);
+        Module3::MisyuListHyouzi();
+        QCOMPARE(c.ListView2->count(), 1);
+        c.ListView2->item(1).setSelected();
+        const cprinttest::Shown shown = shop.print(c, repairReport(false));
+        QVERIFY2(shown.text.contains("客B") && !shown.text.contains("客A"), qPrintable(shown.text));
+    }
+
+    // A file held for exclusive use prints through its own connection; a repair not
+    // marked for printing gives a report without it.
+    void exclusiveFileAndUnmarkedRepair() {
+        Shop shop;
+        shop.addRepairFile("修理店", repairFile() << "UPDATE 修理 SET S印字 = 0 WHERE 修理ID = 2");
+        shell::openDopenFromMenu(1);
+        dopen& d = dopen::instance();
+        d.ListView1->item(1).setSelected();
+        d.ChkDB->setChecked(true);
+        d.Command1->click();
+        care& c = care::instance();
+        QVERIFY(Module3::CareFile().exclusive);
+        select(c.ListView1, "客A");
+        cprinttest::Shown shown = shop.print(c, repairReport(true));
+        QVERIFY(ui::testing::messages().empty());
+        QCOMPARE(shown.previews, 1);
+        QVERIFY2(shown.text.contains("客A") && shown.text.contains("同日の記録"), qPrintable(shown.text));
+
+        select(c.ListView1, "客B");
+        shown = shop.print(c, repairReport(false));
+        QCOMPARE(shown.previews, 1);
+        QVERIFY2(!shown.text.contains("客B") && !shown.text.contains("項目なし"), qPrintable(shown.text));
+        checkWorkTablesEmpty();
+    }
+
+    void nothingToPrintOrAnEmptyMargin() {
+        Shop shop;
+        shop.addRepairFile("修理店", repairFile() << "UPDATE 修理 SET 入金 = '済み'");
+        care& c = Shop::openRepair("修理店");
+        // The unpaid list is shown and empty: nothing is prepared, the form stays open.
+        c.showFrame(1);
+        Module3::MisyuListHyouzi();
+        QCOMPARE(c.ListView2->count(), 0);
+        bool stillOpen = false;
+        cprinttest::Shown shown = shop.print(c, [&](cprint& f) {
+            f.Command3->click();
+            stillOpen = cprint::loaded();
+            f.Command5->click();
+        });
+        QVERIFY(stillOpen);
+        QCOMPARE(shown.previews, 0);
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(ui::testing::messages()[0].prompt, QString("修理を選択してください"));
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Exclamation));
+        QVERIFY(!cprint::loaded());
+
+        // An empty margin: one message with the failure's description, no report, and
+        // the work tables are as empty as before.
+        ui::testing::reset();
+        c.showFrame(0);
+        select(c.ListView1, "客A");
+        Module3::CareCn->execute("UPDATE 設定 SET 左 = NULL WHERE 設定ID = 1");
+        shown = shop.print(c, repairReport(true));
+        QCOMPARE(shown.previews, 0);
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(ui::testing::messages()[0].prompt, QString("型が一致しません。"));
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::OkOnly));
+        checkWorkTablesEmpty();
+        QVERIFY(!Module3::CareCn->inTransaction());
+    }
+};
+VARLO_TEST(RepairReportTest)
+#include "repairreport_test.moc"
