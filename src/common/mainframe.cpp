@@ -21,6 +21,10 @@ QRectF placedTwips(const QHash<const QWidget*, QRectF>& placed, const QWidget* w
     return QRectF(ui::rectToTwips(w->geometry()));
 }
 
+double indexTreeWidth(const ui::TreeView* tree, double designTwips) {
+    return std::clamp(static_cast<double>(tree->textsWidthTwips()), designTwips, designTwips * 1.5);
+}
+
 void fillScreen(QWidget* window) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window->move(0, 0);

@@ -25,6 +25,7 @@ class ListView;
 class ScrollBar;
 class Timer;
 class Toolbar;
+class TreeView;
 }  // namespace ui
 
 namespace common {
@@ -35,6 +36,11 @@ using PlaceTwips = std::function<void(QWidget*, double, double, double, double)>
 
 // Geometry in twips as the layout set it; the widget's own geometry until then.
 QRectF placedTwips(const QHash<const QWidget*, QRectF>& placed, const QWidget* w);
+
+// The width an index tree takes in the layout: the design's width, wider when a node's
+// text (the days of 最近一週間, say) would not show whole in the real font, up to half
+// again the design's width; a still wider text scrolls sideways in the tree.
+double indexTreeWidth(const ui::TreeView* tree, double designTwips);
 
 // The window at the top left, as wide as the screen and as high as it less the task bar.
 void fillScreen(QWidget* window);

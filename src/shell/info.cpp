@@ -30,16 +30,9 @@ void info::Form_KeyPress(ui::KeyArgs& key) {
     if (key.isEnter()) unload();
 }
 
-bool info::event(QEvent* e) {
-    // Losing the focus to another window closes the notice; a window that never
-    // had it (shown behind a modal box, for instance) keeps it open.
-    if (e->type() == QEvent::WindowActivate) wasActive_ = true;
-    if (e->type() == QEvent::WindowDeactivate && wasActive_ && isLoaded()) {
-        unload();
-        return true;
-    }
-    return ui::FormOf<info>::event(e);
-}
+// Moving to another window closes the notice; one that never had the focus (shown
+// behind a modal box, for instance) stays open.
+void info::Form_LostFocus() { unload(); }
 
 bool info::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Label1 && e->type() == QEvent::MouseButtonRelease) {

@@ -15,9 +15,6 @@ public:
 
 protected:
     void Form_KeyPress(ui::KeyArgs& key) override;
-    bool event(QEvent* e) override;
+    void Form_LostFocus() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    bool wasActive_ = false;
 };

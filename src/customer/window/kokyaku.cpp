@@ -21,6 +21,8 @@ namespace {
 // The height of the tab captions; the pages' controls are placed in the tab
 // control's own coordinates, captions included, as the design gives them.
 constexpr double kTabCaptionTwips = 390;
+// The design's width of the two index trees.
+constexpr double kTreeTwips = 2550;
 
 using common::headerBar;
 using common::headerTitle;
@@ -96,7 +98,7 @@ void kokyaku::build() {
     place(lblKohyozi, 6135, 495, 8985, 315);
     TreeView1 = new ui::TreeView(page0);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    place(TreeView1, 60, 855, 2550, 7725);
+    place(TreeView1, 60, 855, kTreeTwips, 7725);
     ListView1 = new ui::ListView(page0);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setCheckBoxes(true);
@@ -118,7 +120,7 @@ void kokyaku::build() {
     place(lblKehyozi, 6135, 495, 8970, 315);
     TreeView2 = new ui::TreeView(page1);
     TreeView2->setObjectName(QStringLiteral("TreeView2"));
-    place(TreeView2, 60, 855, 2550, 5715);
+    place(TreeView2, 60, 855, kTreeTwips, 5715);
     ListView2 = new ui::ListView(page1);
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setCheckBoxes(true);
@@ -279,14 +281,20 @@ void kokyaku::KokyakuLayout() {
     // 4: page 0.
     setTwips(lblKohaikei, L(lblKohaikei), T(lblKohaikei), tabWidth - 120, H(lblKohaikei));
     setTwips(lblKohyozi, L(lblKohyozi), T(lblKohyozi), W(lblKohaikei) - 6120, H(lblKohyozi));
-    setTwips(TreeView1, L(TreeView1), T(TreeView1), W(TreeView1), tabHeight - 920);
-    setTwips(ListView1, L(ListView1), T(ListView1), tabWidth - 2650, tabHeight - 890);
+    // The trees are as wide as their texts need (the design's width at the least); the
+    // lists beside them start where they end.
+    const double tree1 = common::indexTreeWidth(TreeView1, kTreeTwips);
+    setTwips(TreeView1, L(TreeView1), T(TreeView1), tree1, tabHeight - 920);
+    const double list1 = L(TreeView1) + tree1;
+    setTwips(ListView1, list1, T(ListView1), tabWidth - list1 - 40, tabHeight - 890);
 
     // 5: page 1, subjects.
     setTwips(lblKehaikei, L(lblKehaikei), T(lblKehaikei), W(lblKohaikei), H(lblKehaikei));
     setTwips(lblKehyozi, L(lblKehyozi), T(lblKehyozi), W(lblKohyozi), H(lblKehyozi));
-    setTwips(TreeView2, L(TreeView2), T(TreeView2), W(TreeView2), tabHeight * 0.66);
-    setTwips(ListView2, L(ListView2), T(ListView2), W(ListView1), H(TreeView2) + 30);
+    const double tree2 = common::indexTreeWidth(TreeView2, kTreeTwips);
+    setTwips(TreeView2, L(TreeView2), T(TreeView2), tree2, tabHeight * 0.66);
+    const double list2 = L(TreeView2) + tree2;
+    setTwips(ListView2, list2, T(ListView2), tabWidth - list2 - 40, H(TreeView2) + 30);
     setTwips(Frame1[1], L(Frame1[1]), H(TreeView2) + 900, W(Frame1[1]), H(Frame1[1]));
 
     // 6: page 1, logs below their header.

@@ -1,6 +1,8 @@
 #include "platform/ui/controls.h"
 
 #include <QAction>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,6 +10,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/ui/keys.h"
@@ -166,6 +169,20 @@ void TreeView::clear() {
 TreeNode TreeView::selectedNode() const {
     auto* it = currentItem();
     return it ? TreeNode(const_cast<TreeView*>(this), it) : TreeNode();
+}
+
+int TreeView::textsWidthTwips() const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = 0;
+    for (QTreeWidgetItem* it : nodes_) {
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem* p = it->parent(); p; p = p->parent()) ++depth;
+        const int cell = itemDelegateForIndex(indexFromItem(it))->sizeHint(option, indexFromItem(it)).width();
+        widest = std::max(widest, depth * indentation() + cell);
+    }
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return pxToTwips(widest + 2 * frameWidth() + scrollBar + 2);
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent* e) {

@@ -203,6 +203,10 @@ public:
     void remove(const TreeNode& node);       // with its descendants; later indexes move up
     void clear();
     TreeNode selectedNode() const;
+    // The width, in twips, the tree needs to show the text of every node whole in its
+    // own font, collapsed ones included (indentation, picture, frame and the vertical
+    // scroll bar counted), so that the width does not change as nodes open and close.
+    int textsWidthTwips() const;
 
 Q_SIGNALS:
     void nodeClick(ui::TreeNode node);  // a node clicked with the mouse

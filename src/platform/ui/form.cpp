@@ -116,6 +116,37 @@ void awaitActivation(QWidget* window) {
     }
 }
 
+// When the person last pressed a key or a mouse button in the program.
+class InputWatch : public QObject {
+public:
+    using QObject::QObject;
+    qint64 last = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::KeyPress:
+            last = QDateTime::currentMSecsSinceEpoch();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+InputWatch* inputWatch() {
+    static QPointer<InputWatch> watch;
+    if (!watch && qApp) {
+        watch = new InputWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
+    return watch;
+}
+bool inputSince(qint64 msecs) {
+    const InputWatch* w = inputWatch();
+    return !w || w->last >= msecs;
+}
+
 void forgetDefault(Form* f) {
     auto& d = defaults();
     for (auto it = d.begin(); it != d.end(); ++it) {
@@ -144,6 +175,7 @@ void registerDefault(std::type_index type, Form* form) { defaults()[type] = form
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
+    inputWatch();
 }
 
 Form::~Form() {
@@ -226,13 +258,23 @@ void Form::prepareShowing() {
     if (owner_ && windowType() == Qt::Window)
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowCloseButtonHint | (windowFlags() & Qt::WindowStaysOnTopHint));
+    ensurePolished();
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    // A dialog keeps the size it opens with, as a fixed dialog does: the window
+    // manager then offers it neither resizing nor maximising, only closing.
+    if (windowType() == Qt::Dialog) setFixedSize(size());
     winId();  // the native window, so that it can be tied to its owner
     if (QWindow* w = windowHandle())
         w->setTransientParent(owner_ ? owner_->window()->windowHandle() : nullptr);
+    if (framePosition_) {
+        // The window and its native window agree on the place, and the native window is
+        // placed by its frame.
+        move(*framePosition_);
+        if (QWindow* w = windowHandle()) w->setFramePosition(*framePosition_);
+        framePosition_.reset();
+    }
 
     if (!testAttribute(Qt::WA_Moved)) {
-        ensurePolished();
-        if (!testAttribute(Qt::WA_Resized)) adjustSize();
         const QPoint centre = owner_ ? owner_->window()->frameGeometry().center()
                                      : (screen() ? screen()->availableGeometry().center() : QPoint());
         QScreen* s = QGuiApplication::screenAt(centre);
@@ -251,6 +293,15 @@ void Form::prepareShowing() {
 
     if (!focusWidget())
         if (QWidget* w = firstInTabOrder(this)) w->setFocus(Qt::TabFocusReason);
+}
+
+void Form::moveFrame(const QPoint& topLeft) {
+    framePosition_ = topLeft;
+    setAttribute(Qt::WA_Moved);  // placed by the form: not centred over its owner
+    if (isVisible()) {
+        if (QWindow* w = windowHandle()) w->setFramePosition(topLeft);
+        framePosition_.reset();
+    }
 }
 
 void Form::releaseOwners() {
@@ -315,7 +366,33 @@ bool Form::event(QEvent* e) {
     }
     if (e->type() == QEvent::WindowActivate) markShown(this);
     if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) Form_Activate();
+    if (e->type() == QEvent::WindowDeactivate && loaded_ && !unloading_) windowDeactivated();
     return QWidget::event(e);
+}
+
+void Form::windowDeactivated() {
+    // The window manager activates a window it has just mapped, and on a busy machine
+    // that can come after a form opened over it has been activated: such a late
+    // activation of the owner, with no key or click from the person since the form
+    // opened, does not count as leaving the form.
+    constexpr qint64 kLateActivationMs = 3000;
+    const qint64 shownAt = property("ui_shownAt").toLongLong();
+    if (!owner_ || QDateTime::currentMSecsSinceEpoch() - shownAt > kLateActivationMs || inputSince(shownAt)) {
+        Form_LostFocus();
+        return;
+    }
+    // A click that moved the activation reaches the program just after the activation
+    // itself; look again once it would have come.
+    QTimer::singleShot(200, this, [this, shownAt] {
+        if (!isLoaded() || !isVisible() || isActiveWindow()) return;
+        QWidget* active = QApplication::activeWindow();
+        if (!inputSince(shownAt) && owner_ && active && active->window() == owner_->window()) {
+            raise();
+            activateWindow();
+        } else {
+            Form_LostFocus();
+        }
+    });
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* e) {

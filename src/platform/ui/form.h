@@ -44,6 +44,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <typeindex>
 
 class QEventLoop;
@@ -98,6 +99,11 @@ public:
     // when nothing was open.
     QWidget* owner() const { return owner_.data(); }
 
+    // Places the form so that its frame, title bar included, has its top left corner at
+    // the point (screen pixels) when it is shown, whenever the window manager learns its
+    // frame's size. (move() places the inside of a window that has been shown before.)
+    void moveFrame(const QPoint& topLeft);
+
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& text) { setWindowTitle(text); }
 
@@ -119,6 +125,12 @@ protected:
     virtual void Form_Unload(bool& cancel) {}
     virtual void Form_KeyDown(KeyArgs& key) {}
     virtual void Form_KeyPress(KeyArgs& key) {}
+    // The form was the active window and the person moved away from it (clicked or typed
+    // elsewhere, went to another program). When the window manager hands the activation
+    // to the owner a moment after the form opened, without the person doing anything
+    // (the owner was shown just before it and its activation came late), the form takes
+    // the activation back instead and this is not called.
+    virtual void Form_LostFocus() {}
 
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -132,6 +144,7 @@ private:
     void releaseOwners();
     void endModal();
     void prepareShowing();
+    void windowDeactivated();
 
     bool loaded_ = false;
     bool unloading_ = false;
@@ -139,6 +152,7 @@ private:
     bool redispatching_ = false;
     bool mainWindow_ = false;
     QPointer<QWidget> owner_;
+    std::optional<QPoint> framePosition_;
     int modalDepth_ = 0;
     QEventLoop* loop_ = nullptr;
     QList<QPointer<QWidget>> disabledOwners_;

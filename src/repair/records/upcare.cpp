@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
@@ -306,14 +305,12 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
 }
 
 void upcare::Form_Load() {
-    // Placed once shown, when its frame is known: centred across, the frame's top at the screen's top.
-    QTimer::singleShot(0, this, [this] {
-        if (const QScreen* s = screen()) {
-            const QRect r = s->availableGeometry();
-            const QRect frame = frameGeometry();
-            move(r.left() + (r.width() - frame.width()) / 2 + (x() - frame.x()), r.top() + (y() - frame.y()));
-        }
-    });
+    // Centred across the screen, the frame's top (its title bar) at the screen's top.
+    if (const QScreen* s = screen()) {
+        const QRect r = s->availableGeometry();
+        adjustSize();
+        moveFrame(QPoint(r.left() + (r.width() - width()) / 2, r.top()));
+    }
     Combo7->clear();
     Combo7->addItems(Module3::cboMeka);
     Combo14->clear();

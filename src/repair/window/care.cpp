@@ -23,6 +23,9 @@ namespace {
 using common::headerBar;
 using common::headerTitle;
 
+// The design's width of the index tree.
+constexpr double kTreeTwips = 2380;
+
 void whiteText(QWidget* w) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, Qt::white);
@@ -136,7 +139,7 @@ void care::build() {
 
     TreeView1 = new ui::TreeView(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    setTwips(TreeView1, 60, 2460, 2380, 5900);
+    setTwips(TreeView1, 60, 2460, kTreeTwips, 5900);
 
     // ---- the log band
     lblRohaikei = headerBar(this);
@@ -279,12 +282,16 @@ void care::CareLayout() {
     // The list band.
     setTwips(lblCahaikei, L(lblCahaikei), T(lblCahaikei), Wd(FTab[0]), Ht(lblCahaikei));
     setTwips(lblCahyozi, L(lblCahyozi), T(lblCahyozi), Wd(lblCahaikei) - 6150, Ht(lblCahyozi));
-    setTwips(TreeView1, L(TreeView1), T(TreeView1), Wd(TreeView1), Ht(FTab[0]) - 400);
-    setTwips(ListView1, L(ListView1), T(ListView1), Wd(FTab[0]) - 2540, Ht(ListView1));
+    // The tree is as wide as its texts need (the design's width at the least); the
+    // lists beside it start just after it.
+    const double tree = common::indexTreeWidth(TreeView1, kTreeTwips);
+    setTwips(TreeView1, L(TreeView1), T(TreeView1), tree, Ht(FTab[0]) - 400);
+    const double listLeft = L(TreeView1) + tree + 40;
+    setTwips(ListView1, listLeft, T(ListView1), Wd(FTab[0]) - listLeft - 60, Ht(ListView1));
     setTwips(ListView1, L(ListView1), T(ListView1), Wd(ListView1), Ht(FTab[0]) - 370);
     setTwips(lblMihaikei, L(lblMihaikei), T(lblMihaikei), Wd(lblCahaikei), Ht(lblMihaikei));
     setTwips(lblMihyozi, L(lblMihyozi), T(lblMihyozi), Wd(lblCahyozi), Ht(lblMihyozi));
-    setTwips(ListView2, L(ListView2), T(ListView2), Wd(ListView1), Ht(ListView1));
+    setTwips(ListView2, L(ListView1), T(ListView2), Wd(ListView1), Ht(ListView1));
 
     // The log band, from just below the list frames to the bottom of the window.
     setTwips(Frame1_1, L(Frame1_1), T(FTab[0]) + Ht(FTab[0]) + 35, Wd(Frame1_1), Ht(Frame1_1));

@@ -2,6 +2,8 @@
 // field and belong to the window, Enter starts a search, every toolbar button shows a
 // picture and names its function and key.
 #include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QWindow>
 
@@ -121,6 +123,33 @@ private Q_SLOTS:
         for (QMenu* m : k.findChildren<QMenu*>())
             for (QAction* a : m->actions())
                 if (!a->icon().isNull()) QVERIFY(!a->icon().pixmap(16, 16).isNull());
+    }
+
+    // The index trees are as wide as their texts: with every node open, the days of
+    // 最近一週間 and every caption show whole, without scrolling sideways, and the lists
+    // start where the trees end.
+    void indexTreesShowTheirTextsWhole() {
+        Shop shop;
+        kokyaku& k = openAndReadNotice(shop);
+        const struct {
+            int tab;
+            ui::TreeView* tree;
+            QWidget* list;
+        } panes[] = {{0, k.TreeView1, k.ListView1}, {1, k.TreeView2, k.ListView2}};
+        for (const auto& pane : panes) {
+            k.SSTab1->setTab(pane.tab);
+            pane.tree->expandAll();
+            QVERIFY(pane.tree->isVisible());
+            QTRY_VERIFY(pane.tree->header()->sectionSize(0) > 0);
+            QTRY_COMPARE(pane.tree->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(pane.list->geometry().left() >= pane.tree->geometry().right());
+            QVERIFY(pane.list->geometry().right() <= pane.list->parentWidget()->width());
+        }
+        // The subject tree holds the seven days, in the widest form a date takes.
+        const ui::TreeNode week = k.TreeView2->node(7);
+        QCOMPARE(week.text(), QStringLiteral("最近一週間"));
+        QCOMPARE(week.childCount(), 7);
+        QCOMPARE(week.child(1).text().size(), QStringLiteral("2026/12/14(月)").size());
     }
 };
 

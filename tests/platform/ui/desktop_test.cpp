@@ -101,6 +101,13 @@ private Q_SLOTS:
         QCOMPARE(seen->windowType(), Qt::Dialog);  // no taskbar entry of its own
         QVERIFY2((centre - main.frameGeometry().center()).manhattanLength() <= 10,
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        // A fixed dialog: only a close box, and a size that cannot change (so that no
+        // window manager offers resizing or maximising); the main window stays sizable.
+        QVERIFY(seen->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(seen->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(seen->minimumSize(), seen->size());
+        QCOMPARE(seen->maximumSize(), seen->size());
+        QVERIFY(main.maximumSize() != main.minimumSize());
 
         // A dialog opened from that dialog belongs to it, not to the main window.
         Entry& first = *seen;
@@ -108,6 +115,55 @@ private Q_SLOTS:
         Second::instance().showModeless();
         QCOMPARE(Second::instance().owner(), &first);
         QCOMPARE(Second::instance().windowHandle()->transientParent(), first.windowHandle());
+    }
+
+    // A form opened right after its owner: the owner's activation by the window manager
+    // arriving late does not count as the person leaving the form; a click on the owner
+    // does.
+    void lateActivationOfTheOwnerIsNotLeaving() {
+        class Notice : public ui::FormOf<Notice> {
+        public:
+            int left = 0;
+
+        protected:
+            void Form_LostFocus() override { ++left; }
+        };
+        Owner& main = Owner::instance();
+        main.showModeless();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        Notice& notice = Notice::instance();
+        notice.showModeless();
+        QVERIFY(QTest::qWaitForWindowActive(&notice));
+
+        main.activateWindow();  // as the window manager does, nobody having touched anything
+        QTRY_VERIFY(main.isActiveWindow());
+        QTRY_VERIFY(notice.isActiveWindow());
+        QCOMPARE(notice.left, 0);
+
+        QTest::mouseClick(&main, Qt::LeftButton, {}, QPoint(20, 20));
+        main.activateWindow();
+        QTRY_COMPARE(notice.left, 1);
+        QVERIFY(main.isActiveWindow());
+    }
+
+    // A form that places its frame (title bar included) keeps that place: it is not
+    // centred over its owner, and the window is placed by its frame.
+    void formPlacedByItsFrame() {
+        class Placed : public ui::FormOf<Placed> {
+        protected:
+            void Form_Load() override {
+                resize(200, 100);
+                moveFrame(QPoint(30, 0));
+            }
+        };
+        Owner& main = Owner::instance();
+        main.move(100, 100);
+        main.showModeless();
+        Placed& p = Placed::instance();
+        p.showModeless();
+        QCOMPARE(p.owner(), &main);
+        QCOMPARE(p.windowHandle()->framePosition(), QPoint(30, 0));
+        QCOMPARE(p.frameGeometry().topLeft(), QPoint(30, 0));
     }
 
     void firstFieldHasTheFocus() {

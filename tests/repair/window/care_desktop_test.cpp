@@ -2,6 +2,8 @@
 // with a picture and a tool tip naming its function and key, and the notice after
 // opening a file belonging to the window.
 #include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QWindow>
 
 #include "repair/window/care_fixture.h"
@@ -40,6 +42,33 @@ private Q_SLOTS:
         QCOMPARE(notice.owner(), &c);
         QCOMPARE(notice.windowHandle()->transientParent(), c.windowHandle());
         QCOMPARE(notice.caption(), QStringLiteral("Info"));
+    }
+
+    // The index tree is as wide as its texts: with every node open, the days of 最近一週間
+    // and every caption show whole, without scrolling sideways, and the lists start
+    // where the tree ends.
+    void indexTreeShowsItsTextsWhole() {
+        Shop shop;
+        shop.addRepairFile(QStringLiteral("修理店"), {});
+        care& c = Shop::openRepair(QStringLiteral("修理店"));
+        if (info::loaded()) info::instance().Label1_Click();
+        c.TreeView1->expandAll();
+        QVERIFY(c.TreeView1->isVisible());
+        QTRY_VERIFY(c.TreeView1->header()->sectionSize(0) > 0);
+        QTRY_COMPARE(c.TreeView1->horizontalScrollBar()->maximum(), 0);
+        const QRect tree(c.TreeView1->mapTo(&c, QPoint(0, 0)), c.TreeView1->size());
+        for (QWidget* list : {static_cast<QWidget*>(c.ListView1), static_cast<QWidget*>(c.ListView2)}) {
+            QVERIFY(list->mapTo(&c, QPoint(0, 0)).x() > tree.right());
+            QVERIFY(list->geometry().right() <= list->parentWidget()->width());
+        }
+        bool days = false;
+        for (int i = 1; i <= c.TreeView1->count(); ++i) {
+            const ui::TreeNode n = c.TreeView1->node(i);
+            if (n.text() != QStringLiteral("最近一週間")) continue;
+            QCOMPARE(n.childCount(), 7);
+            days = true;
+        }
+        QVERIFY(days);
     }
 };
 

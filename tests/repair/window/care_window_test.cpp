@@ -227,7 +227,13 @@ private Q_SLOTS:
             QCOMPARE(c.twips(c.FTab[1]), frame);
             QCOMPARE(c.twips(c.TreeView1).top(), pane == 0 ? 2460.0 : 810.0);
             QCOMPARE(c.twips(c.TreeView1).height(), bandHeight - 400);
-            QCOMPARE(c.twips(c.ListView1).width(), W - 120 - 2540);
+            // The tree is at least the design's 2380 twips wide (wider when its texts
+            // need it); the lists start 40 twips after it and end 60 before the band's edge.
+            const QRectF tree = c.twips(c.TreeView1);
+            QVERIFY(tree.width() >= 2380);
+            QCOMPARE(c.twips(c.ListView1).left(), tree.right() + 40);
+            QCOMPARE(c.twips(c.ListView1).width(), W - 120 - (tree.right() + 40) - 60);
+            QCOMPARE(c.twips(c.ListView2).left(), c.twips(c.ListView1).left());
             QCOMPARE(c.twips(c.ListView1).height(), bandHeight - 370);
             QCOMPARE(c.twips(c.ListView2).height(), bandHeight - 370);
             QCOMPARE(c.twips(c.lblCahyozi).width(), W - 120 - 6150);
