@@ -186,6 +186,10 @@ void cprint::SSTab2_Click(int) {
     }
 }
 
+// Each print button hands its print to the report's display procedure, which builds
+// the report, unloads this form and shows the preview; after a failure it has shown,
+// the form stays open with the choices made. A failure before that point (no repair
+// file open, say) is shown here and also keeps the form.
 void cprint::Command3_Click() {
     try {
         // The repair to print: the selected row of the list the window shows; its key is
@@ -199,20 +203,18 @@ void cprint::Command3_Click() {
         const QStringList parts = Module1::KeyParts;
         const qint64 origin = parts.value(1).toLongLong(), id = parts.value(2).toLongLong();
         const bool shopCopy = Option3[1]->isChecked();
-        const bool freeItems = Check4->isChecked();
 
         db::Connection& cn = careFile().openConnection();
         auto env = printing::makeDataEnvironment2(cn);
         report::Command& command = env->command(shopCopy ? s("修理レポート自社") : s("修理レポート"));
         command.setParameter(s("修理ID"), QString::number(id));
         command.setParameter(s("修理識別ID"), QString::number(origin));
-        const Module3::ReportRun run{cn, *env, common::repairReportWorkTables(),
-                                     [&cn, id, origin, shopCopy] { printing::prepareRepairReport(cn, id, origin, shopCopy); },
-                                     freeItems ? QList<int>{} : QList<int>{4}};
-        unload();
+        const printing::PrintJob job{cn, common::repairReportWorkTables(),
+                                     [&cn, id, origin, shopCopy] { printing::prepareRepairReport(cn, id, origin, shopCopy); }};
+        const printing::FormPrint print{job, *env, Check4->isChecked() ? QList<int>{} : QList<int>{4}, this};
         Module1::ReportTitle = shopCopy ? s("修理レポート（控）印刷") : s("修理レポート");
-        if (shopCopy) Module3::Report5Show(run, Module1::ReportTitle);
-        else Module3::Report4Show(run, Module1::ReportTitle);
+        if (shopCopy) Module3::Report5Show(print, Module1::ReportTitle);
+        else Module3::Report4Show(print, Module1::ReportTitle);
     } catch (const std::exception& e) {
         common::reportError(e);
     }
@@ -222,7 +224,6 @@ void cprint::Command4_Click() {
     try {
         common::SideFile& file = careFile();
         db::Connection& cn = file.openConnection();
-        const bool freeItems = Check5->isChecked();
         QString condition, where, order;
         if (Option5[0]->isChecked()) {
             // 区分 and 状況 come from fixed choices, never from typed text.
@@ -240,11 +241,10 @@ void cprint::Command4_Click() {
         }
         auto env = printing::makeDataEnvironment2(cn);
         env->command(s("修理リスト")).setText(printing::repairListCommand(where, order));
-        Module3::ReportRun run{cn, *env, {s("２印刷自由項目内容")}};
+        printing::PrintJob job{cn, {s("２印刷自由項目内容")}};
         // Without the free items the table stays empty and every repair prints without them.
-        if (freeItems) run.prepare = [&cn, condition] { printing::prepareRepairFreeItems(cn, condition); };
-        unload();
-        Module3::Report6Show(run, Module1::ReportTitle);
+        if (Check5->isChecked()) job.prepare = [&cn, condition] { printing::prepareRepairFreeItems(cn, condition); };
+        Module3::Report6Show({job, *env, {}, this}, Module1::ReportTitle);
     } catch (const std::exception& e) {
         common::reportError(e);
     }
@@ -254,27 +254,25 @@ void cprint::Command7_Click() {
     try {
         db::Connection& cn = careFile().openConnection();
         auto env = printing::makeDataEnvironment2(cn);
-        const Module3::ReportRun run{cn, *env};
+        // This button keeps the form under its preview and closes it afterwards.
+        const printing::FormPrint print{printing::PrintJob{cn, {}}, *env, {}, this, true};
         if (Option6[0]->isChecked()) {
             Module1::ReportTitle = s("メーカー一覧");
-            Module3::Report7Show(run, Module1::ReportTitle);
+            Module3::Report7Show(print, Module1::ReportTitle);
         } else if (Option6[1]->isChecked()) {
             Module1::ReportTitle = s("担当者名一覧");
-            Module3::Report8Show(run, Module1::ReportTitle);
+            Module3::Report8Show(print, Module1::ReportTitle);
         } else {
             const QString from = DTPicker1->storedText(), to = DTPicker2->storedText();
             report::Command& command = env->command(s("予定"));
             command.setParameter(s("開始日"), from);
             command.setParameter(s("終了日"), to);
             Module1::ReportTitle = from + s("～") + to + s("の予定");
-            Module3::Report11Show(run, Module1::ReportTitle);
+            Module3::Report11Show(print, Module1::ReportTitle);
         }
     } catch (const std::exception& e) {
         common::reportError(e);
-        return;
     }
-    // This button keeps the form under its preview and closes it afterwards.
-    unload();
 }
 
 namespace printing {

@@ -38,19 +38,6 @@ std::unique_ptr<report::Document> buildPrint(const PrintJob& job, report::Layout
     return std::make_unique<report::Document>(layout, readPrint(job, env, layout.command));
 }
 
-bool runPrint(const PrintJob& job, report::Layout& layout, report::DataEnvironment& env, const QString& title) {
-    std::unique_ptr<report::Document> doc;
-    try {
-        ui::BusyCursor busy;
-        doc = buildPrint(job, layout, env, title);
-    } catch (const std::exception& e) {
-        common::reportError(e);
-        return false;
-    }
-    report::showPreview(std::move(doc));
-    return true;
-}
-
 bool showFormPrint(report::Layout layout, const FormPrint& print, const QString& title) {
     for (int index : print.hiddenSections) layout.setSectionVisible(index, false);
     std::unique_ptr<report::Document> doc;

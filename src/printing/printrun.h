@@ -7,7 +7,7 @@
 // work tables empty.
 //
 //   printing::PrintJob job{cn, common::customerWorkTables(), [&] { prepareSheet(cn, key); }};
-//   printing::runPrint(job, layout, *env, reportTitle);
+//   printing::showFormPrint(layout, {job, *env, hiddenSections, &printForm}, reportTitle);
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,12 +42,8 @@ std::unique_ptr<report::RowSet> readPrint(const PrintJob& job, report::DataEnvir
 std::unique_ptr<report::Document> buildPrint(const PrintJob& job, report::Layout& layout,
                                              report::DataEnvironment& env, const QString& title);
 
-// The display procedure: builds the report and shows its modal preview; returns when
-// the preview is closed. A failure is shown in an OK-only message box (the program's
-// title) and false returned.
-bool runPrint(const PrintJob& job, report::Layout& layout, report::DataEnvironment& env, const QString& title);
-
 // One print started by a button of a print form (either side's): what the form chose.
+// Without a form the print only builds and shows the report.
 struct FormPrint {
     PrintJob job;
     report::DataEnvironment& env;        // made anew for each print on the side's connection
@@ -56,9 +52,9 @@ struct FormPrint {
     bool unloadFormAfterPreview = false;  // keep the form until the preview has closed
 };
 
-// The display procedure of a print form: builds the report under the hourglass, then
-// unloads the form and shows the modal preview (from which the user prints or saves a
-// PDF); returns when the preview is closed. A failure is shown with its description in
+// The display procedure of both sides' print forms: builds the report under the
+// hourglass, then unloads the form and shows the modal preview (from which the user
+// prints or saves a PDF); returns when the preview is closed. A failure is shown with its description in
 // an OK-only message box with the program's title, the work tables are left empty and
 // the form stays open with the user's choices; false is returned.
 bool showFormPrint(report::Layout layout, const FormPrint& print, const QString& title);

@@ -58,21 +58,23 @@ std::unique_ptr<report::DataEnvironment> makeDataEnvironment2(db::Connection& ca
 
 namespace Module3 {
 
-namespace {
-
-bool show(report::Layout layout, const ReportRun& run, const QString& title) {
-    for (int index : run.hiddenSections) layout.setSectionVisible(index, false);
-    const printing::PrintJob job{run.cn, run.workTables, run.prepare};
-    return printing::runPrint(job, layout, run.env, title);
+bool Report4Show(const printing::FormPrint& print, const QString& title) {
+    return printing::showFormPrint(printing::dataReport4(), print, title);
 }
-
-}  // namespace
-
-bool Report4Show(const ReportRun& run, const QString& title) { return show(printing::dataReport4(), run, title); }
-bool Report5Show(const ReportRun& run, const QString& title) { return show(printing::dataReport5(), run, title); }
-bool Report6Show(const ReportRun& run, const QString& title) { return show(printing::dataReport6(), run, title); }
-bool Report7Show(const ReportRun& run, const QString& title) { return show(printing::dataReport7(), run, title); }
-bool Report8Show(const ReportRun& run, const QString& title) { return show(printing::dataReport8(), run, title); }
-bool Report11Show(const ReportRun& run, const QString& title) { return show(printing::dataReport11(), run, title); }
+bool Report5Show(const printing::FormPrint& print, const QString& title) {
+    return printing::showFormPrint(printing::dataReport5(), print, title);
+}
+bool Report6Show(const printing::FormPrint& print, const QString& title) {
+    return printing::showFormPrint(printing::dataReport6(), print, title);
+}
+bool Report7Show(const printing::FormPrint& print, const QString& title) {
+    return printing::showFormPrint(printing::dataReport7(), print, title);
+}
+bool Report8Show(const printing::FormPrint& print, const QString& title) {
+    return printing::showFormPrint(printing::dataReport8(), print, title);
+}
+bool Report11Show(const printing::FormPrint& print, const QString& title) {
+    return printing::showFormPrint(printing::dataReport11(), print, title);
+}
 
 }  // namespace Module3

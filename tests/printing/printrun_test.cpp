@@ -130,7 +130,7 @@ private Q_SLOTS:
                                    f.prepareSheet();
                                    throw db::Error(db::ErrorKind::Other, QStringLiteral("ディスクがいっぱいです。"));
                                }};
-        QVERIFY(!printing::runPrint(job, layout, *env, QString()));
+        QVERIFY(!printing::showFormPrint(layout, {job, *env}, QString()));
         QCOMPARE(ui::testing::messages().size(), size_t(1));
         QCOMPARE(ui::testing::messages()[0].style, 0);
         QCOMPARE(ui::testing::messages()[0].prompt, QStringLiteral("ディスクがいっぱいです。"));
@@ -207,7 +207,7 @@ private Q_SLOTS:
         layout.add(report::SectionKind::Detail, QStringLiteral("D"), 300, QStringLiteral("予定"))
             .field(0, 0, 4000, 240, QStringLiteral("予定"));
         printing::PrintJob job{f.cn, {}};
-        QVERIFY(printing::runPrint(job, layout, *env, QStringLiteral("予定表")));
+        QVERIFY(printing::showFormPrint(layout, {job, *env}, QStringLiteral("予定表")));
         QVERIFY(ui::testing::messages().empty());
         auto doc = printing::buildPrint(job, layout, *env, QStringLiteral("予定表"));
         QTemporaryDir dir;

@@ -266,6 +266,83 @@ private Q_SLOTS:
         checkWorkTablesEmpty();
         QVERIFY(!Module3::CareCn->inTransaction());
     }
+
+    // A print that fails after its work tables were filled (or while filling them) is
+    // shown once, leaves the tables empty and keeps the form open with the choices
+    // made, so the person can change them and print again from the same form.
+    void aFailedPrintKeepsTheFormAndItsChoices_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("sabotage");
+        QTest::addColumn<QString>("named");  // the message names what failed
+        QTest::newRow("shop's copy") << 3 << "DROP TABLE 修理詳細" << "修理詳細";
+        QTest::newRow("unpaid list") << 4 << "DROP TABLE 自由項目名" << "自由項目名";
+        QTest::newRow("schedule") << 7 << "DROP TABLE 予定" << "予定";
+    }
+    void aFailedPrintKeepsTheFormAndItsChoices() {
+        QFETCH(int, button);
+        QFETCH(QString, sabotage);
+        QFETCH(QString, named);
+        Shop shop;
+        shop.addRepairFile("修理店", repairFile());
+        care& c = Shop::openRepair("修理店");
+        select(c.ListView1, "客A");
+        Module3::CareCn->execute(sabotage);
+        bool printedAgain = false;
+        const cprinttest::Shown shown = shop.print(c, [&](cprint& f) {
+            if (button == 3) {
+                f.Option3[1]->click();
+                f.Check4->setChecked(false);
+                f.Command3->click();
+            } else if (button == 4) {
+                f.SSTab2->setTab(1);
+                f.Option5[1]->click();
+                f.Option4[1]->click();
+                f.Command4->click();
+            } else {
+                f.SSTab2->setTab(2);
+                f.Option6[2]->click();
+                f.DTPicker1->setValue(QDate(2024, 5, 1));
+                f.DTPicker2->setValue(QDate(2024, 5, 7));
+                f.Command7->click();
+            }
+            QCOMPARE(ui::testing::messages().size(), size_t(1));
+            QCOMPARE(ui::testing::messages()[0].style, int(ui::OkOnly));
+            QVERIFY2(ui::testing::messages()[0].prompt.contains(named), qPrintable(ui::testing::messages()[0].prompt));
+            QVERIFY(cprint::loaded());
+            QVERIFY(f.isVisible());
+            checkWorkTablesEmpty();
+            QVERIFY(!Module3::CareCn->inTransaction());
+            if (button == 3) {
+                QVERIFY(f.Option3[1]->isChecked() && !f.Check4->isChecked());
+            } else if (button == 4) {
+                QCOMPARE(f.SSTab2->tab(), 1);
+                QVERIFY(f.Option5[1]->isChecked() && f.Option4[1]->isChecked() && f.Check5->isChecked());
+                QCOMPARE(f.Combo1->currentText(), QString("持込"));
+            } else {
+                QCOMPARE(f.SSTab2->tab(), 2);
+                QVERIFY(f.Option6[2]->isChecked() && f.DTPicker1->isEnabled());
+                QCOMPARE(f.DTPicker1->value(), QDate(2024, 5, 1));
+                QCOMPARE(f.DTPicker2->value(), QDate(2024, 5, 7));
+            }
+            // Another print from the same form: the list without its free items, else
+            // the maker list.
+            if (button == 4) {
+                f.Check5->setChecked(false);
+                f.Command4->click();
+            } else {
+                f.SSTab2->setTab(2);
+                f.Option6[0]->click();
+                f.Command7->click();
+            }
+            printedAgain = true;
+        });
+        QVERIFY(printedAgain);
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(shown.previews, 1);
+        QCOMPARE(shown.title, button == 4 ? QString("未収リスト") : QString("メーカー一覧"));
+        QVERIFY(!cprint::loaded());
+        checkWorkTablesEmpty();
+    }
 };
 VARLO_TEST(RepairReportTest)
 #include "repairreport_test.moc"
