@@ -100,12 +100,13 @@ private Q_SLOTS:
                        {QStringLiteral("TEMP B-TREE FOR ORDER BY")});
     }
 
-    // The open subjects: the status index gives them in date order; other orders of the
+    // The open subjects: the status index gives them in date order with the columns
+    // that join them to their customers, reading no subject's row; other orders of the
     // subject list walk their own index (the customer's name: the customers by name).
     void subjectListOrders_data() {
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("index");
-        QTest::newRow("date") << 0 << QStringLiteral("件名_判定");
+        QTest::newRow("date") << 0 << QStringLiteral("SEARCH 件名 USING COVERING INDEX 件名_判定一覧 (判定=?)");
         QTest::newRow("due date") << 1 << QStringLiteral("件名_");
         QTest::newRow("subject") << 3 << QStringLiteral("件名_");
     }
