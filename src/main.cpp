@@ -2,8 +2,12 @@
 
 #include "platform/core/settings.h"
 #include "platform/ui/desktop.h"
+#include "conversion/convert.h"
+#include "conversion/importframe.h"
 #include "customer/records/kokyakuconnect.h"
+#include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
+#include "printing/kprint.h"
 #include "repair/records/module3_masters.h"
 #include "repair/window/module3_lists.h"
 #include "shell/module1.h"
@@ -23,6 +27,11 @@ int main(int argc, char** argv) {
     Module3::registerCareWindow();
     Module2::registerKokyakuRecords();
     Module3::registerCareRecordWindows();
+    // The print dialogs belong to printing, above both sides.
+    printing::registerKokyakuPrint(kokyaku::hooks().print);
+    // The menu's コンバート button opens the conversion window.
+    conversion::registerConvertWindow();
+    conversion::registerPreviousVersionImport();
     if (!Module1::Main()) return 0;
     const int rc = app.exec();
     Module1::releaseInstanceLock();

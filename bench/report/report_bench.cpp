@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sqlite3.h>
 
+#include "../measure.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
@@ -21,19 +23,8 @@
 
 namespace {
 
-long peakMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM", 0) == 0) return std::stol(line.substr(6)) / 1024;
-    return 0;
-}
-
-bool check(const char* what, double value, double target, const char* unit) {
-    const bool ok = value <= target;
-    std::printf("%-52s %10.1f %s   target %8.1f %s   %s\n", what, value, unit, target, unit, ok ? "ok" : "MISSED");
-    return ok;
-}
+using bench::check;
+using bench::peakMb;
 
 const QString kCommand = QStringLiteral(
     "SHAPE {SELECT * FROM ユーザー WHERE Y印字 = 1 ORDER BY 表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID}  AS ユーザーリスト APPEND "

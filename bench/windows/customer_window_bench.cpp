@@ -11,16 +11,11 @@
 #include <fstream>
 #include <sqlite3.h>
 
+#include "../measure.h"
 #include "customer/window/kokyaku_fixture.h"
 
 namespace {
-long peakMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM", 0) == 0) return std::stol(line.substr(6)) / 1024;
-    return 0;
-}
+using bench::peakMb;
 
 bool report(const char* what, double ms, double targetMs) {
     const bool ok = ms <= targetMs;

@@ -247,8 +247,10 @@ MergeResult mergeDataFile(const MergeSide& side, db::Connection& destination, co
         return result;
     }
     // The source must be ours, match the password and not be held by another user.
+    // It stays open (shared) until the merge ends, so that nobody takes it for
+    // exclusive use, compacts or renames it while it is read.
+    db::Connection check;
     try {
-        db::Connection check;
         check.open(request.sourcePath, request.password);
     } catch (const db::Error& e) {
         result.message = QStringLiteral("コンバート元のデータを開けません。\n") + e.description();

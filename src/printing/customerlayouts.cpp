@@ -298,9 +298,11 @@ report::Layout dataReport10() {
     r.defaultFont.size = 12;
     auto& rh = r.add(SectionKind::ReportHeader, s("Section4"), 480);
     rh.label(0, 0, 2800, kLine, s("%D / %T")).size(9);
-    rh.label(3000, 0, 4600, 390, s("%i")).styled(Style::TitleBand).size(14.25);
+    // Wide enough for two dates with their weekdays: "yyyy/MM/dd(aaa)～yyyy/MM/dd(aaa)の予定".
+    rh.label(2900, 0, kWidth - 2900, 390, s("%i")).styled(Style::TitleBand).size(14.25);
 
-    const int dateW = kWidth / 6, timeW = kWidth / 8, textX = dateW + timeW, h = 330;
+    // The date column holds a whole stored date with its weekday ("yyyy/MM/dd(aaa)").
+    const int dateW = 2300, timeW = 1200, textX = dateW + timeW, h = 330;
     auto& ph = r.add(SectionKind::PageHeader, s("Section2"), h + 90);
     ph.label(0, 0, dateW - 30, h, s("日　　付")).styled(Style::FieldLabel).centred();
     ph.label(dateW, 0, timeW - 30, h, s("時　　刻")).styled(Style::FieldLabel).centred();

@@ -20,19 +20,22 @@ void readWhole(const report::RowSet& set) {
 
 }  // namespace
 
+std::unique_ptr<report::RowSet> readPrint(const PrintJob& job, report::DataEnvironment& env, const QString& command) {
+    db::Transaction trans(job.cn);
+    common::emptyWorkTables(job.cn, job.workTables);
+    if (job.prepare) job.prepare();
+    auto rows = env.execute(command);
+    readWhole(*rows);
+    common::emptyWorkTables(job.cn, job.workTables);
+    trans.commit();
+    return rows;
+}
+
 std::unique_ptr<report::Document> buildPrint(const PrintJob& job, report::Layout& layout,
                                              report::DataEnvironment& env, const QString& title) {
     layout.margins = report::settingsMargins(job.cn);
     layout.title = title;
-    db::Transaction trans(job.cn);
-    common::emptyWorkTables(job.cn, job.workTables);
-    if (job.prepare) job.prepare();
-    auto rows = env.execute(layout.command);
-    readWhole(*rows);
-    auto doc = std::make_unique<report::Document>(layout, std::move(rows));
-    common::emptyWorkTables(job.cn, job.workTables);
-    trans.commit();
-    return doc;
+    return std::make_unique<report::Document>(layout, readPrint(job, env, layout.command));
 }
 
 bool runPrint(const PrintJob& job, report::Layout& layout, report::DataEnvironment& env, const QString& title) {
@@ -45,6 +48,22 @@ bool runPrint(const PrintJob& job, report::Layout& layout, report::DataEnvironme
         return false;
     }
     report::showPreview(std::move(doc));
+    return true;
+}
+
+bool showFormPrint(report::Layout layout, const FormPrint& print, const QString& title) {
+    for (int index : print.hiddenSections) layout.setSectionVisible(index, false);
+    std::unique_ptr<report::Document> doc;
+    try {
+        ui::BusyCursor busy;
+        doc = buildPrint(print.job, layout, print.env, title);
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+    if (print.form && !print.unloadFormAfterPreview) print.form->unload();
+    report::showPreview(std::move(doc));
+    if (print.form && print.unloadFormAfterPreview) print.form->unload();
     return true;
 }
 

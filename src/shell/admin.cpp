@@ -400,9 +400,7 @@ void admin::kokyakuRun_Click() {
         return;
     }
     if (!Module1::isPlainDataName(name)) {
-        ShowMessage(QStringLiteral("データ名にファイル名として使えない文字が含まれています。") + kCrLf +
-                        QStringLiteral("（ \\ / : * ? \" < > | と、ピリオドだけの名前は使えません。）"),
-                    ui::OkOnly | ui::Critical);
+        ShowMessage(Module1::dataNameCharactersText(), ui::OkOnly | ui::Critical);
         return;
     }
     for (int i = 1; i <= ListView1->count(); ++i) {

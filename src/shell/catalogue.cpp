@@ -175,22 +175,31 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
         made = true;
     }
     try {
-        db::Connection& cn = CatalogueConnection();
-        const db::Value hash = storedPassword(lockPassword);
-        db::Recordset rs;
-        rs.open(QStringLiteral("main"), cn);
-        rs.addNew();
-        rs.setField(kNameColumn, dataName);
-        rs.setField(kPasswordColumn, hash);
-        rs.setField(kKindColumn, dataKindText(side));
-        rs.setField(kStampColumn, db::nowStamp());
-        rs.update();
+        addDataRow(side, dataName, lockPassword);
         return true;
     } catch (const std::exception& e) {
         if (made) QFile::remove(file);
         ReportError(e);
         return false;
     }
+}
+
+void addDataRow(common::Side side, const QString& dataName, const QString& lockPassword) {
+    db::Connection& cn = CatalogueConnection();
+    const db::Value hash = storedPassword(lockPassword);
+    db::Recordset rs;
+    rs.open(QStringLiteral("main"), cn);
+    rs.addNew();
+    rs.setField(kNameColumn, dataName);
+    rs.setField(kPasswordColumn, hash);
+    rs.setField(kKindColumn, dataKindText(side));
+    rs.setField(kStampColumn, db::nowStamp());
+    rs.update();
+}
+
+QString dataNameCharactersText() {
+    return QStringLiteral("データ名にファイル名として使えない文字が含まれています。\r\n"
+                          "（ \\ / : * ? \" < > | と、ピリオドだけの名前は使えません。）");
 }
 
 bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,

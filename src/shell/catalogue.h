@@ -55,6 +55,11 @@ void DataListLoad(common::Side side, ui::ListView& list);
 // Makes the file from the side's template (never over an existing file) and adds the
 // row. A failure is reported and leaves no new row and no new file; returns false.
 bool DataAdd(common::Side side, const QString& dataName, const QString& lockPassword);
+// Adds the catalogue row of a data file whose file exists: its name, kind, stamp and
+// the lock password's hash (Null for none). Throws db::Error; reports nothing.
+void addDataRow(common::Side side, const QString& dataName, const QString& lockPassword);
+// The words shown when a data name holds characters a file name cannot.
+QString dataNameCharactersText();
 // Renames the entry and its file together; a non-empty password replaces the stored
 // one, an empty one keeps it. The rename never overwrites a file. When the old file
 // is missing the row change stays and the failure is reported (false).

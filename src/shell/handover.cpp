@@ -6,6 +6,16 @@
 
 namespace shell {
 
+namespace {
+std::function<void()>& convertOpener() {
+    static std::function<void()> open;
+    return open;
+}
+}  // namespace
+
+void setConvertOpener(std::function<void()> open) { convertOpener() = std::move(open); }
+bool hasConvertOpener() { return static_cast<bool>(convertOpener()); }
+
 void menuHandOver(int button) {
     // The program goes on while the menu makes room for the next window.
     Module1::QuitOnMenuClose = false;
@@ -15,6 +25,9 @@ void menuHandOver(int button) {
     case menu::Customer: openDopenFromMenu(0); break;
     case menu::Repair: openDopenFromMenu(1); break;
     case menu::Compact: saiteki::instance().showModeless(); break;
+    case menu::Convert:
+        if (convertOpener()) convertOpener()();
+        break;
     default: break;
     }
 }

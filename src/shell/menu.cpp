@@ -132,7 +132,7 @@ void menu::Command_Click(int index) {
         shell::menuHandOver(index);
         break;
     case Convert:
-        // The conversion window joins the menu when it is built.
+        if (shell::hasConvertOpener()) shell::menuHandOver(index);
         break;
     case Help:
         Module1::HelpFile = core::programPath(QStringLiteral("ヴァルロ３ヘルプ.chm"));

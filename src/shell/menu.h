@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <array>
+#include <functional>
 
 #include "platform/ui/form.h"
 
@@ -39,7 +40,11 @@ namespace shell {
 // Loads the main menu (reading menu.ini anew) and shows it.
 void showMenu();
 // The buttons that make way for another window: unload the menu (the program goes
-// on) and show the administrator login, dopen in customer or repair mode, or the
-// compaction window.
+// on) and show the administrator login, dopen in customer or repair mode, the
+// compaction window or the conversion window.
 void menuHandOver(int button);
+// What the コンバート button opens: the conversion window lives above the shell and
+// makes itself known at start-up. Until then the button does nothing.
+void setConvertOpener(std::function<void()> open);
+bool hasConvertOpener();
 }  // namespace shell

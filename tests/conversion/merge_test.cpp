@@ -1,59 +1,20 @@
 // Merging one data file into another: customer and repair side, conversion
 // numbers, order shifts, parents found again, and a failure that writes nothing.
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <sqlite3.h>
 
 #include "conversion/merge.h"
+#include "conversiontest.h"
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
+using namespace conversiontest;
+
 namespace {
 
 const QDateTime kStamp(QDate(2020, 5, 6), QTime(7, 8, 9));
-
-void put(db::Connection& cn, const QString& table, const QStringList& cols, const std::vector<db::Value>& values) {
-    QStringList names, marks;
-    for (const QString& c : cols) {
-        names << QLatin1Char('[') + c + QLatin1Char(']');
-        marks << QStringLiteral("?");
-    }
-    cn.execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)").arg(table, names.join(QStringLiteral(", ")),
-                                                                         marks.join(QStringLiteral(", "))),
-               values);
-}
-
-// Every row of a query as text, one line per row.
-QStringList rows(db::Connection& cn, const QString& sql) {
-    QStringList out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(cn.handle(), sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        return {QStringLiteral("ERROR ") + QString::fromUtf8(sqlite3_errmsg(cn.handle()))};
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        QStringList cells;
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-            cells << (sqlite3_column_type(st, i) == SQLITE_NULL
-                          ? QStringLiteral("<null>")
-                          : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
-        out << cells.join(QLatin1Char('|'));
-    }
-    sqlite3_finalize(st);
-    return out;
-}
-
-int count(db::Connection& cn, const QString& sql) { return rows(cn, sql).value(0).toInt(); }
-
-// A hash of every row of every table of the file.
-QByteArray fileHash(db::Connection& cn) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (const QString& t : cn.tableNames()) {
-        h.addData(t.toUtf8());
-        h.addData(rows(cn, QStringLiteral("SELECT * FROM [%1]").arg(t)).join(QLatin1Char('\n')).toUtf8());
-    }
-    return h.result();
-}
 
 struct Files {
     testsupport::ProgramFolder folder;

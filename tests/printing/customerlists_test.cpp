@@ -1,6 +1,5 @@
 // The customer side's lists: customers with their free items, subjects, the leases
 // ending in a month and the schedule, from the data tables to the printed pages.
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,38 +13,21 @@
 #include "printing/customerlayouts.h"
 #include "printing/customerprepare.h"
 #include "printing/printrun.h"
+#include "printing/pdftext.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
 namespace {
 
-QString run(const QStringList& args) {
-    QProcess p;
-    p.start(args.first(), args.mid(1));
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using pdftest::inOrder;
 
 struct Pdf {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("list.pdf"));
     explicit Pdf(const report::Document& doc) { report::writePdf(doc, path); }
-    QString page(int n) const {
-        return run({QStringLiteral("pdftotext"), QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(n),
-                    QStringLiteral("-l"), QString::number(n), path, QStringLiteral("-")});
-    }
-    QString all() const { return run({QStringLiteral("pdftotext"), QStringLiteral("-raw"), path, QStringLiteral("-")}); }
+    QString page(int n) const { return pdftest::fileText(path, n); }
+    QString all() const { return pdftest::fileText(path); }
 };
-
-QString inOrder(const QString& text, const QStringList& wanted) {
-    int at = -1;
-    for (const QString& w : wanted) {
-        const int next = text.indexOf(w, at + 1);
-        if (next < 0) return w;
-        at = next;
-    }
-    return {};
-}
 
 struct Shop {
     testsupport::ProgramFolder folder;

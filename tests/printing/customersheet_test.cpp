@@ -1,5 +1,4 @@
 // The customer sheet from the data tables to the printed page.
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,30 +12,14 @@
 #include "printing/customerlayouts.h"
 #include "printing/customerprepare.h"
 #include "printing/printrun.h"
+#include "printing/pdftext.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
 namespace {
 
-QString pdfText(const report::Document& doc, QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
-    report::writePdf(doc, path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Each text comes after the one before it; "" when they do, else the first one missing.
-QString inOrder(const QString& text, const QStringList& wanted) {
-    int at = -1;
-    for (const QString& w : wanted) {
-        const int next = text.indexOf(w, at + 1);
-        if (next < 0) return w;
-        at = next;
-    }
-    return {};
-}
+using pdftest::inOrder;
+using pdftest::pdfText;
 
 struct Shop {
     testsupport::ProgramFolder folder;

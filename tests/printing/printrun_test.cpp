@@ -1,10 +1,11 @@
 // One customer print through the customer reports' data environment: the work
 // tables are prepared, read and emptied on the file's own connection before the
 // preview opens, and a failure leaves them empty.
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "common/worktables.h"
 #include "platform/core/settings.h"
@@ -15,19 +16,13 @@
 #include "platform/ui/testing.h"
 #include "printing/customerenv.h"
 #include "printing/printrun.h"
+#include "printing/pdftext.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
 namespace {
 
-QString pdfText(const report::Document& doc, QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("out.pdf"));
-    report::writePdf(doc, path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using pdftest::pdfText;
 
 qint64 rows(db::Connection& cn, const QString& table) {
     db::Recordset rs;
@@ -39,9 +34,10 @@ qint64 rows(db::Connection& cn, const QString& table) {
 
 struct CustomerFile {
     testsupport::ProgramFolder folder;
+    QString path = folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("店A"));
     db::Connection cn;
     CustomerFile() {
-        cn.open(folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("店A")), core::databasePassword());
+        cn.open(path, core::databasePassword());
         const auto run = [&](const char* sql) { cn.execute(QString::fromUtf8(sql)); };
         run("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名) VALUES (12, 0, '山田商店')");
         run("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名) VALUES (12, 7, '他系統の客')");
@@ -140,6 +136,61 @@ private Q_SLOTS:
         QCOMPARE(ui::testing::messages()[0].prompt, QStringLiteral("ディスクがいっぱいです。"));
         for (const QString& t : common::customerWorkTables()) QCOMPARE(rows(f.cn, t), qint64(0));
         QVERIFY(!f.cn.inTransaction());
+    }
+
+    // A second user prints from the same file while the first one's rows are in the
+    // work tables: the second waits for the first print's transaction, so neither
+    // empties nor reads the other's rows.
+    void twoConnectionsPreparingAtOnceEachReadTheirOwnRows() {
+        CustomerFile f;
+        db::Connection other;
+        other.open(f.path, core::databasePassword());
+        auto envA = printing::makeDataEnvironment1(f.cn);
+        auto envB = printing::makeDataEnvironment1(other);
+        for (auto [env, origin] : {std::pair{envA.get(), "0"}, std::pair{envB.get(), "7"}}) {
+            env->command(QStringLiteral("ユーザー")).setParameter(QStringLiteral("ユーザーID"), QStringLiteral("12"));
+            env->command(QStringLiteral("ユーザー")).setParameter(QStringLiteral("ユーザー識別ID"), QString::fromUtf8(origin));
+        }
+        printing::PrintJob jobB{other, common::customerWorkTables(), [&] {
+                                    common::addWorkRow(other, QStringLiteral("２印刷自由項目内容"),
+                                                       {{QStringLiteral("上部連結"), db::Value(12)},
+                                                        {QStringLiteral("上部連結識別"), db::Value(7)},
+                                                        {QStringLiteral("順位"), db::Value(1)},
+                                                        {QStringLiteral("印刷項目1"), db::Value("他系統の担当")}});
+                                }};
+        std::unique_ptr<report::RowSet> rowsB;
+        QString failureB;
+        std::thread b;
+        std::atomic<bool> bStarted{false};
+        printing::PrintJob jobA{f.cn, common::customerWorkTables(), [&] {
+                                    f.prepareSheet();
+                                    b = std::thread([&] {
+                                        bStarted = true;
+                                        try {
+                                            rowsB = printing::readPrint(jobB, *envB, QStringLiteral("ユーザー"));
+                                        } catch (const std::exception& e) {
+                                            failureB = QString::fromUtf8(e.what());
+                                        }
+                                    });
+                                    while (!bStarted) std::this_thread::yield();
+                                    // Long enough for the second print to empty and fill the
+                                    // tables, were it not kept waiting.
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                }};
+        auto rowsA = printing::readPrint(jobA, *envA, QStringLiteral("ユーザー"));
+        b.join();
+        QVERIFY2(failureB.isEmpty(), qPrintable(failureB));
+        QVERIFY(rowsB);
+        const auto items = [](const report::RowSet& top) {
+            QStringList out;
+            const report::RowSet* level = top.find(QStringLiteral("印刷自由項目内容"));
+            for (int r = 0; level && r < level->rowCount(); ++r)
+                out << level->value(r, level->columnIndex(QStringLiteral("印刷項目1"))).toString();
+            return out;
+        };
+        QCOMPARE(items(*rowsA), QStringList{"担当"});
+        QCOMPARE(items(*rowsB), QStringList{"他系統の担当"});
+        for (const QString& t : common::customerWorkTables()) QCOMPARE(rows(f.cn, t), qint64(0));
     }
 
     void scheduleBetweenTwoDays() {

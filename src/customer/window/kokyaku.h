@@ -115,6 +115,8 @@ public:
         std::function<void(const QString& key, const QString& dayLabel, const QString& time, const QString& text)>
             scheduleChange;
         std::function<void()> settings;  // F5: kset
+        // F4 and toolbar button 5: the print dialog (printing's kprint) over the customer list.
+        std::function<void(const ui::ListView& customers)> print;
         // The print mark of the clicked row (Module2::InjiFlagUpdate).
         std::function<void(qint32& flag, qint32& itemIndex)> printMark;
         // The selected log into the floating preview; false after a reported error.

@@ -148,7 +148,7 @@ bool run(kokyaku& k, Command c, bool fromButton) {
         showOpenDialog(common::Side::Customer, fromButton);
         break;
     case Command::Print:
-        // Its window belongs to the printing part of the program.
+        if (kokyaku::hooks().print) kokyaku::hooks().print(*k.ListView1);
         break;
     case Command::Settings:
         runHook(kokyaku::hooks().settings);

@@ -1,0 +1,323 @@
+#include "conversion/import.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <sqlite3.h>
+
+#include "platform/core/settings.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/files.h"
+#include "platform/db/recordset.h"
+#include "platform/db/transaction.h"
+#include "platform/mdb/casepath.h"
+#include "platform/mdb/reader.h"
+#include "shell/catalogue.h"
+#include "shell/module1.h"
+
+namespace conversion {
+
+namespace {
+
+bool isCustomer(common::Side side) { return side == common::Side::Customer; }
+
+// A table whose AutoNumber must continue above its highest business number, so
+// that the numbers the editors give later (the row's own AutoNumber) never meet
+// an imported one.
+struct CatchUp {
+    const char* table;
+    const char* businessId;
+};
+
+// A column of 最新発番 and the business number whose highest value it records.
+struct LastNumber {
+    const char* column;
+    const char* table;
+    const char* businessId;
+};
+
+const std::vector<CatchUp>& catchUps(common::Side side) {
+    static const std::vector<CatchUp> customer{{"ユーザー", "ユーザーID"}, {"件名", "件名ID"}, {"ログ", "ログID"}};
+    static const std::vector<CatchUp> repair{{"修理", "修理ID"}, {"修理ログ", "修理ログID"}, {"修理先", "修理先ID"}};
+    return isCustomer(side) ? customer : repair;
+}
+
+const std::vector<LastNumber>& lastNumbers(common::Side side) {
+    static const std::vector<LastNumber> customer{
+        {"ユーザー", "ユーザー", "ユーザーID"},
+        {"件名", "件名", "件名ID"},
+        {"ログ", "ログ", "ログID"},
+        {"納品", "納品リスト", "納品ID"},
+        {"リース", "リースリスト", "リースID"},
+        {"ユーザー関連", "ユーザー関連ファイル", "ユーザー関連ID"},
+        {"件名関連", "件名関連ファイル", "件名関連ID"},
+        {"自由項目名", "自由項目名", "項目ID"},
+        {"予定", "予定", "予定ID"},
+        {"カスタム検索", "カスタム検索", "カスタム検索ID"},
+    };
+    static const std::vector<LastNumber> repair{
+        {"修理", "修理", "修理ID"},
+        {"ログ", "修理ログ", "修理ログID"},
+        {"詳細", "修理詳細", "詳細ID"},
+        {"修理関連", "修理関連ファイル", "修理関連ID"},
+        {"自由項目名", "自由項目名", "項目ID"},
+        {"予定", "予定", "予定ID"},
+        {"カスタム検索", "カスタム検索", "カスタム検索ID"},
+        {"担当者", "担当者", "担当ID"},
+        {"修理先", "修理先", "修理先ID"},
+    };
+    return isCustomer(side) ? customer : repair;
+}
+
+QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+// A failure while the new file is written, with the table and the old row it met.
+struct WriteError {
+    QString table;
+    QString row;  // "件名ID 7" (empty: not a row)
+    QString reason;
+};
+
+QString descriptionOf(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const db::Error*>(&e)) return d->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The highest value of a column, 0 for an empty table.
+qint64 highest(db::Connection& cn, const QString& table, const QString& column) {
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT Max(%1) as ma1 From %2").arg(bracketed(column), bracketed(table)), cn);
+    const db::Value v = rs.field(QStringLiteral("ma1"));
+    return v.isNull() ? 0 : v.toInt();
+}
+
+// Raises the table's AutoNumber so that the next row numbers above `above`. The
+// sequence only ever grows; a table without a sequence row yet gets one.
+void raiseSequence(db::Connection& cn, const QString& table, qint64 above) {
+    sqlite3* h = cn.handle();
+    auto step = [h](const char* sql, const QString& table, qint64 value) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw db::Error(db::ErrorKind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, value);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) throw db::Error(db::ErrorKind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
+    };
+    step("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2", table, above);
+    step("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+         "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
+         table, above);
+}
+
+void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r) {
+    if (r.status) r.status(QStringLiteral("データを書き込み中（") + t.part + QStringLiteral("）"));
+    const int total = int(t.rows.size());
+    if (r.progress) r.progress(0, total);
+    QStringList names, marks;
+    for (const QString& c : t.columns) {
+        names << bracketed(c);
+        marks << QStringLiteral("?");
+    }
+    QString sql;
+    if (t.overwritesRowOne) {
+        QStringList sets;
+        for (const QString& n : names) sets << n + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE %1 SET %2, [更新日時] = ? WHERE [自社ID] = 1")
+                  .arg(bracketed(t.table), sets.join(QStringLiteral(", ")));
+    } else {
+        sql = QStringLiteral("INSERT INTO %1 (%2, [更新日時]) VALUES (%3, ?)")
+                  .arg(bracketed(t.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    const qsizetype idAt = t.columns.indexOf(t.idColumn);
+    int done = 0;
+    for (const QList<db::Value>& row : t.rows) {
+        std::vector<db::Value> values(row.begin(), row.end());
+        values.emplace_back(db::nowStamp());
+        try {
+            cn.execute(sql, values);
+        } catch (const std::exception& e) {
+            const QString id = idAt >= 0 ? row.value(idAt).toString() : QString();
+            throw WriteError{t.table, idAt >= 0 ? t.idColumn + QLatin1Char(' ') + id : QString(), descriptionOf(e)};
+        }
+        if (r.progress) r.progress(++done, total);
+    }
+}
+
+// Writes every row, raises the sequences and sets 最新発番, all or nothing.
+void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& tables, const ImportRequest& r) {
+    db::Transaction tx(cn);
+    for (const NewTable& t : tables) writeTable(cn, t, r);
+    QString table;
+    try {
+        for (const CatchUp& c : catchUps(side)) {
+            table = QString::fromUtf8(c.table);
+            raiseSequence(cn, table, highest(cn, table, QString::fromUtf8(c.businessId)));
+        }
+        table = QStringLiteral("最新発番");
+        for (const LastNumber& n : lastNumbers(side)) {
+            const qint64 v = highest(cn, QString::fromUtf8(n.table), QString::fromUtf8(n.businessId));
+            const int changed = cn.execute(
+                QStringLiteral("UPDATE [最新発番] SET %1 = ?, [更新日時] = ? WHERE [発番ID] = 1")
+                    .arg(bracketed(QString::fromUtf8(n.column))),
+                {db::Value(v), db::Value(db::nowStamp())});
+            if (changed == 0)
+                throw db::Error(db::ErrorKind::Other, QStringLiteral("新しいデータファイルに発番の行がありません。"));
+        }
+    } catch (const std::exception& e) {
+        throw WriteError{table, QString(), descriptionOf(e)};
+    }
+    tx.commit();
+}
+
+// Removes a new file that did not become a whole import; its journal goes with it.
+void removeNewFile(const QString& path) {
+    try {
+        db::removeFile(path);
+    } catch (const std::exception&) {
+        QFile::remove(path);
+    }
+}
+
+QString failedText(const QString& detail) {
+    return QStringLiteral("コンバートできませんでした。新しいデータは作成していません。\r\n") + detail;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- previous installation
+
+std::vector<PreviousDataFile> previousDataFiles(common::Side side, const QString& installFolder) {
+    const QString path = mdb::resolveCaseInsensitive(installFolder, QStringLiteral("main.mdb"));
+    if (path.isEmpty())
+        throw db::Error(db::ErrorKind::FileMissing,
+                        QStringLiteral("指定されたフォルダに前のバージョンのデータ一覧（main.mdb）がありません。"));
+    const auto reader = mdb::openPreviousVersionFile(path);
+    const bool customer = isCustomer(side);
+    std::vector<PreviousDataFile> out;
+    for (const mdb::Row& r : reader->rows(customer ? u"使用者" : u"修理")) {
+        PreviousDataFile f;
+        f.no = r.text(customer ? u"使用者No" : u"修理No");
+        f.name = r.text(customer ? u"使用者名" : u"修理名");
+        // The previous version checked only the first ten characters.
+        f.lockPassword = r.text(u"ﾊﾟｽﾜｰﾄﾞ").left(10);
+        out.push_back(f);
+    }
+    return out;
+}
+
+QString previousDataFilePath(common::Side side, const QString& installFolder, const QString& dataName) {
+    if (dataName.isEmpty()) return {};
+    const QString folder = isCustomer(side) ? QStringLiteral("varlt/") : QStringLiteral("care/");
+    return mdb::resolveCaseInsensitive(installFolder, folder + dataName + QStringLiteral(".mdb"));
+}
+
+// ---------------------------------------------------------------- the new data name
+
+NameProblem checkNewDataName(common::Side side, const QString& name) {
+    if (name.isEmpty()) return NameProblem::Empty;
+    if (!Module1::isPlainDataName(name)) return NameProblem::Characters;
+    db::Recordset rs;
+    rs.open(QStringLiteral("select [ﾃﾞｰﾀ] from main where 種類 = ?"), Module1::CatalogueConnection(),
+            {Module1::dataKindText(side)});
+    for (; !rs.eof(); rs.moveNext())
+        if (rs.field(QStringLiteral("ﾃﾞｰﾀ")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return NameProblem::Clash;
+    // A file of that name (or a journal left of one), in any letter case, is
+    // never replaced: another system may have made it, or its row was removed.
+    const QString file = name + QStringLiteral(".mdb");
+    const QStringList entries = QDir(Module1::dataFolder(side)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries)
+        if (e.compare(file, Qt::CaseInsensitive) == 0 || e.startsWith(file + QLatin1Char('-'), Qt::CaseInsensitive))
+            return NameProblem::Clash;
+    return NameProblem::None;
+}
+
+QString nameProblemText(NameProblem problem) {
+    switch (problem) {
+    case NameProblem::None: return {};
+    case NameProblem::Empty: return QStringLiteral("データ名は空白禁止です。");
+    case NameProblem::Characters: return Module1::dataNameCharactersText();
+    case NameProblem::Clash: return QStringLiteral("同じデータ名が存在します。");
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- the import
+
+ImportResult importPreviousVersion(const ImportRequest& r) {
+    ImportResult result;
+    auto say = [&r](const QString& s) {
+        if (r.status) r.status(s);
+    };
+
+    // The name first: nothing is made under a name that is taken or unusable.
+    try {
+        if (const NameProblem p = checkNewDataName(r.side, r.newDataName); p != NameProblem::None) {
+            result.message = nameProblemText(p);
+            return result;
+        }
+    } catch (const std::exception& e) {
+        result.message = failedText(descriptionOf(e));
+        return result;
+    }
+
+    // The old file is read and mapped whole before anything is made, so a missing,
+    // damaged or foreign file leaves nothing behind.
+    std::vector<NewTable> tables;
+    try {
+        say(QStringLiteral("データを読み込み中"));
+        const QString oldPath = previousDataFilePath(r.side, r.installFolder, r.oldDataName);
+        if (oldPath.isEmpty())
+            throw db::Error(db::ErrorKind::FileMissing,
+                            QStringLiteral("前のバージョンのデータファイルが見つかりません。（%1.mdb）").arg(r.oldDataName));
+        const auto old = mdb::openPreviousVersionFile(oldPath);
+        tables = isCustomer(r.side) ? customerImportRows(*old) : repairImportRows(*old);
+    } catch (const std::exception& e) {
+        say(QString());
+        result.message = failedText(descriptionOf(e));
+        return result;
+    }
+
+    say(QStringLiteral("データを作成中"));
+    const QString path = Module1::dataFilePath(r.side, r.newDataName);
+    try {
+        QDir().mkpath(Module1::dataFolder(r.side));
+        db::copyNewFile(Module1::templatePath(r.side), path);  // never over an existing file
+    } catch (const std::exception& e) {
+        say(QString());
+        result.message = failedText(descriptionOf(e));
+        return result;
+    }
+
+    QString detail;
+    try {
+        {
+            db::Connection cn;
+            cn.open(path, core::databasePassword(), db::Connection::Mode::Exclusive);
+            fill(cn, r.side, tables, r);
+        }
+        // Registered only once the file holds the whole import.
+        Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
+        say(QString());
+        result.ok = true;
+        result.path = path;
+        return result;
+    } catch (const WriteError& e) {
+        detail = QStringLiteral("「%1」").arg(e.table);
+        if (!e.row.isEmpty()) detail += QStringLiteral("（%1）").arg(e.row);
+        detail += QStringLiteral("の書き込みに失敗しました。\r\n") + e.reason;
+    } catch (const std::exception& e) {
+        detail = descriptionOf(e);
+    }
+    removeNewFile(path);
+    say(QString());
+    result.message = failedText(detail);
+    return result;
+}
+
+}  // namespace conversion

@@ -1,0 +1,387 @@
+// Importing the previous version's customer and repair data files, served by a
+// fake installation: what the new file and the catalogue hold afterwards, the
+// numbering that follows, and failures that must leave nothing behind.
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <memory>
+
+#include "common/datacore.h"
+#include "conversiontest.h"
+#include "common/sides.h"
+#include "conversion/import.h"
+#include "platform/core/passwordhash.h"
+#include "platform/core/programfolder.h"
+#include "platform/core/settings.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "shell/catalogue.h"
+#include "shell/module1.h"
+#include "support/fakemdbreader.h"
+#include "support/fixture.h"
+#include "support/testmain.h"
+
+using conversiontest::count;
+using conversiontest::rows;
+
+namespace {
+
+const QString kCustomer = QStringLiteral("顧客管理");
+const QString kRepair = QStringLiteral("修理管理");
+
+// A program folder with its catalogue open and no data file listed.
+struct Shop {
+    testsupport::ProgramFolder folder;
+    Shop() {
+        Module1::MainCn = std::make_unique<db::Connection>();
+        Module1::MainCn->open(core::programPath(QStringLiteral("main.mdb")), core::databasePassword());
+        Module1::MainCn->execute(QStringLiteral("DELETE FROM main WHERE 種類 = '顧客管理' OR 種類 = '修理管理'"));
+    }
+    ~Shop() { Module1::MainCn.reset(); }
+
+    void list(const QString& kind, const QString& name) {
+        Module1::MainCn->execute(QStringLiteral("INSERT INTO main (種類, ﾃﾞｰﾀ) VALUES (?, ?)"), {kind, name});
+    }
+    // The catalogue's data rows as "kind|name|password".
+    QStringList catalogue() {
+        return rows(*Module1::MainCn, QStringLiteral("SELECT 種類, データ, パスワード FROM main WHERE 種類 IN "
+                                                        "('顧客管理', '修理管理') ORDER BY [No]"));
+    }
+    // Every file in a data folder.
+    static QStringList files(common::Side side) {
+        return QDir(Module1::dataFolder(side)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+// The previous version's customer table with its free items 01 to 05.
+const QStringList kOldUserColumns{
+    "ユーザーID", "表示ふりがな", "表示名", "ユーザー名フリガナ", "ユーザー名", "自宅TEL", "自宅FAX", "自宅住所",
+    "会社名フリガナ", "会社名", "部署", "会社TEL", "会社FAX", "会社住所", "E-MAIL", "URL", "備考",
+    "自由項目01", "自由項目02", "自由項目03", "自由項目04", "自由項目05"};
+
+QStringList oldUser(const QString& id, const QString& name, const QStringList& free = {}) {
+    QStringList r{id, "ﾔﾏﾀﾞ", name, "ﾀﾛｳ", "太郎", "03-1", "03-2", "東京都", "ｶﾌﾞ", "株式会社" + name, "営業",
+                  "03-3", "03-4", "千代田区", "a@b.jp", "http://a", QString()};
+    for (int k = 0; k < 5; ++k) r << free.value(k);
+    return r;
+}
+
+// A customer file "店A" of the previous version: customers 9, 3 and 5 (stored out
+// of order), subjects and logs with orphans of both, five free-item names.
+void fillCustomerFile(testsupport::FakeMdbReader& f) {
+    f.table("ユーザー", kOldUserColumns,
+            {oldUser("9", "九", {QString(), QString(), QString(), QString(), ""}),
+             oldUser("3", "三", {"A1", "A2", QString(), "A4", ""}), oldUser("5", "五")});
+    f.table("件名", {"ユーザーID", "件名ID", "登録日", "件名", "備考", "判定"},
+            {{"3", "2", "2003/04/05", "二件目", "b", "完了"},
+             {"3", "1", "2003/04/01", "一件目", QString(), "続行"},
+             {"9", "4", "2004/01/01", "九の件", "", "続行"},
+             {"7", "5", "2004/02/02", "親なし", "", "続行"}});
+    f.table("ログ", {"ユーザーID", "件名ID", "ログID", "登録日", "記録者", "ログ"},
+            {{"3", "1", "2", "2003/04/02", "田中", "二行\r\n目"},
+             {"3", "1", "1", "2003/04/01", "田中", "最初"},
+             {"9", "4", "3", "2004/01/02", "鈴木", "九"},
+             {"7", "5", "4", "2004/02/03", "鈴木", "件名が親なし"},
+             {"3", "99", "5", "2004/02/03", "鈴木", "件名なし"}});
+    f.table("設定", {"項目01", "項目02", "項目03", "項目04", "項目05"}, {{"色", "", QString(), "型", "メモ"}});
+}
+
+const QStringList kOldRepairColumns{
+    "修理ID", "判定", "受付日", "お客様名", "会社名", "会社TEL", "会社住所", "自宅TEL", "自宅住所", "メーカー名",
+    "型番", "ｼﾘｱﾙ", "付属品", "担当者", "見積納期", "故障内容", "メーカー受付番号", "修理処置内容", "交換部品",
+    "有償無償", "仕切", "売値", "入金", "自由項目01", "自由項目02", "自由項目03"};
+
+// A repair file "修A": repairs 9, 1, 5, their logs and an orphan log, three
+// free-item names, one destination and the shop's details.
+void fillRepairFile(testsupport::FakeMdbReader& f) {
+    f.table("修理", kOldRepairColumns,
+            {{"9", "続行", "2005/01/09", "客九", "九社", "06-1", "大阪", "06-2", "堺", "メーカーX", "M9", "S9", "箱",
+              "佐藤", "7", "壊れた", "R9", "交換", QString(), "有償", QString(), QString(), "未入", QString(), "x", ""},
+             {"1", "完了", "2005/01/01", "客一", "", "", "", "", "", "メーカーY", "M1", "S1", "", "佐藤", "", "",
+              "", "", "ベルト", "無償", "1200", "1800.5", "済み", QString(), QString(), QString()},
+             {"5", "続行", "2005/01/05", "客五", "", "", "", "", "", "", "", "", "", "", "", "", "", "", QString(),
+              "", QString(), QString(), "", QString(), QString(), QString()}});
+    f.table("修理ログ", {"修理ID", "修理ログID", "記録日", "記録者", "ログ"},
+            {{"1", "2", "2005/01/03", "佐藤", "部品待ち"},
+             {"1", "1", "2005/01/02", "佐藤", "受付"},
+             {"9", "3", "2005/01/10", "鈴木", "見積"},
+             {"4", "4", "2005/01/11", "鈴木", "親なし"}});
+    f.table("設定", {"項目01", "項目02", "項目03"}, {{"a", "b", ""}});
+    f.table("修理先", {"修理先ID", "メーカー名", "住所", "TEL", "FAX", "E-MAIL", "担当者", "処理方法", "決済方法", "備考"},
+            {{"7", "メーカーX", "横浜", "045-1", "045-2", "x@y.jp", "山本", "引取", "振込", "メモ"}});
+    f.table("自社", {"自社名", "自社住所", "自社TEL", "自社FAX", "自社MAIL", "自社URL"},
+            {{"旧店", "旧住所", "011", "012", "old@shop.jp", QString()}});
+}
+
+conversion::ImportRequest request(common::Side side, const QString& folder, const QString& oldName,
+                                  const QString& newName, const QString& lock = {}) {
+    conversion::ImportRequest r;
+    r.side = side;
+    r.installFolder = folder;
+    r.oldDataName = oldName;
+    r.newDataName = newName;
+    r.oldLockPassword = lock;
+    return r;
+}
+
+}  // namespace
+
+class ImportTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void customerImportKeepsNumbersAndLinks() {
+        Shop shop;
+        QVERIFY2(shop.folder.isValid(), qPrintable(shop.folder.errorString()));
+        testsupport::FakePreviousInstallation old;
+        fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+        auto r = request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"));
+        QStringList statuses;
+        int lastValue = -1, lastMax = -1;
+        r.status = [&](const QString& s) { statuses << s; };
+        r.progress = [&](int v, int m) { lastValue = v, lastMax = m; };
+
+        const auto res = conversion::importPreviousVersion(r);
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QCOMPARE(res.path, Module1::dataFilePath(common::Side::Customer, QStringLiteral("店A")));
+        QCOMPARE(shop.catalogue(), QStringList{QStringLiteral("顧客管理|店A|<null>")});
+        QVERIFY(statuses.contains(QStringLiteral("データを書き込み中（ユーザー）")));
+        QVERIFY(statuses.contains(QStringLiteral("データを書き込み中（自由項目名）")));
+        QCOMPARE(statuses.last(), QString());
+        QCOMPARE(lastValue, 5);  // the five free-item names were the last table
+        QCOMPARE(lastMax, 5);
+
+        db::Connection cn;
+        cn.open(res.path, core::databasePassword());
+        QCOMPARE(rows(cn, "SELECT ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, 会社名, 備考, Y印字 "
+                             "FROM ユーザー ORDER BY ユーザー更新ID"),
+                 QStringList({"3|0|ﾔﾏﾀﾞ|三|株式会社三||1", "5|0|ﾔﾏﾀﾞ|五|株式会社五||1",
+                              "9|0|ﾔﾏﾀﾞ|九|株式会社九||1"}));
+        // Subjects and logs follow their parents in order; orphans stay behind.
+        QCOMPARE(rows(cn, "SELECT ユーザーID, 件名ID, 件名識別ID, 登録日, 件名, 備考, 判定 FROM 件名 ORDER BY 件名更新ID"),
+                 QStringList({"3|1|0|2003/04/01|一件目||続行", "3|2|0|2003/04/05|二件目|b|完了",
+                              "9|4|0|2004/01/01|九の件||続行"}));
+        QCOMPARE(rows(cn, "SELECT ユーザーID, 件名ID, ログID, ログ識別ID, 記録者, Rログ FROM ログ ORDER BY ログ更新ID"),
+                 QStringList({"3|1|1|0|田中|最初", "3|1|2|0|田中|二行\r\n目", "9|4|3|0|鈴木|九"}));
+        // Contents of the non-empty free items only, then one template row per item.
+        QCOMPARE(rows(cn, "SELECT ユーザーID, ユーザー識別ID, 項目ID, 内容識別ID, 項目内容 FROM 項目内容 "
+                             "ORDER BY 項目内容更新ID"),
+                 QStringList({"3|0|1|0|A1", "3|0|2|0|A2", "3|0|4|0|A4", "0|0|1|0|", "0|0|2|0|", "0|0|3|0|",
+                              "0|0|4|0|", "0|0|5|0|"}));
+        QCOMPARE(rows(cn, "SELECT 項目ID, 項目識別ID, 項目名, 順位, 通常表示, 印字表示 FROM 自由項目名 ORDER BY 項目更新ID"),
+                 QStringList({"1|0|色|1|する|する", "2|0||2|する|する", "3|0||3|する|する", "4|0|型|4|する|する",
+                              "5|0|メモ|5|する|する"}));
+        QCOMPARE(count(cn, "SELECT count(*) FROM ユーザー WHERE 更新日時 IS NULL"), 0);
+        QCOMPARE(rows(cn, "SELECT ユーザー, 件名, ログ, 納品, リース, ユーザー関連, 件名関連, 自由項目名, 予定, カスタム検索 "
+                             "FROM 最新発番 WHERE 発番ID = 1"),
+                 QStringList{"9|4|3|0|0|0|0|5|0|0"});
+
+        // The next customer, subject and log entered number above every imported one.
+        cn.execute(QStringLiteral("INSERT INTO ユーザー (表示名) VALUES ('新客')"));
+        QCOMPARE(common::numberNewRow(cn, common::customerSide(), 1), 10);
+        cn.execute(QStringLiteral("INSERT INTO 件名 (ユーザーID, 件名) VALUES (10, '新件')"));
+        QCOMPARE(common::numberNewRow(cn, common::customerSide(), 2), 5);
+        cn.execute(QStringLiteral("INSERT INTO ログ (ユーザーID, 件名ID) VALUES (10, 5)"));
+        QCOMPARE(common::numberNewRow(cn, common::customerSide(), 3), 4);
+        // No placeholder row was left anywhere.
+        QCOMPARE(count(cn, "SELECT count(*) FROM ユーザー WHERE ユーザーID = 0 OR ユーザーID IS NULL"), 0);
+    }
+
+    void repairImportMapsAndComposes() {
+        Shop shop;
+        QVERIFY2(shop.folder.isValid(), qPrintable(shop.folder.errorString()));
+        // The installation's folders come in other letter cases from a Windows disk.
+        testsupport::FakePreviousInstallation old(QStringLiteral("VARLT"), QStringLiteral("Care"),
+                                                  QStringLiteral("MAIN.MDB"));
+        fillRepairFile(old.repairFile(QStringLiteral("修A")));
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Repair, old.folder(), QStringLiteral("修A"), QStringLiteral("修理A")));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QCOMPARE(shop.catalogue(), QStringList{QStringLiteral("修理管理|修理A|<null>")});
+        QCOMPARE(Shop::files(common::Side::Repair), QStringList{QStringLiteral("修理A.mdb")});
+
+        db::Connection cn;
+        cn.open(res.path, core::databasePassword());
+        QCOMPARE(rows(cn, "SELECT 修理ID, 修理識別ID, 区分, 状況, 受付日, 受付者, お客様名, 品名, 型番, シリアル, 担当者, "
+                             "受付番号, 有無償, 処置内容, 入金, 仕切, 売値 FROM 修理 ORDER BY 修理更新ID"),
+                 QStringList({"1|0|持込|完了|2005/01/01||客一||M1|S1|佐藤||無償||済み|0|0",
+                              "5|0|持込|続行|2005/01/05||客五|||||||||0|0",
+                              "9|0|持込|続行|2005/01/09||客九||M9|S9|佐藤|R9|有償|交換|未入|0|0"}));
+        QCOMPARE(rows(cn, "SELECT 会社名, 会社TEL, 会社住所, 自宅TEL, 自宅住所, メーカー名, 付属品, 見積納期, 故障内容 "
+                             "FROM 修理 WHERE 修理ID = 9"),
+                 QStringList{"九社|06-1|大阪|06-2|堺|メーカーX|箱|7|壊れた"});
+        // Parts text, cost and price survive as three labelled lines, also when empty.
+        QCOMPARE(rows(cn, "SELECT 備考 FROM 修理 ORDER BY 修理ID"),
+                 QStringList({"交換部品:ベルト\r\n仕切:1200\r\n売値:1800.5", "交換部品:\r\n仕切:\r\n売値:",
+                              "交換部品:\r\n仕切:\r\n売値:"}));
+        QCOMPARE(count(cn, "SELECT count(*) FROM 修理詳細"), 0);
+        QCOMPARE(rows(cn, "SELECT 修理ID, 修理ログID, 修理ログ識別ID, 記録日, ログ FROM 修理ログ ORDER BY 修理ログ更新ID"),
+                 QStringList({"1|1|0|2005/01/02|受付", "1|2|0|2005/01/03|部品待ち", "9|3|0|2005/01/10|見積"}));
+        QCOMPARE(rows(cn, "SELECT 修理ID, 修理識別ID, 項目ID, 項目内容 FROM 項目内容 ORDER BY 項目内容更新ID"),
+                 QStringList({"9|0|2|x", "0|0|1|", "0|0|2|", "0|0|3|"}));
+        QCOMPARE(rows(cn, "SELECT 項目ID, 項目名, 順位, 通常表示, 印字表示 FROM 自由項目名 ORDER BY 項目更新ID"),
+                 QStringList({"1|a|1|する|する", "2|b|2|する|する", "3||3|する|する"}));
+        QCOMPARE(rows(cn, "SELECT 修理先ID, 修理先識別ID, メーカー名, 住所, TEL, FAX, [E-MAIL], 担当者, 処理方法, 決済方法, 備考 "
+                             "FROM 修理先"),
+                 QStringList{"7|0|メーカーX|横浜|045-1|045-2|x@y.jp|山本|引取|振込|メモ"});
+        QCOMPARE(rows(cn, "SELECT 自社ID, 自社名, 自社住所, 自社TEL, 自社FAX, 自社MAIL, 自社URL FROM 自社"),
+                 QStringList{"1|旧店|旧住所|011|012|old@shop.jp|"});
+        QCOMPARE(rows(cn, "SELECT 修理, ログ, 詳細, 修理関連, 自由項目名, 予定, カスタム検索, 担当者, 修理先 FROM 最新発番"),
+                 QStringList{"9|3|0|0|3|0|0|0|7"});
+
+        cn.execute(QStringLiteral("INSERT INTO 修理 (お客様名) VALUES ('新客')"));
+        QCOMPARE(common::numberNewRow(cn, common::repairSide(), 1), 10);
+    }
+
+    // The window runs the import on a worker thread (ui::runLongWork), with the
+    // catalogue connection made on the window's thread.
+    void runsOnAWorkerThread() {
+        Shop shop;
+        testsupport::FakePreviousInstallation old;
+        fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+        auto r = request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"));
+        QStringList statuses;
+        r.status = [&](const QString& s) { statuses << s; };
+        conversion::ImportResult res;
+        std::unique_ptr<QThread> worker(QThread::create([&] { res = conversion::importPreviousVersion(r); }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QVERIFY(statuses.contains(QStringLiteral("データを書き込み中（ログ）")));
+        QCOMPARE(shop.catalogue(), QStringList{QStringLiteral("顧客管理|店A|<null>")});
+        db::Connection cn;
+        cn.open(res.path, core::databasePassword());
+        QCOMPARE(count(cn, "SELECT count(*) FROM ログ"), 3);
+    }
+
+    void lockPasswordIsStoredAsItsHash() {
+        Shop shop;
+        testsupport::FakePreviousInstallation old;
+        fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+        const QString lock = QStringLiteral("Kagi01");
+        QVERIFY(conversion::importPreviousVersion(
+                    request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"), lock))
+                    .ok);
+        const QString stored = rows(*Module1::MainCn, "SELECT パスワード FROM main WHERE データ = '店A'").value(0);
+        QVERIFY(!stored.contains(lock));
+        QVERIFY(core::passwordMatches(stored, lock));
+        QVERIFY(!core::passwordMatches(stored, QStringLiteral("kagi01")));
+    }
+
+    // Whatever fails, the new file, its journal and its catalogue row are gone and
+    // the message says what failed.
+    void failureLeavesNothing_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("log number that is no number, midway") << "badLog" << "「ログ」（ログID x）の書き込みに失敗しました。";
+        QTest::newRow("text too long for its column") << "longDate" << "「件名」（件名ID 1）";
+        QTest::newRow("old file missing") << "missing" << "前のバージョンのデータファイルが見つかりません。";
+        QTest::newRow("old file damaged") << "damaged" << "ファイルが壊れているか";
+        QTest::newRow("other database password") << "password" << "データベースのパスワードが違う";
+        QTest::newRow("old column missing") << "noItemNames" << "列「項目01」が見つかりません。";
+    }
+    void failureLeavesNothing() {
+        QFETCH(QString, fault);
+        QFETCH(QString, says);
+        Shop shop;
+        testsupport::FakePreviousInstallation old;
+        if (fault == "damaged") {
+            old.addDamagedFile(QStringLiteral("varlt/店A.mdb"));
+        } else if (fault != "missing") {
+            auto& f = old.customerFile(QStringLiteral("店A"));
+            fillCustomerFile(f);
+            if (fault == "badLog")
+                f.table("ログ", {"ユーザーID", "件名ID", "ログID", "登録日", "記録者", "ログ"},
+                        {{"3", "1", "1", "", "", ""}, {"3", "1", "x", "", "", ""}});
+            if (fault == "longDate")
+                f.table("件名", {"ユーザーID", "件名ID", "登録日", "件名", "備考", "判定"},
+                        {{"3", "1", "2003/04/01 12:30:00", "", "", ""}});
+            if (fault == "password") old.setDatabasePassword(QStringLiteral("別のパスワード"));
+            if (fault == "noItemNames") f.table("設定", {"別"}, {{"x"}});
+        }
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"), "k"));
+        QVERIFY(!res.ok);
+        QVERIFY2(res.message.startsWith(QStringLiteral("コンバートできませんでした。")), qPrintable(res.message));
+        QVERIFY2(res.message.contains(says), qPrintable(res.message));
+        QCOMPARE(Shop::files(common::Side::Customer), QStringList());
+        QCOMPARE(shop.catalogue(), QStringList());
+    }
+
+    void newNameIsCheckedFirst_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("free") << "新店" << int(conversion::NameProblem::None);
+        QTest::newRow("same name as a repair file") << "修B" << int(conversion::NameProblem::None);
+        QTest::newRow("empty") << "" << int(conversion::NameProblem::Empty);
+        QTest::newRow("path separator") << "a/b" << int(conversion::NameProblem::Characters);
+        QTest::newRow("backslash") << "a\\b" << int(conversion::NameProblem::Characters);
+        QTest::newRow("dots alone") << ".." << int(conversion::NameProblem::Characters);
+        QTest::newRow("listed") << "店B" << int(conversion::NameProblem::Clash);
+        QTest::newRow("listed, other letter case") << "shop" << int(conversion::NameProblem::Clash);
+        QTest::newRow("unlisted file on disk") << "stray" << int(conversion::NameProblem::Clash);
+        QTest::newRow("unlisted journal on disk") << "left" << int(conversion::NameProblem::Clash);
+    }
+    void newNameIsCheckedFirst() {
+        QFETCH(QString, name);
+        QFETCH(int, problem);
+        Shop shop;
+        shop.list(kCustomer, QStringLiteral("店B"));
+        shop.list(kCustomer, QStringLiteral("SHOP"));
+        shop.list(kRepair, QStringLiteral("修B"));
+        const QString folder = Module1::dataFolder(common::Side::Customer);
+        for (const char* f : {"Stray.MDB", "left.mdb-journal"}) {
+            QFile file(folder + QLatin1Char('/') + QString::fromUtf8(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        QCOMPARE(int(conversion::checkNewDataName(common::Side::Customer, name)), problem);
+        if (problem == int(conversion::NameProblem::None)) return;
+
+        // The import refuses the name before anything is made or replaced.
+        testsupport::FakePreviousInstallation old;
+        fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Customer, old.folder(), QStringLiteral("店A"), name));
+        QVERIFY(!res.ok);
+        QCOMPARE(res.message, conversion::nameProblemText(conversion::NameProblem(problem)));
+        QCOMPARE(Shop::files(common::Side::Customer), QStringList({"Stray.MDB", "left.mdb-journal"}));
+        QFile kept(folder + QStringLiteral("/Stray.MDB"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+        QCOMPARE(shop.catalogue().size(), 3);
+    }
+
+    void previousCatalogueListsDataFiles() {
+        Shop shop;
+        testsupport::FakePreviousInstallation old(QStringLiteral("varlt"), QStringLiteral("care"),
+                                                  QStringLiteral("Main.mdb"));
+        old.catalogue()
+            .table("使用者", {"使用者No", "使用者名", "ﾊﾟｽﾜｰﾄﾞ"},
+                   {{"2", "店B", "abcdefghijKL"}, {"1", "店A", QString()}, {"3", "店C", ""}})
+            .table("修理", {"修理No", "修理名", "ﾊﾟｽﾜｰﾄﾞ"}, {{"1", "修A", "Pw"}});
+        const auto customers = conversion::previousDataFiles(common::Side::Customer, old.folder());
+        QCOMPARE(customers.size(), size_t(3));
+        QCOMPARE(customers[0].no, QStringLiteral("2"));
+        QCOMPARE(customers[0].name, QStringLiteral("店B"));
+        QCOMPARE(customers[0].lockPassword, QStringLiteral("abcdefghij"));  // the first ten characters
+        QCOMPARE(customers[1].lockPassword, QString(""));
+        QCOMPARE(customers[2].lockPassword, QString(""));
+        const auto repairs = conversion::previousDataFiles(common::Side::Repair, old.folder());
+        QCOMPARE(repairs.size(), size_t(1));
+        QCOMPARE(repairs[0].name, QStringLiteral("修A"));
+        QCOMPARE(repairs[0].lockPassword, QStringLiteral("Pw"));
+
+        // A folder without the catalogue says so.
+        QTemporaryDir empty;
+        try {
+            conversion::previousDataFiles(common::Side::Customer, empty.path() + QLatin1Char('/'));
+            QFAIL("listed a folder without a catalogue");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("main.mdb")), qPrintable(e.description()));
+        }
+    }
+};
+
+VARLO_TEST(ImportTest)
+#include "import_test.moc"

@@ -1,0 +1,334 @@
+// The customer print dialog driven from the customer window as a person drives it:
+// F4 or the toolbar, the pages, options and boxes, a print button; checked by the
+// preview's pages (read back from PDF), the messages shown and the work tables.
+#include <QDate>
+#include <QTemporaryDir>
+
+#include "common/recordeditor.h"
+#include "common/worktables.h"
+#include "customer/records/kset.h"
+#include "customer/window/kokyaku_fixture.h"
+#include "platform/report/preview.h"
+#include "platform/ui/msgbox.h"
+#include "printing/kprint.h"
+#include "printing/pdftext.h"
+#include "support/testmain.h"
+
+using kwin::Shop;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+
+QString stored(const QDate& d) {
+    static const char* const days[] = {"月", "火", "水", "木", "金", "土", "日"};
+    return d.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("(") + QString::fromUtf8(days[d.dayOfWeek() - 1]) +
+           QStringLiteral(")");
+}
+
+// A shop with customers of several readings (one not marked for printing), free
+// items, a delivery whose lease ends this month, an open and a completed subject
+// with logs, and a few days of schedule.
+QStringList shopRows() {
+    const QString month = kToday.toString(QStringLiteral("yyyy/MM/"));
+    return {
+        "INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, 自宅住所, Y印字) VALUES "
+        "(1, 0, 'ﾔﾏﾀﾞｼｮｳﾃﾝ', '山田商店', '東京都千代田区', 1)",
+        "INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES (2, 0, 'ｱｵｷ', '青木商店', 1)",
+        "INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES (3, 0, 'ﾗｲｵﾝ', 'ライオン堂', 1)",
+        "INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES (4, 0, 'あさひ', '旭電機', 1)",
+        "INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES (5, 0, 'ｶｸｼ', '載せない客', 0)",
+        "INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES (6, 0, '12ｺﾞｳ', '十二号店', 1)",
+        "INSERT INTO 自由項目名 (項目ID, 項目識別ID, 項目名, 順位, 通常表示, 印字表示) VALUES (1, 0, '担当', 1, 'する', 'する')",
+        "INSERT INTO 自由項目名 (項目ID, 項目識別ID, 項目名, 順位, 通常表示, 印字表示) VALUES (2, 0, '地区', 2, 'する', 'しない')",
+        "INSERT INTO 項目内容 (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 項目ID, 内容識別ID, 項目内容) VALUES (1, 0, 1, 0, '佐藤')",
+        "INSERT INTO 項目内容 (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 項目ID, 内容識別ID, 項目内容) VALUES (1, 0, 2, 0, '北区')",
+        "INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, 品名, 売値) VALUES "
+        "(1, 0, 1, '2024/04/01(月)', '複合機', 450000)",
+        "INSERT INTO リースリスト (ﾘｰｽID, ﾘｰｽ識別ID, 納品ID, ﾕｰｻﾞｰID, ﾘｰｽ名, 終了日, 月々支払) VALUES "
+        "(1, 0, 1, 1, '五年リース', '" + month + "15(x)', 12000)",
+        "INSERT INTO 件名 (件名ID, 件名識別ID, ﾕｰｻﾞｰID, 登録日, 件名, 判定, K印字) VALUES "
+        "(1, 0, 1, '2026/03/01(日)', '入替の相談', '続行', 1)",
+        "INSERT INTO 件名 (件名ID, 件名識別ID, ﾕｰｻﾞｰID, 登録日, 件名, 判定, K印字) VALUES "
+        "(2, 0, 1, '2026/02/01(日)', '済んだ修理', '完了', 1)",
+        "INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ﾕｰｻﾞｰID, 登録日, 記録者, Rログ) VALUES "
+        "(1, 0, 1, 1, '2026/03/02(月)', '鈴木', '見積を送付')",
+        "INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ﾕｰｻﾞｰID, 登録日, 記録者, Rログ) VALUES "
+        "(2, 0, 2, 1, '2026/02/02(月)', '鈴木', '完了の記録')",
+        "INSERT INTO 予定 (予定ID, 日付, 時刻, 予定) VALUES (1, '" + stored(kToday) + "', '09:00', '朝礼')",
+        "INSERT INTO 予定 (予定ID, 日付, 時刻, 予定) VALUES (2, '" + stored(kToday.addDays(1)) + "', '10:00', '点検')",
+        "INSERT INTO 予定 (予定ID, 日付, 時刻, 予定) VALUES (3, '" + stored(kToday.addDays(40)) + "', '10:00', '範囲外')",
+    };
+}
+
+struct Printing : Shop {
+    QTemporaryDir dir;
+    int previews = 0;
+    QString caption;  // the last preview's window caption
+    QString text;     // the last preview's pages
+    QString pdf;      // and their PDF file
+
+    // exclusive: opened with the open dialog's 他接続不可 ticked.
+    explicit Printing(bool exclusive = false) {
+        printing::registerKokyakuPrint(kokyaku::hooks().print);
+        Shop::exec(add(QStringLiteral("店")), shopRows());
+        shell::openDopenFromMenu(0);
+        dopen::instance().ChkDB->setChecked(exclusive);
+        dopen::instance().Command1->click();
+        // Every preview is read as printed and closed, as the user closes it.
+        ui::testing::onEveryModal<report::Preview>([this](report::Preview& p) {
+            ++previews;
+            caption = p.caption();
+            pdf = dir.filePath(QStringLiteral("preview%1.pdf").arg(previews));
+            report::writePdf(p.document(), pdf);
+            text = pdftest::fileText(pdf);
+            p.unload();
+        });
+    }
+    kokyaku& window() { return kokyaku::instance(); }
+
+    // The や row of the index tree (山田商店), then F4 in the customer list with the
+    // customer of ﾕｰｻﾞｰID `id` selected.
+    kprint& open(int id = 1) {
+        kokyaku& k = window();
+        for (int i = 1; i <= k.TreeView1->count(); ++i)
+            if (k.TreeView1->node(i).text() == "や行") k.TreeView1_NodeClick(k.TreeView1->node(i));
+        for (int i = 1; i <= k.ListView1->count(); ++i)
+            if (common::splitKey(k.ListView1->item(i).key()).value(2) == QString::number(id))
+                k.ListView1->item(i).setSelected();
+        QTest::keyClick(k.ListView1, Qt::Key_F4);
+        return kprint::instance();
+    }
+
+    bool workTablesEmpty() {
+        for (const QString& t : common::customerWorkTables())
+            if (kwin::cell("SELECT count(*) AS n FROM " + t, "n").toInt() != 0) return false;
+        return true;
+    }
+    QStringList prompts() const {
+        QStringList out;
+        for (const auto& m : ui::testing::messages()) out << m.prompt;
+        return out;
+    }
+};
+
+QCheckBox* box(kprint& f, const QString& name) {
+    if (name == "Check3") return f.Check3;
+    const int i = name.mid(7, name.size() - 8).toInt();
+    return name.startsWith("Check1") ? f.Check1[static_cast<size_t>(i)] : f.Check2[static_cast<size_t>(i)];
+}
+
+QStringList kanaRowsExcept(const QList<int>& kept) {
+    QStringList out;
+    for (int i = 0; i < 12; ++i)
+        if (!kept.contains(i)) out << QString("Check2(%1)").arg(i);
+    return out;
+}
+
+}  // namespace
+
+class KprintTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ui::testing::reset(); }
+
+    void f4AndTheToolbarOpenTheDialog() {
+        Printing p;
+        p.open();
+        QCOMPARE(ui::testing::modalForms(), QStringList{"kprint"});
+        kprint& f = kprint::instance();
+        QCOMPARE(f.caption(), QString("印刷"));
+        QCOMPARE(f.SSTab1->tabText(0) + f.SSTab1->tabText(1) + f.SSTab1->tabText(2), QString("顧客印刷件名印刷その他リスト"));
+        QVERIFY(f.Option1[0]->isChecked() && f.Option2[0]->isChecked() && f.Option7[0]->isChecked());
+        for (QCheckBox* b : f.Check1) QVERIFY(b->isChecked());
+        for (QCheckBox* b : f.Check2) QVERIFY(b->isChecked());
+        QVERIFY(f.Check3->isChecked());
+        QVERIFY(f.Frame[0]->isEnabled() && !f.Frame[1]->isEnabled());
+        QCOMPARE(f.Command1->text(), QString("印刷プレビュー　＆　印刷"));
+        f.Command5->click();
+        QVERIFY(!kprint::loaded());
+        p.window().Toolbar1->click(5);
+        QCOMPARE(ui::testing::modalForms(), (QStringList{"kprint", "kprint"}));
+        QVERIFY(kprint::loaded());
+    }
+
+    void optionsAndBoxesFollowEachOther() {
+        Printing p;
+        kprint& f = p.open();
+        f.Option1[1]->click();
+        QVERIFY(!f.Frame[0]->isEnabled() && f.Frame[1]->isEnabled());
+        f.Command6->click();
+        QCOMPARE(f.Command6->text(), QString("全ﾁｪｯｸを付ける"));
+        for (int i = 0; i < 12; ++i) QVERIFY(!f.Check2[static_cast<size_t>(i)]->isChecked());
+        QVERIFY(f.Check2[12]->isChecked());  // 自由項目 is not a kana row
+        f.Command1->click();
+        QCOMPARE(p.prompts(), QStringList{"印刷する項目をチェックしてください"});
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Exclamation));
+        QVERIFY(kprint::loaded());
+        f.Command6->click();
+        QCOMPARE(f.Command6->text(), QString("全ﾁｪｯｸを外す"));
+        for (QCheckBox* b : f.Check2) QVERIFY(b->isChecked());
+        f.Option1[0]->click();
+        QVERIFY(f.Frame[0]->isEnabled() && !f.Frame[1]->isEnabled());
+
+        // The pickers: today whenever the third page is entered, usable for the schedule only.
+        f.DTPicker1->setValue(kToday.addDays(-9));
+        f.SSTab1->setTab(2);
+        QCOMPARE(f.DTPicker1->value(), kToday);
+        QVERIFY(!f.DTPicker1->isEnabled());
+        f.Option7[1]->click();
+        QVERIFY(f.DTPicker1->isEnabled() && f.DTPicker2->isEnabled());
+        f.Option7[0]->click();
+        QVERIFY(!f.DTPicker2->isEnabled());
+        QCOMPARE(p.previews, 0);
+    }
+
+    void aCustomerIsNeeded() {
+        Printing p;
+        Module2::KyakuCn->execute("DELETE FROM ユーザー");
+        kokyaku& k = p.window();
+        k.ListView1->clear();
+        kprint& f = p.open();
+        f.Command1->click();
+        QCOMPARE(p.prompts(), QStringList{"ﾕｰｻﾞｰを選択してください"});
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Exclamation));
+        QVERIFY(kprint::loaded());
+        QCOMPARE(p.previews, 0);
+    }
+
+    void eachButtonPrints_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QStringList>("untick");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("shown");  // in this order
+        QTest::addColumn<QStringList>("absent");
+        // The subjects in the subject list's order (by 登録日), each with its logs.
+        const QStringList sheetAll = {"ユ ー ザ ー 情 報", "ﾔﾏﾀﾞｼｮｳﾃﾝ", "山田商店", "担当", "佐藤", "複合機", "五年リー",
+                                      "済んだ修理", "完了の記録", "入替の相談", "見積を送付", "- 終"};
+        QTest::newRow("one customer") << 0 << 0 << QStringList{} << "ユーザー情報印刷" << sheetAll
+                                      << QStringList{"北区", "青木商店", "項目なし"};
+        QTest::newRow("one customer, no free items")
+            << 0 << 0 << QStringList{"Check1(0)"} << "ユーザー情報印刷" << QStringList{"山田商店", "複合機", "入替の相談"}
+            << QStringList{"佐藤"};
+        QTest::newRow("one customer, no deliveries")
+            << 0 << 0 << QStringList{"Check1(1)"} << "ユーザー情報印刷" << QStringList{"佐藤", "入替の相談", "見積を送付"}
+            << QStringList{"複合機", "五年リース"};
+        QTest::newRow("one customer, no subjects")
+            << 0 << 0 << QStringList{"Check1(2)"} << "ユーザー情報印刷" << QStringList{"佐藤", "複合機", "- 終"}
+            << QStringList{"入替の相談", "見積を送付"};
+        QTest::newRow("one customer alone")
+            << 0 << 0 << QStringList{"Check1(0)", "Check1(1)", "Check1(2)"} << "ユーザー情報印刷"
+            << QStringList{"山田商店", "東京都千代田区", "- 終"} << QStringList{"佐藤", "複合機", "入替の相談"};
+        QTest::newRow("every customer") << 0 << 1 << QStringList{} << "ユーザーリスト印刷"
+                                        << QStringList{"全ユーザー", "十二号店", "青木商店", "旭電機", "山田商店", "佐藤",
+                                                       "北区", "ライオン堂"}
+                                        << QStringList{"載せない客", "項目なし"};
+        QTest::newRow("ら行 only") << 0 << 1 << kanaRowsExcept({8}) << "ユーザーリスト印刷"
+                                   << QStringList{"ら行", "ライオン堂"}
+                                   << QStringList{"全ユーザー", "山田商店", "青木商店", "旭電機", "十二号店"};
+        QTest::newRow("あ行 and 他行") << 0 << 1 << kanaRowsExcept({0, 11}) << "ユーザーリスト印刷"
+                                       << QStringList{"あ行 他行", "十二号店", "青木商店", "旭電機"}
+                                       << QStringList{"山田商店", "ライオン堂", "載せない客"};
+        QTest::newRow("list, no free items") << 0 << 1 << QStringList{"Check2(12)"} << "ユーザーリスト印刷"
+                                             << QStringList{"全ユーザー", "山田商店"} << QStringList{"佐藤", "北区"};
+        QTest::newRow("open subjects") << 1 << 0 << QStringList{} << "件名リスト印刷"
+                                       << QStringList{"続行中の件名", "山田商店", "入替の相談", "見積を送付"}
+                                       << QStringList{"済んだ修理"};
+        QTest::newRow("completed subjects, no logs")
+            << 1 << 1 << QStringList{"Check3"} << "件名リスト印刷" << QStringList{"完了の件名", "済んだ修理"}
+            << QStringList{"入替の相談", "完了の記録"};
+        QTest::newRow("leases ending this month")
+            << 2 << 0 << QStringList{} << "今月終了リース"
+            << QStringList{kToday.toString("yyyy年MM月") + "の終了リース", "山田商店", "複合機", "¥0", "¥450,000",
+                           "五年リース", "¥12,000"}
+            << QStringList{"青木商店"};
+        QTest::newRow("schedule") << 2 << 1 << QStringList{} << "予定"
+                                  << QStringList{stored(kToday), stored(kToday.addDays(1)) + "の予定", "朝礼", "点検"}
+                                  << QStringList{"範囲外"};
+    }
+    void eachButtonPrints() {
+        QFETCH(int, page);
+        QFETCH(int, option);
+        QFETCH(QStringList, untick);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        Printing p;
+        kprint& f = p.open();
+        f.SSTab1->setTab(page);
+        const std::array<std::array<QRadioButton*, 2>, 3> options = {f.Option1, f.Option2, f.Option7};
+        options[static_cast<size_t>(page)][static_cast<size_t>(option)]->click();
+        if (page == 2 && option == 1) f.DTPicker2->setValue(kToday.addDays(1));
+        for (const QString& b : untick) box(f, b)->click();
+        (page == 0 ? f.Command1 : page == 1 ? f.Command2 : f.Command8)->click();
+
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(p.caption, caption);
+        QVERIFY(ui::testing::messages().empty());
+        QVERIFY(!kprint::loaded());
+        QVERIFY(p.workTablesEmpty());
+        const QString missing = pdftest::inOrder(p.text, shown);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + " in:\n" + p.text));
+        for (const QString& a : absent) QVERIFY2(!p.text.contains(a), qPrintable(a + " in:\n" + p.text));
+    }
+
+    void anExclusivelyOpenedFilePrints() {
+        Printing p(true);
+        db::Connection other;
+        QVERIFY_THROWS_EXCEPTION(db::Error, other.open(Module2::KyakuDbPath, core::databasePassword()));
+        p.open().Command1->click();
+        QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
+        QCOMPARE(p.previews, 1);
+        QVERIFY(p.text.contains("山田商店"));
+        QVERIFY(p.workTablesEmpty());
+    }
+
+    void theSettingsFormsMarginsMoveThePrintedText() {
+        Printing p;
+        p.open().Command1->click();
+        const auto before = pdftest::wordAt(p.pdf, "山田商店");
+        QVERIFY(before);
+        const db::Value top = kwin::cell("SELECT 上 FROM 設定 WHERE 設定ID = 1", "上");
+        const db::Value left = kwin::cell("SELECT 左 FROM 設定 WHERE 設定ID = 1", "左");
+
+        QTest::keyClick(p.window().ListView1, Qt::Key_F5);
+        kset& settings = kset::instance();
+        settings.Text2->setText(QString::number(top.toInt() + 1080));  // three quarters of an inch lower
+        settings.Text3->setText(QString::number(left.toInt() + 720));  // half an inch to the right
+        settings.Command6->click();
+        settings.unload();
+        QCOMPARE(p.prompts(), QStringList{"顧客管理の印刷余白設定が変更されました。"});
+        QCOMPARE(kwin::cell("SELECT 左 FROM 設定 WHERE 設定ID = 1", "左").toInt(), left.toInt() + 720);
+
+        p.open().Command1->click();
+        QCOMPARE(p.previews, 2);
+        const auto after = pdftest::wordAt(p.pdf, "山田商店");
+        QVERIFY(after);
+        QVERIFY2(qAbs(after->x() - before->x() - 36) < 0.5, qPrintable(QString::number(after->x() - before->x())));
+        QVERIFY2(qAbs(after->y() - before->y() - 54) < 0.5, qPrintable(QString::number(after->y() - before->y())));
+    }
+
+    void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {
+        Printing p;
+        kprint& f = p.open();
+        // The logs cannot be read: the report fails after the work tables were filled.
+        Module2::KyakuCn->execute("DROP TABLE ログ");
+        f.Command1->click();
+        QCOMPARE(p.previews, 0);
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::OkOnly));
+        QVERIFY2(ui::testing::messages()[0].prompt.contains("ログ"), qPrintable(ui::testing::messages()[0].prompt));
+        QVERIFY(p.workTablesEmpty());
+        QVERIFY(!Module2::KyakuCn->inTransaction());
+        // The dialog stays with the choices made; another report still prints.
+        QVERIFY(kprint::loaded());
+        f.SSTab1->setTab(2);
+        f.Command8->click();
+        QCOMPARE(p.previews, 1);
+        QVERIFY(p.text.contains("五年リース"));
+        QVERIFY(p.workTablesEmpty());
+    }
+};
+VARLO_TEST(KprintTest)
+#include "kprint_test.moc"
