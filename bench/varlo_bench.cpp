@@ -1,5 +1,7 @@
 // varlo_bench generate <out.mdb> <customers> <schema.sql>...  makes a customer file of that size:
 //     every column filled, stamps set; 3 subjects and 10 logs per customer
+// varlo_bench indexes <file.mdb>   adds the indexes of the schema the file lacks, as the
+//     program's open does (a file made before them); run also does it first
 // varlo_bench run <file.mdb>   the program's steps on it, each beside raw SQLite doing the
 //     same work in the same process; prints one tab-separated line per step
 //     (step, ours ms, raw ms, our rows, raw rows), best of 3; bench/run makes the table.
@@ -27,6 +29,7 @@
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
 #include "common/recordeditor.h"
+#include "common/upgrade.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
 
@@ -293,12 +296,28 @@ void line(const char* step, double ours, double raw, long long oursRows, long lo
     std::fflush(stdout);
 }
 
+// The indexes a file made before them lacks, added once as the program's open adds them.
+void addMissingIndexes(db::Connection& cn) {
+    QElapsedTimer t;
+    t.start();
+    if (const int made = common::ensureIndexes(cn, common::Side::Customer))
+        std::fprintf(stderr, "added %d missing indexes in %.0f ms (once)\n", made, static_cast<double>(t.nsecsElapsed()) / 1e6);
+}
+
+int indexes(const QString& file) {
+    db::Connection cn;
+    cn.open(file, kPassword);
+    addMissingIndexes(cn);
+    return 0;
+}
+
 int run(const QString& file) {
     db::Connection cn;
     QElapsedTimer t;
     t.start();
     cn.open(file, kPassword);
     const double openMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    addMissingIndexes(cn);
     sqlite3* h = cn.handle();
     Raw raw{h};
     const int runs = 3;
@@ -495,10 +514,11 @@ int main(int argc, char** argv) {
         if (args.size() >= 4 && args[0] == QLatin1String("generate"))
             return generate(args.mid(3), args[1], args[2].toLongLong());
         if (args.size() == 2 && args[0] == QLatin1String("run")) return run(args[1]);
+        if (args.size() == 2 && args[0] == QLatin1String("indexes")) return indexes(args[1]);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         return 1;
     }
-    std::fprintf(stderr, "usage: varlo_bench generate <out.mdb> <customers> <schema.sql>... | varlo_bench run <file.mdb>\n");
+    std::fprintf(stderr, "usage: varlo_bench generate <out.mdb> <customers> <schema.sql>... | varlo_bench run|indexes <file.mdb>\n");
     return 2;
 }

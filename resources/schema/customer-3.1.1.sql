@@ -33,6 +33,9 @@ CREATE INDEX [ユーザー_E-MAIL] ON [ユーザー] ([E-MAIL], [ユーザーID]
 CREATE INDEX [ユーザー_表示名] ON [ユーザー] ([表示名]);
 CREATE INDEX [件名_件名] ON [件名] ([件名], [件名ID]);
 CREATE INDEX [件名_備考] ON [件名] ([備考], [件名ID]);
+-- The subjects of one 判定 in date order (the list a file opens on, and its count)
+-- with the columns that join each to its customer, so that neither reads a row.
+CREATE INDEX [件名_判定一覧] ON [件名] ([判定], [登録日], [件名ID], [ユーザーID], [件名識別ID]);
 
 -- The first values of the settings columns 3.1.1 adds.
 UPDATE [設定] SET [ログプレ表示] = 1, [ログプレ手前] = 0, [ログプレ横位置] = 0, [ログプレ縦位置] = 0, [ログプレ横幅] = 9150, [ログプレ縦幅] = 2085, [顧客詳細横位置] = 0, [顧客詳細縦位置] = 0, [顧客詳細表示列位置] = 0, [件顧詳細表示列位置] = 0, [ログプレ表示列位置] = 0, [最近更新顧客表示日数] = 7, [最近更新件名ログ表示日数] = 7, [件名表示日] = 0, [件名予定強調] = 0 WHERE [設定ID] = 1;

@@ -201,6 +201,7 @@ void PagedList::fill() {
             });
             return;
         }
+        rs->readAhead(limit);
         RowReader row(*rs, *columns);
         long added = 0;
         while (!rs->eof()) {
@@ -222,6 +223,7 @@ void PagedList::fillDeferred(unsigned generation, long long start, const std::ve
     if (generation != generation_ || !rs || !rs->isOpen()) return;
     try {
         rs->setAbsolutePosition(start + first - 1);
+        rs->readAhead(last - first + 1);
         RowReader row(*rs, columns);
         for (int i = first; i <= last && !rs->eof(); ++i) {
             addRow(*c_.list, cfg_.row, row, i - 1);

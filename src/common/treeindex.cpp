@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QIcon>
 #include <QLabel>
 #include <QStyle>
 
@@ -80,9 +81,19 @@ std::vector<SavedSearch> readSavedSearches(db::Connection& cn) {
 
 QIcon treeImage(int n) {
     QStyle* s = QApplication::style();
-    if (n == 1) return s->standardIcon(QStyle::SP_ComputerIcon);
     // Even pictures stand for groups, odd ones for what a group holds.
-    return s->standardIcon(n % 2 == 0 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    const QStyle::StandardPixmap picture =
+        n == 1 ? QStyle::SP_ComputerIcon : n % 2 == 0 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon;
+    // The style reads its picture files anew for every icon asked of it, and the
+    // trees ask for one per node whenever a file is opened: each icon is asked
+    // once and kept on the style (it goes with the style).
+    const QByteArray key = "varloTreeImage" + QByteArray::number(static_cast<int>(picture));
+    QVariant kept = s->property(key.constData());
+    if (!kept.isValid()) {
+        kept = QVariant::fromValue(s->standardIcon(picture));
+        s->setProperty(key.constData(), kept);
+    }
+    return kept.value<QIcon>();
 }
 
 ui::TreeNode addTreeNode(ui::TreeView& tree, int parentIndex, const QString& text, int image) {

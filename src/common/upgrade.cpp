@@ -1,12 +1,20 @@
 #include "common/upgrade.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
 #include "common/datacore.h"
 #include "common/settingsrow.h"
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
 #include "platform/db/recordset.h"
+#include "platform/db/script.h"
 #include "platform/db/value.h"
 #include "platform/db/transaction.h"
+
+// The schema files are compiled into the library (resources/schema/schema.qrc).
+static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
 namespace common {
 
@@ -16,6 +24,26 @@ const QString kVersionSql = QStringLiteral("SELECT * FROM バージョン情報 
 const QString kVersionColumn = QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
 const QString kOldVersion = QStringLiteral("3.0.0");
 const QString kNewVersion = QStringLiteral("3.1.1");
+
+std::vector<SchemaIndex> readSchemaIndexes(Side side) {
+    initSchemaResource();
+    const QString kind = side == Side::Customer ? QStringLiteral("customer") : QStringLiteral("repair");
+    static const QRegularExpression createIndex(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+\\[([^\\]]+)\\]\\s+ON\\s+\\[([^\\]]+)\\]\\s*\\((.*)\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(QStringLiteral("\\[([^\\]]+)\\]"));
+    std::vector<SchemaIndex> out;
+    for (const QString& version : {kOldVersion, kNewVersion}) {
+        for (const QString& st : db::scriptFileStatements(QStringLiteral(":/schema/%1-%2.sql").arg(kind, version))) {
+            const auto m = createIndex.match(st.trimmed());
+            if (!m.hasMatch()) continue;
+            SchemaIndex ix{m.captured(1), m.captured(2), {}, st.trimmed()};
+            for (auto it = column.globalMatch(m.captured(3)); it.hasNext();) ix.columns << it.next().captured(1);
+            out.push_back(std::move(ix));
+        }
+    }
+    return out;
+}
 
 void upgrade311(db::Connection& cn, const SideSpec& sideDef) {
     // Another user of a shared file may have upgraded it since we looked.
@@ -45,6 +73,8 @@ void upgrade311(db::Connection& cn, const SideSpec& sideDef) {
     rs.setField(kVersionColumn, db::Value(kNewVersion));
     rs.update();
     rs.close();
+
+    ensureIndexes(cn, sideDef.side);
 }
 
 }  // namespace
@@ -80,6 +110,32 @@ void ensureWorkTables(db::Connection& cn, const SideSpec& sideDef) {
     trans.commit();
 }
 
+const std::vector<SchemaIndex>& schemaIndexes(Side side) {
+    static const std::vector<SchemaIndex> customer = readSchemaIndexes(Side::Customer);
+    static const std::vector<SchemaIndex> repair = readSchemaIndexes(Side::Repair);
+    return side == Side::Customer ? customer : repair;
+}
+
+int ensureIndexes(db::Connection& cn, Side side) {
+    QSet<QString> present;
+    for (const QString& name : cn.indexNames()) present.insert(db::fold(name));
+    std::vector<const SchemaIndex*> missing;
+    for (const SchemaIndex& ix : schemaIndexes(side))
+        if (!present.contains(db::fold(ix.name))) missing.push_back(&ix);
+    if (missing.empty()) return 0;
+    int made = 0;
+    db::Transaction trans(cn);
+    for (const SchemaIndex* ix : missing) {
+        bool there = tableExists(cn, ix->table);
+        for (const QString& c : ix->columns) there = there && columnExists(cn, ix->table, c);
+        if (!there) continue;
+        cn.execute(ix->statement);
+        ++made;
+    }
+    trans.commit();
+    return made;
+}
+
 QString readVersion(db::Connection& cn) {
     db::Recordset rs;
     rs.open(kVersionSql, cn);
@@ -101,6 +157,15 @@ bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
         version = readVersion(cn);
     } catch (const std::exception& e) {
         reportError(e);
+        return true;
+    }
+    if (version == kNewVersion) {
+        // Only a speed matter: the lists work without them, so the open goes on.
+        try {
+            ensureIndexes(cn, sideDef.side);
+        } catch (const std::exception& e) {
+            reportError(e);
+        }
         return true;
     }
     if (version != kOldVersion) return true;

@@ -1,6 +1,8 @@
 #pragma once
 // The schema version of a data file and the upgrade from "3.0.0" to "3.1.1".
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "common/sides.h"
 #include "platform/db/connection.h"
@@ -23,7 +25,8 @@ QString readVersion(db::Connection& cn);
 // open goes on, as with any version other than "3.0.0").
 // Before that, creates every print work table of the side that the file lacks
 // (a file made before the table existed); a failure there is reported and the
-// open goes on.
+// open goes on. A "3.1.1" file (also one just upgraded, inside the upgrade's
+// transaction) gets every index of the side's schema it lacks (ensureIndexes).
 bool checkVersion(db::Connection& cn, const SideSpec& sideDef);
 
 // Whether the file holds the table; names in any width or case.
@@ -31,5 +34,21 @@ bool tableExists(db::Connection& cn, const QString& table);
 
 // Creates the side's missing print work tables in one transaction; throws on failure.
 void ensureWorkTables(db::Connection& cn, const SideSpec& sideDef);
+
+// One index of a side's schema (resources/schema), as the template has it.
+struct SchemaIndex {
+    QString name, table;
+    QStringList columns;
+    QString statement;  // "CREATE INDEX ...", in the schema's own words
+};
+// The indexes of the side's current schema, in statement order.
+const std::vector<SchemaIndex>& schemaIndexes(Side side);
+
+// Creates the indexes of the side's schema that the file lacks (a file made
+// before they were added; the lists' orders and joins walk them), each only when
+// its table and columns are there. Looks at the file's index names once and
+// writes nothing when none is missing; else creates them in one transaction (or
+// inside the caller's). Throws on failure. Returns how many it created.
+int ensureIndexes(db::Connection& cn, Side side);
 
 }  // namespace common

@@ -1,4 +1,7 @@
 // The schema upgrade of both sides from "3.0.0" to "3.1.1".
+#include <QMap>
+#include <sqlite3.h>
+
 #include "common/datacore.h"
 #include "common/settingsrow.h"
 #include "common/upgrade.h"
@@ -32,6 +35,28 @@ Cols otherColumns(Side s) {
 }
 
 QString version(db::Connection& cn) { return common::readVersion(cn); }
+
+// Every index the file holds: its name and the statement SQLite keeps for it.
+QMap<QString, QString> indexesOf(db::Connection& cn) {
+    QMap<QString, QString> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(cn.handle(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1,
+                       &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Changes whenever the file's schema is written.
+int schemaCookie(db::Connection& cn) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(cn.handle(), "PRAGMA schema_version", -1, &st, nullptr);
+    const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    return v;
+}
 
 QString settingsStamp(db::Connection& cn) {
     return common::stampText(sidetest::cell(cn, common::settingsRowSql(), QStringLiteral("更新日時")));
@@ -137,6 +162,65 @@ private Q_SLOTS:
         QVERIFY(ui::testing::messages().empty());
         QVERIFY(!common::columnExists(f.cn, QStringLiteral("設定"), QStringLiteral("ログプレ表示")));
         QCOMPARE(settingsStamp(f.cn), QStringLiteral("2026/01/01"));
+    }
+
+    // A file of the previous schema, and a current one made before the indexes that
+    // the lists' orders walk, both end with exactly the template's indexes; the
+    // next open finds nothing missing and writes nothing.
+    void filesGainTheMissingIndexesOnce_data() {
+        sidetest::addSideColumn();
+        QTest::addColumn<bool>("version300");
+        for (Side s : {Side::Customer, Side::Repair}) {
+            QTest::addRow("%s 3.0.0", sidetest::sideName(s)) << s << true;
+            QTest::addRow("%s 3.1.1 without the newer indexes", sidetest::sideName(s)) << s << false;
+        }
+    }
+    void filesGainTheMissingIndexesOnce() {
+        QFETCH(Side, side);
+        QFETCH(bool, version300);
+        sidetest::OpenFile current, old, f;
+        QVERIFY(current.open(side, false, QStringLiteral("新")));
+        QVERIFY(old.open(side, true, QStringLiteral("旧")));
+        const QMap<QString, QString> expected = indexesOf(current.cn);
+        const QMap<QString, QString> before = indexesOf(old.cn);
+        QVERIFY(expected.size() > before.size());
+
+        QVERIFY(f.open(side, version300));
+        if (!version300) {
+            for (const QString& name : expected.keys())
+                if (!before.contains(name))
+                    QCOMPARE(sqlite3_exec(f.cn.handle(), ("DROP INDEX \"" + name.toStdString() + "\"").c_str(), nullptr,
+                                          nullptr, nullptr),
+                             SQLITE_OK);
+            f.cn.close();
+            f.cn.open(f.path, core::databasePassword());
+        }
+        QCOMPARE(indexesOf(f.cn), before);
+
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(side)));
+        QVERIFY(ui::testing::messages().empty());
+        QCOMPARE(version(f.cn), QStringLiteral("3.1.1"));
+        QCOMPARE(indexesOf(f.cn), expected);
+
+        const int cookie = schemaCookie(f.cn);
+        f.cn.close();
+        f.cn.open(f.path, core::databasePassword());
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(side)));
+        QCOMPARE(common::ensureIndexes(f.cn, side), 0);
+        QCOMPARE(schemaCookie(f.cn), cookie);
+        QVERIFY(ui::testing::messages().empty());
+    }
+
+    // An index whose column the file lacks (a file of another version that is left
+    // as it is) is not made; the rest are, and the open goes on quietly.
+    void anIndexOfAMissingColumnIsLeftOut() {
+        sidetest::OpenFile f;
+        QVERIFY(f.open(Side::Customer, true));
+        QVERIFY(common::ensureIndexes(f.cn, Side::Customer) > 0);
+        const QMap<QString, QString> made = indexesOf(f.cn);
+        QVERIFY(made.contains(QStringLiteral("ユーザー_会社TEL")));
+        QVERIFY(!made.contains(QStringLiteral("ユーザー_最近更新日時")));
+        QVERIFY(!f.cn.inTransaction());
     }
 
     void anUnreadableVersionIsReportedAndTheOpenGoesOn() {

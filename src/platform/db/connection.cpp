@@ -585,6 +585,14 @@ QStringList Connection::tableNames() const {
     return out;
 }
 
+QStringList Connection::indexNames() const {
+    d_->ensureOpen();
+    QStringList out;
+    Statement st(d_->db, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY rowid");
+    while (st.step()) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    return out;
+}
+
 QStringList Connection::columnNames(const QString& table) const {
     d_->ensureOpen();
     return d_->columns(table);

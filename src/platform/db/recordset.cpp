@@ -189,6 +189,7 @@ struct Recordset::Impl {
 
     std::size_t block = kFirstBlock;
     std::size_t lastBlockEnd = kUnread;
+    std::size_t aheadEnd = 0;  // rows before it are about to be visited (readAhead)
 
     void checkConnection() const {
         if (!cn || !cn->isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
@@ -196,7 +197,8 @@ struct Recordset::Impl {
 
     void readBlock(std::size_t from) {
         checkConnection();
-        block = from == lastBlockEnd ? std::min(block * 2, kLargestBlock) : kFirstBlock;
+        if (from < aheadEnd) block = std::min(aheadEnd - from, kLargestBlock);
+        else block = from == lastBlockEnd ? std::min(block * 2, kLargestBlock) : kFirstBlock;
         std::vector<std::size_t> want;
         std::size_t j = from;
         for (; j < rowStart.size() && want.size() < block; ++j)
@@ -610,6 +612,12 @@ void Recordset::setAbsolutePosition(long long pos) {
     d_->autoUpdate(*this);
     d_->leaveDeleted();
     d_->pos = pos - 1 < d_->count() ? pos - 1 : d_->count();
+}
+
+void Recordset::readAhead(long long rows) {
+    d_->ready();
+    if (rows < 1 || d_->pos < 0) return;
+    d_->aheadEnd = static_cast<std::size_t>(std::min(d_->pos + rows, d_->count()));
 }
 
 int Recordset::fieldCount() const {

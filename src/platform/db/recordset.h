@@ -52,6 +52,10 @@ public:
     long long absolutePage() const;          // page of the current row
     long long absolutePosition() const;      // 1-based row number of the current row
     void setAbsolutePosition(long long pos);
+    // The caller is about to visit the next `rows` rows from the current one: they
+    // are read together, rather than in blocks that grow from small ones and may
+    // read rows past them.
+    void readAhead(long long rows);
 
     int fieldCount() const;
     QString fieldName(int i) const;

@@ -8,6 +8,7 @@
 
 #include "common/settingsrow.h"
 #include "common/sides.h"
+#include "common/upgrade.h"
 #include "customer/window/module2_core.h"
 #include "customer/window/module2_lists.h"
 #include "platform/core/settings.h"
@@ -41,6 +42,7 @@ QString order(int list, int choice) {
 class ListPlansTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::ProgramFolder> folder_;
+    QString path_;
     db::Connection cn_;
 
     void expectPlan(const QString& sql, const QStringList& has, const QStringList& hasNot) {
@@ -53,7 +55,8 @@ private Q_SLOTS:
     void init() {
         folder_ = std::make_unique<testsupport::ProgramFolder>();
         QVERIFY2(folder_->isValid(), qPrintable(folder_->errorString()));
-        cn_.open(folder_->addDataFile(testsupport::DataKind::Customer, QStringLiteral("店A")), core::databasePassword());
+        path_ = folder_->addDataFile(testsupport::DataKind::Customer, QStringLiteral("店A"));
+        cn_.open(path_, core::databasePassword());
         Module2::ListSqlStart();
     }
     void cleanup() {
@@ -77,12 +80,33 @@ private Q_SLOTS:
                    {QStringLiteral("TEMP B-TREE FOR ORDER BY")});
     }
 
-    // The open subjects: the status index gives them in date order; other orders of the
+    // A file made before the order indexes sorts the list in memory until its open
+    // adds them; then every order walks its index as in a new file.
+    void anOldFileGainsTheOrderIndexesOnOpen() {
+        for (const char* name : {"ユーザー_会社TEL", "ユーザー_自宅TEL", "ユーザー_E-MAIL", "ユーザー_表示名", "件名_件名", "件名_備考"})
+            QCOMPARE(sqlite3_exec(cn_.handle(), (std::string("DROP INDEX \"") + name + "\"").c_str(), nullptr, nullptr,
+                                  nullptr),
+                     SQLITE_OK);
+        cn_.close();
+        cn_.open(path_, core::databasePassword());
+        expectPlan(Module2::KyakuSqlSelect + order(0, 1), {QStringLiteral("TEMP B-TREE FOR ORDER BY")}, {});
+
+        QVERIFY(common::checkVersion(cn_, common::customerSide()));
+        const QStringList indexes{QStringLiteral("ユーザー_表示名フリガナ"), QStringLiteral("ユーザー_会社TEL"),
+                                  QStringLiteral("ユーザー_自宅TEL"), QStringLiteral("ユーザー_E-MAIL")};
+        for (int choice = 0; choice < indexes.size(); ++choice)
+            expectPlan(Module2::KyakuSqlSelect + order(0, choice),
+                       {QStringLiteral("SCAN ユーザー USING COVERING INDEX ") + indexes[choice]},
+                       {QStringLiteral("TEMP B-TREE FOR ORDER BY")});
+    }
+
+    // The open subjects: the status index gives them in date order with the columns
+    // that join them to their customers, reading no subject's row; other orders of the
     // subject list walk their own index (the customer's name: the customers by name).
     void subjectListOrders_data() {
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("index");
-        QTest::newRow("date") << 0 << QStringLiteral("件名_判定");
+        QTest::newRow("date") << 0 << QStringLiteral("SEARCH 件名 USING COVERING INDEX 件名_判定一覧 (判定=?)");
         QTest::newRow("due date") << 1 << QStringLiteral("件名_");
         QTest::newRow("subject") << 3 << QStringLiteral("件名_");
     }

@@ -224,6 +224,40 @@ private Q_SLOTS:
         QCOMPARE(db::Recordset::rowsRead() - before, 4);
     }
 
+    // Rows announced before they are visited (what a list shows next) are read
+    // together and no further; visits not announced read blocks that grow and run past
+    // them. An announcement beyond the last row stops at it.
+    void readAheadReadsTheRowsAnnounced() {
+        t->cn.execute(QStringLiteral("CREATE TABLE 件 (件ID COUNTER, 名 TEXT(20))"));
+        for (int i = 1; i <= 600; ++i) t->cn.execute(QStringLiteral("INSERT INTO 件 (名) VALUES ('%1')").arg(i % 13));
+        const QString sql = QStringLiteral("SELECT * FROM 件 ORDER BY 名, 件ID");
+        const auto visit = [](db::Recordset& rs, int n) {
+            QStringList seen;
+            for (int i = 0; i < n && !rs.eof(); ++i, rs.moveNext()) seen << rs.fieldText(0);
+            return seen;
+        };
+        db::Recordset announced, plain;
+        announced.open(sql, t->cn);
+        plain.open(sql, t->cn);
+
+        long long before = db::Recordset::rowsRead();
+        announced.setAbsolutePosition(11);
+        announced.readAhead(200);
+        const QStringList a = visit(announced, 200);
+        QCOMPARE(db::Recordset::rowsRead() - before, 200);
+
+        before = db::Recordset::rowsRead();
+        plain.setAbsolutePosition(11);
+        QCOMPARE(visit(plain, 200), a);
+        QVERIFY(db::Recordset::rowsRead() - before > 200);
+
+        before = db::Recordset::rowsRead();
+        announced.setAbsolutePosition(551);
+        announced.readAhead(1000);
+        QCOMPARE(visit(announced, 1000).size(), 50);
+        QCOMPARE(db::Recordset::rowsRead() - before, 50);
+    }
+
     // Stamps as text without building a date/time: the same text Value gives.
     void stampTexts() {
         t->cn.execute(QStringLiteral("UPDATE 顧客 SET 更新日時 = #2024/03/04 00:00:00# WHERE 番号 = 1"));
