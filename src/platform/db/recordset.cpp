@@ -32,6 +32,9 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::min();  // th
 // the rows are read one after another (a whole list being shown).
 constexpr std::size_t kFirstBlock = 64;
 constexpr std::size_t kLargestBlock = 1024;
+// Bytes of row values a keyed recordset keeps before it drops far rows: some
+// thousands of a wide table's rows, many screens of any list.
+constexpr long long kDefaultRowBudget = 16LL * 1024 * 1024;
 
 thread_local long long rowsReadCounter = 0;
 
@@ -121,6 +124,14 @@ struct Recordset::Impl {
     // (kUnread while row i has not been read).
     std::string data;
     std::vector<std::size_t> rowStart;
+    // Keyed: the rows read by key whose values may be dropped again (the budget
+    // exceeded), and the rows edited or added here, which are always kept.
+    std::size_t budget = static_cast<std::size_t>(kDefaultRowBudget);
+    std::vector<std::size_t> held;
+    std::vector<std::size_t> pinned;
+    // A field without a base column (an expression) keeps the value it had when its
+    // row was edited: such a recordset keeps the rows written through it.
+    bool writtenKept = false;
     std::vector<std::int64_t> rowids;  // when updatable and not keyed
 
     // Reading by key: `arity` rowids per row in keys, read by keysSql; a row's
@@ -174,6 +185,7 @@ struct Recordset::Impl {
             for (std::size_t i = keys.size(); i-- > 0;)
                 if (keys[i] == pendingRowid) {
                     rowStart[i] = pendingStart;
+                    (writtenKept ? pinned : held).push_back(i);
                     pos = static_cast<long long>(i);
                     break;
                 }
@@ -199,6 +211,11 @@ struct Recordset::Impl {
         checkConnection();
         if (from < aheadEnd) block = std::min(aheadEnd - from, kLargestBlock);
         else block = from == lastBlockEnd ? std::min(block * 2, kLargestBlock) : kFirstBlock;
+        // Rows as wide as those read so far: a block fills at most half the budget.
+        if (!held.empty() && !data.empty()) {
+            const std::size_t perRow = std::max<std::size_t>(1, data.size() / held.size());
+            block = std::clamp<std::size_t>(budget / 2 / perRow, 1, block);
+        }
         std::vector<std::size_t> want;
         std::size_t j = from;
         for (; j < rowStart.size() && want.size() < block; ++j)
@@ -250,6 +267,7 @@ struct Recordset::Impl {
                 }
                 if (!same || rowStart[j] != kUnread) continue;
                 rowStart[j] = data.size();
+                held.push_back(j);
                 for (int c = 0; c < fieldCount; ++c) appendCell(st.get(), c);
                 break;
             }
@@ -258,8 +276,85 @@ struct Recordset::Impl {
         for (std::size_t j : want)
             if (rowStart[j] == kUnread) {
                 rowStart[j] = data.size();
+                held.push_back(j);
                 for (int c = 0; c < fieldCount; ++c) data.push_back(static_cast<char>(TNull));
             }
+        trim(want);
+    }
+
+    // Bytes of the row starting at `start`.
+    std::size_t rowLength(std::size_t start) const {
+        if (fieldCount == 0) return 0;
+        const char* p = nullptr;
+        std::uint32_t len = 0;
+        cell(start, fieldCount - 1, p, len);
+        return static_cast<std::size_t>(p - (data.data() + start)) + len;
+    }
+
+    // Over the budget: keeps the rows just read (`current`, sorted), the pinned ones
+    // and the held rows nearest to them up to half the budget, so that the next
+    // drop is a while away; the others read again when visited. The values move
+    // into a buffer of their own size (an edit's old values go with it).
+    void trim(const std::vector<std::size_t>& current) {
+        if (data.size() <= budget || current.empty()) return;
+        const std::size_t centre = current.front();
+        std::vector<std::pair<std::size_t, std::size_t>> byDistance;  // distance, row
+        byDistance.reserve(held.size());
+        for (std::size_t r : held) {
+            if (std::binary_search(current.begin(), current.end(), r)) continue;
+            byDistance.emplace_back(r > centre ? r - centre : centre - r, r);
+        }
+        std::sort(byDistance.begin(), byDistance.end());
+        std::vector<std::size_t> keep = current;
+        std::size_t bytes = 0;
+        for (std::size_t r : current) bytes += rowLength(rowStart[r]);
+        for (std::size_t r : pinned) bytes += rowLength(rowStart[r]);
+        for (const auto& [distance, r] : byDistance) {
+            const std::size_t n = rowLength(rowStart[r]);
+            if (bytes + n > budget / 2) {
+                rowStart[r] = kUnread;
+                continue;
+            }
+            bytes += n;
+            keep.push_back(r);
+        }
+        std::string kept;
+        kept.reserve(bytes);
+        auto move = [&](std::size_t r) {
+            const std::size_t start = rowStart[r];
+            const std::size_t n = rowLength(start);
+            rowStart[r] = kept.size();
+            kept.append(data, start, n);
+        };
+        for (std::size_t r : keep) move(r);
+        for (std::size_t r : pinned) move(r);
+        data = std::move(kept);
+        held = std::move(keep);
+    }
+
+    // Row `row` was written here (read back from the table; `added`: a new row).
+    // With fields the table does not give back as they were shown it stays;
+    // otherwise it may be dropped and read again like any other (an edited row is
+    // held already: it was read to be edited).
+    void written(std::size_t row, bool added) {
+        if (!keyed) return;
+        if (!writtenKept) {
+            if (added) held.push_back(row);
+            trim({row});
+            return;
+        }
+        const auto it = std::find(held.begin(), held.end(), row);
+        if (it != held.end()) held.erase(it);
+        if (std::find(pinned.begin(), pinned.end(), row) == pinned.end()) pinned.push_back(row);
+    }
+
+    // Row `row` was deleted: the rows after it move up.
+    void forget(std::size_t row) {
+        for (auto* list : {&held, &pinned}) {
+            list->erase(std::remove(list->begin(), list->end(), row), list->end());
+            for (std::size_t& r : *list)
+                if (r > row) --r;
+        }
     }
 
     void appendCell(sqlite3_stmt* st, int col) {
@@ -412,7 +507,7 @@ struct Recordset::Impl {
     }
 };
 
-Recordset::Recordset() : d_(std::make_unique<Impl>()) {}
+Recordset::Recordset() : rowBudget_(kDefaultRowBudget), d_(std::make_unique<Impl>()) {}
 Recordset::~Recordset() = default;
 
 void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params) {
@@ -485,7 +580,9 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             if (ot && oc && QString::fromUtf8(ot) == d->baseTable) origin = QString::fromUtf8(oc);
         }
         d->origin.push_back(origin);
+        if (origin.isEmpty()) d->writtenKept = true;
     }
+    d->budget = static_cast<std::size_t>(rowBudget_);
     if (d->keyed) {
         d->arity = d->keyRefs.size();
         d->rowsKeyColumn = cols;  // the keys follow the full query's columns
@@ -505,6 +602,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
 
 void Recordset::close() {
     d_ = std::make_unique<Impl>();
+    d_->budget = static_cast<std::size_t>(rowBudget_);
 }
 
 bool Recordset::isOpen() const { return d_->open; }
@@ -678,6 +776,13 @@ QString Recordset::fieldText(int index, bool keepMs) const {
 
 long long Recordset::rowsRead() { return rowsReadCounter; }
 
+void Recordset::setRowBudget(long long bytes) {
+    rowBudget_ = std::max(bytes, 0LL);
+    d_->budget = static_cast<std::size_t>(rowBudget_);
+}
+
+long long Recordset::heldBytes() const { return static_cast<long long>(d_->data.size()); }
+
 // ---- editing -------------------------------------------------------------
 
 bool Recordset::editing() const { return d_->edit != Impl::EditMode::None; }
@@ -812,8 +917,10 @@ void Recordset::update() {
             if (d.keyed) d.keys.push_back(rowid);
             else d.rowids.push_back(rowid);
             d.pos = d.count() - 1;
+            d.written(static_cast<std::size_t>(d.pos), true);
         } else {
             d.rowStart[static_cast<std::size_t>(d.pos)] = start;
+            d.written(static_cast<std::size_t>(d.pos), false);
         }
     }
     d.edit = Impl::EditMode::None;
@@ -841,6 +948,7 @@ void Recordset::deleteCurrent() {
     if (d.keyed) d.keys.erase(d.keys.begin() + static_cast<std::ptrdiff_t>(row * d.arity),
                               d.keys.begin() + static_cast<std::ptrdiff_t>((row + 1) * d.arity));
     else d.rowids.erase(d.rowids.begin() + static_cast<std::ptrdiff_t>(row));
+    if (d.keyed) d.forget(row);
     d.atDeleted = true;
 }
 

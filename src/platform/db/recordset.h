@@ -19,7 +19,8 @@ namespace db {
 // reads only the rows' keys then (the rowids of its tables, in the result's
 // order) and each row's values when it is first visited, a block at a time, so
 // a list of a million rows opens without reading them; a row deleted meanwhile
-// reads as Null. Other queries (DISTINCT, UNION, aggregates, parameters) are read
+// reads as Null. What it keeps of the rows read is bounded (setRowBudget): a row
+// dropped reads again, as the table then holds it, when visited. Other queries (DISTINCT, UNION, aggregates, parameters) are read
 // whole when they open. A bare table name reads nothing until a row is visited,
 // so adding a row to a table reads none of its rows.
 class Recordset {
@@ -87,10 +88,19 @@ public:
     // and rows); tests check with it what an operation reads.
     static long long rowsRead();
 
+    // A recordset read by key keeps the values of the rows it has read up to this
+    // many bytes (16 MB unless set); past it, the rows farthest from the one being
+    // read are dropped and read again by key when visited. Rows edited or added
+    // through the recordset are kept. Set before or after opening.
+    void setRowBudget(long long bytes);
+    // Bytes of row values the recordset holds now.
+    long long heldBytes() const;
+
     struct Impl;
 
 private:
     QString fieldText(int index, bool keepMs) const;
+    long long rowBudget_;
     std::unique_ptr<Impl> d_;
 };
 

@@ -258,6 +258,69 @@ private Q_SLOTS:
         QCOMPARE(db::Recordset::rowsRead() - before, 50);
     }
 
+    // A long list walked end to end keeps no more row values than its budget; rows
+    // dropped read again, right, when visited; a row edited through the recordset
+    // reads as it did right after the edit once it has been dropped and visited
+    // again (an expression's value too); a row deleted elsewhere reads as Null.
+    void boundedWhileWalking_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("columns") << QStringLiteral("SELECT 番号, 表示名, 更新日時 FROM 顧客 ORDER BY 番号 DESC");
+        QTest::newRow("with an expression")
+            << QStringLiteral("SELECT 番号, 表示名, 表示名 & '様' AS 宛名, 更新日時 FROM 顧客 ORDER BY 番号 DESC");
+    }
+    void boundedWhileWalking() {
+        QFETCH(QString, sql);
+        constexpr int kRows = 6000;
+        constexpr long long kBudget = 256 * 1024;
+        const auto nameOf = [](int n) {
+            return QStringLiteral("顧客%1").arg(n) + QString(40, QChar(u'長'));
+        };
+        t->cn.beginTrans();
+        for (int i = 96; i <= kRows; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 顧客 (表示名, 番号, 更新日時) VALUES (?, ?, ?)"),
+                          {nameOf(i), i, QDateTime(QDate(2024, 2, 1), QTime(9, 0, i % 60))});
+        t->cn.commitTrans();
+
+        db::Recordset rs;
+        rs.setRowBudget(kBudget);
+        rs.open(sql, t->cn);
+        QCOMPARE(rs.recordCount(), kRows);
+        // Edit the 10th row (番号 5991) and remember it as it reads now.
+        rs.setAbsolutePosition(10);
+        rs.setField(QStringLiteral("表示名"), QStringLiteral("編集後"));
+        rs.update();
+        QStringList edited;
+        for (int f = 0; f < rs.fieldCount(); ++f) edited << rs.fieldText(f);
+        QCOMPARE(edited.at(1), QStringLiteral("編集後"));
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 番号 = 5000"));
+
+        const long long before = db::Recordset::rowsRead();
+        for (int pass = 0; pass < 2; ++pass) {
+            int n = kRows;
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext(), --n) {
+                if (n == 5991) {
+                    QStringList now;
+                    for (int f = 0; f < rs.fieldCount(); ++f) now << rs.fieldText(f);
+                    QCOMPARE(now, edited);
+                } else if (n == 5000) {
+                    QVERIFY(rs.field(0).isNull());
+                } else {
+                    QCOMPARE(rs.field(0).toInt(), n);
+                    if (n > 95) QCOMPARE(rs.fieldText(1), nameOf(n));
+                }
+                QVERIFY2(rs.heldBytes() <= kBudget, qPrintable(QString::number(rs.heldBytes())));
+            }
+            QCOMPARE(n, 0);
+        }
+        // The second walk read the rows again: what the first read was dropped.
+        QVERIFY(db::Recordset::rowsRead() - before > 3 * kRows / 2);
+        // Going back to the edited row after the walks.
+        rs.setAbsolutePosition(10);
+        QCOMPARE(rs.field(0).toInt(), 5991);
+        QCOMPARE(rs.fieldText(1), QStringLiteral("編集後"));
+        QCOMPARE(rs.fieldText(rs.fieldCount() - 1), edited.last());
+    }
+
     // Stamps as text without building a date/time: the same text Value gives.
     void stampTexts() {
         t->cn.execute(QStringLiteral("UPDATE 顧客 SET 更新日時 = #2024/03/04 00:00:00# WHERE 番号 = 1"));
