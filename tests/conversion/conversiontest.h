@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the conversion tests: rows put into a data file, every row of a query
 // as text, and a hash of a whole file to show that nothing was written.
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QEvent>
 #include <QLabel>
@@ -40,6 +41,15 @@ inline QStringList rows(db::Connection& cn, const QString& sql) {
     }
     sqlite3_finalize(st);
     return out;
+}
+
+// Picks the entry of a list as a person does (also when it is the entry shown).
+inline bool choose(QComboBox* list, const QString& text) {
+    const int i = list->findText(text, Qt::MatchExactly);
+    if (i < 0) return false;
+    list->setCurrentIndex(i);
+    Q_EMIT list->activated(i);
+    return true;
 }
 
 inline int count(db::Connection& cn, const QString& sql) { return rows(cn, sql).value(0).toInt(); }

@@ -16,19 +16,12 @@ using conversiontest::put;
 using conversiontest::rows;
 using conversiontest::StatusWatch;
 
+using conversiontest::choose;
+
 namespace {
 
 const common::Side kCustomer = common::Side::Customer;
 const common::Side kRepair = common::Side::Repair;
-
-// Picks the entry of a list as a person does (also when it is the entry shown).
-bool choose(QComboBox* list, const QString& text) {
-    const int i = list->findText(text, Qt::MatchExactly);
-    if (i < 0) return false;
-    list->setCurrentIndex(i);
-    Q_EMIT list->activated(i);
-    return true;
-}
 
 QStringList entries(const QComboBox* list) {
     QStringList out;

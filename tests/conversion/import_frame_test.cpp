@@ -12,18 +12,12 @@
 #include "support/fakemdbreader.h"
 #include "support/testmain.h"
 
+using conversiontest::choose;
+
 namespace {
 
 const common::Side kCustomer = common::Side::Customer;
 const common::Side kRepair = common::Side::Repair;
-
-bool choose(QComboBox* list, const QString& text) {
-    const int i = list->findText(text, Qt::MatchExactly);
-    if (i < 0) return false;
-    list->setCurrentIndex(i);
-    Q_EMIT list->activated(i);
-    return true;
-}
 
 convert& openForm(int mode) {
     convert& f = convert::instance();
