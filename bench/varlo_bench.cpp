@@ -423,14 +423,17 @@ int run(const QString& file) {
             }
         }
         ours = static_cast<double>(pt.nsecsElapsed()) / 1e6 / turns;
+        // Each raw turn reads the table up to its page: a few turns give its mean
+        // (200 of them take a quarter of an hour at 1M customers).
+        const int rawTurns = 10;
         QElapsedTimer rt;
         rt.start();
-        for (int i = 0; i < turns; ++i)
+        for (int i = 0; i < rawTurns; ++i)
             raw.rows(rawKyakuCols + "ORDER BY 表示名フリガナ COLLATE NOCASE, ユーザーID LIMIT " +
                      std::to_string(pageRows) + " OFFSET " +
                      std::to_string(pageRows * r.bounded(static_cast<int>(pages))));
-        builtin = static_cast<double>(rt.nsecsElapsed()) / 1e6 / turns;
-        line("page turn (mean of 200, vs LIMIT/OFFSET)", ours, builtin, pages, pages);
+        builtin = static_cast<double>(rt.nsecsElapsed()) / 1e6 / rawTurns;
+        line("page turn (mean of 200; raw: of 10, LIMIT/OFFSET)", ours, builtin, pages, pages);
     }
 
     // F6 searches: each lists its hits sorted, count and first page.

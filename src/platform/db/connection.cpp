@@ -51,6 +51,15 @@ bool verifyPassword(const std::string& hash, const QString& password) {
                                     static_cast<unsigned long long>(pw.size())) == 0;
 }
 
+// SQLite's count of the memory it holds takes one lock for the whole process on
+// every allocation: searches that read a file in parts on several threads would
+// queue on it. Nothing here asks for that count. (Set before SQLite starts; the
+// call is refused, harmlessly, if it has started already.)
+[[maybe_unused]] const bool memoryCountOff = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
 void exec(sqlite3* db, const char* sql) {
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);

@@ -385,6 +385,49 @@ void foldCodePoints(std::string_view utf8, std::vector<char32_t>& out) {
     s.forEach([&out](char32_t c) { out.push_back(c); });
 }
 
+namespace {
+
+// The ideographs some other character folds into (a compatibility ideograph, a
+// Kangxi radical, a square "㍻"), found once from every character that has a
+// decomposition: case mapping and kana shifting never make an ideograph.
+struct IdeographSources {
+    static constexpr char32_t kFirst = 0x4E00, kEnd = 0xA000;
+    std::vector<bool> fromOther = std::vector<bool>(kEnd - kFirst, false);
+    bool dropsCharacters = false;
+
+    IdeographSources() {
+        std::string utf8;
+        std::vector<char32_t> folded;
+        for (UChar32 x = 0; x <= 0x10FFFF; ++x) {
+            if (x >= 0xD800 && x <= 0xDFFF) continue;
+            if (u_getIntPropertyValue(x, UCHAR_DECOMPOSITION_TYPE) == U_DT_NONE) continue;
+            utf8.clear();
+            appendUtf8(utf8, static_cast<char32_t>(x));
+            foldCodePoints(utf8, folded);
+            if (folded.empty()) dropsCharacters = true;
+            for (char32_t c : folded)
+                if (c >= kFirst && c < kEnd && c != static_cast<char32_t>(x)) fromOther[c - kFirst] = true;
+        }
+    }
+};
+
+const IdeographSources& ideographSources() {
+    static const IdeographSources s;
+    return s;
+}
+
+}  // namespace
+
+bool foldsOnlyFromItself(char32_t c) {
+    if (c < IdeographSources::kFirst || c >= IdeographSources::kEnd) return false;
+    const IdeographSources& s = ideographSources();
+    // An ideograph with a decomposition of its own is not its own fold.
+    if (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE) != U_DT_NONE) return false;
+    return !s.fromOther[c - IdeographSources::kFirst];
+}
+
+bool foldKeepsEveryCharacter() { return !ideographSources().dropsCharacters; }
+
 char32_t kanaBase(char32_t folded) {
     if (folded < 0x3000 || folded >= 0x3100) return 0;
     return tables().base[folded - 0x3000];

@@ -28,6 +28,12 @@ void foldCodePoints(std::string_view utf8, std::vector<char32_t>& out);
 void appendUtf8(std::string& out, char32_t c);
 // The unvoiced kana of a voiced or semi-voiced one (ガ -> カ, パ -> ハ); else 0.
 char32_t kanaBase(char32_t folded);
+// True for a character that only itself folds to (most CJK ideographs): a folded
+// text holds it exactly where the text itself does, so a plain byte search finds it.
+bool foldsOnlyFromItself(char32_t c);
+// True when folding never drops a character, so characters next to each other in a
+// folded text came from characters next to each other.
+bool foldKeepsEveryCharacter();
 
 // The prefix of messages raised by jet_like for a malformed pattern.
 inline constexpr const char* kLikePatternError = "jet_like: malformed pattern";

@@ -1086,7 +1086,15 @@ public:
         std::vector<OutCol> outs;
         QString keysSql, rowsSql;
         QStringList keyRefs;
+        QString scanSql;
+        std::vector<Translation::OrderTerm> orderTerms;
+        QString scanSplit, scanSplitTable;
     };
+
+    static bool innerOnly(const FromNode& n) {
+        if (!n.join) return true;
+        return n.joinType == 0 && innerOnly(*n.l) && innerOnly(*n.r);
+    }
 
     Emitted query(Query& q, bool allowRowid) const {
         Emitted r;
@@ -1122,6 +1130,8 @@ public:
         if (q.order.empty()) return r;
         out += QLatin1String(" ORDER BY ");
         QString tieBreak;
+        QStringList termColumns;  // the terms as plain columns, for scanSql
+        std::vector<Translation::OrderTerm> terms;
         Scope& first = scopes[0];
         // Sorting after filtering where the filter cannot use an index (see narrowsByIndex).
         const bool sortAfter = q.cores.size() == 1 && q.cores[0].where && !narrowsByIndex(*q.cores[0].where, first);
@@ -1139,6 +1149,9 @@ public:
                 column(term, *e, first);
                 text = e->src == -2 || isText(first, e->src, e->col);
                 if (e->src == -2) keyed = false;  // an alias exists only in the full select
+                QString plain;
+                if (e->src >= 0) column(plain, *e, first);
+                termColumns << plain;
             } else {
                 // After UNION SQLite takes result columns only: name them by position.
                 const int pos = unionColumn(*e, first, r.outs);
@@ -1147,6 +1160,7 @@ public:
             }
             if (i) out += QLatin1String(", ");
             out += term;
+            terms.push_back({o.desc, text});
             if (o.desc) out += QLatin1String(" DESC");
             if (text) {
                 tieBreak += QLatin1String(", ");
@@ -1156,7 +1170,24 @@ public:
             }
         }
         out += tieBreak;  // rows equal in every term keep a stable order
-        if (keyed) keyedParts(r, q.cores[0], first, out.mid(orderAt));
+        if (keyed) {
+            keyedParts(r, q.cores[0], first, out.mid(orderAt));
+            if (sortAfter) {
+                r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
+                for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
+                from(r.scanSql, q.cores[0], first);
+                r.scanSql += QLatin1String(" WHERE (");
+                emit(r.scanSql, *q.cores[0].where, first);
+                r.scanSql += QLatin1Char(')');
+                r.orderTerms = std::move(terms);
+                bool inner = true;
+                for (const auto& n : q.cores[0].from) inner = inner && innerOnly(*n);
+                if (inner) {
+                    r.scanSplit = r.keyRefs[0];
+                    quoteInto(r.scanSplitTable, first.srcs[0].table);
+                }
+            }
+        }
         return r;
     }
 
@@ -1232,6 +1263,10 @@ Translation select(Parser& p, const Emitter& em) {
         t.keysSql = e.keysSql.toStdString();
         t.rowsSql = e.rowsSql.toStdString();
         for (const QString& k : e.keyRefs) t.keyRefs.push_back(k.toStdString());
+        t.scanSql = e.scanSql.toStdString();
+        t.orderTerms = e.orderTerms;
+        t.scanSplit = e.scanSplit.toStdString();
+        t.scanSplitTable = e.scanSplitTable.toStdString();
     }
     return t;
 }

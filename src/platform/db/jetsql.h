@@ -57,6 +57,22 @@ struct Translation {
     std::string keysSql;
     std::string rowsSql;
     std::vector<std::string> keyRefs;
+    // When the filter cannot narrow by an index (the rows are sorted after they are
+    // found): scanSql gives the same rows as keysSql, unsorted, each with its rowids
+    // followed by the ORDER BY terms' values, so that the caller can sort them
+    // itself: orderTerms in order, text terms compared folded, then the text terms
+    // byte-wise (as keysSql's ORDER BY does).
+    struct OrderTerm {
+        bool desc = false;
+        bool text = false;
+    };
+    std::string scanSql;
+    std::vector<OrderTerm> orderTerms;
+    // Without outer joins, scanSql's rows can be found in parts: scanSql followed by
+    // " AND " + scanSplit + " BETWEEN ?1 AND ?2" gives the rows whose rowid of table
+    // scanSplitTable lies in that range (both empty otherwise).
+    std::string scanSplit;
+    std::string scanSplitTable;
     // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The
     // connection creates the table from the select's column types and fills it.
     QString intoTable;

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/db/connection_impl.h"
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
+#include "platform/db/keysort.h"
 
 namespace db {
 namespace {
@@ -141,6 +143,8 @@ struct Recordset::Impl {
     std::size_t arity = 0;
     std::vector<std::int64_t> keys;
     std::string keysSql, rowsSql;
+    // A search whose rows are sorted after they are found: its keys are sorted here.
+    internal::KeyScan scan;
     std::vector<std::string> keyRefs;
     int rowsKeyColumn = 0;  // first key column of rowsSql
     // A row added before the keys were read: the current row until they are.
@@ -170,13 +174,23 @@ struct Recordset::Impl {
     }
     void loadKeysOf(const std::string& sql) {
         checkConnection();
-        Statement st(cn->handle(), sql);
         const int n = static_cast<int>(arity);
-        while (st.step()) {
-            for (int k = 0; k < n; ++k)
-                keys.push_back(sqlite3_column_type(st.get(), k) == SQLITE_NULL ? kNoKey
-                                                                                : sqlite3_column_int64(st.get(), k));
-            ++rowsReadCounter;
+        if (!scan.sql.empty()) {
+            // Other connections may search parts of the file only when they see
+            // exactly what this one sees.
+            const Connection::Impl* ci = cn->impl();
+            const bool shared = ci->mode == Connection::Mode::Shared && sqlite3_get_autocommit(ci->db);
+            scan.path = shared ? QFile::encodeName(ci->path).toStdString() : std::string();
+            scan.arity = n;
+            keys = internal::sortedKeys(cn->handle(), scan, rowsReadCounter);
+        } else {
+            Statement st(cn->handle(), sql);
+            while (st.step()) {
+                for (int k = 0; k < n; ++k)
+                    keys.push_back(sqlite3_column_type(st.get(), k) == SQLITE_NULL ? kNoKey
+                                                                                    : sqlite3_column_int64(st.get(), k));
+                ++rowsReadCounter;
+            }
         }
         rowStart.assign(keys.size() / arity, kUnread);
         keysLoaded = true;
@@ -549,6 +563,10 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->keysSql = tr->keysSql;
             d->rowsSql = tr->rowsSql;
             d->keyRefs = tr->keyRefs;
+            d->scan.sql = tr->scanSql;
+            d->scan.terms = tr->orderTerms;
+            d->scan.split = tr->scanSplit;
+            d->scan.splitTable = tr->scanSplitTable;
         }
     }
 

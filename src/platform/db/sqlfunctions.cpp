@@ -90,6 +90,10 @@ struct LikePattern {
     std::vector<Tok> toks;
     std::vector<CharSet> sets;
     bool anyOnly = false;            // only % : every non-Null matches
+    // Runs of the pattern's letters that only themselves fold to (見積 in
+    // "%見積%"): a text without them as bytes cannot match, and most texts are
+    // turned away by that byte search without being folded.
+    std::vector<std::string> needles;
     std::vector<char32_t> text;      // the folded value, reused row after row
 
     // Returns false for a malformed pattern.
@@ -141,7 +145,26 @@ struct LikePattern {
         anyOnly = !toks.empty();
         for (const Tok& t : toks)
             if (t.kind != Any) anyOnly = false;
+        findNeedles();
         return true;
+    }
+
+    void findNeedles() {
+        const bool runsHold = foldKeepsEveryCharacter();
+        std::string run;
+        auto flush = [&] {
+            if (!run.empty()) needles.push_back(run);
+            run.clear();
+        };
+        for (const Tok& t : toks) {
+            if (t.kind == Lit && foldsOnlyFromItself(t.c)) {
+                if (!runsHold) flush();
+                appendUtf8(run, t.c);
+            } else {
+                flush();
+            }
+        }
+        flush();
     }
 
     // The members of [...]: single characters and ranges a-z, each compared by
@@ -186,6 +209,8 @@ struct LikePattern {
 
     bool match(std::string_view value) {
         if (anyOnly) return true;
+        for (const std::string& n : needles)
+            if (!memmem(value.data(), value.size(), n.data(), n.size())) return false;
         foldCodePoints(value, text);
         const size_t n = text.size(), m = toks.size();
         size_t s = 0, p = 0;

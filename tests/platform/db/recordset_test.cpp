@@ -1,5 +1,8 @@
+#include <QScopeGuard>
 #include <cstring>
+#include <limits>
 #include "dbfixture.h"
+#include "platform/db/keysort.h"
 #include "platform/db/recordset.h"
 #include "support/testmain.h"
 
@@ -164,22 +167,45 @@ private Q_SLOTS:
     void byKeyAsWhole_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("inParts");  // a search split among connections however small
         QTest::newRow("one table") << QStringLiteral("SELECT * FROM 顧客 WHERE 番号 > %1 ORDER BY 表示名フリガナ, 番号 DESC")
-                                   << 95;
+                                   << 95 << false;
         QTest::newRow("join") << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
                                                 "WHERE 件.件ID > %1 ORDER BY 件.名, 件.件ID")
-                              << 150;
+                              << 150 << false;
         QTest::newRow("left join, missing side")
             << QStringLiteral("SELECT 顧客.番号, 件.名 FROM 顧客 LEFT JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
                               "WHERE 顧客.番号 > %1 ORDER BY 件.名, 顧客.番号")
-            << 95 - 50 + 150;
+            << 95 - 50 + 150 << false;
+        // A search (a filter no index narrows) is sorted after the rows are found.
+        QTest::newRow("search, texts folded")
+            << QStringLiteral("SELECT * FROM 件 WHERE (名 & 値) Like '%' AND 件ID + 0 > %1 ORDER BY 名 DESC, 値") << 150 << false;
+        QTest::newRow("search, numbers and Null")
+            << QStringLiteral("SELECT * FROM 件 WHERE 件ID + 0 > %1 ORDER BY 値 DESC, 名, 顧客ID DESC") << 150 << false;
+        QTest::newRow("search in parts")
+            << QStringLiteral("SELECT * FROM 件 WHERE (名 & 値) Like '%' AND 件ID + 0 > %1 ORDER BY 名 DESC, 値") << 150
+            << true;
+        QTest::newRow("search in parts, join")
+            << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
+                              "WHERE 件.件ID + 0 > %1 ORDER BY 件.名, 件.値 DESC, 件.件ID")
+            << 150 << true;
     }
     void byKeyAsWhole() {
         QFETCH(QString, sql);
         QFETCH(int, rows);
-        t->cn.execute(QStringLiteral("CREATE TABLE 件 (件ID COUNTER, 顧客ID LONG, 名 TEXT(20))"));
+        QFETCH(bool, inParts);
+        db::internal::setScanSplitMinimum(inParts ? 1 : std::numeric_limits<long long>::max());
+        auto restore = qScopeGuard([] { db::internal::setScanSplitMinimum(50000); });
+        t->cn.execute(QStringLiteral("CREATE TABLE 件 (件ID COUNTER, 顧客ID LONG, 名 TEXT(20), 値 DOUBLE)"));
+        // Names whose folded order is not their byte order, that fold alike, or are Null.
+        const QStringList names = {QStringLiteral("ｶｽ"), QStringLiteral("キス"), QStringLiteral("ガス"),
+                                   QStringLiteral("ｶﾞｽ"), QStringLiteral("がす"), QStringLiteral("a"),
+                                   QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("10"),
+                                   QStringLiteral("9"), QString(), QStringLiteral("")};
         for (int i = 1; i <= 150; ++i)
-            t->cn.execute(QStringLiteral("INSERT INTO 件 (顧客ID, 名) VALUES (%1, '%2')").arg(1 + i % 50).arg(i % 7));
+            t->cn.execute(QStringLiteral("INSERT INTO 件 (顧客ID, 名, 値) VALUES (?, ?, ?)"),
+                          {1 + i % 50, names[i % names.size()],
+                           i % 9 == 0 ? db::Value() : db::Value(i % 5 == 0 ? double(i % 4) : (i % 4) + 0.5)});
         db::Recordset keyed, whole;
         const long long before = db::Recordset::rowsRead();
         keyed.open(sql.arg(0), t->cn);
@@ -202,6 +228,35 @@ private Q_SLOTS:
             }
         }
         QVERIFY(keyed.eof());
+    }
+
+    // A search inside a transaction, or on a file held exclusively, finds what its own
+    // connection sees: the rows added and changed in the transaction, none deleted.
+    void searchSeesItsOwnChanges_data() {
+        QTest::addColumn<bool>("exclusive");
+        QTest::newRow("transaction") << false;
+        QTest::newRow("held exclusively, transaction") << true;
+    }
+    void searchSeesItsOwnChanges() {
+        QFETCH(bool, exclusive);
+        db::internal::setScanSplitMinimum(1);
+        auto restore = qScopeGuard([] { db::internal::setScanSplitMinimum(50000); });
+        if (exclusive) {
+            const QString path = t->path;
+            t->cn.close();
+            t->cn.open(path, dbtest::kPassword, db::Connection::Mode::Exclusive);
+        }
+        t->cn.beginTrans();
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (表示名, 表示名フリガナ, 番号) VALUES ('新規', 'ｱｱｱ', 500)"));
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ﾝﾝﾝ' WHERE 番号 = 7"));
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 番号 = 8"));
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM 顧客 WHERE (表示名 & 番号) Like '%' ORDER BY 表示名フリガナ, 番号"), t->cn);
+        QCOMPARE(rs.recordCount(), 95);
+        QCOMPARE(rs.field(QStringLiteral("番号")), db::Value(500));
+        rs.moveLast();
+        QCOMPARE(rs.field(QStringLiteral("番号")), db::Value(7));
+        t->cn.rollbackTrans();
     }
 
     // A page visited reads its rows (a block from it), not the rows before it; a row

@@ -54,6 +54,14 @@ private Q_SLOTS:
         QTest::newRow("contains") << QStringLiteral("東京都ﾁﾖﾀﾞ区") << QStringLiteral("%ちよだ%") << "1";
         QTest::newRow("contains case") << QStringLiteral("Info@Example.JP") << QStringLiteral("%example%") << "1";
         QTest::newRow("not contained") << QStringLiteral("大阪") << QStringLiteral("%東京%") << "0";
+        // Ideographs are looked for as bytes first; those another character folds
+        // into (a Kangxi radical, a square era name) must still be found through it.
+        QTest::newRow("ideographs contained") << QStringLiteral("電話にて見積を送付") << QStringLiteral("%見積%") << "1";
+        QTest::newRow("ideographs apart") << QStringLiteral("見て積む") << QStringLiteral("%見積%") << "0";
+        QTest::newRow("ideographs and kana") << QStringLiteral("ﾐﾂﾓﾘ見積") << QStringLiteral("%みつもり見積") << "1";
+        QTest::newRow("ideograph from radical") << QStringLiteral("⼭田商事") << QStringLiteral("%山田%") << "1";
+        QTest::newRow("ideographs from square") << QStringLiteral("㍻元年") << QStringLiteral("平成%") << "1";
+        QTest::newRow("compatibility ideograph") << QStringLiteral("\uF9DC") << QStringLiteral("%隆%") << "1";
         QTest::newRow("one char") << QStringLiteral("ab") << QStringLiteral("a_") << "1";
         QTest::newRow("one char too few") << QStringLiteral("a") << QStringLiteral("a_") << "0";
         QTest::newRow("escaped percent") << QStringLiteral("50%") << QStringLiteral("50[%]") << "1";

@@ -1,0 +1,311 @@
+#include "platform/db/keysort.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "platform/db/connection_impl.h"
+#include "platform/db/internal.h"
+
+namespace db::internal {
+namespace {
+
+constexpr std::uint32_t kSame = std::numeric_limits<std::uint32_t>::max();  // folds to itself
+constexpr int kMaxParts = 4;
+constexpr int kPartBusyTimeoutMs = 5000;
+std::atomic<long long> splitMinimum{50000};
+
+// SQLite's order of storage classes: Null, numbers, text, blob.
+enum Kind : std::uint8_t { kNull, kInt, kReal, kText, kBlob };
+
+struct Cell {
+    union {
+        std::int64_t i;
+        double d;
+        std::uint64_t off;  // text or blob: its bytes in the arena (the folded text follows)
+    };
+    std::uint32_t len = 0;
+    std::uint32_t foldLen = kSame;
+    Kind kind = kNull;
+};
+
+int classOf(Kind k) {
+    switch (k) {
+    case kNull: return 0;
+    case kInt:
+    case kReal: return 1;
+    case kText: return 2;
+    case kBlob: return 3;
+    }
+    return 0;
+}
+
+int bytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
+    const std::size_t n = std::min(na, nb);
+    const int m = n ? std::memcmp(a, b, n) : 0;
+    if (m) return m < 0 ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+int numbers(const Cell& a, const Cell& b) {
+    if (a.kind == kInt && b.kind == kInt) return a.i == b.i ? 0 : (a.i < b.i ? -1 : 1);
+    const long double x = a.kind == kInt ? static_cast<long double>(a.i) : a.d;
+    const long double y = b.kind == kInt ? static_cast<long double>(b.i) : b.d;
+    return x == y ? 0 : (x < y ? -1 : 1);
+}
+
+// A row (of one Found) with its first term's place as two numbers that order rows
+// as before() does, or tie: the storage class, then the first 15 bytes of a text
+// (folded for a text term); most comparisons of a sort end there.
+struct Prefix {
+    std::uint64_t hi = 0, lo = 0;
+    std::uint32_t row = 0;
+};
+
+struct Found;
+bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y);
+
+// The rows a scan (or a part of it) found: rowids, and the terms' values.
+struct Found {
+    const KeyScan* scan = nullptr;
+    std::vector<std::int64_t> keys;
+    std::vector<Cell> cells;
+    std::string arena;
+    long long rows = 0;
+    std::vector<char32_t> cps;
+    std::string folded;
+
+    std::size_t terms() const { return scan->terms.size(); }
+
+    void add(sqlite3_stmt* st) {
+        ++rows;
+        for (int k = 0; k < scan->arity; ++k)
+            keys.push_back(sqlite3_column_type(st, k) == SQLITE_NULL ? std::numeric_limits<std::int64_t>::min()
+                                                                     : sqlite3_column_int64(st, k));
+        for (std::size_t t = 0; t < terms(); ++t) {
+            const int col = scan->arity + static_cast<int>(t);
+            Cell c;
+            c.i = 0;
+            switch (sqlite3_column_type(st, col)) {
+            case SQLITE_NULL: c.kind = kNull; break;
+            case SQLITE_INTEGER: c.kind = kInt; c.i = sqlite3_column_int64(st, col); break;
+            case SQLITE_FLOAT: c.kind = kReal; c.d = sqlite3_column_double(st, col); break;
+            case SQLITE_TEXT: {
+                c.kind = kText;
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                const std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+                c.off = arena.size();
+                c.len = static_cast<std::uint32_t>(text.size());
+                arena.append(text);
+                if (scan->terms[t].text) foldInto(c, text);
+                break;
+            }
+            default: {
+                c.kind = kBlob;
+                const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+                const int n = sqlite3_column_bytes(st, col);
+                c.off = arena.size();
+                c.len = static_cast<std::uint32_t>(n);
+                if (p) arena.append(p, static_cast<std::size_t>(n));
+                break;
+            }
+            }
+            cells.push_back(c);
+        }
+    }
+
+    // Keeps the folded form after the text unless it is the text itself.
+    void foldInto(Cell& c, std::string_view text) {
+        bool plain = true;
+        for (unsigned char ch : text)
+            if (ch >= 0x80 || (ch >= 'A' && ch <= 'Z')) {
+                plain = false;
+                break;
+            }
+        if (plain) return;
+        foldCodePoints(text, cps);
+        folded.clear();
+        for (char32_t cp : cps) appendUtf8(folded, cp);
+        if (folded == text) return;
+        c.foldLen = static_cast<std::uint32_t>(folded.size());
+        arena += folded;
+    }
+
+    Prefix prefixOf(std::uint32_t row) const {
+        Prefix p;
+        p.row = row;
+        if (terms() == 0) return p;
+        const Cell& c = cells[std::size_t(row) * terms()];
+        unsigned char b[16] = {};
+        b[0] = static_cast<unsigned char>(classOf(c.kind));
+        if (c.kind == kText) {
+            const std::string_view t = text(c, scan->terms[0].text);
+            std::memcpy(b + 1, t.data(), std::min<std::size_t>(t.size(), 15));
+        }
+        for (int i = 0; i < 8; ++i) {
+            p.hi = (p.hi << 8) | b[i];
+            p.lo = (p.lo << 8) | b[8 + i];
+        }
+        if (scan->terms[0].desc) {
+            p.hi = ~p.hi;
+            p.lo = ~p.lo;
+        }
+        return p;
+    }
+
+    std::string_view text(const Cell& c, bool folded) const {
+        if (folded && c.foldLen != kSame) return {arena.data() + c.off + c.len, c.foldLen};
+        return {arena.data() + c.off, c.len};
+    }
+
+    // The rows found, sorted (see rowBefore).
+    std::vector<Prefix> order;
+    void sort() {
+        const std::size_t n = keys.size() / static_cast<std::size_t>(scan->arity);
+        order.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = prefixOf(static_cast<std::uint32_t>(i));
+        std::sort(order.begin(), order.end(),
+                  [this](const Prefix& x, const Prefix& y) { return before(*this, x, *this, y); });
+    }
+};
+
+// One term of two rows; `fold`: a text term's folded order (else its bytes).
+int compareCells(const Found& fa, const Cell& a, const Found& fb, const Cell& b, bool fold) {
+    const int ca = classOf(a.kind), cb = classOf(b.kind);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+    if (ca == 1) return numbers(a, b);
+    const std::string_view x = fa.text(a, fold), y = fb.text(b, fold);
+    return bytes(x.data(), x.size(), y.data(), y.size());
+}
+
+// Row x of `a` before row y of `b` (rows of one scan, or of two parts of it).
+bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
+    if (x.hi != y.hi) return x.hi < y.hi;
+    if (x.lo != y.lo) return x.lo < y.lo;
+    const std::vector<jet::Translation::OrderTerm>& terms = a.scan->terms;
+    const std::size_t nt = terms.size();
+    const Cell* ca = a.cells.data() + std::size_t(x.row) * nt;
+    const Cell* cb = b.cells.data() + std::size_t(y.row) * nt;
+    for (std::size_t t = 0; t < nt; ++t) {
+        int c = compareCells(a, ca[t], b, cb[t], terms[t].text);
+        if (terms[t].desc) c = -c;
+        if (c) return c < 0;
+    }
+    for (std::size_t t = 0; t < nt; ++t) {
+        if (!terms[t].text) continue;
+        int c = compareCells(a, ca[t], b, cb[t], false);
+        if (terms[t].desc) c = -c;
+        if (c) return c < 0;
+    }
+    const std::size_t ar = static_cast<std::size_t>(a.scan->arity);
+    const std::int64_t* ka = a.keys.data() + std::size_t(x.row) * ar;
+    const std::int64_t* kb = b.keys.data() + std::size_t(y.row) * ar;
+    return std::lexicographical_compare(ka, ka + ar, kb, kb + ar);
+}
+
+// Finds and sorts one part's rows on a connection of its own. False when it could
+// not (the caller then searches the whole on its own connection).
+bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(scan.path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    registerJetFunctions(db);
+    sqlite3_busy_timeout(db, kPartBusyTimeoutMs);
+    // A scan reads each page once: a small cache of its own will do.
+    sqlite3_exec(db, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
+    const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_int64(st, 1, lo);
+        sqlite3_bind_int64(st, 2, hi);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) out.add(st);
+        ok = rc == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    if (ok) out.sort();
+    return ok;
+}
+
+// The rows in parts, each sorted, when the table is large enough to be worth
+// splitting and every part was found; empty otherwise.
+std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
+    if (scan.path.empty() || scan.split.empty()) return {};
+    const int parts = std::min(kMaxParts, static_cast<int>(std::thread::hardware_concurrency()));
+    if (parts < 2) return {};
+    std::int64_t lo = 0, hi = 0;
+    {
+        // Two queries, each answered from one end of the table (together they scan it).
+        Statement mm(db, "SELECT (SELECT min(rowid) FROM " + scan.splitTable + "), (SELECT max(rowid) FROM " +
+                             scan.splitTable + ")");
+        if (!mm.step() || sqlite3_column_type(mm.get(), 0) == SQLITE_NULL) return {};
+        lo = sqlite3_column_int64(mm.get(), 0);
+        hi = sqlite3_column_int64(mm.get(), 1);
+    }
+    if (hi - lo + 1 < splitMinimum.load()) return {};
+    std::vector<Found> found(static_cast<std::size_t>(parts));
+    std::vector<char> ok(static_cast<std::size_t>(parts), 0);
+    std::vector<std::thread> threads;
+    const std::int64_t span = (hi - lo) / parts + 1;
+    for (int p = 0; p < parts; ++p) {
+        const std::int64_t from = lo + span * p;
+        const std::int64_t to = p + 1 == parts ? hi : from + span - 1;
+        found[std::size_t(p)].scan = &scan;
+        threads.emplace_back([&, p, from, to] { ok[std::size_t(p)] = findPart(scan, from, to, found[std::size_t(p)]); });
+    }
+    for (std::thread& t : threads) t.join();
+    for (char k : ok)
+        if (!k) return {};
+    return found;
+}
+
+}  // namespace
+
+void setScanSplitMinimum(long long rows) { splitMinimum = rows; }
+
+std::vector<std::int64_t> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead) {
+    std::vector<Found> parts = findInParts(db, scan);
+    if (parts.empty()) {
+        parts.resize(1);
+        Found& all = parts[0];
+        all.scan = &scan;
+        Statement st(db, scan.sql);
+        while (st.step()) all.add(st.get());
+        all.sort();
+    }
+    // The parts' sorted rows merged.
+    const std::size_t ar = static_cast<std::size_t>(scan.arity);
+    std::size_t total = 0;
+    for (const Found& f : parts) {
+        total += f.keys.size();
+        rowsRead += f.rows;
+    }
+    std::vector<std::int64_t> out;
+    out.reserve(total);
+    std::vector<std::size_t> at(parts.size(), 0);
+    for (;;) {
+        std::size_t best = parts.size();
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            if (at[p] >= parts[p].order.size()) continue;
+            if (best == parts.size() ||
+                before(parts[p], parts[p].order[at[p]], parts[best], parts[best].order[at[best]]))
+                best = p;
+        }
+        if (best == parts.size()) break;
+        const std::uint32_t row = parts[best].order[at[best]++].row;
+        const std::int64_t* k = parts[best].keys.data() + std::size_t(row) * ar;
+        out.insert(out.end(), k, k + ar);
+    }
+    return out;
+}
+
+}  // namespace db::internal

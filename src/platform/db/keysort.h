@@ -1,0 +1,36 @@
+#pragma once
+// Sorting a search's keys here rather than in SQLite: the values of the ORDER BY
+// terms are folded once per row instead of once per comparison, and a large table
+// is searched in parts at once, each by a connection of its own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/db/jetsql.h"
+
+struct sqlite3;
+
+namespace db::internal {
+
+struct KeyScan {
+    std::string sql;  // each row: `arity` rowids, then one value per term
+    int arity = 1;
+    std::vector<jet::Translation::OrderTerm> terms;
+    // Splitting the scan (see jet::Translation::scanSplit); `path` is the file for
+    // the connections that search the parts: empty when they would not see what
+    // the caller's connection sees (a transaction, a file held exclusively).
+    std::string split, splitTable;
+    std::string path;
+};
+
+// Runs the scan and returns the rowids, `arity` a row, in the order SQLite's ORDER
+// BY of the terms gives: Null first, numbers, then texts (folded for text terms,
+// bytes otherwise), then blobs; a DESC term reversed; text terms then compared
+// byte-wise; rows equal in all of that by their rowids. `rowsRead` grows by the
+// rows the scan returned.
+std::vector<std::int64_t> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead);
+
+// The rowid span from which a scan is split (tests set it low).
+void setScanSplitMinimum(long long rows);
+
+}  // namespace db::internal
