@@ -17,10 +17,19 @@
 #include "support/testmain.h"
 
 namespace {
-QString planOf(db::Connection& cn, const QString& jetSql) {
+// Which query of a list: the keys in order, or a search's unsorted scan (whole, or
+// one part of the table).
+enum class Query { Keys, Scan, Part };
+
+QString planOf(db::Connection& cn, const QString& jetSql, Query q = Query::Keys) {
     const auto tr = cn.impl()->translation(jetSql);
     if (tr->keysSql.empty()) return QStringLiteral("(read whole)");
-    const std::string sql = "EXPLAIN QUERY PLAN " + tr->keysSql;
+    std::string sql = "EXPLAIN QUERY PLAN ";
+    if (q == Query::Keys) sql += tr->keysSql;
+    else if (tr->scanSql.empty()) return QStringLiteral("(no scan)");
+    else if (q == Query::Scan) sql += tr->scanSql;
+    else if (tr->scanSplit.empty()) return QStringLiteral("(not split)");
+    else sql += tr->scanSql + " AND " + tr->scanSplit + " BETWEEN 1 AND 2";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(cn.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(cn.handle()));
@@ -45,8 +54,8 @@ class ListPlansTest : public QObject {
     QString path_;
     db::Connection cn_;
 
-    void expectPlan(const QString& sql, const QStringList& has, const QStringList& hasNot) {
-        const QString plan = planOf(cn_, sql) + QLatin1Char('\n');
+    void expectPlan(const QString& sql, const QStringList& has, const QStringList& hasNot, Query q = Query::Keys) {
+        const QString plan = planOf(cn_, sql, q) + QLatin1Char('\n');
         for (const QString& h : has) QVERIFY2(plan.contains(h), qPrintable(sql + QStringLiteral("\n") + plan));
         for (const QString& h : hasNot) QVERIFY2(!plan.contains(h), qPrintable(sql + QStringLiteral("\n") + plan));
     }
@@ -118,33 +127,40 @@ private Q_SLOTS:
     }
 
     // Searches filter with Like over several columns: one pass over the rows (a
-    // subject search joins each customer's subjects through their index), then a
-    // sort of the hits; no index is walked for the order.
+    // subject search joins each customer's subjects through their index), sorted
+    // afterwards by the caller; no index is walked for the order. A large table is
+    // searched in parts, each reading only its range of rows.
     void searchesScanThenSort_data() {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QStringList>("plan");
-        const QString sorted = QStringLiteral("USE TEMP B-TREE FOR ORDER BY");
+        QTest::addColumn<QStringList>("scan");
+        QTest::addColumn<QStringList>("part");
+        const QString range = QStringLiteral(" USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)");
         QTest::newRow("customers")
             << Module2::KyakuSqlSelect +
                    QStringLiteral(" WHERE (表示名ﾌﾘｶﾞﾅ & 表示名 & ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ & ﾕｰｻﾞｰ名 & 自宅ＴＥＬ & 自宅ＦＡＸ & 自宅住所 & "
                                   "会社名ﾌﾘｶﾞﾅ & 会社名 & 部署 & 会社ＴＥＬ & 会社ＦＡＸ & 会社住所 & [E-MAIL] & [URL] & 備考 ) "
                                   "Like '%ﾔﾏﾀﾞ%' ") +
                    order(0, 0)
-            << QStringList{QStringLiteral("SCAN ユーザー\n"), sorted};
+            << QStringList{QStringLiteral("SCAN ユーザー\n")} << QStringList{QStringLiteral("SEARCH ユーザー") + range};
+        const QString viaIndex = QStringLiteral("SEARCH 件名 USING INDEX 件名_ユーザーID");
         QTest::newRow("subjects") << Module2::KenSqlSelect +
                                          QStringLiteral("WHERE (件名.登録日 & ユーザー.表示名 & 件名.件名 & 件名.備考 & "
                                                         "件名.判定) Like '%見積%' ") +
                                          order(1, 0)
-                                  << QStringList{QStringLiteral("SCAN ユーザー\n"),
-                                                 QStringLiteral("SEARCH 件名 USING INDEX 件名_ユーザーID"), sorted};
+                                  << QStringList{QStringLiteral("SCAN ユーザー\n"), viaIndex}
+                                  << QStringList{QStringLiteral("SEARCH ユーザー") + range, viaIndex};
         QTest::newRow("logs") << Module2::RogSqlSelect + QStringLiteral(" WHERE (登録日 & 記録者 & Rログ) Like '%見積%' ") +
                                      order(2, 0)
-                              << QStringList{QStringLiteral("SCAN ログ\n"), sorted};
+                              << QStringList{QStringLiteral("SCAN ログ\n")} << QStringList{QStringLiteral("SEARCH ログ") + range};
     }
     void searchesScanThenSort() {
         QFETCH(QString, sql);
-        QFETCH(QStringList, plan);
-        expectPlan(sql, plan, {QStringLiteral("USING COVERING INDEX"), QStringLiteral("FOR RIGHT PART")});
+        QFETCH(QStringList, scan);
+        QFETCH(QStringList, part);
+        const QStringList never{QStringLiteral("USING COVERING INDEX"), QStringLiteral("FOR RIGHT PART"),
+                                QStringLiteral("TEMP B-TREE")};
+        expectPlan(sql, scan, never, Query::Scan);
+        expectPlan(sql, part, never, Query::Part);
     }
 
     // A subject's logs come through the subject index and are sorted (a handful of rows).
