@@ -205,10 +205,25 @@ bool OpenIntoKokyaku(const QString& dataName, const QString& path, bool exclusiv
         });
 }
 
+namespace {
+
+// The open subjects' count. When the subject list shows exactly them (as it does
+// after an open) its count is this count: a large file's open subjects are then
+// not joined to their customers a second time.
+qint32 openSubjectCount() {
+    const bool listShowsThem = !KenCustomOn && KenSqlWhere.isEmpty() && KenSqlJoin == QStringLiteral(" WHERE") &&
+                               KenSqlHantei == QStringLiteral(" 件名.判定 = '続行'");
+    const db::Recordset* rs = window().list(1).recordset();
+    if (listShowsThem && rs && rs->isOpen()) return static_cast<qint32>(rs->recordCount());
+    return ZokkoKenCount();
+}
+
+}  // namespace
+
 QString KokyakuNotice() {
     const QString gap = QStringLiteral("\r\n\r\n");
     QString text = QStringLiteral("■　お　知　ら　せ　■");
-    text += gap + QStringLiteral("続行中の件名： ") + QString::number(ZokkoKenCount()) + QStringLiteral(" 件");
+    text += gap + QStringLiteral("続行中の件名： ") + QString::number(openSubjectCount()) + QStringLiteral(" 件");
     text += gap + QStringLiteral("今月終了リース件数： ") + QString::number(RisuEndCount()) + QStringLiteral(" 件");
     text += gap + QStringLiteral("今日の予定数： ") + QString::number(YoteiTodayCount()) + QStringLiteral(" 件");
     text += gap + QStringLiteral("一覧は印刷にて確認出来ます。");

@@ -34,8 +34,8 @@
 //   ORDER BY    text terms compare folded: texts equal after the fold are equal
 //               for their term, so the next term decides; only after the last term
 //               do the text terms come again as "term COLLATE BINARY" (a stable
-//               order for rows equal in every term). After UNION the terms become
-//               result-column positions.
+//               order for rows equal in every term), unless the last term is no
+//               text (an ID). After UNION the terms become result-column positions.
 //   writes      INSERT ... VALUES and UPDATE ... SET wrap what goes into a
 //               date/time column in jet_datetime(...).
 //   one-table SELECT (no join, DISTINCT, UNION or aggregate) also returns the
@@ -1020,32 +1020,42 @@ public:
     // compares an indexed column with a constant. A filter that cannot (Like, &,
     // OR of several columns) has to look at every row anyway; the rows it keeps are
     // then better sorted afterwards than fetched one by one in the order of an index.
-    bool narrowsByIndex(const Expr& e, const Scope& sc) const {
+    bool narrowsByIndex(const Expr& e, const Scope& sc) const { return narrowingSource(e, sc) >= 0; }
+
+    // The source whose index narrows the rows (see narrowsByIndex), or -1.
+    int narrowingSource(const Expr& e, const Scope& sc) const {
         const Expr* x = &e;
         while (x->k == EK::Paren) x = x->kids[0].get();
-        if (x->k == EK::Bin && x->a.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0)
-            return narrowsByIndex(*x->kids[0], sc) || narrowsByIndex(*x->kids[1], sc);
+        if (x->k == EK::Bin && x->a.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0) {
+            const int left = narrowingSource(*x->kids[0], sc);
+            return left >= 0 ? left : narrowingSource(*x->kids[1], sc);
+        }
+        int src = -1;
         auto indexedCol = [&](const Expr* k) {
             while (k->k == EK::Paren) k = k->kids[0].get();
-            return k->k == EK::Col && k->src >= 0 && schema_.isIndexed(sc.srcs[k->src].table, k->col);
+            const bool yes = k->k == EK::Col && k->src >= 0 && schema_.isIndexed(sc.srcs[k->src].table, k->col);
+            if (yes) src = k->src;
+            return yes;
         };
         auto constant = [](const Expr* k) {
             while (k->k == EK::Paren) k = k->kids[0].get();
             return k->k == EK::Num || k->k == EK::Str || k->k == EK::Date || k->k == EK::Param ||
                    (k->k == EK::Neg && k->kids[0]->k == EK::Num);
         };
+        bool narrows = false;
         if (x->k == EK::Bin) {
             static const QStringList cmp = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
                                             QStringLiteral("<="), QStringLiteral(">=")};
-            if (!cmp.contains(x->a)) return false;
-            return (indexedCol(x->kids[0].get()) && constant(x->kids[1].get())) ||
-                   (indexedCol(x->kids[1].get()) && constant(x->kids[0].get()));
+            if (!cmp.contains(x->a)) return -1;
+            narrows = (indexedCol(x->kids[0].get()) && constant(x->kids[1].get())) ||
+                      (indexedCol(x->kids[1].get()) && constant(x->kids[0].get()));
+        } else if (x->k == EK::IsNull) {
+            narrows = !x->neg && indexedCol(x->kids[0].get());
+        } else if (x->k == EK::Between) {
+            narrows = !x->neg && indexedCol(x->kids[0].get()) && constant(x->kids[1].get()) &&
+                      constant(x->kids[2].get());
         }
-        if (x->k == EK::IsNull) return !x->neg && indexedCol(x->kids[0].get());
-        if (x->k == EK::Between)
-            return !x->neg && indexedCol(x->kids[0].get()) && constant(x->kids[1].get()) &&
-                   constant(x->kids[2].get());
-        return false;
+        return narrows ? src : -1;
     }
 
     // The result columns of a core whose items were emitted (resolved) already.
@@ -1089,6 +1099,7 @@ public:
         QString scanSql;
         std::vector<Translation::OrderTerm> orderTerms;
         QString scanSplit, scanSplitTable;
+        bool scanSorts = false;
     };
 
     static bool innerOnly(const FromNode& n) {
@@ -1169,10 +1180,23 @@ public:
                 if (o.desc) tieBreak += QLatin1String(" DESC");
             }
         }
-        out += tieBreak;  // rows equal in every term keep a stable order
+        // Rows equal in every term keep a stable order: texts that fold alike in their
+        // spelling's byte order. Not after a last term that is no text (an ID): it
+        // parts such rows already, and the byte order after it would make SQLite sort
+        // again what an index gives in order.
+        const bool lastIsText = terms.empty() || terms.back().text;
+        if (lastIsText) out += tieBreak;
+        for (Translation::OrderTerm& t : terms) t.bytes = t.text && lastIsText;
         if (keyed) {
             keyedParts(r, q.cores[0], first, out.mid(orderAt));
-            if (sortAfter) {
+            bool inner = true;
+            for (const auto& n : q.cores[0].from) inner = inner && innerOnly(*n);
+            // A filter an index narrows splits on the table of that index: each part
+            // then walks the index and joins only its own rows.
+            const int split = !inner || !q.cores[0].where ? -1
+                              : sortAfter                 ? 0
+                                                          : narrowingSource(*q.cores[0].where, first);
+            if (sortAfter || split >= 0) {
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
                 from(r.scanSql, q.cores[0], first);
@@ -1180,11 +1204,10 @@ public:
                 emit(r.scanSql, *q.cores[0].where, first);
                 r.scanSql += QLatin1Char(')');
                 r.orderTerms = std::move(terms);
-                bool inner = true;
-                for (const auto& n : q.cores[0].from) inner = inner && innerOnly(*n);
-                if (inner) {
-                    r.scanSplit = r.keyRefs[0];
-                    quoteInto(r.scanSplitTable, first.srcs[0].table);
+                r.scanSorts = sortAfter;
+                if (split >= 0) {
+                    r.scanSplit = r.keyRefs[split];
+                    quoteInto(r.scanSplitTable, first.srcs[static_cast<size_t>(split)].table);
                 }
             }
         }
@@ -1266,6 +1289,7 @@ Translation select(Parser& p, const Emitter& em) {
         t.scanSql = e.scanSql.toStdString();
         t.orderTerms = e.orderTerms;
         t.scanSplit = e.scanSplit.toStdString();
+        t.scanSorts = e.scanSorts;
         t.scanSplitTable = e.scanSplitTable.toStdString();
     }
     return t;

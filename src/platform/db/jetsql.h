@@ -57,20 +57,24 @@ struct Translation {
     std::string keysSql;
     std::string rowsSql;
     std::vector<std::string> keyRefs;
-    // When the filter cannot narrow by an index (the rows are sorted after they are
-    // found): scanSql gives the same rows as keysSql, unsorted, each with its rowids
-    // followed by the ORDER BY terms' values, so that the caller can sort them
-    // itself: orderTerms in order, text terms compared folded, then the text terms
-    // byte-wise (as keysSql's ORDER BY does).
+    // For a query with a filter: scanSql gives the same rows as keysSql, unsorted,
+    // each with its rowids followed by the ORDER BY terms' values, so that the caller
+    // can sort them itself: orderTerms in order, text terms compared folded, then the
+    // `bytes` terms byte-wise (as keysSql's ORDER BY does). scanSorts: the filter cannot
+    // narrow by an index, so SQLite would sort the rows too (otherwise keysSql walks
+    // an index in order, and scanSql is worth it only split into parts).
     struct OrderTerm {
         bool desc = false;
         bool text = false;
+        bool bytes = false;  // compared again byte-wise after every term
     };
     std::string scanSql;
     std::vector<OrderTerm> orderTerms;
+    bool scanSorts = false;
     // Without outer joins, scanSql's rows can be found in parts: scanSql followed by
     // " AND " + scanSplit + " BETWEEN ?1 AND ?2" gives the rows whose rowid of table
-    // scanSplitTable lies in that range (both empty otherwise).
+    // scanSplitTable (the table the filter's index narrows, if any) lies in that
+    // range (both empty otherwise).
     std::string scanSplit;
     std::string scanSplitTable;
     // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The

@@ -69,6 +69,26 @@ struct Prefix {
 struct Found;
 bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y);
 
+// Whether a text is plainly its own fold: ASCII without capitals, and CJK
+// ideographs (a date "2024/06/01(土)"), which fold to themselves whatever follows.
+bool foldsToItself(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            if (b >= 'A' && b <= 'Z') return false;
+            ++p;
+            continue;
+        }
+        if ((b & 0xF0) != 0xE0 || end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+        const char32_t cp = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        if (cp < 0x4E00 || cp >= 0xA000) return false;
+        p += 3;
+    }
+    return true;
+}
+
 // The rows a scan (or a part of it) found: rowids, and the terms' values.
 struct Found {
     const KeyScan* scan = nullptr;
@@ -120,13 +140,7 @@ struct Found {
 
     // Keeps the folded form after the text unless it is the text itself.
     void foldInto(Cell& c, std::string_view text) {
-        bool plain = true;
-        for (unsigned char ch : text)
-            if (ch >= 0x80 || (ch >= 'A' && ch <= 'Z')) {
-                plain = false;
-                break;
-            }
-        if (plain) return;
+        if (foldsToItself(text)) return;
         foldCodePoints(text, cps);
         folded.clear();
         for (char32_t cp : cps) appendUtf8(folded, cp);
@@ -197,7 +211,7 @@ bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
         if (c) return c < 0;
     }
     for (std::size_t t = 0; t < nt; ++t) {
-        if (!terms[t].text) continue;
+        if (!terms[t].bytes) continue;
         int c = compareCells(a, ca[t], b, cb[t], false);
         if (terms[t].desc) c = -c;
         if (c) return c < 0;
@@ -218,8 +232,9 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
     }
     registerJetFunctions(db);
     sqlite3_busy_timeout(db, kPartBusyTimeoutMs);
-    // A scan reads each page once: a small cache of its own will do.
-    sqlite3_exec(db, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
+    // A part reads its rows once, but a join looks the other table's index up at
+    // random: room for much of that index, allocated only as pages are read.
+    sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
@@ -272,9 +287,10 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
 
 void setScanSplitMinimum(long long rows) { splitMinimum = rows; }
 
-std::vector<std::int64_t> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead) {
+std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead) {
     std::vector<Found> parts = findInParts(db, scan);
     if (parts.empty()) {
+        if (!scan.wholeToo) return std::nullopt;
         parts.resize(1);
         Found& all = parts[0];
         all.scan = &scan;

@@ -3,6 +3,7 @@
 // terms are folded once per row instead of once per comparison, and a large table
 // is searched in parts at once, each by a connection of its own.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace db::internal {
 struct KeyScan {
     std::string sql;  // each row: `arity` rowids, then one value per term
     int arity = 1;
+    // Found whole on the caller's connection when it cannot be split (otherwise the
+    // caller reads its keys in order as it would without a scan).
+    bool wholeToo = true;
     std::vector<jet::Translation::OrderTerm> terms;
     // Splitting the scan (see jet::Translation::scanSplit); `path` is the file for
     // the connections that search the parts: empty when they would not see what
@@ -25,10 +29,10 @@ struct KeyScan {
 
 // Runs the scan and returns the rowids, `arity` a row, in the order SQLite's ORDER
 // BY of the terms gives: Null first, numbers, then texts (folded for text terms,
-// bytes otherwise), then blobs; a DESC term reversed; text terms then compared
+// bytes otherwise), then blobs; a DESC term reversed; `bytes` terms then compared
 // byte-wise; rows equal in all of that by their rowids. `rowsRead` grows by the
-// rows the scan returned.
-std::vector<std::int64_t> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead);
+// rows the scan returned. Nothing when the scan was not split and not wholeToo.
+std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead);
 
 // The rowid span from which a scan is split (tests set it low).
 void setScanSplitMinimum(long long rows);

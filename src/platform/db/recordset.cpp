@@ -175,6 +175,7 @@ struct Recordset::Impl {
     void loadKeysOf(const std::string& sql) {
         checkConnection();
         const int n = static_cast<int>(arity);
+        std::optional<std::vector<std::int64_t>> sorted;
         if (!scan.sql.empty()) {
             // Other connections may search parts of the file only when they see
             // exactly what this one sees.
@@ -182,7 +183,10 @@ struct Recordset::Impl {
             const bool shared = ci->mode == Connection::Mode::Shared && sqlite3_get_autocommit(ci->db);
             scan.path = shared ? QFile::encodeName(ci->path).toStdString() : std::string();
             scan.arity = n;
-            keys = internal::sortedKeys(cn->handle(), scan, rowsReadCounter);
+            sorted = internal::sortedKeys(cn->handle(), scan, rowsReadCounter);
+        }
+        if (sorted) {
+            keys = std::move(*sorted);
         } else {
             Statement st(cn->handle(), sql);
             while (st.step()) {
@@ -564,6 +568,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->rowsSql = tr->rowsSql;
             d->keyRefs = tr->keyRefs;
             d->scan.sql = tr->scanSql;
+            d->scan.wholeToo = tr->scanSorts;
             d->scan.terms = tr->orderTerms;
             d->scan.split = tr->scanSplit;
             d->scan.splitTable = tr->scanSplitTable;

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(int, choice);
         QFETCH(QString, index);
         expectPlan(Module2::KyakuSqlSelect + order(0, choice), {QStringLiteral("SCAN ユーザー USING COVERING INDEX ") + index},
-                   {QStringLiteral("TEMP B-TREE FOR ORDER BY")});
+                   {QStringLiteral("TEMP B-TREE")});
     }
 
     // A file made before the order indexes sorts the list in memory until its open
@@ -123,7 +123,18 @@ private Q_SLOTS:
         QFETCH(int, choice);
         QFETCH(QString, index);
         const QString sql = Module2::KenSqlSelect + Module2::KenSqlJoin + Module2::KenSqlHantei + order(1, choice);
-        expectPlan(sql, {index, QStringLiteral("ユーザー_ユーザーID")}, {QStringLiteral("SCAN ユーザー\n")});
+        QStringList never{QStringLiteral("SCAN ユーザー\n")};
+        if (choice == 0) never << QStringLiteral("TEMP B-TREE");  // the index holds the whole order
+        expectPlan(sql, {index, QStringLiteral("ユーザー_ユーザーID")}, never);
+    }
+
+    // A large file's open subjects are found in parts of the subjects: each part
+    // walks the status index and joins only its own subjects to their customers.
+    void openSubjectsInParts() {
+        expectPlan(Module2::KenSqlSelect + Module2::KenSqlJoin + Module2::KenSqlHantei + order(1, 0),
+                   {QStringLiteral("SEARCH 件名 USING COVERING INDEX 件名_判定一覧 (判定=?)"),
+                    QStringLiteral("SEARCH ユーザー USING COVERING INDEX ユーザー_ユーザーID")},
+                   {QStringLiteral("TEMP B-TREE"), QStringLiteral("SCAN")}, Query::Part);
     }
 
     // Searches filter with Like over several columns: one pass over the rows (a

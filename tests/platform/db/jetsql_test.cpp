@@ -97,9 +97,13 @@ private Q_SLOTS:
         QTest::newRow("name beginning with a full-width digit")
             << "DELETE FROM ４印刷件名" << "DELETE FROM \"4印刷件名\"";
         QTest::newRow("ORDER BY: a binary tie-break of the text terms only after the last term")
+            << "select * from main ORDER BY [ﾃﾞｰﾀ] DESC, [No], [種類]"
+            << "SELECT *, \"main\".rowid AS \"__rowid__\" FROM \"main\" ORDER BY \"main\".\"データ\" DESC, "
+               "\"main\".\"No\", \"main\".\"種類\", \"main\".\"データ\" COLLATE BINARY DESC, \"main\".\"種類\" COLLATE BINARY";
+        QTest::newRow("ORDER BY: none after a last term that is no text")
             << "select * from main ORDER BY [ﾃﾞｰﾀ] DESC, [No]"
             << "SELECT *, \"main\".rowid AS \"__rowid__\" FROM \"main\" ORDER BY \"main\".\"データ\" DESC, "
-               "\"main\".\"No\", \"main\".\"データ\" COLLATE BINARY DESC";
+               "\"main\".\"No\"";
         QTest::newRow("ORDER BY a select alias")
             << "SELECT 表示名 AS 名 FROM ユーザー ORDER BY 名"
             << "SELECT \"ユーザー\".\"表示名\" AS \"名\"" + uRow + " FROM \"ユーザー\" ORDER BY \"名\", \"名\" COLLATE BINARY";
@@ -149,8 +153,7 @@ private Q_SLOTS:
                "ORDER BY ユーザー.会社ＴＥＬ DESC ,ユーザー.ﾕｰｻﾞｰID DESC"
             << "SELECT \"ユーザー\".* FROM \"ユーザー\" WHERE \"ユーザー\".\"表示名フリガナ\" = '' UNION SELECT DISTINCT "
                "\"ユーザー\".* FROM \"ユーザー\" INNER JOIN \"項目内容\" ON \"ユーザー\".\"ユーザーID\" = "
-               "\"項目内容\".\"ユーザーID\" WHERE jet_like(\"項目内容\".\"項目内容\", '%a%') ORDER BY 6 DESC, 2 DESC, 6 COLLATE "
-               "BINARY DESC";
+               "\"項目内容\".\"ユーザーID\" WHERE jet_like(\"項目内容\".\"項目内容\", '%a%') ORDER BY 6 DESC, 2 DESC";
         QTest::newRow("UNION ALL, ORDER BY a result name")
             << "SELECT 表示名 AS 名 FROM ユーザー UNION ALL SELECT 件名 FROM 件名 ORDER BY 名"
             << "SELECT \"ユーザー\".\"表示名\" AS \"名\" FROM \"ユーザー\" UNION ALL SELECT \"件名\".\"件名\" FROM \"件名\" "

@@ -175,7 +175,7 @@ private Q_SLOTS:
                               << 150 << false;
         QTest::newRow("left join, missing side")
             << QStringLiteral("SELECT 顧客.番号, 件.名 FROM 顧客 LEFT JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
-                              "WHERE 顧客.番号 > %1 ORDER BY 件.名, 顧客.番号")
+                              "WHERE 顧客.番号 > %1 ORDER BY 件.名, 顧客.番号, 件.件ID")
             << 95 - 50 + 150 << false;
         // A search (a filter no index narrows) is sorted after the rows are found.
         QTest::newRow("search, texts folded")
@@ -185,6 +185,10 @@ private Q_SLOTS:
         QTest::newRow("search in parts")
             << QStringLiteral("SELECT * FROM 件 WHERE (名 & 値) Like '%' AND 件ID + 0 > %1 ORDER BY 名 DESC, 値") << 150
             << true;
+        QTest::newRow("indexed filter in parts")
+            << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
+                              "WHERE 件.件ID > %1 ORDER BY 件.名 DESC, 件.件ID")
+            << 150 << true;
         QTest::newRow("search in parts, join")
             << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
                               "WHERE 件.件ID + 0 > %1 ORDER BY 件.名, 件.値 DESC, 件.件ID")
@@ -200,8 +204,8 @@ private Q_SLOTS:
         // Names whose folded order is not their byte order, that fold alike, or are Null.
         const QStringList names = {QStringLiteral("ｶｽ"), QStringLiteral("キス"), QStringLiteral("ガス"),
                                    QStringLiteral("ｶﾞｽ"), QStringLiteral("がす"), QStringLiteral("a"),
-                                   QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("10"),
-                                   QStringLiteral("9"), QString(), QStringLiteral("")};
+                                   QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("山田A"),
+                                   QStringLiteral("山田a"), QString(), QStringLiteral("")};
         for (int i = 1; i <= 150; ++i)
             t->cn.execute(QStringLiteral("INSERT INTO 件 (顧客ID, 名, 値) VALUES (?, ?, ?)"),
                           {1 + i % 50, names[i % names.size()],
