@@ -1023,13 +1023,15 @@ public:
     bool narrowsByIndex(const Expr& e, const Scope& sc) const { return narrowingSource(e, sc) >= 0; }
 
     // The source whose index narrows the rows (see narrowsByIndex), or -1.
-    int narrowingSource(const Expr& e, const Scope& sc) const {
+    // `term`, when given, is set to the AND term that narrows.
+    int narrowingSource(const Expr& e, const Scope& sc, const Expr** term = nullptr) const {
         const Expr* x = &e;
         while (x->k == EK::Paren) x = x->kids[0].get();
         if (x->k == EK::Bin && x->a.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0) {
-            const int left = narrowingSource(*x->kids[0], sc);
-            return left >= 0 ? left : narrowingSource(*x->kids[1], sc);
+            const int left = narrowingSource(*x->kids[0], sc, term);
+            return left >= 0 ? left : narrowingSource(*x->kids[1], sc, term);
         }
+        if (term) *term = x;
         int src = -1;
         auto indexedCol = [&](const Expr* k) {
             while (k->k == EK::Paren) k = k->kids[0].get();
@@ -1098,7 +1100,7 @@ public:
         QStringList keyRefs;
         QString scanSql;
         std::vector<Translation::OrderTerm> orderTerms;
-        QString scanSplit, scanSplitTable;
+        QString scanSplit, scanSplitTable, scanSplitCount;
         bool scanSorts = false;
     };
 
@@ -1193,9 +1195,10 @@ public:
             for (const auto& n : q.cores[0].from) inner = inner && innerOnly(*n);
             // A filter an index narrows splits on the table of that index: each part
             // then walks the index and joins only its own rows.
+            const Expr* narrowing = nullptr;
             const int split = !inner || !q.cores[0].where ? -1
                               : sortAfter                 ? 0
-                                                          : narrowingSource(*q.cores[0].where, first);
+                                                          : narrowingSource(*q.cores[0].where, first, &narrowing);
             if (sortAfter || split >= 0) {
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
@@ -1207,7 +1210,20 @@ public:
                 r.scanSorts = sortAfter;
                 if (split >= 0) {
                     r.scanSplit = r.keyRefs[split];
-                    quoteInto(r.scanSplitTable, first.srcs[static_cast<size_t>(split)].table);
+                    const Source& src = first.srcs[static_cast<size_t>(split)];
+                    quoteInto(r.scanSplitTable, src.table);
+                    if (narrowing) {
+                        // How many rows the index narrows to (counted up to ?1), on that table alone.
+                        r.scanSplitCount = QLatin1String("SELECT count(*) FROM (SELECT 1 FROM ");
+                        quoteInto(r.scanSplitCount, src.table);
+                        if (!src.alias.isEmpty()) {
+                            r.scanSplitCount += QLatin1String(" AS ");
+                            quoteInto(r.scanSplitCount, src.alias);
+                        }
+                        r.scanSplitCount += QLatin1String(" WHERE ");
+                        emit(r.scanSplitCount, *const_cast<Expr*>(narrowing), first);
+                        r.scanSplitCount += QLatin1String(" LIMIT ?1)");
+                    }
                 }
             }
         }
@@ -1290,6 +1306,7 @@ Translation select(Parser& p, const Emitter& em) {
         t.orderTerms = e.orderTerms;
         t.scanSplit = e.scanSplit.toStdString();
         t.scanSorts = e.scanSorts;
+        t.scanSplitCount = e.scanSplitCount.toStdString();
         t.scanSplitTable = e.scanSplitTable.toStdString();
     }
     return t;

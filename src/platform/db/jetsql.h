@@ -77,6 +77,9 @@ struct Translation {
     // range (both empty otherwise).
     std::string scanSplit;
     std::string scanSplitTable;
+    // When an index narrows the rows: counts them, up to ?1, on scanSplitTable alone
+    // (a split is worth it only for many).
+    std::string scanSplitCount;
     // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The
     // connection creates the table from the select's column types and fills it.
     QString intoTable;

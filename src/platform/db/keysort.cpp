@@ -232,9 +232,11 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
     }
     registerJetFunctions(db);
     sqlite3_busy_timeout(db, kPartBusyTimeoutMs);
-    // A part reads its rows once, but a join looks the other table's index up at
-    // random: room for much of that index, allocated only as pages are read.
-    sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+    // A part reads its rows once; but when an index narrows them to very many and
+    // each is joined, the other table's index is looked up at random: room for much
+    // of it then (pages are allocated only as read).
+    const bool joinsMany = scan.arity > 1 && !scan.splitCount.empty();
+    sqlite3_exec(db, joinsMany ? "PRAGMA cache_size=-16384" : "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
     const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
@@ -267,6 +269,14 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
         hi = sqlite3_column_int64(mm.get(), 1);
     }
     if (hi - lo + 1 < splitMinimum.load()) return {};
+    if (!scan.splitCount.empty()) {
+        // An index narrows the rows and gives them in order: splitting them (and
+        // sorting here) pays only when it narrows to very many.
+        const long long many = splitMinimum.load() * 4;
+        Statement count(db, scan.splitCount);
+        sqlite3_bind_int64(count.get(), 1, many);
+        if (!count.step() || sqlite3_column_int64(count.get(), 0) < many) return {};
+    }
     std::vector<Found> found(static_cast<std::size_t>(parts));
     std::vector<char> ok(static_cast<std::size_t>(parts), 0);
     std::vector<std::thread> threads;

@@ -23,7 +23,7 @@ struct KeyScan {
     // Splitting the scan (see jet::Translation::scanSplit); `path` is the file for
     // the connections that search the parts: empty when they would not see what
     // the caller's connection sees (a transaction, a file held exclusively).
-    std::string split, splitTable;
+    std::string split, splitTable, splitCount;
     std::string path;
 };
 

@@ -572,6 +572,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->scan.terms = tr->orderTerms;
             d->scan.split = tr->scanSplit;
             d->scan.splitTable = tr->scanSplitTable;
+            d->scan.splitCount = tr->scanSplitCount;
         }
     }
 
