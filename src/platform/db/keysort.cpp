@@ -64,6 +64,7 @@ int numbers(const Cell& a, const Cell& b) {
 struct Prefix {
     std::uint64_t hi = 0, lo = 0;
     std::uint32_t row = 0;
+    bool whole = false;  // the first term is all in hi and lo (Null, or a short text without NUL)
 };
 
 struct Found;
@@ -156,9 +157,11 @@ struct Found {
         const Cell& c = cells[std::size_t(row) * terms()];
         unsigned char b[16] = {};
         b[0] = static_cast<unsigned char>(classOf(c.kind));
+        p.whole = c.kind == kNull;
         if (c.kind == kText) {
             const std::string_view t = text(c, scan->terms[0].text);
             std::memcpy(b + 1, t.data(), std::min<std::size_t>(t.size(), 15));
+            p.whole = t.size() <= 15 && t.find('\0') == std::string_view::npos;
         }
         for (int i = 0; i < 8; ++i) {
             p.hi = (p.hi << 8) | b[i];
@@ -179,11 +182,28 @@ struct Found {
     // The rows found, sorted (see rowBefore).
     std::vector<Prefix> order;
     void sort() {
-        const std::size_t n = keys.size() / static_cast<std::size_t>(scan->arity);
+        const std::size_t ar = static_cast<std::size_t>(scan->arity), nt = terms();
+        const std::size_t n = keys.size() / ar;
         order.resize(n);
         for (std::size_t i = 0; i < n; ++i) order[i] = prefixOf(static_cast<std::uint32_t>(i));
         std::sort(order.begin(), order.end(),
                   [this](const Prefix& x, const Prefix& y) { return before(*this, x, *this, y); });
+        // The rows put in that order, so that merging parts reads each one's rows
+        // one after another.
+        std::vector<std::int64_t> sortedKeys;
+        std::vector<Cell> sortedCells;
+        sortedKeys.reserve(keys.size());
+        sortedCells.reserve(cells.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = order[i].row;
+            sortedKeys.insert(sortedKeys.end(), keys.begin() + std::ptrdiff_t(r * ar),
+                              keys.begin() + std::ptrdiff_t((r + 1) * ar));
+            sortedCells.insert(sortedCells.end(), cells.begin() + std::ptrdiff_t(r * nt),
+                               cells.begin() + std::ptrdiff_t((r + 1) * nt));
+            order[i].row = static_cast<std::uint32_t>(i);
+        }
+        keys = std::move(sortedKeys);
+        cells = std::move(sortedCells);
     }
 };
 
@@ -205,7 +225,7 @@ bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
     const std::size_t nt = terms.size();
     const Cell* ca = a.cells.data() + std::size_t(x.row) * nt;
     const Cell* cb = b.cells.data() + std::size_t(y.row) * nt;
-    for (std::size_t t = 0; t < nt; ++t) {
+    for (std::size_t t = x.whole && y.whole ? 1 : 0; t < nt; ++t) {
         int c = compareCells(a, ca[t], b, cb[t], terms[t].text);
         if (terms[t].desc) c = -c;
         if (c) return c < 0;

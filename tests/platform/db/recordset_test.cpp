@@ -201,9 +201,11 @@ private Q_SLOTS:
         db::internal::setScanSplitMinimum(inParts ? 1 : std::numeric_limits<long long>::max());
         auto restore = qScopeGuard([] { db::internal::setScanSplitMinimum(50000); });
         t->cn.execute(QStringLiteral("CREATE TABLE 件 (件ID COUNTER, 顧客ID LONG, 名 TEXT(20), 値 DOUBLE)"));
-        // Names whose folded order is not their byte order, that fold alike, or are Null.
+        // Names whose folded order is not their byte order, that fold alike, that share
+        // their first bytes, or are Null.
         const QStringList names = {QStringLiteral("ｶｽ"), QStringLiteral("キス"), QStringLiteral("ガス"),
-                                   QStringLiteral("ｶﾞｽ"), QStringLiteral("がす"), QStringLiteral("a"),
+                                   QStringLiteral("ｶﾞｽ"), QStringLiteral("共通の長い名前その二"),
+                                   QStringLiteral("共通の長い名前その一"),
                                    QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("山田A"),
                                    QStringLiteral("山田a"), QString(), QStringLiteral("")};
         for (int i = 1; i <= 150; ++i)
