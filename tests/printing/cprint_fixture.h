@@ -3,34 +3,22 @@
 // presses F4 (or the toolbar's 印刷), sets the form up as a person does and clicks a
 // print button; the report's preview is caught, its pages written to a PDF file and
 // their text read back with pdftotext.
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
 #include "printing/cprint.h"
+#include "pdftext.h"
 #include "repair/window/care_fixture.h"
 
 namespace cprinttest {
 
 inline QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
     // The font's full-width tilde reads back as a wave dash.
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x301C), QChar(0xFF5E));
+    return pdftest::fileText(path).replace(QChar(0x301C), QChar(0xFF5E));
 }
 
-// Each text comes after the one before it; empty when they do, else the first one missing.
-inline QString inOrder(const QString& text, const QStringList& wanted) {
-    int at = -1;
-    for (const QString& w : wanted) {
-        const int next = text.indexOf(w, at + 1);
-        if (next < 0) return w;
-        at = next;
-    }
-    return {};
-}
+using pdftest::inOrder;
 
 // What one press of a print button showed.
 struct Shown {
