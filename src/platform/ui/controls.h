@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <functional>
@@ -73,15 +74,18 @@ private:
     std::shared_ptr<detail::ListRow> row_;
 };
 
-// Report-view list on a model: rows are plain data, no widget per row, so lists of
-// 100,000 rows fill quickly. Single selection, whole rows, no sorting, no type-ahead
-// search. When the first row is added to an empty list it becomes the selected item, so
-// a non-empty list always has one.
-class ListView : public QTreeView {
+// Report-view list on a model: rows are plain data, no widget per row, and the view
+// keeps nothing per row (every row is one list row high), so lists of a million rows
+// fill quickly. Single selection, whole rows, no sorting, no type-ahead search. When
+// the first row is added to an empty list it becomes the selected item, so a non-empty
+// list always has one.
+class ListView : public QTableView {
     Q_OBJECT
 public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
+
+    QHeaderView* header() const { return horizontalHeader(); }
 
     // Columns (ColumnHeaders), 1-based.
     int addColumn(const QString& text, int widthTwips, Qt::Alignment align = Qt::AlignLeft);
@@ -139,6 +143,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyboardSearch(const QString&) override {}
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;

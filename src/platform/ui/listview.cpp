@@ -1,8 +1,10 @@
 #include <QAbstractTableModel>
+#include <array>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <stdexcept>
 
@@ -25,6 +27,71 @@ struct ListRow {
     QString tag;
     bool checked = false;
     std::vector<ListCell> cells{1};
+};
+
+// The list's rows by position. Rows appended deferred sit in blocks made only when a
+// row of theirs is filled, so a list of a million rows takes no memory for the rows
+// nobody has looked at. Inserting or removing a row first puts every row in one run.
+class RowStore {
+public:
+    size_t size() const { return head_.size() + tail_; }
+    const std::shared_ptr<ListRow>& at(size_t pos) const {
+        if (pos < head_.size()) return head_[pos];
+        const size_t t = pos - head_.size();
+        const auto& block = blocks_[t / kBlock];
+        return block ? (*block)[t % kBlock] : none();
+    }
+    std::shared_ptr<ListRow>& slot(size_t pos) {
+        if (pos < head_.size()) return head_[pos];
+        const size_t t = pos - head_.size();
+        auto& block = blocks_[t / kBlock];
+        if (!block) block = std::make_unique<Block>();
+        return (*block)[t % kBlock];
+    }
+    // n empty (deferred) rows at the end.
+    void appendEmpty(size_t n) {
+        flatten();
+        tail_ = n;
+        blocks_.resize((n + kBlock - 1) / kBlock);
+    }
+    std::vector<std::shared_ptr<ListRow>>& flat() {
+        flatten();
+        return head_;
+    }
+    void clear() {
+        head_.clear();
+        blocks_.clear();
+        tail_ = 0;
+    }
+    template <class F>
+    void forEachRow(F f) {
+        for (auto& r : head_)
+            if (r) f(*r);
+        for (auto& block : blocks_)
+            if (block)
+                for (auto& r : *block)
+                    if (r) f(*r);
+    }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    using Block = std::array<std::shared_ptr<ListRow>, kBlock>;
+    static const std::shared_ptr<ListRow>& none() {
+        static const std::shared_ptr<ListRow> empty;
+        return empty;
+    }
+    void flatten() {
+        if (tail_ == 0) return;
+        const size_t base = head_.size();
+        head_.resize(base + tail_);
+        for (size_t t = 0; t < tail_; ++t)
+            if (auto& block = blocks_[t / kBlock]) head_[base + t] = std::move((*block)[t % kBlock]);
+        blocks_.clear();
+        tail_ = 0;
+    }
+    std::vector<std::shared_ptr<ListRow>> head_;
+    std::vector<std::unique_ptr<Block>> blocks_;
+    size_t tail_ = 0;
 };
 
 class ListModel : public QAbstractTableModel {
@@ -93,28 +160,29 @@ public:
         if (filling >= 0) {  // a deferred row being filled: it takes its place
             if (filling >= fillEnd) throw std::runtime_error("行が多すぎます。");
             row->pos = filling;
-            rows[static_cast<size_t>(filling++)] = row;
+            rows.slot(static_cast<size_t>(filling++)) = row;
             --deferred;
             if (!key.isEmpty()) keys.insert(key, row.get());
             return row;
         }
         if (deferred > 0) fillAll();
+        auto& flat = rows.flat();
         beginInsertRows({}, pos, pos);
-        rows.insert(rows.begin() + pos, row);
-        for (size_t i = pos + 1; i < rows.size(); ++i) rows[i]->pos = static_cast<int>(i);
+        flat.insert(flat.begin() + pos, row);
+        for (size_t i = pos + 1; i < flat.size(); ++i) flat[i]->pos = static_cast<int>(i);
         if (!key.isEmpty()) keys.insert(key, row.get());
         endInsertRows();
         return row;
     }
     // The row at pos, filling it (and the deferred rows after it) when it is deferred.
     const std::shared_ptr<ListRow>& rowAt(int pos) {
-        if (!rows[static_cast<size_t>(pos)]) fillFrom(pos);
-        return rows[static_cast<size_t>(pos)];
+        if (!rows.at(static_cast<size_t>(pos))) fillFrom(pos);
+        return rows.at(static_cast<size_t>(pos));
     }
     void fillFrom(int pos) {
         constexpr int kBlock = 200;
         int end = pos;
-        while (end < static_cast<int>(rows.size()) && end - pos < kBlock && !rows[static_cast<size_t>(end)]) ++end;
+        while (end < static_cast<int>(rows.size()) && end - pos < kBlock && !rows.at(static_cast<size_t>(end))) ++end;
         filling = pos;
         fillEnd = end;
         auto fill = deferredFill;  // the callback may clear the list
@@ -127,25 +195,25 @@ public:
         filling = -1;
         if (rows.size() < static_cast<size_t>(end)) return;  // cleared meanwhile
         for (int i = pos; i < end; ++i)
-            if (!rows[static_cast<size_t>(i)]) {  // left out: an empty row
+            if (!rows.at(static_cast<size_t>(i))) {  // left out: an empty row
                 auto row = std::make_shared<ListRow>();
                 row->model = this;
                 row->pos = i;
-                rows[static_cast<size_t>(i)] = row;
+                rows.slot(static_cast<size_t>(i)) = row;
                 --deferred;
             }
         if (deferred == 0) deferredFill = nullptr;
     }
     void fillAll() {
         for (int i = 0; deferred > 0 && i < static_cast<int>(rows.size()); ++i)
-            if (!rows[static_cast<size_t>(i)]) fillFrom(i);
+            if (!rows.at(static_cast<size_t>(i))) fillFrom(i);
     }
     void appendDeferred(int count, std::function<void(int, int)> fill) {
         if (count <= 0) return;
         if (deferred > 0) fillAll();
         const int first = rowCount();
         beginInsertRows({}, first, first + count - 1);
-        rows.resize(rows.size() + static_cast<size_t>(count));
+        rows.appendEmpty(static_cast<size_t>(count));
         deferred = count;
         deferredFill = std::move(fill);
         endInsertRows();
@@ -153,12 +221,13 @@ public:
 
     void removeRowAt(int pos) {
         if (deferred > 0) fillAll();
+        auto& flat = rows.flat();
         beginRemoveRows({}, pos, pos);
-        auto row = rows[pos];
+        auto row = flat[pos];
         if (!row->key.isEmpty()) keys.remove(row->key);
         row->model = nullptr;
-        rows.erase(rows.begin() + pos);
-        for (size_t i = pos; i < rows.size(); ++i) rows[i]->pos = static_cast<int>(i);
+        flat.erase(flat.begin() + pos);
+        for (size_t i = pos; i < flat.size(); ++i) flat[i]->pos = static_cast<int>(i);
         endRemoveRows();
     }
     void clearRows() {
@@ -190,7 +259,7 @@ public:
         Q_EMIT dataChanged(index(r.pos, firstCol), index(r.pos, lastCol));
     }
 
-    std::vector<std::shared_ptr<ListRow>> rows;  // null: deferred
+    RowStore rows;                               // null: deferred
     QHash<QString, ListRow*> keys;               // of the rows filled
     int deferred = 0;
     std::function<void(int, int)> deferredFill;
@@ -200,8 +269,7 @@ public:
 
 private:
     void detachAll() {
-        for (auto& r : rows)
-            if (r) r->model = nullptr;
+        rows.forEachRow([](ListRow& r) { r.model = nullptr; });
     }
 };
 
@@ -296,23 +364,32 @@ void ListItem::ensureVisible() {
 
 // ------------------------------------------------------------------------- ListView
 
-ListView::ListView(QWidget* parent) : QTreeView(parent), model_(new detail::ListModel(this)) {
+ListView::ListView(QWidget* parent) : QTableView(parent), model_(new detail::ListModel(this)) {
     setModel(model_);
     setItemDelegate(new detail::RowDelegate(this));
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);  // Tab leaves the list, as in any list
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* rowsHeader = verticalHeader();
+    rowsHeader->hide();
+    rowsHeader->setMinimumSectionSize(1);
+    rowsHeader->setDefaultSectionSize(twipsToPx(kListRowTwips));
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
+    header()->setHighlightSections(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
     header()->setFixedHeight(twipsToPx(kListRowTwips));
     header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { Q_EMIT columnClick(section + 1); });
 }
@@ -445,7 +522,7 @@ void ListView::setAcceptFileDrops(bool on) {
 }
 
 void ListView::mousePressEvent(QMouseEvent* e) {
-    QTreeView::mousePressEvent(e);
+    QTableView::mousePressEvent(e);
     const QPoint t = toListTwips(e->position().toPoint());
     Q_EMIT mouseDown(e->button(), e->modifiers(), t.x(), t.y());
     const QModelIndex idx = indexAt(e->position().toPoint());
@@ -457,14 +534,36 @@ void ListView::mousePressEvent(QMouseEvent* e) {
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* e) {
-    QTreeView::mouseReleaseEvent(e);
+    QTableView::mouseReleaseEvent(e);
     const QPoint t = toListTwips(e->position().toPoint());
     Q_EMIT mouseUp(e->button(), e->modifiers(), t.x(), t.y());
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
-    QTreeView::mouseDoubleClickEvent(e);
+    QTableView::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton) Q_EMIT dblClick();
+}
+
+// Keys move between rows only: Home and End go to the first and last row, and Left and
+// Right scroll the columns sideways.
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    switch (action) {
+    case MoveHome:
+    case MoveEnd:
+        if (count() == 0) return {};
+        return model_->index(action == MoveHome ? 0 : count() - 1, 0);
+    case MoveLeft:
+    case MoveRight: {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (action == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+        return current;
+    }
+    default:
+        break;
+    }
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    return next.isValid() ? model_->index(next.row(), 0) : next;
 }
 
 void ListView::keyPressEvent(QKeyEvent* e) {
@@ -478,7 +577,7 @@ void ListView::keyPressEvent(QKeyEvent* e) {
         if (!self) return;
     }
     if (args.key == 0) return;  // kept from the list
-    if (args.key == original) QTreeView::keyPressEvent(e);
+    if (args.key == original) QTableView::keyPressEvent(e);
 }
 
 void ListView::dragEnterEvent(QDragEnterEvent* e) {

@@ -1,4 +1,6 @@
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <stdexcept>
 
@@ -155,6 +157,79 @@ private Q_SLOTS:
         QTest::keyClick(&list, Qt::Key_Down);  // arrows still move
         QCOMPARE(enters, 1);
         QCOMPARE(list.selectedItem().index(), 2);
+    }
+
+    void listViewKeysMoveBetweenRowsOnly() {
+        QWidget form;
+        ui::ListView list(&form);
+        QLineEdit next(&form);
+        fill(list, 50);
+        list.setGeometry(0, 0, 250, 200);  // narrower than its columns: it scrolls sideways
+        next.setGeometry(0, 210, 100, 20);
+        form.resize(300, 240);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        list.setFocus();
+        list.item(10).setSelected();
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.selectedItem().index(), 50);
+        QTest::keyClick(&list, Qt::Key_Home);
+        QCOMPARE(list.selectedItem().index(), 1);
+        QTest::keyClick(&list, Qt::Key_PageDown);
+        QVERIFY(list.selectedItem().index() > 2);
+        const int row = list.selectedItem().index();
+        QCOMPARE(list.horizontalScrollBar()->value(), 0);
+        QTest::keyClick(&list, Qt::Key_Right);
+        QCOMPARE(list.selectedItem().index(), row);
+        QVERIFY(list.horizontalScrollBar()->value() > 0);
+        QCOMPARE(list.currentIndex().column(), 0);
+        QTest::keyClick(&list, Qt::Key_Left);
+        QCOMPARE(list.horizontalScrollBar()->value(), 0);
+        QCOMPARE(list.selectedItem().index(), row);
+        // Tab leaves the list for the next control.
+        QTest::keyClick(&list, Qt::Key_Tab);
+        QVERIFY(next.hasFocus());
+        QCOMPARE(list.selectedItem().index(), row);
+    }
+
+    void listViewDeferredRowsAreMadeWhenLookedAt() {
+        ui::ListView list;
+        list.addColumn(QStringLiteral("表示名"), 1500);
+        list.add(QStringLiteral("k0"), QStringLiteral("先"));
+        QList<QPair<int, int>> asked;
+        list.addDeferredRows(5000, [&](int first, int last) {
+            asked << qMakePair(first, last);
+            for (int i = first; i <= last; ++i)
+                if (i <= 4990) list.add(QStringLiteral("k%1").arg(i), QStringLiteral("行%1").arg(i));  // as a result ending early
+        });
+        QCOMPARE(list.count(), 5001);
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(list.item(3000).text(), QStringLiteral("行3000"));  // rows are numbered in the list
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first, 3000);  // only the rows from the one looked at
+        QCOMPARE(list.item(3002).text(), QStringLiteral("行3002"));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(list.item(4995).text().isEmpty());  // rows the fill left out stay empty
+        QCOMPARE(list.item(4990).text(), QStringLiteral("行4990"));
+
+        // Inserting and removing fill every row first and keep the order.
+        list.insert(2, QStringLiteral("new"), QStringLiteral("挿入"));
+        QCOMPARE(list.count(), 5002);
+        QCOMPARE(list.item(1).text(), QStringLiteral("先"));
+        QCOMPARE(list.item(2).text(), QStringLiteral("挿入"));
+        QCOMPARE(list.item(3).text(), QStringLiteral("行2"));
+        QCOMPARE(list.item(4991).text(), QStringLiteral("行4990"));
+        QVERIFY(list.item(5002).text().isEmpty());
+        QCOMPARE(list.findItem(QStringLiteral("k4000")).index(), 4001);
+        list.remove(3);
+        QCOMPARE(list.item(3).text(), QStringLiteral("行3"));
+        QCOMPARE(list.findItem(QStringLiteral("k4000")).index(), 4000);
+        for (int i = 1; i <= list.count(); ++i) QCOMPARE(list.item(i).index(), i);
+
+        ui::ListItem kept = list.item(4500);
+        list.clear();
+        QVERIFY(kept.isNull());
+        QCOMPARE(list.count(), 0);
     }
 
     void listViewCheckBoxesReportThePersonsTick() {
