@@ -9,15 +9,17 @@
 #include <thread>
 
 #include "platform/db/connection_impl.h"
+#include "platform/db/error.h"
 #include "platform/db/internal.h"
 
 namespace db::internal {
 namespace {
 
-constexpr std::uint32_t kSame = std::numeric_limits<std::uint32_t>::max();  // folds to itself
-constexpr int kMaxParts = 4;
+constexpr std::uint32_t kSame = (1u << 29) - 1;  // folds to itself
+constexpr int kMaxParts = 8;
 constexpr int kPartBusyTimeoutMs = 5000;
 std::atomic<long long> splitMinimum{50000};
+std::atomic<int> partsSet{0};
 
 // SQLite's order of storage classes: Null, numbers, text, blob.
 enum Kind : std::uint8_t { kNull, kInt, kReal, kText, kBlob };
@@ -29,9 +31,10 @@ struct Cell {
         std::uint64_t off;  // text or blob: its bytes in the arena (the folded text follows)
     };
     std::uint32_t len = 0;
-    std::uint32_t foldLen = kSame;
-    Kind kind = kNull;
+    std::uint32_t foldLen : 29 = kSame;  // a search holds two or three cells a hit: 16 bytes each
+    std::uint32_t kind : 3 = kNull;
 };
+static_assert(sizeof(Cell) == 16);
 
 int classOf(Kind k) {
     switch (k) {
@@ -146,6 +149,8 @@ struct Found {
         folded.clear();
         for (char32_t cp : cps) appendUtf8(folded, cp);
         if (folded == text) return;
+        if (folded.size() >= kSame)
+            throw Error(ErrorKind::Other, QStringLiteral("並べ替えるには長すぎる文字列があります。"));
         c.foldLen = static_cast<std::uint32_t>(folded.size());
         arena += folded;
     }
@@ -156,7 +161,7 @@ struct Found {
         if (terms() == 0) return p;
         const Cell& c = cells[std::size_t(row) * terms()];
         unsigned char b[16] = {};
-        b[0] = static_cast<unsigned char>(classOf(c.kind));
+        b[0] = static_cast<unsigned char>(classOf(Kind(c.kind)));
         p.whole = c.kind == kNull;
         if (c.kind == kText) {
             const std::string_view t = text(c, scan->terms[0].text);
@@ -209,7 +214,7 @@ struct Found {
 
 // One term of two rows; `fold`: a text term's folded order (else its bytes).
 int compareCells(const Found& fa, const Cell& a, const Found& fb, const Cell& b, bool fold) {
-    const int ca = classOf(a.kind), cb = classOf(b.kind);
+    const int ca = classOf(Kind(a.kind)), cb = classOf(Kind(b.kind));
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
     if (ca == 1) return numbers(a, b);
@@ -264,12 +269,22 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
         sqlite3_bind_int64(st, 1, lo);
         sqlite3_bind_int64(st, 2, hi);
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) out.add(st);
-        ok = rc == SQLITE_DONE;
+        // A part that fails (a text too long to sort, no memory) leaves the search to
+        // the caller's connection, where the failure is reported.
+        try {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) out.add(st);
+            ok = rc == SQLITE_DONE;
+        } catch (...) {
+            ok = false;
+        }
     }
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
-    if (ok) out.sort();
+    try {
+        if (ok) out.sort();
+    } catch (...) {
+        ok = false;
+    }
     return ok;
 }
 
@@ -277,7 +292,8 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
 // splitting and every part was found; empty otherwise.
 std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     if (scan.path.empty() || scan.split.empty()) return {};
-    const int parts = std::min(kMaxParts, static_cast<int>(std::thread::hardware_concurrency()));
+    const int parts = partsSet.load() > 0 ? partsSet.load()
+                                          : std::min(kMaxParts, static_cast<int>(std::thread::hardware_concurrency()));
     if (parts < 2) return {};
     std::int64_t lo = 0, hi = 0;
     {
@@ -316,6 +332,7 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
 }  // namespace
 
 void setScanSplitMinimum(long long rows) { splitMinimum = rows; }
+void setScanParts(int parts) { partsSet = parts; }
 
 std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead) {
     std::vector<Found> parts = findInParts(db, scan);
@@ -337,19 +354,35 @@ std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& 
     }
     std::vector<std::int64_t> out;
     out.reserve(total);
-    std::vector<std::size_t> at(parts.size(), 0);
-    for (;;) {
-        std::size_t best = parts.size();
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            if (at[p] >= parts[p].order.size()) continue;
-            if (best == parts.size() ||
-                before(parts[p], parts[p].order[at[p]], parts[best], parts[best].order[at[best]]))
-                best = p;
+    // A tournament of the parts' next rows: each row taken is replayed against the
+    // rows that lost on its way up, one comparison a level.
+    std::size_t leaves = 1;
+    while (leaves < parts.size()) leaves *= 2;
+    std::vector<std::size_t> at(leaves, 0);
+    const auto done = [&](std::size_t p) { return p >= parts.size() || at[p] >= parts[p].order.size(); };
+    const auto wins = [&](std::size_t p, std::size_t q) {
+        if (done(p)) return false;
+        if (done(q)) return true;
+        return before(parts[p], parts[p].order[at[p]], parts[q], parts[q].order[at[q]]);
+    };
+    std::vector<std::size_t> loser(leaves, 0);  // loser[n]: the part that lost at node n (1-based)
+    const auto play = [&](auto& self, std::size_t node) -> std::size_t {
+        if (node >= leaves) return node - leaves;
+        const std::size_t a = self(self, 2 * node), b = self(self, 2 * node + 1);
+        if (wins(a, b)) {
+            loser[node] = b;
+            return a;
         }
-        if (best == parts.size()) break;
-        const std::uint32_t row = parts[best].order[at[best]++].row;
-        const std::int64_t* k = parts[best].keys.data() + std::size_t(row) * ar;
+        loser[node] = a;
+        return b;
+    };
+    std::size_t winner = leaves > 1 ? play(play, 1) : 0;
+    while (!done(winner)) {
+        const std::uint32_t row = parts[winner].order[at[winner]++].row;
+        const std::int64_t* k = parts[winner].keys.data() + std::size_t(row) * ar;
         out.insert(out.end(), k, k + ar);
+        for (std::size_t node = (winner + leaves) / 2; node >= 1; node /= 2)
+            if (wins(loser[node], winner)) std::swap(loser[node], winner);
     }
     return out;
 }

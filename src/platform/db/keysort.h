@@ -36,5 +36,7 @@ std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& 
 
 // The rowid span from which a scan is split (tests set it low).
 void setScanSplitMinimum(long long rows);
+// The number of parts a split scan makes; 0 (the default): one a processor, up to 8.
+void setScanParts(int parts);
 
 }  // namespace db::internal

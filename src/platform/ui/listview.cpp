@@ -273,7 +273,8 @@ private:
     }
 };
 
-// Every row is one list row high (255 twips), as the paging arithmetic expects.
+// Every row is one list row high (255 twips), as the paging arithmetic expects. The
+// whole row is selected, so no single cell gets a focus frame.
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -281,6 +282,11 @@ public:
         QSize s = QStyledItemDelegate::sizeHint(o, i);
         s.setHeight(twipsToPx(kListRowTwips));
         return s;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QStyleOptionViewItem cell(o);
+        cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, cell, i);
     }
 };
 

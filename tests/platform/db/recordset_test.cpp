@@ -167,39 +167,46 @@ private Q_SLOTS:
     void byKeyAsWhole_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<bool>("inParts");  // a search split among connections however small
+        QTest::addColumn<int>("parts");  // a search split among that many connections however small (0: not)
         QTest::newRow("one table") << QStringLiteral("SELECT * FROM 顧客 WHERE 番号 > %1 ORDER BY 表示名フリガナ, 番号 DESC")
-                                   << 95 << false;
+                                   << 95 << 0;
         QTest::newRow("join") << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
                                                 "WHERE 件.件ID > %1 ORDER BY 件.名, 件.件ID")
-                              << 150 << false;
+                              << 150 << 0;
         QTest::newRow("left join, missing side")
             << QStringLiteral("SELECT 顧客.番号, 件.名 FROM 顧客 LEFT JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
                               "WHERE 顧客.番号 > %1 ORDER BY 件.名, 顧客.番号, 件.件ID")
-            << 95 - 50 + 150 << false;
+            << 95 - 50 + 150 << 0;
         // A search (a filter no index narrows) is sorted after the rows are found.
         QTest::newRow("search, texts folded")
-            << QStringLiteral("SELECT * FROM 件 WHERE (名 & 値) Like '%' AND 件ID + 0 > %1 ORDER BY 名 DESC, 値") << 150 << false;
+            << QStringLiteral("SELECT * FROM 件 WHERE (名 & 値) Like '%' AND 件ID + 0 > %1 ORDER BY 名 DESC, 値") << 150 << 0;
         QTest::newRow("search, numbers and Null")
-            << QStringLiteral("SELECT * FROM 件 WHERE 件ID + 0 > %1 ORDER BY 値 DESC, 名, 顧客ID DESC") << 150 << false;
-        QTest::newRow("search in parts")
+            << QStringLiteral("SELECT * FROM 件 WHERE 件ID + 0 > %1 ORDER BY 値 DESC, 名, 顧客ID DESC") << 150 << 0;
+        QTest::newRow("search in 3 parts")
             << QStringLiteral("SELECT * FROM 件 WHERE (名 & 値) Like '%' AND 件ID + 0 > %1 ORDER BY 名 DESC, 値") << 150
-            << true;
+            << 3;
+        QTest::newRow("search in 8 parts, some without a row")
+            << QStringLiteral("SELECT * FROM 件 WHERE (名 & 値) Like '%' AND 件ID + 0 > %1 "
+                              "AND (件ID + 0 < 20 OR 件ID + 0 > 140) ORDER BY 名 DESC, 値") << 29 << 8;
         QTest::newRow("indexed filter in parts")
             << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
                               "WHERE 件.件ID > %1 ORDER BY 件.名 DESC, 件.件ID")
-            << 150 << true;
+            << 150 << 2;
         QTest::newRow("search in parts, join")
             << QStringLiteral("SELECT 件.*, 顧客.表示名 FROM 顧客 INNER JOIN 件 ON 顧客.顧客ID = 件.顧客ID "
                               "WHERE 件.件ID + 0 > %1 ORDER BY 件.名, 件.値 DESC, 件.件ID")
-            << 150 << true;
+            << 150 << 5;
     }
     void byKeyAsWhole() {
         QFETCH(QString, sql);
         QFETCH(int, rows);
-        QFETCH(bool, inParts);
-        db::internal::setScanSplitMinimum(inParts ? 1 : std::numeric_limits<long long>::max());
-        auto restore = qScopeGuard([] { db::internal::setScanSplitMinimum(50000); });
+        QFETCH(int, parts);
+        db::internal::setScanSplitMinimum(parts > 0 ? 1 : std::numeric_limits<long long>::max());
+        db::internal::setScanParts(parts);
+        auto restore = qScopeGuard([] {
+            db::internal::setScanSplitMinimum(50000);
+            db::internal::setScanParts(0);
+        });
         t->cn.execute(QStringLiteral("CREATE TABLE 件 (件ID COUNTER, 顧客ID LONG, 名 TEXT(20), 値 DOUBLE)"));
         // Names whose folded order is not their byte order, that fold alike, that share
         // their first bytes, or are Null.
