@@ -1,11 +1,11 @@
 #include <QAbstractTableModel>
-#include <array>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <array>
 #include <stdexcept>
 
 #include "platform/ui/controls.h"
