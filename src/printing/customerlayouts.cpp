@@ -96,24 +96,34 @@ report::Layout dataReport1() {
     auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 3 * h + 30, s("印刷納品"));
     d.keepTogether = true;
     d.rule(0, 0, kWidth);
-    // Dates need room for "yyyy/mm/dd(aaa)" at this size.
-    const int dy = 60, c2 = 2700, c3 = 4300, lease = 6100, l2 = 8050;
-    // Prices right-aligned, the rest left.
-    const auto cell = [&](int left, int right, int y, const char* name, bool price) {
-        const int label = left == 0 ? 700 : 500;
-        auto& f = pair(d, left, y, label, right - left - label - 60, h, name, name);
+    // Every column holds its widest value whole at this size: a date "yyyy/mm/dd(aaa)",
+    // an 8-digit price as the work table holds it, a maker, a serial number; the lease's
+    // monthly payment up to six digits. Columns of one part touch (their rows move
+    // together); the delivery and the lease part stand apart.
+    const int dy = 60;
+    struct Column {
+        int left, label, field;
+    };
+    const Column c1{0, 710, 1770}, c2{2510, 480, 1470}, c3{4490, 480, 1200};
+    const int lease = 6230, leaseLabel = 930, dateLabel = 710, dateField = 1770;
+    const int leaseField = kWidth - lease - leaseLabel - 30 - dateLabel - dateField;
+    const int second = kWidth - dateLabel - dateField;
+    const auto cell = [&](const Column& col, int y, const char* name, bool price) -> report::Control& {
+        auto& f = pair(d, col.left, y, col.label, col.field, h, name, name);
         f.size(mid);
         if (price) f.rightAligned();
+        return f;
     };
-    cell(0, c2, dy, "納入日", false), cell(c2, c3, dy, "ﾒｰｶｰ", false), cell(c3, lease, dy, "品名", false);
-    cell(0, c2, dy + h, "型番", false), cell(c2, c3, dy + h, "ｼﾘｱﾙ", false), cell(c3, lease, dy + h, "定価", true);
-    cell(0, c2, dy + 2 * h, "売値", true), cell(c2, c3, dy + 2 * h, "仕切", true);
-    cell(c3, lease, dy + 2 * h, "備考", false);
-    pair(d, lease, dy, 900, l2 - lease - 960, h, "リース名", "リース名").size(mid).canGrow();
-    pair(d, l2, dy, 650, kWidth - l2 - 650, h, "開始日", "開始日").size(mid);
-    pair(d, lease, dy + h, 900, l2 - lease - 960, h, "月々支払", "月々支払").size(mid).rightAligned();
-    pair(d, l2, dy + h, 650, kWidth - l2 - 650, h, "終了日", "終了日").size(mid);
-    pair(d, lease, dy + 2 * h, 900, kWidth - lease - 900, h, "備考", "備考2").size(mid);
+    cell(c1, dy, "納入日", false), cell(c2, dy, "ﾒｰｶｰ", false), cell(c3, dy, "品名", false);
+    cell(c1, dy + h, "型番", false), cell(c2, dy + h, "ｼﾘｱﾙ", false), cell(c3, dy + h, "定価", true);
+    cell(c1, dy + 2 * h, "売値", true), cell(c2, dy + 2 * h, "仕切", true), cell(c3, dy + 2 * h, "備考", false);
+    pair(d, lease, dy, leaseLabel, leaseField, h, "リース名", "リース名").size(mid).canGrow();
+    pair(d, second, dy, dateLabel, dateField, h, "開始日", "開始日").size(mid);
+    pair(d, lease, dy + h, leaseLabel, leaseField, h, "月々支払", "月々支払").size(mid).rightAligned();
+    pair(d, second, dy + h, dateLabel, dateField, h, "終了日", "終了日").size(mid);
+    pair(d, lease, dy + 2 * h, c3.label, kWidth - lease - c3.label, h, "備考", "備考2").size(mid);
+    for (auto& ctl : d.controls)
+        if (ctl.kind == report::ControlKind::Label) ctl.size(mid);
 
     auto& k = r.add(SectionKind::GroupHeader, s("件名_Header"), 60 + 3 * h + 30, s("印刷件名"));
     k.keepTogether = true;
@@ -141,8 +151,9 @@ report::Layout dataReport2() {
     report::Layout r(s("DataReport2"), s("ユーザーリスト印刷"), s("ユーザーリスト"));
     r.width = kWidth;
     auto& rh = r.add(SectionKind::ReportHeader, s("ReportHeader"), 400);
-    rh.label(0, 0, 2600, 330, s("%D / %T")).size(12).bold();
-    rh.label(kWidth / 4, 0, kWidth * 3 / 4, 330, s("%i")).size(12).bold();
+    // Room for "2026年12月14日 / 23:59:59" at this size.
+    rh.label(0, 0, 3340, 330, s("%D / %T")).size(12).bold();
+    rh.label(3400, 0, kWidth - 3400, 330, s("%i")).size(12).bold();
 
     const int colB = kWidth / 5, colC = kWidth * 2 / 5, colD = kWidth * 11 / 20, lh = 240;
     auto& ph = r.add(SectionKind::PageHeader, s("PageHeader"), 6 * lh + 120);
@@ -175,7 +186,10 @@ report::Layout dataReport2() {
     c.field(0, lh, colB - 60, 3 * 330, s("表示名")).size(14.25).bold().canGrow();
     c.field(colB, 0, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ")).size(8.25);
     c.field(colB, lh, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名"));
-    c.rule(colB, 2 * lh, kWidth - colB);
+    // The rule parts company from person in columns B and C and, apart, in column D,
+    // so that a grown home address moves only column D's rule and company address.
+    c.rule(colB, 2 * lh, colD - colB - 60);
+    c.rule(colD, 2 * lh, kWidth - colD);
     c.field(colB, 2 * lh + 30, colC - colB - 60, lh, s("会社名ﾌﾘｶﾞﾅ")).size(8.25);
     c.field(colB, 3 * lh + 30, colC - colB - 60, lh, s("会社名"));
     c.field(colB, 4 * lh + 30, colC - colB - 60, lh, s("部署"));
@@ -183,10 +197,11 @@ report::Layout dataReport2() {
     c.field(colC, lh, colD - colC - 60, lh, s("自宅ＦＡＸ"));
     c.field(colC, 2 * lh + 30, colD - colC - 60, lh, s("会社ＴＥＬ"));
     c.field(colC, 3 * lh + 30, colD - colC - 60, lh, s("会社ＦＡＸ"));
-    c.field(colD, 0, kWidth - colD, lh, s("自宅住所")).canGrow();
+    c.field(colD, 0, kWidth - colD, 2 * lh, s("自宅住所")).canGrow();
     c.field(colD, 2 * lh + 30, kWidth - colD, lh, s("会社住所")).canGrow();
-    c.field(0, 5 * lh + 30, kWidth / 3 - 60, lh, s("E-MAIL"));
-    c.field(kWidth / 3, 5 * lh + 30, kWidth / 3 - 60, lh, s("URL"));
+    // The bottom line's fields touch: pushed down, they move as one line.
+    c.field(0, 5 * lh + 30, kWidth / 3 - 30, lh, s("E-MAIL"));
+    c.field(kWidth / 3, 5 * lh + 30, kWidth / 3 - 30, lh, s("URL"));
     c.field(kWidth * 2 / 3, 5 * lh + 30, kWidth / 3, lh, s("備考"));
 
     auto& items = r.add(SectionKind::Detail, s("印刷用_Detail"), lh + 30, s("印刷自由項目内容リスト"));
@@ -245,29 +260,36 @@ report::Layout dataReport9() {
     auto& d = r.add(SectionKind::Detail, s("Section1"), 60 + 5 * h + 30, s("終了品"));
     d.keepTogether = true;
     d.rule(x0, 0, w);
-    const int third = w / 3, fifth = w / 5;
+    const int third = w / 3;
     pair(d, x0, 60, lw, third - lw, h, "納入日", "納入日").size(11.25);
     pair(d, x0 + third, 60, lw, third - lw, h, "ﾒｰｶｰ", "ﾒｰｶｰ").size(11.25);
     pair(d, x0 + 2 * third, 60, lw, w - 2 * third - lw, h, "品名", "品名").size(11.25);
-    pair(d, x0, 60 + h, lw, fifth - lw, h, "型番", "型番").size(11.25);
-    pair(d, x0 + fifth, 60 + h, lw, fifth - lw, h, "ｼﾘｱﾙ", "ｼﾘｱﾙ").size(11.25);
+    // Row 2: the three prices hold "¥99,999,999" whole; model and serial share the rest.
+    const int priceLabel = 720, price = 1460, prices = x0 + w - 3 * (priceLabel + price);
+    const int model = (prices - x0) / 2;
+    pair(d, x0, 60 + h, priceLabel, model - priceLabel, h, "型番", "型番").size(11.25);
+    pair(d, x0 + model, 60 + h, priceLabel, prices - x0 - model - priceLabel, h, "ｼﾘｱﾙ", "ｼﾘｱﾙ").size(11.25);
     for (int i = 0; i < 3; ++i) {
         const char* names[] = {"定価", "売値", "仕切"};
-        pair(d, x0 + (2 + i) * fifth, 60 + h, lw, (i == 2 ? w - 4 * fifth : fifth) - lw, h, names[i], names[i])
+        pair(d, prices + i * (priceLabel + price), 60 + h, priceLabel, price, h, names[i], names[i])
             .size(11.25)
             .format(report::kYenFormat)
             .rightAligned();
     }
     pair(d, x0, 60 + 2 * h, lw, w - lw, h, "備考", "備考").size(11.25).canGrow();
-    const int quarter = w / 4;
-    pair(d, x0, 60 + 3 * h, lw, quarter - lw, h, "ﾘｰｽ名", "リース名").size(11.25);
-    pair(d, x0 + quarter, 60 + 3 * h, lw, quarter - lw, h, "開始日", "開始日").size(11.25);
-    pair(d, x0 + 2 * quarter, 60 + 3 * h, lw, quarter - lw, h, "終了日", "終了日").size(11.25);
-    pair(d, x0 + 3 * quarter, 60 + 3 * h, 1000, w - 3 * quarter - 1000, h, "月々支払", "月々支払")
+    // Row 4: both dates hold "yyyy/mm/dd(aaa)" whole, the payment "¥9,999,999".
+    const int dateLabel = 720, date = 1770, payLabel = 1000, pay = 1200;
+    const int start = x0 + w - payLabel - pay - 2 * (dateLabel + date);
+    pair(d, x0, 60 + 3 * h, lw, start - x0 - lw, h, "ﾘｰｽ名", "リース名").size(11.25);
+    pair(d, start, 60 + 3 * h, dateLabel, date, h, "開始日", "開始日").size(11.25);
+    pair(d, start + dateLabel + date, 60 + 3 * h, dateLabel, date, h, "終了日", "終了日").size(11.25);
+    pair(d, x0 + w - payLabel - pay, 60 + 3 * h, payLabel, pay, h, "月々支払", "月々支払")
         .size(11.25)
         .format(report::kYenFormat)
         .rightAligned();
     pair(d, x0, 60 + 4 * h, lw, w - lw, h, "備考", "備考2").size(11.25);
+    for (auto& ctl : d.controls)
+        if (ctl.kind == report::ControlKind::Label) ctl.size(11.25);
 
     r.add(SectionKind::GroupFooter, s("Section7"), 60, s("終了リース")).bar(0, 20, kWidth);
     emptySection(r, SectionKind::PageFooter, "Section3");

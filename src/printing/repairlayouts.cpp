@@ -220,8 +220,9 @@ report::Layout dataReport5() {
     for (auto& c : log.controls)
         if (c.kind == report::ControlKind::Label) c.size(kMid);
 
-    // 名称, 部番, then 定価 売値 仕切 in columns of equal width at the right.
-    const int amount = 1500, a0 = kWidth - 3 * amount;
+    // 名称, 部番, then 定価 売値 仕切 in columns of equal width at the right, each wide
+    // enough for a bold total of nine digits ("¥999,999,999").
+    const int amount = 1700, a0 = kWidth - 3 * amount;
     const std::vector<int> cols = {0, a0 / 2 + 600, a0, a0 + amount, a0 + 2 * amount, kWidth};
     const std::vector<const char*> amounts = {"部品定価", "部品売値", "部品仕切"};
     const std::vector<bool> shown = {true, true, true};
@@ -259,12 +260,14 @@ report::Layout dataReport6() {
         pair(c, x, 0, labelWidth, fieldWidth - 30, h, caption, column);
         x += labelWidth + fieldWidth;
     };
-    cell(450, 650, "状況", "状況");
-    cell(450, 650, "区分", "区分");
-    cell(600, 1500, "受付日", "受付日");
-    cell(600, 1500, "完了日", "完了日");
-    cell(450, 700, "有無", "有無償");
-    cell(450, 700, "入金", "入金");
+    // The short states take two characters; the dates "yyyy/mm/dd(aaa)" and the receipt
+    // number ("R-2024-000123") print whole.
+    cell(450, 530, "状況", "状況");
+    cell(450, 530, "区分", "区分");
+    cell(600, 1450, "受付日", "受付日");
+    cell(600, 1450, "完了日", "完了日");
+    cell(450, 530, "有無", "有無償");
+    cell(450, 530, "入金", "入金");
     cell(800, kWidth - x - 800, "受付番号", "受付番号");
     // Rows 2 and 3: the customer and the company, names bold, the address growing.
     const auto person = [&](int y, const char* nameCaption, const char* name, const char* telCaption, const char* tel,

@@ -1,6 +1,7 @@
 #pragma once
 // What a printed report says, read back from its PDF with pdftotext.
 #include <QPointF>
+#include <QRectF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -43,6 +44,59 @@ inline std::optional<QPointF> wordAt(const QString& path, const QString& word) {
         if (m.captured(3) == word) return QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
     }
     return std::nullopt;
+}
+
+// A word of a page as pdftotext -bbox gives it, its box in points from the page's top
+// left corner.
+struct Word {
+    QRectF box;
+    QString text;
+};
+
+inline QString unescaped(QString t) {
+    t.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    t.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    t.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    t.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return t;
+}
+
+// The words of one page (1-based) and the page's size in points.
+struct PageWords {
+    QSizeF size;
+    QList<Word> words;
+};
+inline PageWords pageWords(const QString& path, int page) {
+    const QString html = pdftotext({QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                    QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
+    PageWords out;
+    static const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    if (const auto m = pageRe.match(html); m.hasMatch())
+        out.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                          unescaped(m.captured(5))});
+    }
+    return out;
+}
+
+// The first word holding `text` (a word may run on into a neighbouring caption).
+inline std::optional<Word> wordWith(const QList<Word>& words, const QString& text) {
+    for (const Word& w : words)
+        if (w.text.contains(text)) return w;
+    return std::nullopt;
+}
+
+// How often `text` stands whole within the words.
+inline int countWhole(const QList<Word>& words, const QString& text) {
+    int n = 0;
+    for (const Word& w : words) n += static_cast<int>(w.text.count(text));
+    return n;
 }
 
 // Each text comes after the one before it; "" when they do, else the first one missing.

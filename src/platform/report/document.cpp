@@ -225,8 +225,10 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
     if (!sp.hasGrow) return s.height;
 
     thread_local std::vector<double> grown, newBottom;
+    thread_local std::vector<double> shift;
     grown.assign(n, 0);
     newBottom.assign(n, 0);
+    shift.assign(n, 0);
     for (int i : sp.order) {
         const Control& c = s.controls[static_cast<std::size_t>(i)];
         double g = c.height;
@@ -237,22 +239,62 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
         }
         grown[static_cast<std::size_t>(i)] = g;
     }
-    // A control moves down by as much as the controls wholly above it have grown.
-    double most = 0;
-    for (std::size_t k = 0; k < sp.order.size(); ++k) {
-        const auto i = static_cast<std::size_t>(sp.order[k]);
-        const Control& c = s.controls[i];
-        double shift = 0;
-        for (std::size_t m = 0; m < k; ++m) {
-            const auto j = static_cast<std::size_t>(sp.order[m]);
-            const Control& o = s.controls[j];
-            if (o.top + o.height <= c.top) shift = std::max(shift, newBottom[j] - (o.top + o.height));
+    // A grown text takes the free room below it first and then pushes down what lies
+    // below it within its own horizontal span, keeping a small gap; what stands in other
+    // columns stays on its line. Rules and bands are pushed but push nothing. Controls
+    // that start on one line and touch side by side (a caption and its field, the pairs
+    // of a row) move together.
+    auto spaced = [](double gap) { return std::clamp(gap, 0.0, double(detail::kKeptGap)); };
+    const std::size_t count = sp.order.size();
+    for (std::size_t k = 0; k < count;) {
+        const int rowTop = s.controls[static_cast<std::size_t>(sp.order[k])].top;
+        std::size_t end = k;
+        while (end < count && s.controls[static_cast<std::size_t>(sp.order[end])].top == rowTop) ++end;
+        for (std::size_t a = k; a < end; ++a) {
+            const auto i = static_cast<std::size_t>(sp.order[a]);
+            const Control& c = s.controls[i];
+            double down = 0;
+            for (std::size_t m = 0; m < k; ++m) {
+                const auto j = static_cast<std::size_t>(sp.order[m]);
+                const Control& o = s.controls[j];
+                if (!isText(o.kind) || o.left >= c.left + std::max(c.width, 1) || c.left >= o.left + o.width) continue;
+                const double bottom = o.top + o.height;
+                if (bottom > c.top) continue;  // beside it, not above it
+                down = std::max(down, newBottom[j] + spaced(c.top - bottom) - c.top);
+            }
+            shift[i] = down;
         }
-        newBottom[i] = c.top + shift + grown[i];
-        most = std::max(most, newBottom[i] - (c.top + c.height));
-        if (placed) (*placed)[i] = {c.top + shift, grown[i]};
+        // Touching neighbours on this line take the largest shift among them.
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t a = k; a < end; ++a)
+                for (std::size_t b = a + 1; b < end; ++b) {
+                    const auto i = static_cast<std::size_t>(sp.order[a]);
+                    const auto j = static_cast<std::size_t>(sp.order[b]);
+                    const Control& x = s.controls[i];
+                    const Control& y = s.controls[j];
+                    if (!isText(x.kind) || !isText(y.kind) || shift[i] == shift[j]) continue;
+                    const int gap = std::max(x.left, y.left) - std::min(x.left + x.width, y.left + y.width);
+                    if (gap > detail::kTouching) continue;
+                    shift[i] = shift[j] = std::max(shift[i], shift[j]);
+                    changed = true;
+                }
+        }
+        for (std::size_t a = k; a < end; ++a) {
+            const auto i = static_cast<std::size_t>(sp.order[a]);
+            newBottom[i] = s.controls[i].top + shift[i] + grown[i];
+        }
+        k = end;
     }
-    return s.height + static_cast<int>(std::ceil(std::max(0.0, most)));
+    // The band grows to its tallest column.
+    double height = s.height;
+    for (int idx : sp.order) {
+        const auto i = static_cast<std::size_t>(idx);
+        const Control& c = s.controls[i];
+        height = std::max(height, newBottom[i] + spaced(s.height - (c.top + c.height)));
+        if (placed) (*placed)[i] = {c.top + shift[i], grown[i]};
+    }
+    return static_cast<int>(std::ceil(height));
 }
 
 int Document::Impl::splitPoint(int section, const int* path, int from, int limit) const {
@@ -292,9 +334,20 @@ void Document::Impl::paginate() {
     const int footerH = shown(pageFooter) ? plans[static_cast<std::size_t>(pageFooter)].section->height : 0;
     const int bodyBottom = kPageHeight - m.bottom - footerH;
     const int freshRoom = bodyBottom - (m.top + headerH);
-    if (kPageWidth - m.left - m.right < kMinBodyHeight || freshRoom < kMinBodyHeight)
+    if (freshRoom < kMinBodyHeight)
         throw layoutError(QStringLiteral("印刷の余白が大きすぎて、用紙にレポートを印刷する場所がありません。"
                                          "設定画面で余白を小さくしてください。"));
+    // The band fits between the left and right margins: narrowed when they leave less
+    // than its width, refused when it would have to be narrowed past reading.
+    const int printable = kPageWidth - m.left - m.right;
+    const int wanted = std::max(1, layout.width);
+    if (printable < wanted * kLeastWidthScale)
+        throw layoutError(QStringLiteral("左右の余白（左 %1、右 %2 twip）が大きすぎて、レポートが用紙の幅に入りません。"
+                                         "設定画面で左右の余白を合わせて %3 twip 以下にしてください。")
+                              .arg(m.left)
+                              .arg(m.right)
+                              .arg(static_cast<int>(kPageWidth - std::ceil(wanted * kLeastWidthScale))));
+    xScale = printable < wanted ? double(printable) / wanted : 1.0;
 
     const std::size_t depthCount = chain.size();
     std::vector<int> path(depthCount, -1);

@@ -26,12 +26,16 @@ inline constexpr int kPageWidth = 11906;
 inline constexpr int kPageHeight = 16838;
 // The least body height (between page header and page footer) the margins must leave.
 inline constexpr int kMinBodyHeight = 567;
+// The least share of a layout's width the left and right margins must leave: a band is
+// narrowed to fit between them down to this share, and a print is refused below it.
+inline constexpr double kLeastWidthScale = 0.7;
 
 class Document {
 public:
     // Lays the report out. Throws db::Error (Other) with a message for the user when the
-    // margins leave no room on the page, and for a layout that names a level or column
-    // the command does not give.
+    // margins leave no room on the page (naming the left and right margins when they
+    // leave too little of the layout's width), and for a layout that names a level or
+    // column the command does not give.
     Document(const Layout& layout, std::unique_ptr<RowSet> rows,
              const QDateTime& printedAt = QDateTime::currentDateTime());
     ~Document();

@@ -29,6 +29,11 @@ private:
 
 // Horizontal room a text keeps from its box's sides.
 inline constexpr double kTextPad = 15;
+// Controls on one line this close side by side belong together and move together.
+inline constexpr int kTouching = 30;
+// The most of a gap below a control that a pushed control keeps (the rest is free room
+// a grown text above it may fill).
+inline constexpr int kKeptGap = 60;
 
 // What the painter holds now, so that unchanged fonts and pens are not set again.
 struct PaintState {
@@ -44,6 +49,20 @@ int lineCount(const FontEntry& f, double width, const QString& text);
 // (at least the first), and of those only the ones within visibleTop..visibleBottom.
 void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
               const QColor& colour, double visibleTop, double visibleBottom, PaintState& state);
+
+// A text as it is painted in a box that cannot grow: the whole text with its font when
+// it fits; a value (number, amount, date, time, code: one token with a digit, or a
+// caption with %D %T %p %P) too wide for its box in a smaller font that fits it on one
+// line, its baseline kept; any other text cut after the last line that fits, ending
+// in an ellipsis so that it never reads as a whole.
+struct FittedText {
+    const FontEntry* font = nullptr;
+    QString text;
+    double top = 0;  // the top of the text in the box's coordinates
+};
+bool isWholeValue(const Control& c, const QString& text);
+FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
+                   bool wholeValue);
 
 struct Binding {
     const FontEntry* font = nullptr;
@@ -90,6 +109,9 @@ struct Document::Impl {
     std::vector<const RowSet*> chain;  // top level first
     std::vector<detail::SectionPlan> plans;
     mutable detail::Fonts fonts;
+    // The band's horizontal scale: below 1 when the margins leave less than the
+    // layout's width between them.
+    double xScale = 1;
 
     int reportHeader = -1, pageHeader = -1, pageFooter = -1, reportFooter = -1, detailSection = -1;
     std::vector<int> groupHeader, groupFooter;  // per chain depth, -1 when absent

@@ -13,7 +13,6 @@
 #include "platform/db/recordset.h"
 #include "platform/report/preview.h"
 #include "platform/ui/form.h"
-#include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/twips.h"
 
@@ -134,23 +133,6 @@ void showPreview(std::unique_ptr<Document> doc) {
         preview->move(g.left(), g.top());
     }
     preview->showModal();
-}
-
-bool showReport(Layout& layout, DataEnvironment& env, db::Connection& settingsCn, const QString& title) {
-    try {
-        layout.margins = settingsMargins(settingsCn);
-        layout.title = title;
-        std::unique_ptr<Document> doc;
-        {
-            ui::BusyCursor busy;
-            doc = std::make_unique<Document>(layout, env.execute(layout.command));
-        }
-        showPreview(std::move(doc));
-        return true;
-    } catch (const db::Error& e) {
-        ui::msgBox(e.description(), ui::OkOnly);
-        return false;
-    }
 }
 
 }  // namespace report

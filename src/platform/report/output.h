@@ -1,14 +1,8 @@
 #pragma once
 // Where a laid-out report goes: a PDF file, a printer (through the system's print
-// dialog, or the test seam in ui/testing.h), and the modal preview.
-//
-// showReport() is the one display procedure of every report: margins from the side's
-// settings row, the title, the command run through the side's data environment, the
-// pages laid out, the modal preview as wide as the screen; it returns when the preview
-// is closed (the rows are released with it).
-//
-//   layout.setSectionVisible(4, wantFreeItems);
-//   report::showReport(layout, env, kyakuCn, reportTitle);
+// dialog, or the test seam in ui/testing.h), and the modal preview. A print form runs
+// each print through printing::showFormPrint (src/printing/printrun.h), which reads the
+// margins here, lays the report out and shows it with showPreview.
 #include <QString>
 #include <memory>
 
@@ -41,10 +35,5 @@ Margins settingsMargins(db::Connection& settingsCn);
 // The modal preview of a laid-out report, as wide as the screen and 400 twips less high
 // than the screen; returns when the user has closed it.
 void showPreview(std::unique_ptr<Document> doc);
-
-// The display procedure. A failure (margins, the command, the layout) is shown in an
-// OK-only message box with the program's title and false returned; the caller's
-// remaining steps (emptying work tables) still run.
-bool showReport(Layout& layout, DataEnvironment& env, db::Connection& settingsCn, const QString& title);
 
 }  // namespace report

@@ -160,7 +160,9 @@ void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const C
         state.penSet = false;
     }
     const QPointF shift(layout.margins.left, pl.y - pl.offset);
+    const QTransform before = p.transform();
     p.translate(shift);
+    if (xScale != 1) p.scale(xScale, 1);
     const double thin = 15;
     for (std::size_t i = 0; i < s.controls.size(); ++i) {
         const Control& c = s.controls[i];
@@ -183,14 +185,23 @@ void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const C
         default: {
             if (c.backColor) p.fillRect(r, *c.backColor);
             const QString t = text(sp, static_cast<int>(i), path, &ctx);
-            const QRectF box = r.adjusted(detail::kTextPad, 0, -detail::kTextPad, 0);
-            detail::drawText(p, *sp.bind[i].font, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height,
-                             state);
+            QRectF box = r.adjusted(detail::kTextPad, 0, -detail::kTextPad, 0);
+            const detail::FontEntry* font = sp.bind[i].font;
+            if (!c.grows) {
+                const detail::FittedText fit =
+                    detail::fitText(fonts, c.font, *font, box, t, detail::isWholeValue(c, t));
+                font = fit.font;
+                box.moveTop(fit.top);
+                detail::drawText(p, *font, box, fit.text, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height,
+                                 state);
+                break;
+            }
+            detail::drawText(p, *font, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height, state);
             break;
         }
         }
     }
-    p.translate(-shift);
+    p.setTransform(before);
     if (split) {
         p.restore();
         state.font = nullptr;

@@ -11,6 +11,18 @@
 
 using namespace reporttest;
 
+namespace {
+
+// The report laid out as a print lays it out: the settings row's margins and the title.
+std::unique_ptr<report::Document> laidOut(Shop& shop, report::Layout& layout, report::DataEnvironment& env,
+                                          const QString& title) {
+    layout.margins = report::settingsMargins(shop.cn);
+    layout.title = title;
+    return std::make_unique<report::Document>(layout, env.execute(layout.command));
+}
+
+}  // namespace
+
 class ReportPreviewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -58,7 +70,7 @@ private Q_SLOTS:
             p.printButton->click();  // printed
             p.closeButton->click();
         });
-        QVERIFY(report::showReport(layout, env, shop.cn, QStringLiteral("見出しの題")));
+        report::showPreview(laidOut(shop, layout, env, QStringLiteral("見出しの題")));
         QVERIFY(ran);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!shown);  // closed and gone
@@ -91,21 +103,23 @@ private Q_SLOTS:
             p.pdfButton->click();
             p.closeButton->click();
         });
-        QVERIFY(report::showReport(layout, env, shop.cn, QString()));
+        report::showPreview(laidOut(shop, layout, env, QString()));
         QCOMPARE(ui::testing::fileRequests().size(), std::size_t(1));
         QCOMPARE(ui::testing::fileRequests()[0].kind, ui::testing::FileDialogKind::Save);
         QCOMPARE(pdfPages(saved + QStringLiteral(".pdf")), 2);
     }
 
-    // Failures end in one message and no preview.
-    void failuresShowOneMessage_data() {
+    // Failures are thrown with a description for the user, before any preview.
+    void failuresAreDescribed_data() {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty margin") << QStringLiteral("UPDATE 設定 SET 左 = NULL") << QStringLiteral("型が一致しません。");
         QTest::newRow("no settings row") << QStringLiteral("DELETE FROM 設定") << QStringLiteral("現在のレコードがありません");
         QTest::newRow("no room") << QStringLiteral("UPDATE 設定 SET 上 = 9000, 下 = 8000") << QStringLiteral("余白");
+        QTest::newRow("too narrow") << QStringLiteral("UPDATE 設定 SET 左 = 2000, 右 = 3000")
+                                    << QStringLiteral("左右の余白（左 2000、右 3000 twip）");
     }
-    void failuresShowOneMessage() {
+    void failuresAreDescribed() {
         QFETCH(QString, statement);
         QFETCH(QString, message);
         Shop shop;
@@ -113,9 +127,13 @@ private Q_SLOTS:
         report::Layout layout = demoLayout();
         report::DataEnvironment env(shop.cn);
         addDemoCommand(env);
-        QVERIFY(!report::showReport(layout, env, shop.cn, QString()));
-        QCOMPARE(ui::testing::messages().size(), std::size_t(1));
-        QVERIFY2(ui::testing::messages()[0].prompt.contains(message), qPrintable(ui::testing::messages()[0].prompt));
+        QString description;
+        try {
+            laidOut(shop, layout, env, QString());
+        } catch (const db::Error& e) {
+            description = e.description();
+        }
+        QVERIFY2(description.contains(message), qPrintable(description));
         QVERIFY(ui::testing::modalForms().isEmpty());
     }
 };

@@ -1,0 +1,119 @@
+// Fitting a text into a box that cannot grow: a value is printed whole (in a smaller
+// font where its box is too narrow), other text is cut with an ellipsis.
+#include <QTextLayout>
+#include <cmath>
+
+#include "platform/report/document_p.h"
+
+namespace report::detail {
+
+namespace {
+
+// A value shrinks at most to this share of its size; a box narrower than that cuts it
+// with an ellipsis like any text.
+constexpr double kLeastScale = 0.4;
+// Longer texts are not values but sentences.
+constexpr int kLongestValue = 40;
+
+QString lineText(const QString& t) {
+    if (!t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\r'))) return t;
+    QString s = t;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return s;
+}
+
+bool endsLine(QChar ch) { return ch == QChar::LineSeparator || ch.isSpace(); }
+
+// The text cut to `lines` lines of the box's width, its last line ending in an ellipsis.
+QString elided(const FontEntry& f, double width, const QString& t, int lines) {
+    QTextLayout tl(t, f.font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    QStringList kept;
+    int restStart = 0;
+    for (int n = 0; n < lines - 1; ++n) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, width));
+        QString part = t.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && endsLine(part.back())) part.chop(1);
+        kept << part;
+        restStart = line.textStart() + line.textLength();
+    }
+    tl.endLayout();
+    QString rest = t.mid(restStart);
+    const int stop = rest.indexOf(QChar::LineSeparator);
+    const bool cutHere = stop >= 0;
+    if (cutHere) rest = rest.left(stop);
+    const QChar ellipsis(0x2026);
+    QString last = f.metrics.elidedText(rest, Qt::ElideRight, width);
+    if (cutHere && !last.endsWith(ellipsis)) {
+        // The line fits but more lines follow: the ellipsis goes after it, or in place
+        // of its end.
+        const double mark = f.metrics.horizontalAdvance(ellipsis);
+        if (f.metrics.horizontalAdvance(rest) + mark <= width) {
+            last = rest + ellipsis;
+        } else {
+            last = f.metrics.elidedText(rest, Qt::ElideRight, std::max(1.0, width - mark));
+            if (!last.endsWith(ellipsis)) last += ellipsis;
+        }
+    }
+    kept << last;
+    return kept.join(QChar::LineSeparator);
+}
+
+}  // namespace
+
+bool isWholeValue(const Control& c, const QString& text) {
+    if (c.kind == ControlKind::Total || !c.formatText.isEmpty()) return true;
+    if (c.kind == ControlKind::Label) {
+        for (const char* code : {"%D", "%T", "%p", "%P"})
+            if (c.caption.contains(QLatin1String(code))) return true;
+        return false;
+    }
+    if (text.size() > kLongestValue) return false;
+    bool digit = false;
+    for (QChar ch : text) {
+        if (ch.isSpace()) return false;
+        if (ch.isDigit()) digit = true;
+    }
+    return digit;
+}
+
+FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
+                   bool wholeValue) {
+    FittedText out{&f, text, box.top()};
+    if (text.isEmpty()) return out;
+    const QString t = lineText(text);
+    const double width = std::max(1.0, box.width());
+    const bool oneLine = !t.contains(QChar::LineSeparator);
+    // No glyph of the report fonts is wider than its em: short texts need no shaping.
+    if (oneLine && t.size() * f.font.pixelSize() * 1.1 <= width) return out;
+    const double advance = oneLine ? f.metrics.horizontalAdvance(t) : 0;
+    if (oneLine && advance <= width) return out;
+
+    if (wholeValue && oneLine) {
+        int pixels = static_cast<int>(std::floor(f.font.pixelSize() * width / advance));
+        const int least = static_cast<int>(std::ceil(f.font.pixelSize() * kLeastScale));
+        for (; pixels >= least && pixels >= 1; --pixels) {
+            FontSpec smaller = spec;
+            smaller.size = pixels / 20.0;
+            const FontEntry& s = fonts.get(smaller);
+            if (s.metrics.horizontalAdvance(t) <= width) {
+                out.font = &s;
+                out.top = box.top() + f.ascent - s.ascent;
+                return out;
+            }
+        }
+    }
+    const int room = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
+    if (lineCount(f, width, t) <= room) return out;
+    out.text = elided(f, width, t, room);
+    return out;
+}
+
+}  // namespace report::detail

@@ -1,0 +1,313 @@
+// Every report of both sides with every field at its widest realistic value: each value
+// is printed whole (texts that cannot grow at most cut with an ellipsis), every word
+// stands inside the paper's margins, and a row whose address grows keeps the other
+// columns on their lines.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <map>
+
+#include "platform/db/connection.h"
+#include "platform/report/dataenv.h"
+#include "platform/report/document.h"
+#include "platform/report/output.h"
+#include "printing/customerlayouts.h"
+#include "printing/pdftext.h"
+#include "printing/repairlayouts.h"
+#include "support/testmain.h"
+
+namespace {
+
+using report::ControlKind;
+using report::SectionKind;
+
+QString folded(const QString& name) { return name.normalized(QString::NormalizationForm_KC); }
+
+const QString kHomeAddress = QStringLiteral(
+    "東京都千代田区丸の内一丁目二番三号丸の内第二ビルディング十五階東棟奥"
+    "本社総務部経理課庶務係気付（平日九時から十七時まで受付）ここまで自宅住所");
+const QString kCompanyAddress = QStringLiteral("大阪府大阪市北区梅田二丁目四番九号サンプルタワー三十八階ここまで会社住所");
+
+// The widest value a column realistically holds; texts are told apart by their column.
+db::Value widest(const QString& column, bool repairSide) {
+    const QString n = folded(column);
+    static const QStringList dates = {"納入日", "開始日", "終了日", "登録日", "予定日", "完了日", "受付日", "記録日", "日付"};
+    if (dates.contains(n)) return QStringLiteral("2026/12/28(水)");
+    if (n == QStringLiteral("時刻")) return QStringLiteral("23:59");
+    if (n == QStringLiteral("月々支払")) return 999999;
+    static const QStringList amounts = {"定価", "売値", "仕切", "部品定価", "部品売値", "部品仕切"};
+    if (amounts.contains(n)) return repairSide ? 123456789 : 12345678;
+    if (n == QStringLiteral("受付番号")) return QStringLiteral("R-2024-000123");
+    if (n.contains(QStringLiteral("TEL")) || n.contains(QStringLiteral("FAX"))) {
+        static std::map<QString, int> numbers;
+        const int k = numbers.emplace(n, static_cast<int>(numbers.size()) + 1).first->second;
+        return QStringLiteral("0120-%1-4567").arg(100 + k);
+    }
+    if (n == QStringLiteral("型番")) return QStringLiteral("ABC-1234X");
+    if (n == QStringLiteral("シリアル")) return QStringLiteral("SN12345678");
+    if (n == QStringLiteral("メーカー") || n == QStringLiteral("メーカー名")) return QStringLiteral("サンプル電機");
+    if (n == QStringLiteral("状況") || n == QStringLiteral("判定")) return QStringLiteral("続行");
+    if (n == QStringLiteral("区分")) return QStringLiteral("持込");
+    if (n == QStringLiteral("有無償")) return QStringLiteral("有償");
+    if (n == QStringLiteral("入金")) return QStringLiteral("未入");
+    if (n == QStringLiteral("自宅住所")) return kHomeAddress;
+    if (n.contains(QStringLiteral("住所"))) return kCompanyAddress;
+    if (n.contains(QStringLiteral("MAIL"))) return QStringLiteral("info@sample-business.co.jp");
+    if (n == QStringLiteral("URL") || n == QStringLiteral("自社URL")) return QStringLiteral("https://www.sample-business.co.jp/");
+    if (n == QStringLiteral("項目0")) return QStringLiteral("修　　理　　明　　細");
+    static const QStringList headings = {"名称", "部番", "定価", "売値", "仕切"};
+    if (n.startsWith(QStringLiteral("項目"))) return headings.value(n.mid(2).toInt() - 1);
+    if (n.startsWith(QStringLiteral("印刷項目"))) return QStringLiteral("保証期間の区分");
+    if (n.startsWith(QStringLiteral("印刷内容"))) return QStringLiteral("メーカー保証延長プラン適用");
+    if (n.contains(QStringLiteral("フリガナ"))) return n.left(2) + QStringLiteral("カブシキガイシャサンプルビジネス");
+    static const QStringList names = {"表示名", "会社名", "お客様名", "自社名", "ユーザー名"};
+    if (names.contains(n)) return n + QStringLiteral("株式会社サンプルビジネス東日本");
+    return n + QStringLiteral("の内容");
+}
+
+// A value must print whole when it is a number, an amount, a date, a time or a code:
+// one token with a digit.
+bool mustBeWhole(const QString& text) {
+    bool digit = false;
+    for (QChar ch : text) {
+        if (ch.isSpace()) return false;
+        digit = digit || ch.isDigit();
+    }
+    return digit;
+}
+
+QString withoutSpace(const QString& t) {
+    QString out;
+    for (QChar ch : t)
+        if (!ch.isSpace()) out += ch;
+    return out;
+}
+
+// The levels a layout prints, top first, each with the columns its fields and totals read.
+struct Level {
+    QString name;
+    QStringList columns;
+};
+
+std::vector<Level> levelsOf(const report::Layout& l) {
+    std::vector<Level> chain;
+    auto at = [&](const QString& name) -> Level& {
+        for (Level& lv : chain)
+            if (folded(lv.name) == folded(name)) return lv;
+        chain.push_back({name, {}});
+        return chain.back();
+    };
+    for (const auto& s : l.sections())
+        if ((s.kind == SectionKind::GroupHeader || s.kind == SectionKind::Detail) && !s.level.isEmpty()) at(s.level);
+    if (chain.empty()) at(l.command);
+    for (const auto& s : l.sections())
+        for (const auto& c : s.controls) {
+            if (c.kind != ControlKind::Field && c.kind != ControlKind::Total) continue;
+            const QString level = !c.level.isEmpty() ? c.level : !s.level.isEmpty() ? s.level : chain.front().name;
+            Level& lv = at(level);
+            if (!lv.columns.contains(c.column)) lv.columns << c.column;
+        }
+    return chain;
+}
+
+// One row on every level, each related to the row above it, in a file of its own.
+struct WideFile {
+    QTemporaryDir dir;
+    db::Connection cn;
+    std::unique_ptr<report::DataEnvironment> env;
+
+    WideFile(const report::Layout& layout, bool repairSide) {
+        cn.create(dir.filePath(QStringLiteral("wide.mdb")), QStringLiteral("wide"));
+        const std::vector<Level> levels = levelsOf(layout);
+        report::LevelSpec top;
+        report::LevelSpec* spec = nullptr;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const QString table = QStringLiteral("段%1").arg(i);
+            QStringList defs = {QStringLiteral("鍵 LONG"), QStringLiteral("親 LONG")};
+            QStringList marks = {QStringLiteral("?"), QStringLiteral("?")};
+            std::vector<db::Value> values = {1, 1};
+            for (const QString& column : levels[i].columns) {
+                const db::Value v = widest(column, repairSide);
+                defs << QStringLiteral("[%1] %2").arg(column, v.isNumber() ? QStringLiteral("LONG") : QStringLiteral("MEMO"));
+                marks << QStringLiteral("?");
+                values.push_back(v);
+            }
+            cn.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
+            cn.execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QStringLiteral(", "))), values);
+            report::LevelSpec level{levels[i].name, QStringLiteral("SELECT * FROM ") + table, {}, {}};
+            if (!spec) {
+                top = level;
+                spec = &top;
+            } else {
+                level.relations = {{QStringLiteral("鍵"), QStringLiteral("親")}};
+                spec = &spec->append(level);
+            }
+        }
+        env = std::make_unique<report::DataEnvironment>(cn);
+        env->addCommand(report::Command(layout.command, top));
+    }
+};
+
+struct Printed {
+    QString path;
+    int pages = 0;
+    std::vector<pdftest::PageWords> words;
+    QString text;  // every page, white space removed
+};
+
+Printed print(report::Layout layout, bool repairSide, const report::Margins& margins, const QString& name) {
+    static QTemporaryDir out;
+    WideFile file(layout, repairSide);
+    layout.margins = margins;
+    layout.title = QStringLiteral("2026/12/01～2026/12/31の予定表（サンプルビジネス東日本）");
+    report::Document doc(layout, file.env->execute(layout.command), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
+    Printed p;
+    p.path = out.filePath(name + QStringLiteral(".pdf"));
+    report::writePdf(doc, p.path);
+    const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
+    if (!keep.isEmpty()) {
+        QFile::remove(QDir(keep).filePath(name + QStringLiteral(".pdf")));
+        QFile::copy(p.path, QDir(keep).filePath(name + QStringLiteral(".pdf")));
+    }
+    p.pages = doc.pageCount();
+    for (int i = 1; i <= p.pages; ++i) p.words.push_back(pdftest::pageWords(p.path, i));
+    p.text = withoutSpace(pdftest::fileText(p.path));
+    return p;
+}
+
+// The top of a word holding `text`; -1 when none does.
+double topOf(const QList<pdftest::Word>& words, const QString& text) {
+    const auto w = pdftest::wordWith(words, text);
+    return w ? w->box.top() : -1.0;
+}
+
+// The top of the last line of a text that wraps over several lines.
+double lastLineOf(const QList<pdftest::Word>& words, const QString& text) {
+    double y = -1;
+    for (const auto& w : words)
+        if (w.text.size() >= 4 && text.contains(w.text)) y = std::max(y, w.box.top());
+    return y;
+}
+
+// Texts of different sizes on one line stand within two points of each other.
+bool sameLine(double a, double b) { return a >= 0 && b >= 0 && qAbs(a - b) < 2.0; }
+
+std::function<report::Layout()> layoutNamed(const QString& name) {
+    static const std::map<QString, std::function<report::Layout()>> all = {
+        {"DataReport1", printing::dataReport1},   {"DataReport2", printing::dataReport2},
+        {"DataReport3", printing::dataReport3},   {"DataReport9", printing::dataReport9},
+        {"DataReport10", printing::dataReport10}, {"DataReport4", printing::dataReport4},
+        {"DataReport5", printing::dataReport5},   {"DataReport6", printing::dataReport6},
+        {"DataReport7", printing::dataReport7},   {"DataReport8", printing::dataReport8},
+        {"DataReport11", printing::dataReport11},
+    };
+    return all.at(name);
+}
+
+}  // namespace
+
+class WideValuesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyValueWholeInsideTheMargins_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("repairSide");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        for (const char* r : {"DataReport1", "DataReport2", "DataReport3", "DataReport9", "DataReport10"})
+            QTest::newRow(r) << QString::fromUtf8(r) << false << 720 << 720;
+        for (const char* r : {"DataReport4", "DataReport5", "DataReport6", "DataReport7", "DataReport8", "DataReport11"})
+            QTest::newRow(r) << QString::fromUtf8(r) << true << 720 << 720;
+        // Margins that leave less than the layout's width narrow the band.
+        QTest::newRow("DataReport2 wide margins") << QStringLiteral("DataReport2") << false << 2000 << 1000;
+        QTest::newRow("DataReport5 wide margins") << QStringLiteral("DataReport5") << true << 1000 << 2000;
+    }
+    void everyValueWholeInsideTheMargins() {
+        QFETCH(QString, report);
+        QFETCH(bool, repairSide);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        const report::Layout layout = layoutNamed(report)();
+        const Printed p = print(layout, repairSide, {720, left, right, 720},
+                                QStringLiteral("%1-%2-%3").arg(report).arg(left).arg(right));
+        QVERIFY(p.pages >= 1);
+
+        // Inside the paper, within the left and right margins (20 twips a point).
+        for (const auto& page : p.words) {
+            QVERIFY(page.size.width() > 590 && page.size.height() > 840);
+            for (const auto& w : page.words) {
+                QVERIFY2(w.box.left() >= left / 20.0 - 1 && w.box.right() <= page.size.width() - right / 20.0 + 1 &&
+                             w.box.top() >= 0 && w.box.bottom() <= page.size.height(),
+                         qPrintable(QStringLiteral("%1 at %2..%3").arg(w.text).arg(w.box.left()).arg(w.box.right())));
+            }
+        }
+
+        // Every value whole: values as often as their fields print them, texts that
+        // cannot grow at most cut with an ellipsis, grown texts from start to end.
+        std::map<QString, int> wanted;
+        for (const auto& s : layout.sections()) {
+            for (const auto& c : s.controls) {
+                if (!c.visible || (c.kind != ControlKind::Field && c.kind != ControlKind::Total)) continue;
+                const QString shown = report::formatValue(widest(c.column, repairSide), c.formatText);
+                if (mustBeWhole(shown)) {
+                    ++wanted[shown];
+                } else if (c.grows) {
+                    const QString t = withoutSpace(shown);
+                    QVERIFY2(p.text.contains(t.left(8)) && p.text.contains(t.right(8)), qPrintable(c.column));
+                } else {
+                    const QString t = withoutSpace(shown);
+                    bool shownOrCut = p.text.contains(t);
+                    for (int k = t.size() - 1; k >= 2 && !shownOrCut; --k)
+                        shownOrCut = p.text.contains(t.left(k) + QChar(0x2026));
+                    QVERIFY2(shownOrCut, qPrintable(c.column + QStringLiteral(": ") + t + QStringLiteral(" in ") + p.text));
+                }
+            }
+        }
+        // The date and time of printing, on the reports that print them.
+        bool printsDate = false;
+        for (const auto& s : layout.sections())
+            for (const auto& c : s.controls) printsDate = printsDate || c.caption.contains(QStringLiteral("%T"));
+        if (printsDate) QVERIFY2(p.text.contains(QStringLiteral("2026年12月14日/23:59:59")), qPrintable(p.text));
+        for (const auto& [value, fields] : wanted) {
+            int found = 0;
+            for (const auto& page : p.words) found += pdftest::countWhole(page.words, value);
+            QVERIFY2(found >= fields, qPrintable(QStringLiteral("%1: %2 of %3").arg(value).arg(found).arg(fields)));
+        }
+    }
+
+    // The customer list: a home address of several lines moves column D's rule and the
+    // company address down; the other columns keep their lines.
+    void customerListAddressGrowsInItsColumn() {
+        const Printed p = print(printing::dataReport2(), false, {720, 720, 720, 720}, QStringLiteral("grid"));
+        const auto& words = p.words.front().words;
+        auto tel = [](const char* column) { return widest(QString::fromUtf8(column), false).toString(); };
+        const double homeStart = topOf(words, kHomeAddress.left(6)), homeEnd = lastLineOf(words, kHomeAddress);
+        const double companyStart = topOf(words, kCompanyAddress.left(6));
+        QVERIFY2(homeStart > 0 && homeEnd > homeStart + 15, "three lines at least");
+        QVERIFY2(companyStart > homeEnd, "the company address moved below the grown home address");
+        // Columns B and C keep their lines: the first two rows and the company rows.
+        QVERIFY(sameLine(topOf(words, tel("自宅ＴＥＬ")), homeStart));
+        QVERIFY(sameLine(topOf(words, tel("自宅ＦＡＸ")), topOf(words, QStringLiteral("ユーザー名株式会社"))));
+        QVERIFY(topOf(words, tel("会社ＴＥＬ")) < companyStart - 5);
+        QVERIFY(sameLine(topOf(words, tel("会社ＴＥＬ")), topOf(words, QStringLiteral("会社カブシキ"))));
+        QVERIFY(sameLine(topOf(words, tel("会社ＦＡＸ")), topOf(words, QStringLiteral("会社名株式会社"))));
+    }
+
+    // The repair list: rows of pairs. The company row moves below the grown home
+    // address as one line, each caption with its value.
+    void repairListRowMovesWhole() {
+        const Printed p = print(printing::dataReport6(), true, {720, 720, 720, 720}, QStringLiteral("rows"));
+        const auto& words = p.words.front().words;
+        const double homeEnd = lastLineOf(words, kHomeAddress);
+        const double companyRow = topOf(words, QStringLiteral("会社名株式会社"));
+        QVERIFY(homeEnd > topOf(words, kHomeAddress.left(6)) + 15);
+        QVERIFY2(companyRow > homeEnd, "the company row moved below the grown address");
+        QVERIFY(sameLine(topOf(words, widest(QStringLiteral("会社TEL"), true).toString()), companyRow));
+        QVERIFY(sameLine(topOf(words, kCompanyAddress.left(6)), companyRow));
+        QVERIFY(sameLine(topOf(words, QStringLiteral("会社住所")), companyRow));
+    }
+};
+VARLO_TEST(WideValuesTest)
+#include "widevalues_test.moc"
