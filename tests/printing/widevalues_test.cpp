@@ -14,6 +14,7 @@
 #include "platform/report/document.h"
 #include "platform/report/output.h"
 #include "printing/customerlayouts.h"
+#include "printing/customerprint.h"
 #include "printing/pdftext.h"
 #include "printing/repairlayouts.h"
 #include "support/testmain.h"
@@ -150,6 +151,25 @@ struct WideFile {
     }
 };
 
+// The longest title the print forms give each report.
+QString titleOf(const QString& report) {
+    std::array<bool, printing::kKanaRows> mixed{};
+    for (int i = 0; i < printing::kKanaRows; i += 2) mixed[static_cast<std::size_t>(i)] = true;
+    const QString schedule = printing::scheduleTitle(QStringLiteral("2026/12/01(火)"), QStringLiteral("2026/12/31(木)"));
+    const std::map<QString, QString> titles = {
+        {"DataReport2", printing::customerListChoice(mixed).title},
+        {"DataReport3", QStringLiteral("続行中の件名")},
+        {"DataReport9", printing::endingLeaseTitle(QDate(2026, 12, 14))},
+        {"DataReport10", schedule},
+        {"DataReport11", schedule},
+        {"DataReport6", QStringLiteral("出張-続行の修理リスト")},
+        {"DataReport7", QStringLiteral("メーカー一覧")},
+        {"DataReport8", QStringLiteral("担当者名一覧")},
+    };
+    const auto it = titles.find(report);
+    return it == titles.end() ? QString() : it->second;
+}
+
 struct Printed {
     QString path;
     int pages = 0;
@@ -161,7 +181,7 @@ Printed print(report::Layout layout, bool repairSide, const report::Margins& mar
     static QTemporaryDir out;
     WideFile file(layout, repairSide);
     layout.margins = margins;
-    layout.title = QStringLiteral("2026/12/01～2026/12/31の予定表（サンプルビジネス東日本）");
+    layout.title = titleOf(layout.name);
     report::Document doc(layout, file.env->execute(layout.command), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
     Printed p;
     p.path = out.filePath(name + QStringLiteral(".pdf"));
@@ -265,11 +285,19 @@ private Q_SLOTS:
                 }
             }
         }
-        // The date and time of printing, on the reports that print them.
-        bool printsDate = false;
+        // The date and time of printing and the title, on the reports that print them.
+        bool printsDate = false, printsTitle = false;
         for (const auto& s : layout.sections())
-            for (const auto& c : s.controls) printsDate = printsDate || c.caption.contains(QStringLiteral("%T"));
+            for (const auto& c : s.controls) {
+                printsDate = printsDate || c.caption.contains(QStringLiteral("%T"));
+                printsTitle = printsTitle || c.caption.contains(QStringLiteral("%i"));
+            }
         if (printsDate) QVERIFY2(p.text.contains(QStringLiteral("2026年12月14日/23:59:59")), qPrintable(p.text));
+        QCOMPARE(printsTitle, !titleOf(report).isEmpty());
+        // The wave dash may come back from the PDF as another dash of its shape.
+        if (printsTitle)
+            QVERIFY2(QString(p.text).replace(QChar(0x301C), QChar(0xFF5E)).contains(withoutSpace(titleOf(report))),
+                     qPrintable(titleOf(report) + QStringLiteral(" in ") + p.text));
         for (const auto& [value, fields] : wanted) {
             int found = 0;
             for (const auto& page : p.words) found += pdftest::countWhole(page.words, value);

@@ -240,10 +240,10 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
         grown[static_cast<std::size_t>(i)] = g;
     }
     // A grown text takes the free room below it first and then pushes down what lies
-    // below it within its own horizontal span, keeping a small gap; what stands in other
-    // columns stays on its line. Rules and bands are pushed but push nothing. Controls
-    // that start on one line and touch side by side (a caption and its field, the pairs
-    // of a row) move together.
+    // below it within its own horizontal span (and that in turn what lies below it),
+    // keeping a small gap; what stands in other columns stays on its line, unless a rule
+    // across both columns lies between. Controls that start on one line and touch side
+    // by side (a caption and its field, the pairs of a row) move together.
     auto spaced = [](double gap) { return std::clamp(gap, 0.0, double(detail::kKeptGap)); };
     const std::size_t count = sp.order.size();
     for (std::size_t k = 0; k < count;) {
@@ -257,7 +257,7 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
             for (std::size_t m = 0; m < k; ++m) {
                 const auto j = static_cast<std::size_t>(sp.order[m]);
                 const Control& o = s.controls[j];
-                if (!isText(o.kind) || o.left >= c.left + std::max(c.width, 1) || c.left >= o.left + o.width) continue;
+                if (o.left >= c.left + std::max(c.width, 1) || c.left >= o.left + std::max(o.width, 1)) continue;
                 const double bottom = o.top + o.height;
                 if (bottom > c.top) continue;  // beside it, not above it
                 down = std::max(down, newBottom[j] + spaced(c.top - bottom) - c.top);
