@@ -252,6 +252,113 @@ private Q_SLOTS:
         QVERIFY2(description.contains(QStringLiteral("余白")), qPrintable(description));
     }
 
+    // Values too wide for their boxes print whole in a smaller font, on their line;
+    // texts that cannot grow end in an ellipsis where they are cut.
+    void valuesWholeTextsMarkedCut() {
+        Shop shop;
+        shop.cn.execute(QStringLiteral("CREATE TABLE 幅 (金額 LONG, 日付 TEXT(20), 番号 TEXT(20), 名前 TEXT(255), 控 TEXT(255))"));
+        shop.cn.execute(QStringLiteral("INSERT INTO 幅 VALUES (?, ?, ?, ?, ?)"),
+                        {12345678, QStringLiteral("2026/12/14(月)"), QStringLiteral("R-2024-000123"),
+                         QStringLiteral("サンプル電機株式会社東日本支社"), QStringLiteral("サンプル電機株式会社東日本支社")});
+        report::DataEnvironment env(shop.cn);
+        env.addCommand(QStringLiteral("幅"), QStringLiteral("SELECT * FROM 幅"));
+        report::Layout l(QStringLiteral("幅の帳票"), QStringLiteral("幅"), QStringLiteral("幅"));
+        l.margins = {720, 720, 720, 720};
+        auto& d = l.add(report::SectionKind::Detail, QStringLiteral("明細"), 600, QStringLiteral("幅"));
+        d.field(0, 0, 900, 240, QStringLiteral("金額")).format(report::kYenFormat).rightAligned();
+        d.field(1000, 0, 900, 480, QStringLiteral("日付"));  // two lines high: still one line
+        d.field(2000, 0, 900, 240, QStringLiteral("番号"));
+        d.field(3000, 0, 1000, 240, QStringLiteral("名前"));
+        d.field(4100, 0, 1000, 480, QStringLiteral("控"));  // cut after its second line
+        d.label(5200, 0, 1000, 240, QStringLiteral("%D / %T"));
+        d.field(6300, 0, 2000, 240, QStringLiteral("番号")).size(9);  // fits: its own size
+        report::Document doc(l, env.execute(l.command), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("wide.pdf"));
+        report::writePdf(doc, pdf);
+        const auto words = pageWords(pdf, 1);
+        const QString text = pageText(pdf, 1).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+        for (const QString& whole : {QStringLiteral("¥12,345,678"), QStringLiteral("2026/12/14(月)"),
+                                     QStringLiteral("2026年4月1日/9:05:07")})
+            QVERIFY2(text.contains(whole), qPrintable(whole + QStringLiteral(" in ") + text));
+        QCOMPARE(text.count(QStringLiteral("R-2024-000123")), 2);
+        const auto amount = findWord(words, QStringLiteral("¥12,345,678"));
+        const auto date = findWord(words, QStringLiteral("2026/12/14(月)"));
+        QVERIFY(amount && date);
+        QVERIFY2(qAbs(date->y - amount->y) < 3, "the value stays on its line");
+        // A smaller font, its right edge inside the box (twips / 20 = points from the margin).
+        double normal = 0;
+        for (const Word& w : words)
+            if (w.text.contains(QStringLiteral("R-2024-000123"))) normal = std::max(normal, w.height);
+        QVERIFY2(amount->height < normal - 0.5, qPrintable(QStringLiteral("%1 %2").arg(amount->height).arg(normal)));
+        QVERIFY2(amount->xMax <= 36 + 900 / 20.0, qPrintable(QString::number(amount->xMax)));
+        // Cut texts show the cut.
+        QVERIFY(!text.contains(QStringLiteral("サンプル電機株式会社東日本支社")));
+        QVERIFY2(text.contains(QStringLiteral("…")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("…")), 2);
+    }
+
+    // A grown text pushes down only what lies below it in its own horizontal span (and
+    // through a rule across both columns, what lies below the rule); the band grows to
+    // its tallest column.
+    void growthStaysInItsColumn() {
+        Shop shop;
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        report::Layout l(QStringLiteral("列の帳票"), QStringLiteral("列"), QStringLiteral("客一覧"));
+        l.margins = {720, 720, 720, 720};
+        auto& c = l.add(report::SectionKind::Detail, QStringLiteral("客"), 900, QStringLiteral("客"));
+        c.field(0, 0, 2000, 240, QStringLiteral("住所")).canGrow();
+        c.label(0, 300, 2000, 240, QStringLiteral("左の下"));
+        c.label(3000, 0, 2000, 240, QStringLiteral("右の上"));
+        c.label(3000, 300, 2000, 240, QStringLiteral("右の下"));
+        c.rule(0, 600, 6000);
+        c.label(3000, 630, 2000, 240, QStringLiteral("線の下"));
+        report::Document doc(l, env.execute(l.command));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("columns.pdf"));
+        report::writePdf(doc, pdf);
+        const auto words = pageWords(pdf, 1);
+        // The first customer's address runs over several lines.
+        const auto end = findWord(words, QStringLiteral("総務部気付"));
+        const auto left = findWord(words, QStringLiteral("左の下"));
+        const auto right = findWord(words, QStringLiteral("右の下"));
+        const auto top = findWord(words, QStringLiteral("右の上"));
+        const auto below = findWord(words, QStringLiteral("線の下"));
+        QVERIFY2(end && left && right && top && below, qPrintable(pageText(pdf, 1)));
+        QVERIFY2(end->y > top->y + 20, "the address grew");
+        QVERIFY2(left->y > end->y, "pushed down in its column");
+        QVERIFY2(qAbs(right->y - (top->y + 15)) < 0.5, qPrintable(QString::number(right->y - top->y)));
+        QVERIFY2(below->y > left->y, "pushed through the rule");
+        // The next customer starts below the grown band.
+        const auto next = findWord(words, QStringLiteral("東京都"));
+        QVERIFY(next);
+        QVERIFY(end->y > next->y);
+    }
+
+    // The band fits between both margins: narrowed when they leave less than its width.
+    void rightMarginKept() {
+        Shop shop;
+        QTemporaryDir out;
+        report::Layout l = demoLayout();
+        l.margins = {720, 2000, 1500, 720};
+        const QString pdf = writeDemo(out, shop, l, QStringLiteral("narrow.pdf"));
+        const auto words = pageWords(pdf, 1);
+        QVERIFY(!words.isEmpty());
+        const double right = 11906 / 20.0 - 1500 / 20.0;
+        for (const Word& w : words) {
+            QVERIFY2(w.x >= 2000 / 20.0 - 0.5, qPrintable(w.text));
+            QVERIFY2(w.xMax <= right + 0.5, qPrintable(w.text + QStringLiteral(" ends at ") + QString::number(w.xMax)));
+        }
+        const auto page = findWord(words, QStringLiteral("1"));
+        QVERIFY(page);
+        QVERIFY2(pageText(pdf, 1).contains(QStringLiteral("1 / 2")), "the page number printed whole");
+        // Right-aligned at the right margin.
+        double rightmost = 0;
+        for (const Word& w : words) rightmost = std::max(rightmost, w.xMax);
+        QVERIFY2(rightmost > right - 2, qPrintable(QString::number(rightmost)));
+    }
+
     // A band taller than a page goes on over the next pages, cut between lines.
     void bandTallerThanAPageIsSplit() {
         Shop shop;

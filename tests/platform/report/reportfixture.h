@@ -132,6 +132,7 @@ inline int pdfPages(const QString& pdf) {
 struct Word {
     double x = 0, y = 0;  // points from the page's top left corner
     QString text;
+    double xMax = 0, height = 0;
 };
 
 // Words of one page with their places.
@@ -141,10 +142,11 @@ inline QList<Word> pageWords(const QString& pdf, int page) {
                               QString::number(page), pdf, QStringLiteral("-")});
     QList<Word> out;
     static const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        out.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+        const double y = m.captured(2).toDouble();
+        out.append({m.captured(1).toDouble(), y, m.captured(5), m.captured(3).toDouble(), m.captured(4).toDouble() - y});
     }
     return out;
 }
