@@ -147,11 +147,7 @@ int holdExclusively(sqlite3* db, const QString& path) {
                           nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        rc = sqlite3_extended_errcode(db);
-        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return rc;
-    }
+    if (rc != SQLITE_OK) return sqlite3_extended_errcode(db);  // the caller closes db
     // A journal still there holds nothing to restore (a hot one has just been
     // played back): a connection in the exclusive locking mode zeroed its header
     // and died before it closed. Nobody can be writing one now.
