@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringList>
 
 #include "common/programtitle.h"
 #include "platform/core/settings.h"
@@ -27,7 +28,30 @@ QString errorDescription(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-void reportError(const std::exception& e) { message(errorDescription(e), 0); }
+namespace {
+// The descriptions reported within the outermost OneReportPerFault, if one lives.
+std::optional<QStringList>& reportedOnce() {
+    static std::optional<QStringList> reported;
+    return reported;
+}
+}  // namespace
+
+void reportError(const std::exception& e) {
+    const QString text = errorDescription(e);
+    if (auto& reported = reportedOnce()) {
+        if (reported->contains(text)) return;
+        reported->append(text);
+    }
+    message(text, 0);
+}
+
+OneReportPerFault::OneReportPerFault() : outermost_(!reportedOnce()) {
+    if (outermost_) reportedOnce().emplace();
+}
+
+OneReportPerFault::~OneReportPerFault() {
+    if (outermost_) reportedOnce().reset();
+}
 
 QString stampText(const db::Value& v) {
     if (v.type() == db::Value::Type::DateTime) {

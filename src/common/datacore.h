@@ -21,6 +21,21 @@ QString errorDescription(const std::exception& e);
 // The error's description in an OK-only box with the program's title.
 void reportError(const std::exception& e);
 
+// While one lives, reportError shows each description once: the readers of one
+// step (opening a file fills its lists and counts its notice) that meet the same
+// fault, such as a missing table, say so once. Scopes may nest; the outermost
+// one decides.
+class OneReportPerFault {
+public:
+    OneReportPerFault();
+    ~OneReportPerFault();
+    OneReportPerFault(const OneReportPerFault&) = delete;
+    OneReportPerFault& operator=(const OneReportPerFault&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // The text of a change stamp, the same for list keys, settings stamps and the
 // update check: "yyyy/MM/dd H:mm:ss", with ".zzz" when the stamp has
 // milliseconds (two saves within one second stay apart), the date alone at

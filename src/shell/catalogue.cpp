@@ -104,15 +104,40 @@ QString templatePath(common::Side side) {
     return dataFolder(side) + QStringLiteral(".mdb");
 }
 
-bool isPlainDataName(const QString& dataName) {
-    if (dataName.isEmpty()) return false;
-    static const QString forbidden = QStringLiteral("\\/:*?<>|\"");
-    bool onlyDots = true;
-    for (const QChar c : dataName) {
-        if (forbidden.contains(c) || c.category() == QChar::Other_Control) return false;
-        if (c != QLatin1Char('.')) onlyDots = false;
+namespace {
+// Characters a person cannot see or that change how the text around them is
+// shown (controls, format characters such as the right-to-left override or the
+// zero-width space, line and paragraph separators, private-use code points): in
+// a data name they would make the name in a list look unlike the file behind it.
+// The ordinary half- and full-width spaces stay allowed.
+bool isHiddenCharacter(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    case QChar::Separator_Space: return c != U' ' && c != U'\u3000';
+    default: return false;
     }
-    return !onlyDots;
+}
+}  // namespace
+
+bool isPlainDataName(const QString& dataName) {
+    // A leading dot would make a hidden file, and the program keeps its own
+    // working files in the data folders under names that start with one.
+    if (dataName.trimmed().isEmpty() || dataName.startsWith(QLatin1Char('.'))) return false;
+    static const QString forbidden = QStringLiteral("\\/:*?<>|\"");
+    for (qsizetype i = 0; i < dataName.size(); ++i) {
+        const QChar c = dataName[i];
+        if (forbidden.contains(c)) return false;
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < dataName.size() && dataName[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, dataName[++i]);
+        if (isHiddenCharacter(code)) return false;  // an unpaired surrogate among them
+    }
+    return true;
 }
 
 QString passwordMask() { return QStringLiteral("****"); }
@@ -199,7 +224,8 @@ void addDataRow(common::Side side, const QString& dataName, const QString& lockP
 
 QString dataNameCharactersText() {
     return QStringLiteral("データ名にファイル名として使えない文字が含まれています。\r\n"
-                          "（ \\ / : * ? \" < > | と、ピリオドだけの名前は使えません。）");
+                          "（ \\ / : * ? \" < > | 、制御文字や目に見えない文字は使えません。"
+                          "空白だけの名前と、ピリオドで始まる名前も使えません。）");
 }
 
 bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,

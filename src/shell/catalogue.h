@@ -32,8 +32,10 @@ QString dataFolder(common::Side side);
 QString dataFilePath(common::Side side, const QString& dataName);
 // The side's template: ProgramFolder/Varlo.mdb or ProgramFolder/Care.mdb.
 QString templatePath(common::Side side);
-// True when the name can be used as a file name: no \ / : * ? < > | ", no control
-// character, not made of dots alone, not empty.
+// True when the name can be used as a data file's name: not blank, no leading dot
+// (no hidden file, nothing like the program's own working files), none of
+// \ / : * ? < > | ", no control, format, separator (other than the half- and
+// full-width space) or private-use character.
 bool isPlainDataName(const QString& dataName);
 
 // The mask the lists show where a lock password is set.

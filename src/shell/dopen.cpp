@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <map>
+#include <optional>
 
 #include "common/datacore.h"
 #include "common/programtitle.h"
@@ -205,6 +206,9 @@ void dopen::Command1_Click() {
     QStringList customerNames;
     for (int i = 0; i < Combo2->count(); ++i) customerNames << Combo2->itemText(i);
 
+    // The window's lists and the notice's counts read the same tables: a fault of
+    // the file (a table missing) is told once, not by each of them.
+    std::optional<common::OneReportPerFault> once(std::in_place);
     bool opened = false;
     {
         ui::BusyCursor hourglass;
@@ -217,6 +221,7 @@ void dopen::Command1_Click() {
     // when the window and the notice come.
     const bool show = !window->windowVisible();
     const QString notice = window->notice();
+    once.reset();
     unload();
     if (show) window->showWindow();
     info& box = info::instance();

@@ -99,6 +99,16 @@ private Q_SLOTS:
         QTest::newRow("backslash") << "a\\b";
         QTest::newRow("colon") << "c:x";
         QTest::newRow("control") << "a\tb";
+        QTest::newRow("blank") << " ";
+        QTest::newRow("full-width blank") << "\u3000 ";
+        QTest::newRow("leading dot") << ".店";
+        QTest::newRow("like a compaction copy") << ".店.compact-1";
+        QTest::newRow("right-to-left override") << "店\u202Efdp.exe";
+        QTest::newRow("zero-width space") << "店\u200BA";
+        QTest::newRow("line separator") << "店\u2028A";
+        QTest::newRow("no-break space") << "店\u00A0A";
+        QTest::newRow("private use") << "店\uE000";
+        QTest::newRow("unpaired surrogate") << QString(QChar(0xD800)) + "店";
     }
     void namesThatAreNoFileNamesAreRefused() {
         QFETCH(QString, name);
@@ -110,9 +120,34 @@ private Q_SLOTS:
         a.kokyakuRun->click();
         QCOMPARE(ui::testing::messages().size(), size_t(1));
         QCOMPARE(lastStyle(), 16);
-        QVERIFY(prompts()[0].startsWith("データ名にファイル名として使えない文字"));
+        QCOMPARE(prompts(), QStringList{Module1::dataNameCharactersText()});
         QCOMPARE(count("SELECT count(*) AS n FROM main WHERE 種類 = '顧客管理'"), 0);
-        QCOMPARE(QDir(core::programPath("Varlo")).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(core::programPath("Varlo")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QVERIFY(a.PictureA[2]->isVisible());
+        QCOMPARE(a.kokyaku[0]->text(), name);
+    }
+
+    // Spaces between words (half- and full-width), dots after the first
+    // character and characters beyond the basic plane make plain data names.
+    void namesWithSpacesAndDotsInsideAreAccepted_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("half-width space") << "店 A";
+        QTest::newRow("full-width space") << "店\u3000B";
+        QTest::newRow("dots inside and after") << "a.b.";
+        QTest::newRow("like a journal") << "店.mdb-journal";
+        QTest::newRow("beyond the basic plane") << "\U00020B9F店";
+    }
+    void namesWithSpacesAndDotsInsideAreAccepted() {
+        QFETCH(QString, name);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(Side::Customer);
+        a.kokyakuAdd->click();
+        a.kokyaku[0]->setText(name);
+        a.kokyakuRun->click();
+        QCOMPARE(prompts(), QStringList{"データ名 『 " + name + " 』 が追加されました。"});
+        QCOMPARE(entries(Side::Customer, name), 1);
+        QVERIFY(QFile::exists(Module1::dataFilePath(Side::Customer, name)));
     }
 
     void lockPasswordIsHashedMaskedAndKept() {

@@ -106,6 +106,25 @@ private Q_SLOTS:
         QVERIFY(!info::loaded());
     }
 
+    // A customer file without one of its tables: the main window's lists, its
+    // week pane and the notice's counts read it, yet the fault is told once.
+    void missingTableToldOnce_data() {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("subjects") << "件名";
+        QTest::newRow("schedule") << "予定";
+    }
+    void missingTableToldOnce() {
+        QFETCH(QString, table);
+        Shop shop;
+        Shop::exec(shop.add("店"), {"DROP TABLE " + table});
+        Shop::openFromMenu("店");
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (const auto& m : ui::testing::messages()) shown << m.prompt;
+        QCOMPARE(shown, QStringList{"テーブル「" + table + "」が見つかりません。"});
+        QVERIFY(kokyaku::loaded() && info::loaded());
+    }
+
     void exclusiveUseLocksTheFile() {
         Shop shop;
         const QString path = shop.add("店");

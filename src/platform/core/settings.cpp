@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/core/programfolder.h"
 
@@ -16,14 +21,31 @@ QString defaultPreviousVersionPassword() { return QStringLiteral("varlo2db"); }
 void ensureSettingsFile() {
     const QString path = settingsFilePath();
     if (QFileInfo::exists(path)) return;
-    {
-        QSettings s(path, QSettings::IniFormat);
-        s.setValue(QStringLiteral("Database/Password"), defaultDatabasePassword());
-        s.setValue(QStringLiteral("Database/PreviousVersionPassword"),
-                   defaultPreviousVersionPassword());
-        s.sync();
+    // The file holds the database passwords: it is made owner-only before a byte
+    // is written, under a temporary name, and appears under its own name whole,
+    // so nobody else can read it for a moment, whatever the umask.
+    const QByteArray text = QByteArrayLiteral("[Database]\nPassword=") + defaultDatabasePassword().toUtf8() +
+                            QByteArrayLiteral("\nPreviousVersionPassword=") +
+                            defaultPreviousVersionPassword().toUtf8() + QByteArrayLiteral("\n");
+    const QByteArray final = QFile::encodeName(path);
+    const QByteArray tmp = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.varlo3.ini.") +
+                                             QString::number(::getpid()));
+    ::unlink(tmp.constData());
+    const int fd = ::open(tmp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;  // a umask cannot add bits, but may take the owner's
+    for (qsizetype done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += n;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    // Never over a file another copy of the program made meanwhile.
+    if (ok && ::link(tmp.constData(), final.constData()) != 0 && errno != EEXIST && !QFileInfo::exists(path))
+        ::rename(tmp.constData(), final.constData());  // a file system without hard links
+    ::unlink(tmp.constData());
 }
 
 namespace {

@@ -416,11 +416,9 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     sqlite3_busy_timeout(db, kOpenCheckTimeoutMs);
     try {
         if (mode == Mode::Exclusive) {
-            exec(db, "PRAGMA locking_mode=EXCLUSIVE");
             // Take the write lock now and keep it: in exclusive locking mode it
             // is never released until the connection closes.
-            exec(db, "BEGIN EXCLUSIVE");
-            exec(db, "COMMIT");
+            if (const int rc = internal::holdExclusively(db, path); rc != SQLITE_OK) internal::throwSqlite(db, rc);
         }
         std::string hash;
         bool found = false;

@@ -23,6 +23,26 @@ namespace {
 const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 const QString kCompactMark = QStringLiteral(".compact-");
 
+// The name compactFile gives its copy of "name.mdb": ".name.mdb.compact-<pid>".
+QString compactionCopyName(const QString& fileName, qint64 pid) {
+    return QLatin1Char('.') + fileName + kCompactMark + QString::number(pid);
+}
+
+// True when `name` has exactly the form compactionCopyName makes (a data file's
+// name, which ends in ".mdb", never has it), with `suffix` (a companion's) after it.
+bool isCompactionCopyName(QStringView name, QLatin1StringView suffix = {}) {
+    if (!name.endsWith(suffix)) return false;
+    name.chop(suffix.size());
+    const qsizetype mark = name.lastIndexOf(kCompactMark);
+    if (mark < 0 || !name.startsWith(QLatin1Char('.'))) return false;
+    const QStringView file = name.mid(1, mark - 1);
+    const QStringView pid = name.mid(mark + kCompactMark.size());
+    if (pid.isEmpty() || pid.size() > 10) return false;
+    for (const QChar c : pid)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return file.size() > 4 && file.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive);
+}
+
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 Error other(const QString& text) { return Error(ErrorKind::Other, text); }
@@ -79,9 +99,7 @@ public:
             return;
         }
         sqlite3_busy_timeout(db_, 1000);
-        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-        const int rc = sqlite3_exec(db_, "BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master; COMMIT",
-                                    nullptr, nullptr, nullptr);
+        const int rc = internal::holdExclusively(db_, path);
         const int primary = rc & 0xff;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
             closeDb();
@@ -118,6 +136,31 @@ void keepModeAndOwner(int fd, const struct stat& original) {
 }
 
 }  // namespace
+
+namespace internal {
+int holdExclusively(sqlite3* db, const QString& path) {
+    // The first read puts the file right from a dead writer's journal. In the
+    // normal locking mode SQLite then deletes that journal; in the exclusive mode
+    // it would only zero its header and keep it, and a file renamed or replaced
+    // while held would leave a used journal behind or take it along.
+    int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master; COMMIT", nullptr, nullptr,
+                          nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return sqlite3_extended_errcode(db);  // the caller closes db
+    // A journal still there holds nothing to restore (a hot one has just been
+    // played back): a connection in the exclusive locking mode zeroed its header
+    // and died before it closed. Nobody can be writing one now.
+    QFile journal(path + QStringLiteral("-journal"));
+    if (journal.open(QIODevice::ReadOnly)) {
+        // The header SQLite zeroes when it keeps a finished journal is 28 bytes long.
+        const QByteArray head = journal.read(28);
+        journal.close();
+        if (head.count('\0') == head.size()) journal.remove();
+    }
+    return SQLITE_OK;
+}
+}  // namespace internal
 
 mode_t newFileMode(const QString& folder) {
     struct stat st {};
@@ -212,10 +255,7 @@ void removeStaleTemporaries(const QString& folder) {
         dir.entryList({QStringLiteral(".*") + kCompactMark + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
     const QDateTime recent = QDateTime::currentDateTimeUtc().addSecs(-2);
     for (const QString& name : names) {
-        bool companion = false;
-        for (const char* suffix : kCompanionSuffixes)
-            if (name.endsWith(QLatin1String(suffix))) companion = true;
-        if (companion) continue;
+        if (!isCompactionCopyName(name)) continue;
         const QString path = dir.filePath(name);
         // A copy being written is held by its compaction; one just made may not be held yet.
         if (QFileInfo(path).lastModified().toUTC() > recent) continue;
@@ -231,6 +271,7 @@ void removeStaleTemporaries(const QString& folder) {
             {QStringLiteral(".*") + kCompactMark + QStringLiteral("*") + QLatin1String(suffix)},
             QDir::Files | QDir::Hidden);
         for (const QString& o : orphans) {
+            if (!isCompactionCopyName(o, QLatin1StringView(suffix))) continue;
             const QString base = dir.filePath(o.left(o.size() - int(std::strlen(suffix))));
             if (!QFileInfo::exists(base)) QFile::remove(dir.filePath(o));
         }
@@ -243,8 +284,8 @@ void compactFile(const QString& path, const QString& password) {
     const QFileInfo fi(path);
     struct stat original {};
     if (::stat(native(path).constData(), &original) != 0) throw missing(path);
-    const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kCompactMark +
-                        QString::number(QCoreApplication::applicationPid());
+    const QString tmp =
+        fi.absolutePath() + QLatin1Char('/') + compactionCopyName(fi.fileName(), QCoreApplication::applicationPid());
     QFile::remove(tmp);
     for (const QString& c : companionFiles(tmp)) QFile::remove(c);
     // The copy is held (a read lock, so the check below may open it) for as long

@@ -58,6 +58,15 @@ int takeUseLock(const QString& path, bool exclusive);
 Error fileInUseError(const QString& path);
 void releaseUseLock(int& fd);
 
+// Takes SQLite's exclusive lock on the freshly opened `db` of `path` and keeps
+// it (exclusive locking mode) until the connection closes. A dead writer's
+// journal is played back and removed first, and one it left with nothing to
+// restore is removed too, so no journal is left beside the file while it is
+// held. Returns SQLITE_OK or the extended error code (SQLITE_BUSY when another
+// program holds a lock), with sqlite3_errmsg(db) still telling it; after an
+// error the caller closes db.
+int holdExclusively(sqlite3* db, const QString& path);
+
 // What the first 100 bytes of a file say about it.
 enum class FileShape {
     Empty,        // 0 bytes: nothing has been written to it yet

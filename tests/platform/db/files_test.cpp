@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "dbfixture.h"
@@ -55,6 +58,38 @@ void leaveKilledWriter(const QString& source, const QString& target) {
     QVERIFY(QFile::copy(source + QStringLiteral("-journal"), target + QStringLiteral("-journal")));
     sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(h);
+}
+
+// Runs `sql` on `path` in a child process with a tiny page cache (so pages of
+// the file are overwritten before the commit), then kills it (SIGKILL) at that
+// point: what a writer that died leaves.
+void killWriterAfter(const QString& path, const char* sql) {
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const QByteArray file = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::alarm(30);  // never outlives a test that failed before killing it
+        sqlite3* h = nullptr;
+        const bool ok = sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                        sqlite3_exec(h, "PRAGMA cache_size=2", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                        sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char answer = ok ? 'y' : 'n';
+        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    const bool told = ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(told);
+    QCOMPARE(answer, 'y');
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 QString sumOf(const QString& path) {
@@ -144,6 +179,78 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(left));
         QCOMPARE(errorKindOf([&] { db::renameFile(source, left); }), db::ErrorKind::Other);
         QVERIFY(QFileInfo::exists(source));
+    }
+
+    // A writer killed at any point: a rename puts the file right and leaves the
+    // renamed file alone, with no journal beside it under either name; a delete
+    // and a compaction leave no journal either.
+    void renameAfterKilledWriterLeavesOnlyTheRenamedFile_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<qint64>("added");  // to every n by what the file keeps
+        QTest::newRow("in a transaction") << "BEGIN; UPDATE t SET n = n + 1000000" << qint64(0);
+        QTest::newRow("exclusive, in a transaction")
+            << "PRAGMA locking_mode=EXCLUSIVE; BEGIN; UPDATE t SET n = n + 1000000" << qint64(0);
+        QTest::newRow("exclusive, after its commit")
+            << "PRAGMA locking_mode=EXCLUSIVE; BEGIN; UPDATE t SET n = n + 1000000; COMMIT" << qint64(1000000);
+    }
+    void renameAfterKilledWriterLeavesOnlyTheRenamedFile() {
+        QFETCH(QString, writer);
+        QFETCH(qint64, added);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), QStringLiteral("店X.mdb"));
+        killWriterAfter(path, writer.toUtf8().constData());
+        QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("店X.mdb"), QStringLiteral("店X.mdb-journal")}));
+        const QString renamed = dir.filePath(QStringLiteral("店Y.mdb"));
+        db::renameFile(path, renamed);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("店Y.mdb")});
+        QCOMPARE(sumOf(renamed), QString::number(199 * 200 / 2 + 200 * added));
+        db::Connection cn;
+        cn.open(renamed, kPassword);
+        QCOMPARE(dbtest::scalar(cn.handle(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        cn.close();
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("店Y.mdb")});
+
+        // The same for a delete: nothing of the file is left.
+        killWriterAfter(renamed, writer.toUtf8().constData());
+        db::removeFile(renamed);
+        QVERIFY(filesIn(dir.path()).isEmpty());
+        // And for a compaction, which replaces the file while holding it.
+        const QString compacted = makeFile(dir.path(), QStringLiteral("店Z.mdb"));
+        killWriterAfter(compacted, writer.toUtf8().constData());
+        db::compactFile(compacted, kPassword);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("店Z.mdb")});
+        QCOMPARE(sumOf(compacted), QString::number(199 * 200 / 2 + 200 * added));
+    }
+
+    // Data files whose names look like a compaction's copy (a data file's name
+    // ends in ".mdb", a copy's in its process number) outlive the cleaning that
+    // opening or compacting another file of their folder does, however old they are.
+    void dataFilesNamedLikeCopiesSurvive() {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path(), QStringLiteral("a.mdb"), 5);
+        const QStringList lookalikes{QStringLiteral(".店.compact-1.mdb"), QStringLiteral(".a.mdb.compact-1.mdb"),
+                                     QStringLiteral(".a.mdb.compact-.mdb"), QStringLiteral(".x.compact-2-journal.mdb"),
+                                     QStringLiteral(".a.mdb.compact-1x")};
+        for (const QString& name : lookalikes) {
+            makeFile(dir.path(), name, 3);
+            const struct utimbuf old {1000000000, 1000000000};
+            ::utime(QFile::encodeName(dir.filePath(name)).constData(), &old);
+        }
+        const QString stale = dir.filePath(QStringLiteral(".a.mdb.compact-999999"));
+        QVERIFY(QFile::copy(path, stale));
+        const struct utimbuf old {1000000000, 1000000000};
+        ::utime(QFile::encodeName(stale).constData(), &old);
+        QStringList expected = lookalikes;
+        expected << QStringLiteral("a.mdb");
+        expected.sort();
+        {
+            db::Connection cn;
+            cn.open(path, kPassword);
+        }
+        QCOMPARE(filesIn(dir.path()), expected);  // the real leftover is gone, the data files stay
+        db::compactFile(path, kPassword);
+        QCOMPARE(filesIn(dir.path()), expected);
+        for (const QString& name : lookalikes) QCOMPARE(sumOf(dir.filePath(name)), QStringLiteral("3"));
     }
 
     // A compaction killed half-way leaves its hidden copy: the next open or

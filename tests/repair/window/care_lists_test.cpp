@@ -89,6 +89,19 @@ private Q_SLOTS:
                          "\r\n\r\n今日の予定数： 0 件\r\n\r\n一覧は印刷にて確認出来ます。"));
     }
 
+    // A repair file without its schedule table: the week pane and the notice's
+    // count read it, yet the fault is told once.
+    void missingTableToldOnce() {
+        Shop shop;
+        shop.addRepairFile("修理店", {"DROP TABLE 予定"});
+        Shop::openRepair("修理店");
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (const auto& m : ui::testing::messages()) shown << m.prompt;
+        QCOMPARE(shown, QStringList{"テーブル「予定」が見つかりません。"});
+        QVERIFY(care::loaded() && info::loaded());
+    }
+
     void unpaidListShowsAmountsWithoutEmphasis() {
         Shop shop;
         shop.addRepairFile("修理店", sampleRepairs() << "UPDATE 設定 SET 修理超過強調 = 1 WHERE 設定ID = 1");
