@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 #include "platform/db/transaction.h"
@@ -89,6 +90,8 @@ void RecordEditor::finishFields(QWidget* body, const QList<QWidget*>& fields) {
 }
 
 void RecordEditor::Command1_Click() {
+    // A typed date that does not exist is never saved as some other date.
+    if (!ui::typedDatesAccepted(this)) return;
     try {
         if (addMode()) runAdd();
         else runChange();

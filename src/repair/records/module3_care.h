@@ -63,6 +63,11 @@ bool MeisaiUpdate();
 // The selected repair's 仕切 and 売値 := the sums of the editor's totals row;
 // neither 更新日時 nor 最近更新日時 changes.
 bool CareTotalUpdate();
+// The repair's 仕切 and 売値 := the sums of its stored lines (repairParts: 修理更新ID,
+// 修理識別ID, 修理ID), run in the transaction that wrote a line so that a line whose
+// sums leave the Long range is not kept: then "オーバーフローしました。" is shown and
+// the result is false. Neither stamp of the repair changes.
+bool CareTotalStore(const QStringList& repairParts);
 
 // ---- openers (the repair window's hooks)
 // A new repair (modeless, the repair window disabled until the editor unloads).
