@@ -101,6 +101,8 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     p.file = &Module3::CareFile();
     p.requiredEmpty = [this] { return Meisai[0]->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("名称を入力して下さい。");
+    p.table = QStringLiteral("修理詳細");
+    p.textColumns = {{Meisai[0], QStringLiteral("名称")}, {Meisai[1], QStringLiteral("部番")}};
     p.requiredStyle = ui::Exclamation;
     // A new line belongs to the repair the repair editor shows.
     p.parentKey = [] { return repairParts().join(QLatin1Char('-')); };

@@ -3,6 +3,8 @@
 // their totals and their editor (with the parts master search), and the customer
 // look-up; checked by what the person sees and what the repair file holds.
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 
 #include "common/recordeditor.h"
 #include "customer/window/module2_core.h"
@@ -653,6 +655,34 @@ private Q_SLOTS:
         d.Command1->click();
         QVERIFY(!upcsearch2::loaded());
         QCOMPARE(count(QString("修理詳細 WHERE 部品定価 = %1 AND 部品売値 = %1 AND 部品仕切 = %1").arg(after)), 1);
+    }
+
+    // A text box takes at most its column's length as the open file declares it:
+    // 300 characters pasted into the parts line's 名称 (Text(255)) leave 255, more
+    // typed adds nothing, and the line is saved whole.
+    void pasteStopsAtTheColumnsLength() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        // The repair's own boxes too (品名 Text(255); 故障内容 has no length).
+        QCOMPARE(qobject_cast<QLineEdit*>(f.CareText[6])->maxLength(), 255);
+        f.SSTab1->setTab(1);
+        f.Command6->click();
+        upcsearch2& d = upcsearch2::instance();
+        activate(d);
+        const QString long300(300, QChar(u'部'));
+        QApplication::clipboard()->setText(long300);
+        d.Meisai[0]->setFocus();
+        QTest::keyClick(d.Meisai[0], Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.Meisai[0]->text(), long300.left(255));
+        type(d.Meisai[0], "x");
+        QCOMPARE(d.Meisai[0]->text(), long300.left(255));
+        ui::testing::setNextAnswers({ui::No});
+        d.Command1->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(cwin::cell("SELECT * FROM 修理詳細", "名称").toString(), long300.left(255));
     }
 
     // A line whose sums leave the range of the repair's totals is not kept: the
