@@ -320,7 +320,13 @@ protected:
                     forwarding_ = writing_ = true;
                     QCoreApplication::sendEvent(box_, e);
                     forwarding_ = writing_ = false;
-                    section_ = box_->currentSection();
+                    // Back from a message or a menu the section stays; tabbed into,
+                    // the first (or last) one is taken, as the box does.
+                    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+                    if (r == Qt::BacktabFocusReason) section_ = step(QDateTimeEdit::NoSection, -1);
+                    else if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
+                             r != Qt::MouseFocusReason)
+                        section_ = step(QDateTimeEdit::NoSection, 1);
                     showPending();
                     selectSection(section_);
                 }
@@ -345,6 +351,8 @@ protected:
                     return true;
                 }
             }
+            // Another window (the message) taking the focus does not end the entry either.
+            if (o == box_ && pending_) return true;
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -391,8 +399,10 @@ private:
         return -1;
     }
     // The next (or previous) section digits can be typed into; NoSection at the end.
+    // From NoSection: the first (or last) one.
     QDateTimeEdit::Section step(QDateTimeEdit::Section from, int direction) const {
-        for (int i = indexOf(from) + direction; i >= 0 && i < box_->sectionCount(); i += direction)
+        const int start = from == QDateTimeEdit::NoSection ? (direction > 0 ? -1 : box_->sectionCount()) : indexOf(from);
+        for (int i = start + direction; i >= 0 && i < box_->sectionCount(); i += direction)
             if (numericSection(box_->sectionAt(i))) return box_->sectionAt(i);
         return QDateTimeEdit::NoSection;
     }
@@ -569,6 +579,18 @@ private:
             finishYear();
             const auto next = step(s, 1);
             select(next != QDateTimeEdit::NoSection ? next : s);
+            return true;
+        }
+        if (pending_ && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)) {
+            // The box would step through the sections of the value it holds and put
+            // that back: Tab goes on to the next section here, and past the last one
+            // it leaves the box, which is refused.
+            finishYear();
+            typed_.clear();
+            ended_ = false;
+            const auto next = step(s, ke->key() == Qt::Key_Tab ? 1 : -1);
+            if (next != QDateTimeEdit::NoSection) selectSection(next);
+            else refuse();
             return true;
         }
         if (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > 127) {
