@@ -277,7 +277,8 @@ public:
 
     // The typed date or time that does not exist, as typed ("2026/02/30", "24:00");
     // empty while the box holds what was typed.
-    QString refused() const {
+    QString refused() {
+        sync();
         if (!pending_) return {};
         if (box_->displayedSections() & QDateTimeEdit::DateSections_Mask)
             return QString::asprintf("%04d/%02d/%02d", parts_[0], parts_[1], parts_[2]);
@@ -308,6 +309,16 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            sync();
+            break;
+        default:
+            break;
+        }
         switch (e->type()) {
         case QEvent::FocusIn:
             if (o == box_) {
@@ -486,6 +497,14 @@ private:
         }
     }
     void showPending() { showText(render(parts_)); }
+    // The program set a value meanwhile (the box shows another text than the typed
+    // one, without a signal of its own): that value stands.
+    void sync() {
+        if (pending_ && line_ && !forwarding_ && line_->text() != render(parts_)) {
+            pending_ = false;
+            holdTyped(false);
+        }
+    }
     // The section digits go to: the box's own, or while a typed text that names no
     // date stands (which the box cannot read), the one kept here.
     QDateTimeEdit::Section current() const { return pending_ ? section_ : box_->currentSection(); }
@@ -661,7 +680,7 @@ bool typedDatesAccepted(QWidget* form) {
 }
 
 QString typedDateRefused(const QDateTimeEdit* box) {
-    const SectionTyping* typing = sectionTyping(box);
+    SectionTyping* typing = sectionTyping(box);
     return typing ? typing->refused() : QString();
 }
 

@@ -310,6 +310,16 @@ private Q_SLOTS:
         QCOMPARE(ui::testing::messages().size(), size_t(1));
         QCOMPARE(time->time(), QTime(23, 59));
         QVERIFY(next->hasFocus());
+        // A value the program sets replaces what was typed.
+        time->setFocus();
+        QTest::keyClicks(time, QStringLiteral("2500"));
+        QCOMPARE(ui::typedDateRefused(time), QStringLiteral("25:00"));
+        time->setTime(QTime(7, 0));
+        QCOMPARE(ui::typedDateRefused(time), QString());
+        QCOMPARE(line->text(), QStringLiteral("07:00"));
+        next->setFocus();
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(time->time(), QTime(7, 0));
     }
 
     void picturesAndToolbar() {
