@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <cstdint>
+#include <tuple>
 
 #include "common/datacore.h"
 #include "common/listrows.h"
@@ -340,23 +341,29 @@ bool CareTotalUpdate() {
     }
 }
 
-bool CareTotalStore(const QStringList& repair) {
+std::pair<qint64, qint64> CareLineTotals(const QStringList& repair, const QString& leftOut) {
     qint64 trade = 0, selling = 0;
     db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * From 修理詳細 WHERE 修理ID = ") + repair.value(2) +
+                QStringLiteral(" and 詳細識別ID = ") + repair.value(1),
+            cn());
+    for (; !rs.eof(); rs.moveNext()) {
+        if (!leftOut.isEmpty() && rs.field(QStringLiteral("詳細更新ID")).toString() == leftOut) continue;
+        trade += amount(rs.field(QStringLiteral("部品仕切")));
+        selling += amount(rs.field(QStringLiteral("部品売値")));
+    }
+    rs.close();
+    const auto outside = [](qint64 v) { return v < INT32_MIN || v > INT32_MAX; };
+    if (outside(trade) || outside(selling))
+        throw db::Error(db::ErrorKind::Overflow, QStringLiteral("オーバーフローしました。"));
+    return {trade, selling};
+}
+
+bool CareTotalStore(const QStringList& repair) {
+    qint64 trade = 0, selling = 0;
     try {
-        rs.open(QStringLiteral("SELECT * From 修理詳細 WHERE 修理ID = ") + repair.value(2) +
-                    QStringLiteral(" and 詳細識別ID = ") + repair.value(1),
-                cn());
-        for (; !rs.eof(); rs.moveNext()) {
-            trade += amount(rs.field(QStringLiteral("部品仕切")));
-            selling += amount(rs.field(QStringLiteral("部品売値")));
-        }
-        rs.close();
-        const auto outside = [](qint64 v) { return v < INT32_MIN || v > INT32_MAX; };
-        if (outside(trade) || outside(selling))
-            throw db::Error(db::ErrorKind::Overflow, QStringLiteral("オーバーフローしました。"));
+        std::tie(trade, selling) = CareLineTotals(repair);
     } catch (const std::exception& e) {
-        if (rs.isOpen()) rs.close();
         common::reportError(e);
         return false;
     }

@@ -10,6 +10,7 @@
 // tables as before the call.
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "platform/db/connection.h"
 
@@ -68,6 +69,10 @@ bool CareTotalUpdate();
 // sums leave the Long range is not kept: then "オーバーフローしました。" is shown and
 // the result is false. Neither stamp of the repair changes.
 bool CareTotalStore(const QStringList& repairParts);
+// The 仕切 and 売値 sums of the repair's stored lines, the line with 詳細更新ID
+// `leftOut` left out; throws db::Error (Overflow, "オーバーフローしました。") when
+// a sum leaves the Long range.
+std::pair<qint64, qint64> CareLineTotals(const QStringList& repairParts, const QString& leftOut = {});
 
 // ---- openers (the repair window's hooks)
 // A new repair (modeless, the repair window disabled until the editor unloads).

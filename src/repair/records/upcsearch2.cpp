@@ -143,6 +143,14 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
             statements << QStringLiteral("UPDATE 修理詳細 SET 順位 = 順位 - 1 WHERE 詳細更新ID = ") +
                               key.section(QLatin1Char('-'), 0, 0);
         }
+        // The repair's totals without the line, in the same transaction; sums that
+        // overflow (a discount line taken away) keep the line.
+        const QStringList repair = repairParts();
+        const auto [trade, selling] = Module3::CareLineTotals(repair, parts.value(0));
+        statements << QStringLiteral("UPDATE 修理 SET 仕切 = %1, 売値 = %2 WHERE 修理更新ID = %3")
+                          .arg(trade)
+                          .arg(selling)
+                          .arg(repair.value(0));
         return statements;
     };
     p.deleteRefreshesBeforeTouch = true;

@@ -732,6 +732,35 @@ private Q_SLOTS:
         QCOMPARE(repairValue(1, "売値").toInt(), change ? 2147483600 : 2147483610);
     }
 
+    // Taking a discount line away may overflow the totals too: then the line stays.
+    void deletingALineThatOverflowsTheTotalsKeepsIt() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A", "未入", 0, 2147483000), line(1, 0, 1, "一", 0, 2147483000, 0),
+                                  line(1, 0, 2, "二", 0, 1000, 0), line(1, 0, 3, "値引", 0, -1000, 0)});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        doubleClick(f.ListView1, 3);
+        QVERIFY(upcsearch2::loaded());
+        upcsearch2& d = upcsearch2::instance();
+        ui::testing::setNextAnswers({ui::Yes});
+        d.Command2->click();
+        QCOMPARE(prompts(), (QStringList{"削除しますか？", "オーバーフローしました。"}));
+        QVERIFY(upcsearch2::loaded());
+        QCOMPARE(count("修理詳細"), 3);
+        QCOMPARE(repairValue(1, "売値").toInt(), 2147483000);
+        // Taking the other line away fits, and the totals follow in the same step.
+        d.Command3->click();
+        doubleClick(f.ListView1, 2);
+        ui::testing::setNextAnswers({ui::Yes});
+        upcsearch2::instance().Command2->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(count("修理詳細"), 2);
+        QCOMPARE(repairValue(1, "売値").toInt(), 2147482000);
+        QCOMPARE(count("修理詳細 WHERE 名称 = '値引' AND 順位 = 2"), 1);
+    }
+
     // ------------------------------------------------------------------ customer look-up
 
     void customerLookUp() {
