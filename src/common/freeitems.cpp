@@ -141,6 +141,7 @@ FreeItemEditor::FreeItemEditor(FreeItemEditorConfig config) : cfg_(std::move(con
 void FreeItemEditor::openFor(const ui::ListItem& row, const QString& ownerKey, const QList<QWidget*>& owners) {
     ItemKey = row.key();
     OwnerKey = ownerKey;
+    if (cfg_.file && cfg_.file->isOpen()) limitToColumns(*cfg_.file->cn, QStringLiteral("項目内容"), {{naiyo, kContent}});
     Label->setText(row.text() + QStringLiteral(" の項目内容を編集"));
     QString stored;
     try {

@@ -70,10 +70,27 @@ bool LinkedFiles::addRow(const LinkOwner& owner, const QString& fileName, const 
     });
 }
 
+bool LinkedFiles::fits(const QString& path) const {
+    if (!cfg_.file || !cfg_.file->cn) return false;
+    const db::Connection& cn = *cfg_.file->cn;
+    const QString name = QFileInfo(path).fileName();
+    const int placeMax = cn.textLength(cfg_.table, kPlace), nameMax = cn.textLength(cfg_.table, kName);
+    const qsizetype placeLength = path.toUcs4().size(), nameLength = name.toUcs4().size();
+    if ((placeMax <= 0 || placeLength <= placeMax) && (nameMax <= 0 || nameLength <= nameMax)) return true;
+    ui::msgBox(QStringLiteral("ファイルの場所が長すぎるため、関連ファイルに登録できません。\n"
+                              "関連ファイルの場所は %1 文字までです（このファイルの場所は %2 文字）。\n%3")
+                   .arg(placeMax)
+                   .arg(placeLength)
+                   .arg(name),
+               ui::Exclamation);
+    return false;
+}
+
 bool LinkedFiles::link(const QString& path) {
     const std::optional<LinkOwner> owner = cfg_.owner ? cfg_.owner() : std::nullopt;
     if (!owner || !cfg_.file || !cfg_.file->cn) return false;
     db::Connection& cn = *cfg_.file->cn;
+    if (!fits(path)) return false;
     if (!parentCheck(cn, owner->ownerSql)) return false;
     // A failed insert is not numbered: numbering would give the number to another row.
     if (!addRow(*owner, QFileInfo(path).fileName(), path)) return false;
@@ -94,6 +111,7 @@ void LinkedFiles::addDropped(const QStringList& paths) {
     for (const QString& path : paths) {
         // Every regular file dropped is linked; folders are passed over.
         if (!QFileInfo(path).isFile()) continue;
+        if (!fits(path)) continue;  // told; the other files are still linked
         if (!link(path)) return;  // the owner is gone (reported): the rest is dropped too
     }
     listLinks();

@@ -72,6 +72,10 @@ public:
     // Links one file: parent check, insert, numbering, the owner's recent-change stamp.
     // False when the owner is gone or the insert failed.
     bool link(const QString& path);
+    // True when the path and the file's name fit the link table's columns as the
+    // open file declares them; otherwise the person is told the path is too long for
+    // the link list, and nothing is linked.
+    bool fits(const QString& path) const;
 
     // The tab's actions.
     void addFromDialog();

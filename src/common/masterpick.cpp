@@ -69,7 +69,9 @@ public:
 
 class NumberOnLeave : public QObject {
 public:
-    explicit NumberOnLeave(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+    NumberOnLeave(QLineEdit* box, bool minusAllowed) : QObject(box), box_(box), minusAllowed_(minusAllowed) {
+        box->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::FocusOut || busy_) return false;
         // Only a move to another field counts: not another window or a menu taking
@@ -77,7 +79,7 @@ public:
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
         if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason) return false;
         if (!box_->isVisible() || !box_->window()->isVisible()) return false;
-        if (isNumberText(box_->text())) return false;
+        if (isNumberText(box_->text(), minusAllowed_)) return false;
         busy_ = true;
         message(QStringLiteral("数字のみ入力して下さい。"), ui::Exclamation);
         box_->setText(QStringLiteral("0"));
@@ -88,6 +90,7 @@ public:
 
 private:
     QLineEdit* box_;
+    bool minusAllowed_;
     bool busy_ = false;
 };
 }  // namespace
@@ -105,12 +108,17 @@ void makePriceBox(QLineEdit* box, bool minusAllowed) {
     });
 }
 
-void checkNumberOnLeave(QLineEdit* box) { new NumberOnLeave(box); }
+void checkNumberOnLeave(QLineEdit* box, bool minusAllowed) { new NumberOnLeave(box, minusAllowed); }
 
-bool isNumberText(const QString& text) {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+bool isNumberText(const QString& text, bool minusAllowed) {
+    // Not toDouble: "1.5" and "1e3" read as numbers there, but a number column keeps
+    // whole numbers only.
+    const QString t = text.trimmed();
+    qsizetype i = minusAllowed && t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
+    return true;
 }
 
 }  // namespace common

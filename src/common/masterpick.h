@@ -56,10 +56,12 @@ private:
 // moves on. Pasted text is not filtered; see checkNumberOnLeave.
 void makePriceBox(QLineEdit* box, bool minusAllowed = false);
 // On leaving the box (to another field of its window) a text that is not a
-// number, the empty text included, brings "数字のみ入力して下さい。"
-// (exclamation); the box becomes "0" and takes the focus back.
-void checkNumberOnLeave(QLineEdit* box);
-// True when the text reads as a number ("12", "1.5", "-3", " 7 ").
-bool isNumberText(const QString& text);
+// whole number (see isNumberText), the empty text included, brings
+// "数字のみ入力して下さい。" (exclamation); the box becomes "0" and takes the focus back.
+void checkNumberOnLeave(QLineEdit* box, bool minusAllowed = false);
+// True when the text is a whole number as the number columns take it: digits 0-9,
+// with a leading "-" when minusAllowed, blanks around it ignored ("12", " 7 ", "-3");
+// no decimals or exponents ("1.5", "1e3").
+bool isNumberText(const QString& text, bool minusAllowed = true);
 
 }  // namespace common

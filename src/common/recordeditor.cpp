@@ -1,5 +1,6 @@
 #include "common/recordeditor.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAbstractItemView>
@@ -11,10 +12,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 #include "platform/db/transaction.h"
@@ -63,6 +66,8 @@ void RecordEditor::setChangeCaptions() {
 }
 
 void RecordEditor::showAs(EditorShow mode, const QList<QWidget*>& owners) {
+    if (protocol_.file && protocol_.file->isOpen() && !protocol_.textColumns.isEmpty())
+        limitToColumns(*protocol_.file->cn, protocol_.table, protocol_.textColumns);
     if (mode == EditorShow::Modal) showModal();
     else showModeless(owners);
 }
@@ -89,6 +94,8 @@ void RecordEditor::finishFields(QWidget* body, const QList<QWidget*>& fields) {
 }
 
 void RecordEditor::Command1_Click() {
+    // A typed date that does not exist is never saved as some other date.
+    if (!ui::typedDatesAccepted(this)) return;
     try {
         if (addMode()) runAdd();
         else runChange();
@@ -219,6 +226,56 @@ void RecordEditor::afterWrite(EditorAction action, const QStringList& parts) {
 }
 
 // ---------------------------------------------------------------------- helpers
+
+namespace {
+// A multi-line box has no length of its own: what goes past it is cut off again at
+// once, the cursor kept where it was.
+class PlainTextLimit : public QObject {
+public:
+    explicit PlainTextLimit(QPlainTextEdit* box) : QObject(box), box_(box) {
+        setObjectName(QStringLiteral("common_plaintextlimit"));
+        connect(box, &QPlainTextEdit::textChanged, this, [this] { cut(); });
+    }
+    void setLimit(int limit) {
+        limit_ = limit;
+        cut();
+    }
+
+private:
+    void cut() {
+        if (busy_ || limit_ <= 0) return;
+        const QString text = box_->toPlainText();
+        if (text.size() <= limit_) return;
+        busy_ = true;
+        const int at = std::min(box_->textCursor().position(), limit_);
+        box_->setPlainText(text.left(limit_));
+        QTextCursor c = box_->textCursor();
+        c.setPosition(at);
+        box_->setTextCursor(c);
+        busy_ = false;
+    }
+    QPlainTextEdit* box_;
+    int limit_ = 0;
+    bool busy_ = false;
+};
+}  // namespace
+
+void limitToColumns(const db::Connection& cn, const QString& table,
+                    const QList<std::pair<QWidget*, QString>>& boxes) {
+    for (const auto& [box, column] : boxes) {
+        const int length = cn.textLength(table, column);
+        if (length <= 0 || !box) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(box)) e->setMaxLength(length);
+        else if (auto* c = qobject_cast<QComboBox*>(box)) {
+            if (c->lineEdit()) c->lineEdit()->setMaxLength(length);
+        } else if (auto* t = qobject_cast<QPlainTextEdit*>(box)) {
+            auto* limit = t->findChild<PlainTextLimit*>(QStringLiteral("common_plaintextlimit"),
+                                                        Qt::FindDirectChildrenOnly);
+            if (!limit) limit = new PlainTextLimit(t);
+            limit->setLimit(length);
+        }
+    }
+}
 
 QString fieldText(const QWidget* field) {
     if (auto* e = qobject_cast<const QLineEdit*>(field)) return e->text();

@@ -122,6 +122,13 @@ struct RecordProtocol {
     // after the refresh in place of the unload and of continuous entry.
     std::function<void(EditorAction action)> stayOpen;
 
+    // ---- text lengths
+    // The text boxes and the columns of `table` they are written to: when the dialog
+    // is shown each box takes at most its column's length as the open file declares
+    // it, so typing or pasting more stops at the box.
+    QString table;
+    QList<std::pair<QWidget*, QString>> textColumns;
+
     // ---- clear
     // The fields back to their add defaults.
     std::function<void()> clear;
@@ -192,6 +199,13 @@ public:
 };
 
 // ---- helpers of the record procedures
+
+// Each box (single- or multi-line text box, editable combo box) takes at most the
+// length of the Text(n) column of `table` it is written to, as the open file `cn`
+// declares it (older files may have other lengths); a column without a length
+// leaves its box as it is. Typing or pasting more stops at the box.
+void limitToColumns(const db::Connection& cn, const QString& table,
+                    const QList<std::pair<QWidget*, QString>>& boxes);
 
 // The text of a text box (single- or multi-line) or of a combo box.
 QString fieldText(const QWidget* field);

@@ -33,6 +33,8 @@ ScheduleEditor::ScheduleEditor(const ScheduleSide& side) : RecordEditor(QStringL
 
     RecordProtocol& p = protocol();
     p.file = side.file;
+    p.table = QStringLiteral("予定");
+    p.textColumns = {{yotei1, QStringLiteral("予定")}};
     p.requiredEmpty = [this] { return yotei1->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("予定は空白禁止です。");
     p.add = [add = side.add](const QStringList&) { return add(); };

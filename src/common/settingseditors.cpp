@@ -39,6 +39,8 @@ FreeItemNameEditor::FreeItemNameEditor() : RecordEditor(QStringLiteral("自由�
     grid->addWidget(new QLabel(QStringLiteral("印字表示"), body), 2, 0);
     grid->addWidget(Combo4, 2, 1);
     finishFields(body, {ziyu, Combo3, Combo4});
+    protocol().table = QStringLiteral("自由項目名");
+    protocol().textColumns = {{ziyu, QStringLiteral("項目名")}};
     protocol().requiredEmpty = [this] { return ziyu->text().isEmpty(); };
     protocol().requiredMessage = QStringLiteral("項目名は空白禁止です。");
     protocol().clear = [this] { clearFields(); };
@@ -107,6 +109,8 @@ SavedSearchEditor::SavedSearchEditor(const QStringList& kinds)
     grid->addWidget(new QLabel(QStringLiteral("種別"), body), 1, 0);
     grid->addWidget(Combo1, 1, 1);
     finishFields(body, {custm, Combo1});
+    protocol().table = QStringLiteral("カスタム検索");
+    protocol().textColumns = {{custm, QStringLiteral("文字列")}};
     protocol().requiredEmpty = [this] { return custm->text().isEmpty(); };
     protocol().requiredMessage = QStringLiteral("検索名は空白禁止です。");
     protocol().clear = [this] { clearFields(); };

@@ -263,6 +263,8 @@ void cprint::Command7_Click() {
             Module1::ReportTitle = s("担当者名一覧");
             Module3::Report8Show(print, Module1::ReportTitle);
         } else {
+            // A typed day that does not exist is named, never printed as another one.
+            if (!ui::typedDatesAccepted(this)) return;
             const QString from = DTPicker1->storedText(), to = DTPicker2->storedText();
             report::Command& command = env->command(s("予定"));
             command.setParameter(s("開始日"), from);

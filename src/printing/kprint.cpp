@@ -236,6 +236,8 @@ void kprint::Command8_Click() {
         Module2::Report9Show({job, *env, {}, this}, Module1::ReportTitle);
         return;
     }
+    // A typed day that does not exist is named, never printed as another one.
+    if (!ui::typedDatesAccepted(this)) return;
     const QString from = DTPicker1->storedText(), to = DTPicker2->storedText();
     report::Command& command = env->command(s("予定"));
     command.setParameter(s("開始日"), from);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "common/recordeditor.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
@@ -292,6 +293,13 @@ void admin::buildMasterPage(MasterPage& page, int listPanel, int editPanel, QLab
             });
         }
         if (i > 0) setTabOrder(page.boxes[i - 1], page.boxes[i]);
+    }
+    // The name boxes take at most their columns' lengths in the open catalogue.
+    if (Module1::MainCn && Module1::MainCn->isOpen()) {
+        const Module1::MasterSpec& spec = Module1::masterSpec(page.kind);
+        QList<std::pair<QWidget*, QString>> named;
+        for (int i = 0; i < spec.firstPrice && i < 5; ++i) named.push_back({page.boxes[i], spec.columns[i]});
+        common::limitToColumns(*Module1::MainCn, spec.table, named);
     }
     page.run = button(page.panel, kAddCaption, 6960, 420 + 4 * 390 - 30);
     close = button(page.panel, QStringLiteral("閉じる"), 8400, 420 + 4 * 390 - 30);

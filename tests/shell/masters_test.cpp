@@ -231,6 +231,9 @@ private Q_SLOTS:
         seed(kProduct, {{"A社", "品", "M", "1", "1"}});
         const Page p = openPage(kProduct);
         p.add->click();
+        // The name boxes take at most their catalogue columns' 255 characters.
+        QCOMPARE(p.boxes[0]->maxLength(), 255);
+        QCOMPARE(p.boxes[2]->maxLength(), 255);
         type(p.boxes[0], "typed");
         QVERIFY(clickRow(*p.list, "A社"));
         QVERIFY(!p.panel->isVisible());

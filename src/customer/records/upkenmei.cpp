@@ -59,6 +59,8 @@ upkenmei::upkenmei() : RecordEditorOf(QStringLiteral("件名情報編集"), true
 
     common::RecordProtocol& p = protocol();
     p.file = &Module2::KyakuFile();
+    p.table = QStringLiteral("件名");
+    p.textColumns = {{kenmei1, QStringLiteral("件名")}, {kenmei2, QStringLiteral("備考")}, {Combo1, QStringLiteral("判定")}};
     p.parentKey = [] { return Module2::KenParentKey(); };
     p.parentSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;

@@ -72,6 +72,9 @@ upknohin::upknohin() : RecordEditorOf(QStringLiteral("納品情報編集"), true
 
     common::RecordProtocol& p = protocol();
     p.file = &Module2::KyakuFile();
+    p.table = QStringLiteral("納品リスト");
+    p.textColumns = {{nohin1, QStringLiteral("ﾒｰｶｰ")}, {nohin2, QStringLiteral("品名")}, {nohin3, QStringLiteral("型番")},
+                     {nohin4, QStringLiteral("ｼﾘｱﾙ")}, {nohin8, QStringLiteral("備考")}};
     p.requiredEmpty = [this] { return nohin1->text().isEmpty() || nohin2->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("ﾒｰｶｰ・品名は空白禁止です。");
     // A new delivery belongs to the customer selected in the customer window (the

@@ -86,6 +86,8 @@ upkokyaku::upkokyaku() : RecordEditorOf(QStringLiteral("顧客情報編集"), tr
 
     common::RecordProtocol& p = protocol();
     p.file = &Module2::KyakuFile();
+    p.table = QStringLiteral("ユーザー");
+    for (int i = 0; i < 16; ++i) p.textColumns.push_back({txtkokyaku[static_cast<size_t>(i)], columnOf(i)});
     p.requiredEmpty = [this] {
         return common::fieldText(txtkokyaku[0]).isEmpty() || common::fieldText(txtkokyaku[1]).isEmpty();
     };

@@ -58,6 +58,8 @@ upkrisu::upkrisu() : RecordEditorOf(QStringLiteral("リース情報編集"), fal
 
     common::RecordProtocol& p = protocol();
     p.file = &Module2::KyakuFile();
+    p.table = QStringLiteral("リースリスト");
+    p.textColumns = {{risu1, QStringLiteral("ﾘｰｽ名")}, {risu3, QStringLiteral("備考")}};
     p.requiredEmpty = [this] { return risu1->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("ﾘｰｽ名は空白禁止です。");
     p.parentKey = [] { return deliveryKey(); };

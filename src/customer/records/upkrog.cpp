@@ -17,6 +17,8 @@ void selectSubjectOfLog(const QStringList& logParts) {
 upkrog::upkrog() {
     common::RecordProtocol& p = protocol();
     p.file = &Module2::KyakuFile();
+    p.table = QStringLiteral("ログ");
+    p.textColumns = {{Combo2, QStringLiteral("記録者")}, {rogu, QStringLiteral("Rログ")}};
     p.parentKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().subjectList); };
     p.parentSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;

@@ -209,6 +209,15 @@ const Connection::Impl::TableInfo* Connection::Impl::info(const QString& schemaN
         if (!ti->byFolded.contains(key)) ti->byFolded.insert(key, static_cast<int>(ti->columns.size()));
         ti->columns << col;
         ti->kinds.push_back(coltypes::kindOfDeclared(type ? type : ""));
+        // The length as the file declares it ("TEXT(255)"): files made by older
+        // versions may have other lengths than the templates.
+        int length = 0;
+        if (ti->kinds.back() == coltypes::Kind::Text && type) {
+            const QString t = QString::fromUtf8(type);
+            const qsizetype open = t.indexOf(QLatin1Char('(')), close = t.indexOf(QLatin1Char(')'));
+            if (open > 0 && close > open) length = t.mid(open + 1, close - open - 1).trimmed().toInt();
+        }
+        ti->lengths.push_back(length);
     }
     Statement ix(db,
                  "SELECT ii.name FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
@@ -603,6 +612,15 @@ QStringList Connection::indexNames() const {
 QStringList Connection::columnNames(const QString& table) const {
     d_->ensureOpen();
     return d_->columns(table);
+}
+
+int Connection::textLength(const QString& table, const QString& column) const {
+    d_->ensureOpen();
+    const auto t = d_->table(table);
+    if (!t) return 0;
+    const Impl::TableInfo* ti = d_->info(*t);
+    const auto it = ti->byFolded.constFind(fold(column));
+    return it == ti->byFolded.constEnd() ? 0 : ti->lengths[static_cast<size_t>(*it)];
 }
 
 bool Connection::hasTable(const QString& name) const {

@@ -57,6 +57,9 @@ public:
     QStringList indexNames() const;
     bool hasTable(const QString& name) const;
     bool hasColumn(const QString& table, const QString& column) const;
+    // The n of a Text(n) column as this file declares it (characters); 0 for a column
+    // without a length (Memo, numbers, dates) or one the file does not have.
+    int textLength(const QString& table, const QString& column) const;
 
     // Copies the database into a new compact file (VACUUM INTO). The target must
     // not exist, or be an empty file.

@@ -41,6 +41,7 @@ struct Connection::Impl : jet::SchemaLookup {
         QStringList columns;                  // schema spellings, table order
         QHash<QString, int> byFolded;         // folded name -> index
         std::vector<coltypes::Kind> kinds;
+        std::vector<int> lengths;             // n of a Text(n) column, else 0
         QStringList indexed;                  // folded names of columns an index leads with
     };
 

@@ -874,6 +874,21 @@ void Recordset::update() {
         }
     }
 
+    // A text longer than its column is refused with the column's name, which the
+    // database's own refusal does not give.
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        if (vals[k].type() != Value::Type::Text) continue;
+        const int length = d.cn->textLength(d.baseTable, cols[k]);
+        const QString text = vals[k].toString();
+        if (length > 0 && text.size() > length && text.toUcs4().size() > length)
+            throw Error(ErrorKind::TooLong,
+                        QStringLiteral("フィールド '%1' には %2 文字までしか格納できません（入力は %3 文字）。"
+                                       "文字数を減らしてください。")
+                            .arg(cols[k])
+                            .arg(length)
+                            .arg(text.toUcs4().size()));
+    }
+
     std::int64_t rowid = 0;
     if (d.edit == Impl::EditMode::Add) {
         std::string sql = "INSERT INTO " + table;

@@ -1,6 +1,9 @@
 #include "platform/ui/controls.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QFile>
@@ -10,10 +13,13 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QValidator>
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "platform/ui/keys.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/twips.h"
 
@@ -255,27 +261,124 @@ bool numericSection(QDateTimeEdit::Section s) {
 
 class SectionTyping : public QObject {
 public:
-    explicit SectionTyping(QDateTimeEdit* box) : QObject(box), box_(box) {
+    explicit SectionTyping(QDateTimeEdit* box) : QObject(box), box_(box), line_(box->findChild<QLineEdit*>()) {
         box->installEventFilter(this);
-        if (auto* edit = box->findChild<QLineEdit*>()) edit->installEventFilter(this);
+        if (line_) {
+            line_->installEventFilter(this);
+            // Whatever else rewrites the box (a value set by the program, the calendar,
+            // a step with Up/Down) replaces a typed date that does not exist.
+            connect(line_, &QLineEdit::textChanged, this, [this] {
+                if (writing_ || !pending_) return;
+                pending_ = false;
+                holdTyped(false);
+            });
+        }
+    }
+
+    // The typed date or time that does not exist, as typed ("2026/02/30", "24:00");
+    // empty while the box holds what was typed.
+    QString refused() {
+        sync();
+        if (!pending_) return {};
+        if (box_->displayedSections() & QDateTimeEdit::DateSections_Mask)
+            return QString::asprintf("%04d/%02d/%02d", parts_[0], parts_[1], parts_[2]);
+        return QString::asprintf("%02d:%02d", parts_[3], parts_[4]);
+    }
+
+    // Names the typed date or time that does not exist and keeps the focus in the box,
+    // which goes on showing what was typed until it is corrected.
+    void refuse() {
+        if (busy_ || !pending_) return;
+        busy_ = true;
+        const bool date = box_->displayedSections() & QDateTimeEdit::DateSections_Mask;
+        msgBox(date ? QStringLiteral("「%1」という日付はありません。正しい日付を入力して下さい。").arg(refused())
+                    : QStringLiteral("「%1」という時刻はありません。正しい時刻を入力して下さい。").arg(refused()),
+               Exclamation);
+        box_->setFocus();
+        busy_ = false;
+    }
+
+    // The box shows its value again (the program set one).
+    void discard() {
+        typed_.clear();
+        ended_ = false;
+        if (!pending_) return;
+        pending_ = false;
+        showText(box_->locale().toString(box_->dateTime(), box_->displayFormat()));
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         switch (e->type()) {
         case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            sync();
+            break;
+        default:
+            break;
+        }
+        switch (e->type()) {
+        case QEvent::FocusIn:
             if (o == box_) {
+                if (forwarding_) return false;
                 typed_.clear();
+                ended_ = false;
+                if (pending_) {
+                    // The box's own focus handling shows its value again: what was typed
+                    // is put back after it.
+                    forwarding_ = writing_ = true;
+                    QCoreApplication::sendEvent(box_, e);
+                    forwarding_ = writing_ = false;
+                    // Back from a message or a menu the section stays; tabbed into,
+                    // the first (or last) one is taken, as the box does.
+                    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+                    if (r == Qt::BacktabFocusReason) section_ = step(QDateTimeEdit::NoSection, -1);
+                    else if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
+                             r != Qt::MouseFocusReason)
+                        section_ = step(QDateTimeEdit::NoSection, 1);
+                    showPending();
+                    selectSection(section_);
+                }
                 // After the box's own focus handling has placed the cursor.
-                QTimer::singleShot(0, box_, [b = QPointer<QDateTimeEdit>(box_)] {
-                    if (b && b->hasFocus()) b->setSelectedSection(b->currentSection());
+                QTimer::singleShot(0, box_, [this, b = QPointer<QDateTimeEdit>(box_)] {
+                    if (b && b->hasFocus()) selectSection(current());
                 });
+                if (pending_) return true;
+            }
+            break;
+        case QEvent::FocusOut:
+            // The text box inside would put a date it can read in place of the typed one.
+            if (o == line_ && pending_) return true;
+            if (o == box_ && leaving(static_cast<QFocusEvent*>(e))) {
+                finishYear();
+                typed_.clear();
+                ended_ = false;
+                if (pending_) {
+                    // The box keeps what was typed (its own focus handling would put its
+                    // last value back).
+                    refuse();
+                    return true;
+                }
+            }
+            // Another window (the message) taking the focus does not end the entry either.
+            if (o == box_ && pending_) return true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            if (o == line_ && pending_) {
+                if (e->type() != QEvent::MouseMove) clicked(static_cast<QMouseEvent*>(e)->position().toPoint());
+                return true;
             }
             break;
         case QEvent::MouseButtonRelease:
+            if (o == line_ && pending_) return true;
             if (o != box_) {
                 typed_.clear();
-                box_->setSelectedSection(box_->currentSection());
+                ended_ = false;
+                selectSection(box_->currentSection());
             }
             break;
         case QEvent::KeyPress:
@@ -288,57 +391,185 @@ protected:
     }
 
 private:
+    using Parts = std::array<int, 6>;  // year, month, day, hour, minute, second
+
+    static int slot(QDateTimeEdit::Section s) {
+        switch (s) {
+        case QDateTimeEdit::YearSection: return 0;
+        case QDateTimeEdit::MonthSection: return 1;
+        case QDateTimeEdit::DaySection: return 2;
+        case QDateTimeEdit::HourSection: return 3;
+        case QDateTimeEdit::MinuteSection: return 4;
+        case QDateTimeEdit::SecondSection: return 5;
+        default: return -1;
+        }
+    }
     int indexOf(QDateTimeEdit::Section s) const {
         for (int i = 0; i < box_->sectionCount(); ++i)
             if (box_->sectionAt(i) == s) return i;
         return -1;
     }
     // The next (or previous) section digits can be typed into; NoSection at the end.
+    // From NoSection: the first (or last) one.
     QDateTimeEdit::Section step(QDateTimeEdit::Section from, int direction) const {
-        for (int i = indexOf(from) + direction; i >= 0 && i < box_->sectionCount(); i += direction)
+        const int start = from == QDateTimeEdit::NoSection ? (direction > 0 ? -1 : box_->sectionCount()) : indexOf(from);
+        for (int i = start + direction; i >= 0 && i < box_->sectionCount(); i += direction)
             if (numericSection(box_->sectionAt(i))) return box_->sectionAt(i);
         return QDateTimeEdit::NoSection;
     }
     void select(QDateTimeEdit::Section s) {
         typed_.clear();
-        if (s != QDateTimeEdit::NoSection) box_->setSelectedSection(s);
+        if (s != QDateTimeEdit::NoSection) selectSection(s);
     }
-    // Writes a section's value; values outside the section's range are brought into it.
-    void write(QDateTimeEdit::Section s, int v) {
-        QDate d = box_->date();
-        QTime t = box_->time();
-        auto dayIn = [](int y, int m, int day) { return std::clamp(day, 1, QDate(y, m, 1).daysInMonth()); };
-        switch (s) {
-        case QDateTimeEdit::YearSection:
-            v = std::clamp(v, 1, 9999);
-            d = QDate(v, d.month(), dayIn(v, d.month(), d.day()));
-            break;
-        case QDateTimeEdit::MonthSection:
-            v = std::clamp(v, 1, 12);
-            d = QDate(d.year(), v, dayIn(d.year(), v, d.day()));
-            break;
-        case QDateTimeEdit::DaySection:
-            d = QDate(d.year(), d.month(), dayIn(d.year(), d.month(), v));
-            break;
-        case QDateTimeEdit::HourSection:
-            t = QTime(std::clamp(v, 0, 23), t.minute(), t.second());
-            break;
-        case QDateTimeEdit::MinuteSection:
-            t = QTime(t.hour(), std::clamp(v, 0, 59), t.second());
-            break;
-        case QDateTimeEdit::SecondSection:
-            t = QTime(t.hour(), t.minute(), std::clamp(v, 0, 59));
-            break;
-        default:
+    bool leaving(const QFocusEvent* e) const {
+        // Only a move to another field counts: not another window or a menu (the
+        // calendar) taking the focus, and not the window going away.
+        const Qt::FocusReason r = e->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason)
+            return false;
+        return box_->isVisible() && box_->window()->isVisible();
+    }
+
+    Parts shownParts() const {
+        if (pending_) return parts_;
+        const QDate d = box_->date();
+        const QTime t = box_->time();
+        return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+    }
+    bool exists(const Parts& p) const {
+        if (!QDate::isValid(p[0], p[1], p[2]) || !QTime::isValid(p[3], p[4], p[5])) return false;
+        const QDate d(p[0], p[1], p[2]);
+        return d >= box_->minimumDate() && d <= box_->maximumDate();
+    }
+    // The box's display format filled with the parts; a weekday only for a date that
+    // exists. `at` receives where each section stands.
+    QString render(const Parts& p, std::array<std::pair<int, int>, 6>* at = nullptr) const {
+        const QString f = box_->displayFormat();
+        QString out;
+        const bool real = exists(p);
+        auto put = [&](int slot, const QString& digits) {
+            if (at) (*at)[static_cast<size_t>(slot)] = {static_cast<int>(out.size()), static_cast<int>(digits.size())};
+            out += digits;
+        };
+        auto num = [](int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
+        for (int i = 0; i < f.size();) {
+            auto starts = [&](const char* token) { return f.mid(i).startsWith(QLatin1String(token)); };
+            if (starts("yyyy")) { put(0, num(p[0], 4)); i += 4; }
+            else if (starts("dddd")) {
+                if (real) out += box_->locale().dayName(QDate(p[0], p[1], p[2]).dayOfWeek());
+                i += 4;
+            }
+            else if (starts("MM")) { put(1, num(p[1], 2)); i += 2; }
+            else if (starts("dd")) { put(2, num(p[2], 2)); i += 2; }
+            else if (starts("HH") || starts("hh")) { put(3, num(p[3], 2)); i += 2; }
+            else if (starts("mm")) { put(4, num(p[4], 2)); i += 2; }
+            else if (starts("ss")) { put(5, num(p[5], 2)); i += 2; }
+            else out += f.at(i++);
+        }
+        return out;
+    }
+    void showText(const QString& text) {
+        if (!line_) return;
+        writing_ = true;
+        holdTyped(pending_);
+        {
+            // The box takes every move of the cursor into another section as the end
+            // of an entry and puts its value back: a typed text that names no date is
+            // written past it.
+            const QSignalBlocker quiet(pending_ ? line_ : nullptr);
+            line_->setText(text);
+        }
+        writing_ = false;
+    }
+    // The box reads its text back as a date as it changes, and its validator fixes a
+    // text up into one it can read: both would turn a typed date that does not exist
+    // into another one ("2026年02月30日" into the 3rd). Both are set aside while the
+    // typed text stands.
+    void holdTyped(bool on) {
+        if (on && !validator_ && line_->validator()) {
+            validator_ = line_->validator();
+            line_->setValidator(nullptr);
+            box_->setKeyboardTracking(false);
+        } else if (!on && validator_) {
+            line_->setValidator(validator_);
+            validator_ = nullptr;
+            box_->setKeyboardTracking(true);
+        }
+    }
+    void showPending() { showText(render(parts_)); }
+    // The program set a value meanwhile (the box shows another text than the typed
+    // one, without a signal of its own): that value stands.
+    void sync() {
+        if (pending_ && line_ && !forwarding_ && line_->text() != render(parts_)) {
+            pending_ = false;
+            holdTyped(false);
+        }
+    }
+    // The section digits go to: the box's own, or while a typed text that names no
+    // date stands (which the box cannot read), the one kept here.
+    QDateTimeEdit::Section current() const { return pending_ ? section_ : box_->currentSection(); }
+    void selectSection(QDateTimeEdit::Section s) {
+        section_ = s;
+        if (!pending_ || !line_ || slot(s) < 0) {
+            box_->setSelectedSection(s);
             return;
         }
-        box_->setDateTime(QDateTime(d, t));
+        std::array<std::pair<int, int>, 6> at{};
+        render(parts_, &at);
+        const QSignalBlocker quiet(line_);
+        line_->setSelection(at[static_cast<size_t>(slot(s))].first, at[static_cast<size_t>(slot(s))].second);
+        line_->update();
+    }
+    // A click on the typed text selects the section under it.
+    void clicked(const QPoint& at) {
+        if (!box_->hasFocus()) box_->setFocus(Qt::MouseFocusReason);
+        const int pos = line_->cursorPositionAt(at);
+        std::array<std::pair<int, int>, 6> where{};
+        render(parts_, &where);
+        QDateTimeEdit::Section best = section_;
+        for (int i = 0; i < box_->sectionCount(); ++i) {
+            const QDateTimeEdit::Section s = box_->sectionAt(i);
+            if (slot(s) < 0) continue;
+            const auto [start, length] = where[static_cast<size_t>(slot(s))];
+            if (pos >= start && pos <= start + length) best = s;
+        }
+        typed_.clear();
+        ended_ = false;
+        selectSection(best);
+    }
+    // Writes a section's value as typed. A date or time that exists becomes the box's
+    // value; one that does not is kept as typed (shown, not stored) until it is
+    // corrected, and refused when the box is left.
+    void write(QDateTimeEdit::Section s, int v) {
+        if (slot(s) < 0) return;
+        Parts p = shownParts();
+        p[static_cast<size_t>(slot(s))] = v;
+        if (exists(p)) {
+            const bool wasPending = pending_;
+            pending_ = false;
+            if (line_) holdTyped(false);
+            writing_ = true;
+            box_->setDateTime(QDateTime(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5])));
+            writing_ = false;
+            // The value may be the one the box held before the text that did not exist.
+            if (wasPending) showText(render(p));
+        } else {
+            pending_ = true;
+            parts_ = p;
+            showPending();
+        }
+    }
+    // A year cut short (by a separator, an arrow or leaving the box) counts as typed.
+    void finishYear() {
+        if (!typed_.isEmpty() && current() == QDateTimeEdit::YearSection)
+            write(QDateTimeEdit::YearSection, typed_.toInt());
     }
     int maximum(QDateTimeEdit::Section s) const {
         switch (s) {
         case QDateTimeEdit::YearSection: return 9999;
         case QDateTimeEdit::MonthSection: return 12;
-        case QDateTimeEdit::DaySection: return box_->date().daysInMonth();
+        // Any month's: a day the month lacks is refused on leaving, not cut short here.
+        case QDateTimeEdit::DaySection: return 31;
         case QDateTimeEdit::HourSection: return 23;
         default: return 59;
         }
@@ -346,25 +577,56 @@ private:
 
     bool key(QKeyEvent* ke) {
         if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-        QDateTimeEdit::Section s = box_->currentSection();
+        QDateTimeEdit::Section s = current();
         if (!numericSection(s)) s = step(s, 1) != QDateTimeEdit::NoSection ? step(s, 1) : step(s, -1);
         if (s == QDateTimeEdit::NoSection) return false;
         const QString text = ke->text();
         if (ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right) {
+            finishYear();
+            ended_ = false;
             const auto next = step(s, ke->key() == Qt::Key_Left ? -1 : 1);
             select(next != QDateTimeEdit::NoSection ? next : s);
             return true;
         }
         if (text == QLatin1String("/") || text == QLatin1String(":") || text == QLatin1String("-") ||
             text == QLatin1String(".")) {
+            // A section its digits ended is not ended again by the separator typed after it.
+            if (ended_ && typed_.isEmpty()) {
+                ended_ = false;
+                return true;
+            }
+            finishYear();
             const auto next = step(s, 1);
             select(next != QDateTimeEdit::NoSection ? next : s);
             return true;
         }
+        if (pending_ && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)) {
+            // The box would step through the sections of the value it holds and put
+            // that back: Tab goes on to the next section here, and past the last one
+            // it leaves the box, which is refused.
+            finishYear();
+            typed_.clear();
+            ended_ = false;
+            const auto next = step(s, ke->key() == Qt::Key_Tab ? 1 : -1);
+            if (next != QDateTimeEdit::NoSection) selectSection(next);
+            else refuse();
+            return true;
+        }
         if (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > 127) {
-            if (ke->key() != Qt::Key_Shift) typed_.clear();
+            if (ke->key() != Qt::Key_Shift) {
+                typed_.clear();
+                ended_ = false;
+            }
+            // Keys that leave the box (Enter, Tab) find what was typed still there;
+            // others edit the box's value, which it shows again first.
+            static const int leavingKeys[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,   Qt::Key_Meta,
+                                              Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Tab,   Qt::Key_Backtab,
+                                              Qt::Key_Escape};
+            if (pending_ && std::find(std::begin(leavingKeys), std::end(leavingKeys), ke->key()) == std::end(leavingKeys))
+                discard();
             return false;
         }
+        ended_ = false;
         typed_ += text;
         const int value = typed_.toInt();
         const int digits = s == QDateTimeEdit::YearSection ? 4 : 2;
@@ -374,21 +636,52 @@ private:
         if (complete) {
             const auto next = step(s, 1);
             select(next != QDateTimeEdit::NoSection ? next : s);
+            ended_ = next != QDateTimeEdit::NoSection;
         } else {
-            box_->setSelectedSection(s);
+            selectSection(s);
         }
         return true;
     }
 
     QDateTimeEdit* box_;
+    QLineEdit* line_;
     QString typed_;
+    QDateTimeEdit::Section section_ = QDateTimeEdit::NoSection;
+    bool ended_ = false;    // the section was left because its digits were complete
+    bool pending_ = false;  // parts_ were typed but name no date or time
+    Parts parts_{};
+    QPointer<const QValidator> validator_;  // the box's, while set aside
+    bool writing_ = false;
+    bool forwarding_ = false;
+    bool busy_ = false;
 };
+
+SectionTyping* sectionTyping(const QDateTimeEdit* box) {
+    return dynamic_cast<SectionTyping*>(
+        box->findChild<QObject*>(QStringLiteral("ui_sectiontyping"), Qt::FindDirectChildrenOnly));
+}
 
 }  // namespace
 
 void typeBySections(QDateTimeEdit* box) {
     const QString name = QStringLiteral("ui_sectiontyping");
     if (!box->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) (new SectionTyping(box))->setObjectName(name);
+}
+
+bool typedDatesAccepted(QWidget* form) {
+    for (QDateTimeEdit* box : form->findChildren<QDateTimeEdit*>()) {
+        SectionTyping* typing = sectionTyping(box);
+        if (typing && !typing->refused().isEmpty()) {
+            typing->refuse();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString typedDateRefused(const QDateTimeEdit* box) {
+    SectionTyping* typing = sectionTyping(box);
+    return typing ? typing->refused() : QString();
 }
 
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
@@ -408,10 +701,15 @@ QString DatePicker::storedText() const {
            QString::fromUtf16(days[d.dayOfWeek() - 1]) + u')';
 }
 
+void DatePicker::setValue(const QDate& d) {
+    setDate(d);
+    if (SectionTyping* typing = sectionTyping(this)) typing->discard();
+}
+
 bool DatePicker::setStoredText(const QString& text) {
     const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
     if (!d.isValid()) return false;
-    setDate(d);
+    setValue(d);
     return true;
 }
 

@@ -262,8 +262,18 @@ void initPictures();
 // focus selects the section (year, month, day, hour, minute) under the cursor, digits
 // fill it, and once it is complete (four digits of a year, two of the others, or a digit
 // that cannot start a longer number) the next section is selected; Left/Right, "/" and
-// ":" move between sections; Up/Down step the selected one.
+// ":" move between sections; Up/Down step the selected one. A separator ("/", "-", ".",
+// ":") ends the section being typed; one typed right after a section its digits ended
+// moves no further. A date or time typed that does not exist ("2026/02/30", "24:00") is
+// shown as typed but never becomes the box's value: leaving the box names it in a
+// message and keeps the focus there until it is corrected.
 void typeBySections(QDateTimeEdit* box);
+// True when every date and time box under `form` holds what was typed in it; otherwise
+// the first whose typed date or time does not exist is named in a message, gets the
+// focus, and the result is false (a save checks this before it reads the boxes).
+bool typedDatesAccepted(QWidget* form);
+// The typed date or time of `box` that does not exist, as typed; empty when none.
+QString typedDateRefused(const QDateTimeEdit* box);
 
 // A date box with a calendar drop-down, showing "yyyy年MM月dd日 dddd" (Japanese weekday).
 // The input method is detached from it, so typing never composes into it.
@@ -272,7 +282,7 @@ class DatePicker : public QDateEdit {
 public:
     explicit DatePicker(QWidget* parent = nullptr);
     QDate value() const { return date(); }
-    void setValue(const QDate& d) { setDate(d); }
+    void setValue(const QDate& d);  // also drops a typed date that does not exist
     // "yyyy/mm/dd(aaa)", the form in which dates are stored.
     QString storedText() const;
     // Takes the first 10 characters of a stored text ("yyyy/mm/dd"); false when not a date.

@@ -82,6 +82,9 @@ MasterDialog::MasterDialog(MasterTable table) : RecordEditor(table.caption, fals
 
     common::RecordProtocol& p = protocol();
     p.file = &CareFile();
+    p.table = table_.table;
+    for (int i = 0; i < boxes.size() && i < table_.fields.size(); ++i)
+        p.textColumns.push_back({boxes[i], table_.fields[i].column});
     p.requiredEmpty = [this] { return common::fieldText(boxes.first()).isEmpty(); };
     p.requiredMessage = table_.requiredMessage;
     p.add = [this](const QStringList&) { return addRow(); };

@@ -1,6 +1,8 @@
 #include "repair/records/module3_care.h"
 
 #include <QDate>
+#include <cstdint>
+#include <tuple>
 
 #include "common/datacore.h"
 #include "common/listrows.h"
@@ -337,6 +339,39 @@ bool CareTotalUpdate() {
         common::reportError(e);
         return false;
     }
+}
+
+std::pair<qint64, qint64> CareLineTotals(const QStringList& repair, const QString& leftOut) {
+    qint64 trade = 0, selling = 0;
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * From 修理詳細 WHERE 修理ID = ") + repair.value(2) +
+                QStringLiteral(" and 詳細識別ID = ") + repair.value(1),
+            cn());
+    for (; !rs.eof(); rs.moveNext()) {
+        if (!leftOut.isEmpty() && rs.field(QStringLiteral("詳細更新ID")).toString() == leftOut) continue;
+        trade += amount(rs.field(QStringLiteral("部品仕切")));
+        selling += amount(rs.field(QStringLiteral("部品売値")));
+    }
+    rs.close();
+    const auto outside = [](qint64 v) { return v < INT32_MIN || v > INT32_MAX; };
+    if (outside(trade) || outside(selling))
+        throw db::Error(db::ErrorKind::Overflow, QStringLiteral("オーバーフローしました。"));
+    return {trade, selling};
+}
+
+bool CareTotalStore(const QStringList& repair) {
+    qint64 trade = 0, selling = 0;
+    try {
+        std::tie(trade, selling) = CareLineTotals(repair);
+    } catch (const std::exception& e) {
+        common::reportError(e);
+        return false;
+    }
+    return common::writeRow(cn(), QStringLiteral("Select * From 修理 Where 修理更新ID = ") + repair.value(0), true,
+                            [&](db::Recordset& w) {
+                                w.setField(QStringLiteral("仕切"), db::Value(static_cast<long long>(trade)));
+                                w.setField(QStringLiteral("売値"), db::Value(static_cast<long long>(selling)));
+                            });
 }
 
 // ------------------------------------------------------------------ openers

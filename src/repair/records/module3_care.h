@@ -10,6 +10,7 @@
 // tables as before the call.
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "platform/db/connection.h"
 
@@ -63,6 +64,15 @@ bool MeisaiUpdate();
 // The selected repair's 仕切 and 売値 := the sums of the editor's totals row;
 // neither 更新日時 nor 最近更新日時 changes.
 bool CareTotalUpdate();
+// The repair's 仕切 and 売値 := the sums of its stored lines (repairParts: 修理更新ID,
+// 修理識別ID, 修理ID), run in the transaction that wrote a line so that a line whose
+// sums leave the Long range is not kept: then "オーバーフローしました。" is shown and
+// the result is false. Neither stamp of the repair changes.
+bool CareTotalStore(const QStringList& repairParts);
+// The 仕切 and 売値 sums of the repair's stored lines, the line with 詳細更新ID
+// `leftOut` left out; throws db::Error (Overflow, "オーバーフローしました。") when
+// a sum leaves the Long range.
+std::pair<qint64, qint64> CareLineTotals(const QStringList& repairParts, const QString& leftOut = {});
 
 // ---- openers (the repair window's hooks)
 // A new repair (modeless, the repair window disabled until the editor unloads).

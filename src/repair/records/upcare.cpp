@@ -266,6 +266,16 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
     // A name in either box; blanks count as a name.
     p.requiredEmpty = [this] { return common::fieldText(CareText[0]).isEmpty() && common::fieldText(CareText[3]).isEmpty(); };
     p.requiredMessage = QStringLiteral("お客様名・会社名はどちらか入力必要です。");
+    p.table = QStringLiteral("修理");
+    {
+        static const char16_t* columns[] = {u"お客様名", u"自宅TEL", u"自宅住所", u"会社名",  u"会社TEL",
+                                            u"会社住所", u"品名",    u"型番",     u"シリアル", u"付属品",
+                                            u"故障内容", u"受付番号", u"処置内容", u"備考"};
+        for (size_t i = 0; i < std::size(columns); ++i)
+            p.textColumns.push_back({CareText[i], QString::fromUtf16(columns[i])});
+        p.textColumns.push_back({Combo7, QStringLiteral("メーカー名")});
+        p.textColumns.push_back({Combo6, QStringLiteral("受付者")});
+    }
     p.add = [](const QStringList&) { return Module3::CareAdd(); };
     p.numberingCode = 1;
     p.number = [](int code) { return Module3::HatsubanSet(code) != 0; };

@@ -26,6 +26,8 @@ void touchRepair(const QStringList& keyParts) {
 upcrog::upcrog() {
     common::RecordProtocol& p = protocol();
     p.file = &Module3::CareFile();
+    p.table = QStringLiteral("修理ログ");
+    p.textColumns = {{Combo2, QStringLiteral("記録者")}, {rogu, QStringLiteral("ログ")}};
     // A new entry belongs to the repair selected in the visible repair list.
     p.parentKey = [] { return care::loaded() ? care::instance().visibleList()->selectedItem().key() : QString(); };
     p.parentSql = [](const QStringList& parts) {

@@ -60,7 +60,7 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     for (int i = 2; i < 5; ++i) {
         // Prices may be negative (a discount line).
         common::makePriceBox(Meisai[static_cast<size_t>(i)], true);
-        common::checkNumberOnLeave(Meisai[static_cast<size_t>(i)]);
+        common::checkNumberOnLeave(Meisai[static_cast<size_t>(i)], true);
     }
     chkrenzo->setStyleSheet(QStringLiteral("color: red;"));
     clearFields();
@@ -101,6 +101,8 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     p.file = &Module3::CareFile();
     p.requiredEmpty = [this] { return Meisai[0]->text().isEmpty(); };
     p.requiredMessage = QStringLiteral("名称を入力して下さい。");
+    p.table = QStringLiteral("修理詳細");
+    p.textColumns = {{Meisai[0], QStringLiteral("名称")}, {Meisai[1], QStringLiteral("部番")}};
     p.requiredStyle = ui::Exclamation;
     // A new line belongs to the repair the repair editor shows.
     p.parentKey = [] { return repairParts().join(QLatin1Char('-')); };
@@ -110,7 +112,9 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
         return Module1::SqlText;
     };
     p.parentCheck = [](const QString& sql) { return Module3::ParentCheck(sql); };
-    p.add = [](const QStringList& parts) { return Module3::MeisaiAdd(parts); };
+    // The line and the repair's totals are written together: a line whose sums
+    // overflow is not kept, and the dialog stays open with what was typed.
+    p.add = [](const QStringList& parts) { return Module3::MeisaiAdd(parts) && Module3::CareTotalStore(parts); };
     p.numberingCode = 3;
     p.number = [](int code) { return Module3::HatsubanSet(code) != 0; };
 
@@ -126,7 +130,7 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     p.updateCheck = [](const QString& sql, const QString& stamp) { return Module3::UpdateCheck(sql, stamp); };
     p.update = [](const QStringList&, const QString& sql) {
         Module1::SqlText = sql;
-        return Module3::MeisaiUpdate();
+        return Module3::MeisaiUpdate() && Module3::CareTotalStore(repairParts());
     };
     // The line, and every later line of the list one position up: one transaction.
     p.deleteStatements = [](const QStringList& parts) {
@@ -139,6 +143,14 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
             statements << QStringLiteral("UPDATE 修理詳細 SET 順位 = 順位 - 1 WHERE 詳細更新ID = ") +
                               key.section(QLatin1Char('-'), 0, 0);
         }
+        // The repair's totals without the line, in the same transaction; sums that
+        // overflow (a discount line taken away) keep the line.
+        const QStringList repair = repairParts();
+        const auto [trade, selling] = Module3::CareLineTotals(repair, parts.value(0));
+        statements << QStringLiteral("UPDATE 修理 SET 仕切 = %1, 売値 = %2 WHERE 修理更新ID = %3")
+                          .arg(trade)
+                          .arg(selling)
+                          .arg(repair.value(0));
         return statements;
     };
     p.deleteRefreshesBeforeTouch = true;
@@ -153,8 +165,7 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     // After the refill: the totals into the repair, then continuous entry or close.
     // A failed refill keeps the dialog as it is.
     p.stayOpen = [this](common::EditorAction action) {
-        if (!refilled_) return;
-        Module3::CareTotalUpdate();
+        if (!refilled_ || !Module3::CareTotalUpdate()) return;
         if (action == common::EditorAction::Add && chkrenzo->isChecked()) {
             clearFields();
             Meisai[0]->setFocus();

@@ -40,6 +40,15 @@ upczisya::upczisya() : RecordEditorOf(QStringLiteral("自社情報編集"), fals
     Command2->hide();
 
     common::RecordProtocol& p = protocol();
+    // The shop's row is written through the repair file's connection (no file given
+    // to the protocol): its boxes take the lengths of that file's columns here.
+    if (Module3::CareFile().isOpen()) {
+        static const char16_t* columns[] = {u"自社名", u"自社住所", u"自社TEL", u"自社FAX", u"自社MAIL", u"自社URL"};
+        QList<std::pair<QWidget*, QString>> boxes;
+        for (int i = 0; i < zisya.size() && i < int(std::size(columns)); ++i)
+            boxes.push_back({zisya[i], QString::fromUtf16(columns[i])});
+        common::limitToColumns(*Module3::CareFile().cn, QStringLiteral("自社"), boxes);
+    }
     p.requiredEmpty = [this] { return common::fieldText(zisya[0]).isEmpty(); };
     p.requiredMessage = QStringLiteral("自社名は空白禁止です。");
     // Tag is the stamp alone: part 0 of its split.

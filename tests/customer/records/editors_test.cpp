@@ -13,6 +13,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 #include "shell/module1.h"
+#include "support/datetyping.h"
 #include "support/testmain.h"
 
 using editortest::CustomerFile;
@@ -506,6 +507,20 @@ private Q_SLOTS:
         QVERIFY2(ui::testing::messages().size() == 1, qPrintable(prompts().join('|')));
         QCOMPARE(file.cell(row, QStringLiteral("日付")).toString(), QStringLiteral("2024/05/07(火)"));
         QCOMPARE(file.weekPaneRefreshes, 2);
+    }
+
+    // Dates and times typed into the schedule editor are stored as typed, or refused
+    // by name until corrected.
+    void scheduleDatesAsTyped_data() { testsupport::typedDatesData(); }
+    void scheduleDatesAsTyped() {
+        CustomerFile file;
+        QVERIFY(file.open());
+        Module2::openScheduleAdd(QDate(2026, 12, 14));
+        upkyotei& f = shown<upkyotei>();
+        testsupport::typeScheduleDates(
+            f, [&] { return file.count(QStringLiteral("予定")); },
+            [&](const QString& column) { return file.cell(QStringLiteral("SELECT * FROM 予定"), column).toString(); });
+        if (upkyotei::loaded()) upkyotei::instance().unload();
     }
 
     // ---------------------------------------------------------------- keys

@@ -351,15 +351,19 @@ private Q_SLOTS:
         QVERIFY(prompts().isEmpty());
     }
 
-    // Price boxes take digits only; one left with a text that is not a number gets
-    // the message, "0" and the focus back.
+    // Price boxes take digits only; one left with a text that is not a whole number
+    // (pasted decimals and exponents too; these boxes take no minus) gets the message,
+    // "0" and the focus back.
     void priceBoxesKeepNumbersOnly_data() {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("refused");
         QTest::newRow("empty") << QString() << QStringLiteral("0") << true;
         QTest::newRow("letters") << QStringLiteral("12円") << QStringLiteral("0") << true;
-        QTest::newRow("decimal") << QStringLiteral("1.5") << QStringLiteral("1.5") << false;
+        QTest::newRow("decimal") << QStringLiteral("1.5") << QStringLiteral("0") << true;
+        QTest::newRow("exponent") << QStringLiteral("1e3") << QStringLiteral("0") << true;
+        QTest::newRow("minus") << QStringLiteral("-5") << QStringLiteral("0") << true;
+        QTest::newRow("whole number") << QStringLiteral("1200") << QStringLiteral("1200") << false;
     }
     void priceBoxesKeepNumbersOnly() {
         QFETCH(QString, pasted);

@@ -132,7 +132,17 @@ private Q_SLOTS:
         rs.addNew();
         rs.setField("ID", 4);
         rs.setField("名", QStringLiteral("ながいなまえ"));
-        QCOMPARE(errorKindOf([&] { rs.update(); }), db::ErrorKind::TooLong);
+        QString says;
+        QCOMPARE(errorKindOf([&] { rs.update(); }, &says), db::ErrorKind::TooLong);
+        // The lengths as this file declares them, under any spelling of the names;
+        // columns without one give 0.
+        QCOMPARE(t_->cn.textLength(QStringLiteral("顧客"), QStringLiteral("名")), 5);
+        QCOMPARE(t_->cn.textLength(QStringLiteral("顧客"), QStringLiteral("電話")), 20);
+        QCOMPARE(t_->cn.textLength(QStringLiteral("顧客"), QStringLiteral("数")), 0);
+        QCOMPARE(t_->cn.textLength(QStringLiteral("顧客"), QStringLiteral("無い列")), 0);
+        // The refusal names the field and what it holds (this file's Text(5)).
+        QCOMPARE(says, QStringLiteral("フィールド '名' には 5 文字までしか格納できません（入力は 6 文字）。"
+                                      "文字数を減らしてください。"));
         rs.cancelUpdate();
         QCOMPARE(dbtest::scalar(t_->cn.handle(), QStringLiteral("SELECT count(*) FROM 顧客")), QStringLiteral("3"));
     }

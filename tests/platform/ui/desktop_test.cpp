@@ -280,6 +280,48 @@ private Q_SLOTS:
         QCOMPARE(got, shown);
     }
 
+    // Tab steps through the sections of what was typed; past the last one it leaves
+    // the box, which is refused while the typed time does not exist, the box keeping
+    // it. Corrected, Tab leaves the box with the time as typed.
+    void tabOutOfATimeThatDoesNotExist() {
+        QWidget window;
+        auto* l = new QVBoxLayout(&window);
+        auto* time = new ui::TimePicker(&window);
+        auto* next = new QLineEdit(&window);
+        l->addWidget(time);
+        l->addWidget(next);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        time->setFocus();
+        QTest::keyClicks(time, QStringLiteral("24:00"));
+        QTest::keyClick(time, Qt::Key_Tab);
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(ui::testing::messages().back().prompt,
+                 QStringLiteral("「24:00」という時刻はありません。正しい時刻を入力して下さい。"));
+        QVERIFY(time->hasFocus());
+        auto* line = time->findChild<QLineEdit*>();
+        QCOMPARE(line->text(), QStringLiteral("24:00"));
+        QCOMPARE(ui::typedDateRefused(time), QStringLiteral("24:00"));
+        QTest::keyClick(time, Qt::Key_Backtab);
+        QTest::keyClicks(time, QStringLiteral("2359"));
+        QCOMPARE(ui::typedDateRefused(time), QString());
+        QTest::keyClick(time, Qt::Key_Tab);
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(time->time(), QTime(23, 59));
+        QVERIFY(next->hasFocus());
+        // A value the program sets replaces what was typed.
+        time->setFocus();
+        QTest::keyClicks(time, QStringLiteral("2500"));
+        QCOMPARE(ui::typedDateRefused(time), QStringLiteral("25:00"));
+        time->setTime(QTime(7, 0));
+        QCOMPARE(ui::typedDateRefused(time), QString());
+        QCOMPARE(line->text(), QStringLiteral("07:00"));
+        next->setFocus();
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(time->time(), QTime(7, 0));
+    }
+
     void picturesAndToolbar() {
         QVERIFY(!ui::picture(QStringLiteral("tool_close")).isNull());
         QVERIFY(ui::picture(QStringLiteral("tool_close")).availableSizes().contains(QSize(16, 16)));

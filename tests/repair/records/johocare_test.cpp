@@ -135,6 +135,11 @@ db::Value repairValue(int id, const QString& columnName) {
     return cwin::cell(QString("SELECT * FROM 修理 WHERE 修理ID = %1").arg(id), columnName);
 }
 bool touched(int id) { return repairValue(id, "最近更新日時").toDateTime().date().year() > 2001; }
+QStringList prompts() {
+    QStringList p;
+    for (const auto& m : ui::testing::messages()) p << m.prompt;
+    return p;
+}
 qint64 count(const QString& tableAndWhere) { return cwin::cell("SELECT count(*) AS n FROM " + tableAndWhere, "n").toInt(); }
 
 void makeFile(const QString& path) {
@@ -472,6 +477,26 @@ private Q_SLOTS:
         QCOMPARE(w.ListView6->count(), 0);
         QVERIFY(QFile::exists(file));
         QVERIFY(!w.Command5->isEnabled());
+    }
+
+    // A path longer than the link table's 場所 is refused with a message saying so;
+    // nothing is linked, numbered or stamped.
+    void aPathTooLongForTheLinkListIsRefused() {
+        const QString path = "/tmp/" + QString(987, 'd') + "/見積.xlsx";
+        QCOMPARE(path.size(), 1000);
+        Shop shop;
+        care& c = openShop(shop);
+        johocare& w = openOn(c, 0, 1);
+        w.SSTab1->setTab(2);
+        ui::testing::setNextFiles({{path}});
+        w.Command4->click();
+        QCOMPARE(prompts(), QStringList{"ファイルの場所が長すぎるため、関連ファイルに登録できません。\n"
+                                        "関連ファイルの場所は 255 文字までです（このファイルの場所は 1000 文字）。\n見積.xlsx"});
+        QCOMPARE(ui::testing::messages()[0].style, int(ui::Exclamation));
+        QCOMPARE(count("修理関連ファイル"), 0);
+        QCOMPARE(w.ListView6->count(), 0);
+        QCOMPARE(cwin::cell("SELECT * FROM 最新発番", "修理関連").toInt(), 0);
+        QVERIFY(!touched(1));
     }
 
     void droppedFilesAreLinkedFoldersSkipped() {

@@ -11,6 +11,7 @@
 #include "repair/records/upcyotei.h"
 #include "repair/records/upczisya.h"
 #include "repair/window/care_fixture.h"
+#include "support/datetyping.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
@@ -77,6 +78,22 @@ private Q_SLOTS:
     void init() { ui::testing::reset(); }
 
     // ---------------------------------------------------------------- schedule
+
+    // Dates and times typed into the schedule editor are stored as typed, or refused
+    // by name until corrected.
+    void scheduleDatesAsTyped_data() { testsupport::typedDatesData(); }
+    void scheduleDatesAsTyped() {
+        Shop shop;
+        openShop(shop);
+        Module3::openScheduleAdd(QDate(2026, 12, 14));
+        QVERIFY(upcyotei::loaded());
+        upcyotei& f = upcyotei::instance();
+        activate(f);
+        testsupport::typeScheduleDates(
+            f, [] { return count("予定"); },
+            [](const QString& column) { return cwin::cell("SELECT * FROM 予定", column).toString(); });
+        if (upcyotei::loaded()) upcyotei::instance().unload();
+    }
 
     void scheduleAddedChangedAndDeletedFromTheWeekPane() {
         Shop shop;

@@ -3,6 +3,8 @@
 // their totals and their editor (with the parts master search), and the customer
 // look-up; checked by what the person sees and what the repair file holds.
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 
 #include "common/recordeditor.h"
 #include "customer/window/module2_core.h"
@@ -612,6 +614,151 @@ private Q_SLOTS:
         QVERIFY(!upcsearch2::loaded());
         QCOMPARE(ui::testing::messages().size(), before);
         QCOMPARE(count("修理詳細 WHERE 名称 = 'O''リング' AND 順位 = 1 AND 部品売値 = 50"), 1);
+    }
+
+    // A price pasted into a parts-line box is kept only as a whole number (a minus
+    // allowed: a discount line); anything else is refused on leaving the box.
+    void partsLinePricesAreWholeNumbers_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("decimal") << "1.5" << "0" << true;
+        QTest::newRow("exponent") << "1e3" << "0" << true;
+        QTest::newRow("minus decimal") << "-2.0" << "0" << true;
+        QTest::newRow("discount") << "-200" << "-200" << false;
+        QTest::newRow("whole") << "1500" << "1500" << false;
+    }
+    void partsLinePricesAreWholeNumbers() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QFETCH(bool, refused);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        f.SSTab1->setTab(1);
+        f.Command6->click();
+        upcsearch2& d = upcsearch2::instance();
+        activate(d);
+        for (int i = 2; i < 5; ++i) {
+            ui::testing::reset();
+            d.Meisai[static_cast<size_t>(i)]->setFocus();
+            d.Meisai[static_cast<size_t>(i)]->setText(pasted);
+            QTest::keyClick(d.Meisai[static_cast<size_t>(i)], Qt::Key_Return);
+            QCOMPARE(d.Meisai[static_cast<size_t>(i)]->text(), after);
+            QCOMPARE(prompts(), refused ? QStringList{"数字のみ入力して下さい。"} : QStringList());
+            const QString next = i < 4 ? QString("Meisai%1").arg(i + 1) : QString("chkrenzo");
+            QCOMPARE(focused(), refused ? QString("Meisai%1").arg(i) : next);
+        }
+        d.Meisai[0]->setText("ベルト");
+        ui::testing::setNextAnswers({ui::No});
+        d.Command1->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(count(QString("修理詳細 WHERE 部品定価 = %1 AND 部品売値 = %1 AND 部品仕切 = %1").arg(after)), 1);
+    }
+
+    // A text box takes at most its column's length as the open file declares it:
+    // 300 characters pasted into the parts line's 名称 (Text(255)) leave 255, more
+    // typed adds nothing, and the line is saved whole.
+    void pasteStopsAtTheColumnsLength() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        // The repair's own boxes too (品名 Text(255); 故障内容 has no length).
+        QCOMPARE(qobject_cast<QLineEdit*>(f.CareText[6])->maxLength(), 255);
+        f.SSTab1->setTab(1);
+        f.Command6->click();
+        upcsearch2& d = upcsearch2::instance();
+        activate(d);
+        const QString long300(300, QChar(u'部'));
+        QApplication::clipboard()->setText(long300);
+        d.Meisai[0]->setFocus();
+        QTest::keyClick(d.Meisai[0], Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.Meisai[0]->text(), long300.left(255));
+        type(d.Meisai[0], "x");
+        QCOMPARE(d.Meisai[0]->text(), long300.left(255));
+        ui::testing::setNextAnswers({ui::No});
+        d.Command1->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(cwin::cell("SELECT * FROM 修理詳細", "名称").toString(), long300.left(255));
+    }
+
+    // A line whose sums leave the range of the repair's totals is not kept: the
+    // repair and its lines stay as they were, the dialog stays open with what was typed.
+    void partsLineThatOverflowsTheTotalsIsNotKept_data() {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("add") << false;
+        QTest::newRow("change") << true;
+    }
+    void partsLineThatOverflowsTheTotalsIsNotKept() {
+        QFETCH(bool, change);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A", "未入", 1, 2147483000), line(1, 0, 1, "一", 0, 2147483000, 1),
+                                  line(1, 0, 2, "二", 0, 10, 0)});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        const QStringList sums = column(f.ListView1, 4);
+        const qint64 numbered = cwin::cell("SELECT * FROM 最新発番", "詳細").toInt();
+        if (change) {
+            doubleClick(f.ListView1, 2);
+        } else {
+            f.Command6->click();
+        }
+        QVERIFY(upcsearch2::loaded());
+        upcsearch2& d = upcsearch2::instance();
+        d.Meisai[0]->setText("高額部品");
+        d.Meisai[3]->setText("1000");
+        d.Command1->click();
+        QCOMPARE(prompts(), QStringList{"オーバーフローしました。"});
+        QVERIFY(upcsearch2::loaded());
+        QCOMPARE(d.Meisai[0]->text(), QString("高額部品"));
+        QCOMPARE(d.Meisai[3]->text(), QString("1000"));
+        QCOMPARE(count("修理詳細"), 2);
+        QCOMPARE(count("修理詳細 WHERE 名称 = '二' AND 部品売値 = 10 AND 更新日時 = " + cwin::kStamp), 1);
+        QCOMPARE(cwin::cell("SELECT * FROM 最新発番", "詳細").toInt(), numbered);
+        QCOMPARE(repairValue(1, "売値").toInt(), 2147483000);
+        QCOMPARE(repairValue(1, "仕切").toInt(), 1);
+        QVERIFY(repairValue(1, "最近更新日時").isNull());
+        QCOMPARE(column(f.ListView1, 4), sums);
+        // A price that fits is then kept, with the totals.
+        ui::testing::setNextAnswers({ui::No});
+        d.Meisai[3]->setText("600");
+        d.Command1->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(repairValue(1, "売値").toInt(), change ? 2147483600 : 2147483610);
+    }
+
+    // Taking a discount line away may overflow the totals too: then the line stays.
+    void deletingALineThatOverflowsTheTotalsKeepsIt() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A", "未入", 0, 2147483000), line(1, 0, 1, "一", 0, 2147483000, 0),
+                                  line(1, 0, 2, "二", 0, 1000, 0), line(1, 0, 3, "値引", 0, -1000, 0)});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        doubleClick(f.ListView1, 3);
+        QVERIFY(upcsearch2::loaded());
+        upcsearch2& d = upcsearch2::instance();
+        ui::testing::setNextAnswers({ui::Yes});
+        d.Command2->click();
+        QCOMPARE(prompts(), (QStringList{"削除しますか？", "オーバーフローしました。"}));
+        QVERIFY(upcsearch2::loaded());
+        QCOMPARE(count("修理詳細"), 3);
+        QCOMPARE(repairValue(1, "売値").toInt(), 2147483000);
+        // Taking the other line away fits, and the totals follow in the same step.
+        d.Command3->click();
+        doubleClick(f.ListView1, 2);
+        ui::testing::setNextAnswers({ui::Yes});
+        upcsearch2::instance().Command2->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(count("修理詳細"), 2);
+        QCOMPARE(repairValue(1, "売値").toInt(), 2147482000);
+        QCOMPARE(count("修理詳細 WHERE 名称 = '値引' AND 順位 = 2"), 1);
     }
 
     // ------------------------------------------------------------------ customer look-up
