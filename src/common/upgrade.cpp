@@ -162,7 +162,7 @@ std::vector<db::SearchTextDef> makeSearchTextDefs(Side side) {
 }
 
 bool tablesThere(db::Connection& cn, const db::SearchTextDef& d) {
-    if (!tableExists(cn, d.table)) return false;
+    if (!tableExists(cn, d.table) || !db::searchTextPossible(cn, d)) return false;
     for (const db::SearchTextPart& p : d.parts) {
         const QString t = p.from.isEmpty() ? d.table : p.from;
         if (!columnExists(cn, t, p.column)) return false;

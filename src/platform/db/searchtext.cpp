@@ -102,6 +102,17 @@ QString catalogueText(Connection& cn, const QString& table) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
 }
 
+// The table's INTEGER PRIMARY KEY (its rowid under a name); empty when it has none.
+QString rowidColumn(Connection& cn, const QString& table) {
+    Statement pk(cn.handle(), "SELECT name, upper(type), (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) "
+                              "FROM pragma_table_info(?1) WHERE pk = 1");
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(pk.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    if (!pk.step() || sqlite3_column_int64(pk.get(), 2) != 1) return {};
+    if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(pk.get(), 1))) != "INTEGER") return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(pk.get(), 0)));
+}
+
 }  // namespace
 
 bool hasSearchText(Connection& cn, const SearchTextDef& def) {
@@ -123,6 +134,11 @@ bool hasSearchText(Connection& cn, const SearchTextDef& def) {
     return sqlite3_column_int64(st.get(), 0) == 1 && sqlite3_column_int64(st.get(), 1) == searchTextTriggers(others);
 }
 
+bool searchTextPossible(Connection& cn, const SearchTextDef& def) {
+    const auto t = cn.impl()->table(def.table);
+    return t && !rowidColumn(cn, *t).isEmpty();
+}
+
 long long searchTextRows(Connection& cn, const SearchTextDef& def) {
     const auto t = cn.impl()->table(def.table);
     return t ? count(cn, "SELECT count(*) FROM " + q(*t)) : 0;
@@ -130,6 +146,10 @@ long long searchTextRows(Connection& cn, const SearchTextDef& def) {
 
 void makeSearchText(Connection& cn, const SearchTextDef& def) {
     const Resolved r = resolve(cn, def);
+    // The texts share the rows' rowids: only a table whose rowid is a column of its
+    // own keeps them when the file is compacted.
+    if (rowidColumn(cn, r.table).isEmpty())
+        throw Error(ErrorKind::Other, QStringLiteral("テーブル「%1」には検索用の文字列を作れません。").arg(r.table));
     const std::string table = q(r.table), texts = textTable(r.table);
     const QString prefix = triggerPrefix(r.table);
     auto trigger = [&](const QString& name) { return q(prefix + name); };
@@ -156,12 +176,7 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
         if (p.from.isEmpty()) watched << p.column;
         watched << p.keys;
     }
-    {
-        Statement pk(cn.handle(), "SELECT name FROM pragma_table_info(?1) WHERE pk > 0");
-        const QByteArray t = r.table.toUtf8();
-        sqlite3_bind_text(pk.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        while (pk.step()) watched << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(pk.get(), 0)));
-    }
+    watched << rowidColumn(cn, r.table);
     watched.removeDuplicates();
     std::string of;
     for (const QString& c : watched) of += (of.empty() ? "" : ", ") + q(c);

@@ -31,6 +31,9 @@ struct SearchTextDef {
 bool hasSearchText(Connection& cn, const SearchTextDef& def);
 // The triggers that keep a search text with `others` columns from other tables.
 inline long long searchTextTriggers(long long others) { return 3 + 3 * others; }
+// Whether the table can keep one (its rowid is a column of its own, an
+// AutoNumber key, so that compacting the file keeps it).
+bool searchTextPossible(Connection& cn, const SearchTextDef& def);
 // The rows making it would fill (the table's rows).
 long long searchTextRows(Connection& cn, const SearchTextDef& def);
 // Makes (or makes again) the search text: its table, the triggers that keep it and
