@@ -5,6 +5,10 @@
 // varlo_bench run <file.mdb>   the program's steps on it, each beside raw SQLite doing the
 //     same work in the same process; prints one tab-separated line per step
 //     (step, ours ms, raw ms, our rows, raw rows), best of 3; bench/run makes the table.
+//     Each F6 search is timed on 1, 2 and 8 threads and, on 2, folding every row (a file
+//     without search texts); a file without them first gets them, as an open does (the
+//     time and the file's growth go to stderr). The log adds are removed afterwards.
+//     VARLO_BENCH_ONLY=<start of a search's name> times that search alone (for a profile).
 //
 // "Ours" goes through the database layer as the program does (Jet SQL translated,
 // the folded collation, our Like and &, the recordset the lists keep open, the
