@@ -5,6 +5,10 @@
 // varlo_bench run <file.mdb>   the program's steps on it, each beside raw SQLite doing the
 //     same work in the same process; prints one tab-separated line per step
 //     (step, ours ms, raw ms, our rows, raw rows), best of 3; bench/run makes the table.
+//     Each F6 search is timed on 1, 2 and 8 threads and, on 2, folding every row (a file
+//     without search texts); a file without them first gets them, as an open does (the
+//     time and the file's growth go to stderr). The log adds are removed afterwards.
+//     VARLO_BENCH_ONLY=<start of a search's name> times that search alone (for a profile).
 //
 // "Ours" goes through the database layer as the program does (Jet SQL translated,
 // the folded collation, our Like and &, the recordset the lists keep open, the
@@ -26,7 +30,9 @@
 #include "platform/db/script.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/error.h"
+#include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/keysort.h"
 #include "platform/db/recordset.h"
 #include "common/recordeditor.h"
 #include "common/upgrade.h"
@@ -296,12 +302,22 @@ void line(const char* step, double ours, double raw, long long oursRows, long lo
     std::fflush(stdout);
 }
 
-// The indexes a file made before them lacks, added once as the program's open adds them.
+// The indexes and search texts a file made before them lacks, added once as the
+// program's open adds them (the time and the growth of the file are printed).
 void addMissingIndexes(db::Connection& cn) {
+    const double before = static_cast<double>(QFileInfo(cn.path()).size()) / 1048576.0;
     QElapsedTimer t;
     t.start();
     if (const int made = common::ensureIndexes(cn, common::Side::Customer))
         std::fprintf(stderr, "added %d missing indexes in %.0f ms (once)\n", made, static_cast<double>(t.nsecsElapsed()) / 1e6);
+    const double between = static_cast<double>(QFileInfo(cn.path()).size()) / 1048576.0;
+    t.restart();
+    if (const int made = common::ensureSearchTexts(cn, common::Side::Customer)) {
+        const double after = static_cast<double>(QFileInfo(cn.path()).size()) / 1048576.0;
+        std::fprintf(stderr, "made %d search texts in %.0f ms (once); the file grew from %.0f MB to %.0f MB (+%.0f%%)\n",
+                     made, static_cast<double>(t.nsecsElapsed()) / 1e6, between, after, (after / between - 1) * 100);
+    }
+    (void)before;
 }
 
 int indexes(const QString& file) {
@@ -352,11 +368,34 @@ int run(const QString& file) {
         cn.commitTrans();
         return 1LL;
     };
+    // The rows the adds make are removed afterwards: the kept file stays as made.
+    const long long lastLog = raw.count("SELECT max(rowid) FROM ログ");
+    const long long lastNumber = raw.count("SELECT ログ FROM 最新発番");
+    auto removeAdded = [&] {
+        const std::string sql = "DELETE FROM ログ WHERE rowid > " + std::to_string(lastLog) +
+                                "; UPDATE 最新発番 SET ログ = " + std::to_string(lastNumber);
+        check(h, sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr));
+    };
     const long long readBefore = db::Recordset::rowsRead();
     double ours = bestOf(runs, [&] { return addLog(true); }, &a);
     const long long readByAdd = db::Recordset::rowsRead() - readBefore;
     double builtin = bestOf(runs, [&] { return addLog(false); }, &b);
     line("log add (rows read by the add: see rows)", ours, builtin, readByAdd, b);
+    // The same add without the trigger that writes the log's search text (what keeping it costs).
+    {
+        sqlite3_stmt* st = nullptr;
+        check(h, sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = '__varlo_search_ログ$insert'",
+                                    -1, &st, nullptr));
+        const std::string trigger = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+        sqlite3_finalize(st);
+        if (!trigger.empty()) {
+            check(h, sqlite3_exec(h, "DROP TRIGGER \"__varlo_search_ログ$insert\"", nullptr, nullptr, nullptr));
+            const double without = bestOf(runs, [&] { return addLog(true); }, &a);
+            check(h, sqlite3_exec(h, trigger.c_str(), nullptr, nullptr, nullptr));
+            line("log add without writing its search text", without, builtin, a, b);
+        }
+    }
+    removeAdded();
 
     // The window's first list: the open subjects, sorted by date, first page.
     const QString ken = QStringLiteral(
@@ -436,7 +475,26 @@ int run(const QString& file) {
         line("page turn (mean of 200; raw: of 10, LIMIT/OFFSET)", ours, builtin, pages, pages);
     }
 
-    // F6 searches: each lists its hits sorted, count and first page.
+    // F6 searches: each lists its hits sorted, count and first page; on 1, 2 and 8
+    // threads, and on 2 threads joining and folding the columns of every row (what a
+    // file without search texts does). Raw SQLite runs on one thread.
+    auto searchLines = [&](const std::string& name, const std::function<long long()>& oursFn,
+                           const std::function<long long()>& rawFn) {
+        const QByteArray only = qgetenv("VARLO_BENCH_ONLY");  // a profile of one search: its name's start
+        if (!only.isEmpty() && name.rfind(only.toStdString(), 0) != 0) return;
+        const double rawMs = bestOf(runs, rawFn, &b);
+        for (int threads : {1, 2, 8}) {
+            db::internal::setScanParts(threads);
+            const double ms = bestOf(runs, oursFn, &a);
+            line((name + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads")).c_str(), ms, rawMs, a, b);
+        }
+        db::internal::setScanParts(2);
+        db::internal::setSearchTextsUsed(false);
+        const double folding = bestOf(runs, oursFn, &a);
+        db::internal::setSearchTextsUsed(true);
+        db::internal::setScanParts(0);
+        line((name + ", 2 threads, folding every row").c_str(), folding, rawMs, a, b);
+    };
     const QString concat = QStringLiteral(
         "(表示名ﾌﾘｶﾞﾅ & 表示名 & ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ & ﾕｰｻﾞｰ名 & 自宅ＴＥＬ & 自宅ＦＡＸ & 自宅住所 & 会社名ﾌﾘｶﾞﾅ "
         "& 会社名 & 部署 & 会社ＴＥＬ & 会社ＦＡＸ & 会社住所 & [E-MAIL] & [URL] & 備考 )");
@@ -445,44 +503,38 @@ int run(const QString& file) {
         "ifnull(自宅TEL,'') || ifnull(自宅FAX,'') || ifnull(自宅住所,'') || ifnull(会社名フリガナ,'') || "
         "ifnull(会社名,'') || ifnull(部署,'') || ifnull(会社TEL,'') || ifnull(会社FAX,'') || ifnull(会社住所,'') || "
         "ifnull(\"E-MAIL\",'') || ifnull(URL,'') || ifnull(備考,''))";
-    ours = bestOf(runs, [&] {
+    searchLines("F6 customer search, 16 columns '%ﾔﾏﾀﾞ%'", [&] {
         return listRows(cn, QStringLiteral("SELECT ユーザー.* FROM ユーザー WHERE ") + concat +
                                 QStringLiteral(" Like '%ﾔﾏﾀﾞ%' ORDER BY ユーザー.表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID"),
                         kyakuFields, pageRows);
-    }, &a);
-    builtin = bestOf(runs, [&] {
+    }, [&] {
         return raw.keysThenPage("SELECT rowid FROM ユーザー WHERE " + rawConcat +
                                     " LIKE '%ﾔﾏﾀﾞ%' ORDER BY +表示名フリガナ COLLATE NOCASE, ユーザーID",
                                 rawKyakuCols + "WHERE rowid = ?1", pageRows);
-    }, &b);
-    line("F6 customer search, 16 columns '%ﾔﾏﾀﾞ%'", ours, builtin, a, b);
+    });
 
-    ours = bestOf(runs, [&] {
+    searchLines("F6 subject search '見積'", [&] {
         return listRows(cn, ken + QStringLiteral("WHERE (件名.登録日 & ユーザー.表示名 & 件名.件名 & 件名.備考 & 件名.判定) "
                                                  "Like '%見積%' ") + kenOrder,
                         kenFields, pageRows);
-    }, &a);
-    builtin = bestOf(runs, [&] {
+    }, [&] {
         return raw.keysThenPage(rawKenKeys + "WHERE (ifnull(件名.登録日,'') || ifnull(ユーザー.表示名,'') || "
                                              "ifnull(件名.件名,'') || ifnull(件名.備考,'') || ifnull(件名.判定,'')) "
                                              "LIKE '%見積%' ORDER BY +件名.登録日, 件名.件名ID",
                                 rawKen + "WHERE 件名.rowid = ?1", pageRows);
-    }, &b);
-    line("F6 subject search '見積'", ours, builtin, a, b);
+    });
 
-    ours = bestOf(runs, [&] {
+    searchLines("F6 log search '見積'", [&] {
         return listRows(cn, QStringLiteral("SELECT * FROM ログ WHERE (登録日 & 記録者 & Rログ) Like '%見積%' "
                                            "ORDER BY 登録日 ,ログID"),
                         {QStringLiteral("ログ更新ID"), QStringLiteral("登録日"), QStringLiteral("記録者"),
                          QStringLiteral("Rログ"), QStringLiteral("更新日時")},
                         pageRows);
-    }, &a);
-    builtin = bestOf(runs, [&] {
+    }, [&] {
         return raw.keysThenPage("SELECT rowid FROM ログ WHERE (ifnull(登録日,'') || ifnull(記録者,'') || "
                                 "ifnull(Rログ,'')) LIKE '%見積%' ORDER BY +登録日, ログID",
                                 "SELECT ログ更新ID, 登録日, 記録者, Rログ, 更新日時 FROM ログ WHERE rowid = ?1", pageRows);
-    }, &b);
-    line("F6 log search '見積'", ours, builtin, a, b);
+    });
 
     // The log list of one subject (what an arrow key in the subject list re-reads).
     ours = bestOf(runs, [&] {

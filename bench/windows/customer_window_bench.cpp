@@ -80,9 +80,22 @@ int main(int argc, char** argv) {
     ok &= report("whole customer list shown", t.elapsed(), 1000);
 
     k.optKokya[1]->setChecked(true);
-    t.restart();
-    for (int p = 2; p <= 101; ++p) k.HScroll1->setValue(p * 50);
-    ok &= report("page turn (mean of 100)", t.elapsed() / 100.0, 20);
+    {
+        // One page a call, through the pages that exist (from the last back to the first).
+        const int lo = k.HScroll1->min(), hi = k.HScroll1->max();
+        int page = k.HScroll1->value(), turns = 0;
+        QElapsedTimer pt;
+        pt.start();
+        for (int i = 0; i < 100 && hi > lo; ++i) {
+            page = page < hi ? page + 1 : lo;
+            k.HScroll1->setValue(page);
+            ++turns;
+        }
+        if (turns)
+            ok &= report("page turn (mean of 100, one page each)", static_cast<double>(pt.nsecsElapsed()) / 1e6 / turns, 20);
+        else
+            std::printf("page turn: the list has one page only\n");
+    }
 
     k.ListView2->item(1).setSelected();
     t.restart();

@@ -12,6 +12,7 @@
 #include "platform/db/script.h"
 #include "platform/db/value.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/desktop.h"
 
 // The schema files are compiled into the library (resources/schema/schema.qrc).
 static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
@@ -24,6 +25,8 @@ const QString kVersionSql = QStringLiteral("SELECT * FROM バージョン情報 
 const QString kVersionColumn = QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
 const QString kOldVersion = QStringLiteral("3.0.0");
 const QString kNewVersion = QStringLiteral("3.1.1");
+
+std::vector<const SchemaIndex*> missingIndexes(db::Connection& cn, Side side);
 
 std::vector<SchemaIndex> readSchemaIndexes(Side side) {
     initSchemaResource();
@@ -117,23 +120,120 @@ const std::vector<SchemaIndex>& schemaIndexes(Side side) {
 }
 
 int ensureIndexes(db::Connection& cn, Side side) {
+    const std::vector<const SchemaIndex*> missing = missingIndexes(cn, side);
+    if (missing.empty()) return 0;
+    db::Transaction trans(cn);
+    for (const SchemaIndex* ix : missing) cn.execute(ix->statement);
+    trans.commit();
+    return static_cast<int>(missing.size());
+}
+
+namespace {
+
+db::SearchTextDef own(const QString& table, const QString& columns) {
+    db::SearchTextDef d{table, {}};
+    for (const QString& c : columns.split(QStringLiteral(" & "))) d.parts.push_back({c.trimmed(), {}, {}, {}});
+    return d;
+}
+
+std::vector<db::SearchTextDef> makeSearchTextDefs(Side side) {
+    if (side == Side::Customer) {
+        db::SearchTextDef subject = own(QStringLiteral("件名"), QStringLiteral("登録日 & 件名 & 備考 & 判定"));
+        // The subject search joins the customer's name after the date.
+        subject.parts.insert(subject.parts.begin() + 1,
+                             {QStringLiteral("表示名"), QStringLiteral("ユーザー"),
+                              {QStringLiteral("ユーザーID"), QStringLiteral("件名識別ID")},
+                              {QStringLiteral("ユーザーID"), QStringLiteral("ユーザー識別ID")}});
+        return {own(QStringLiteral("ユーザー"),
+                    QStringLiteral("表示名フリガナ & 表示名 & ユーザー名フリガナ & ユーザー名 & 自宅TEL & 自宅FAX & "
+                                   "自宅住所 & 会社名フリガナ & 会社名 & 部署 & 会社TEL & 会社FAX & 会社住所 & "
+                                   "E-MAIL & URL & 備考")),
+                subject,
+                own(QStringLiteral("ログ"), QStringLiteral("登録日 & 記録者 & Rログ")),
+                own(QStringLiteral("納品リスト"),
+                    QStringLiteral("納入日 & メーカー & 品名 & 型番 & シリアル & 定価 & 売値 & 仕切 & 備考"))};
+    }
+    return {own(QStringLiteral("修理"),
+                QStringLiteral("状況 & 区分 & 受付日 & 完了日 & お客様名 & 自宅TEL & 自宅住所 & 会社名 & 会社TEL & "
+                               "会社住所 & メーカー名 & 品名 & 型番 & シリアル & 付属品 & 故障内容 & 受付者 & 担当者 & "
+                               "受付番号 & 有無償 & 処置内容 & 仕切 & 売値 & 入金 & 備考")),
+            own(QStringLiteral("修理ログ"), QStringLiteral("記録日 & 記録者 & ログ")),
+            own(QStringLiteral("修理詳細"), QStringLiteral("名称 & 部番 & 部品定価 & 部品売値 & 部品仕切"))};
+}
+
+bool tablesThere(db::Connection& cn, const db::SearchTextDef& d) {
+    if (!tableExists(cn, d.table) || !db::searchTextPossible(cn, d)) return false;
+    for (const db::SearchTextPart& p : d.parts) {
+        const QString t = p.from.isEmpty() ? d.table : p.from;
+        if (!columnExists(cn, t, p.column)) return false;
+        for (const QString& k : p.keys)
+            if (!columnExists(cn, d.table, k)) return false;
+        for (const QString& k : p.fromKeys)
+            if (!columnExists(cn, p.from, k)) return false;
+    }
+    return true;
+}
+
+std::vector<const db::SearchTextDef*> missingSearchTexts(db::Connection& cn, Side side) {
+    std::vector<const db::SearchTextDef*> out;
+    for (const db::SearchTextDef& d : searchTextDefs(side))
+        if (tablesThere(cn, d) && !db::hasSearchText(cn, d)) out.push_back(&d);
+    return out;
+}
+
+std::vector<const SchemaIndex*> missingIndexes(db::Connection& cn, Side side) {
     QSet<QString> present;
     for (const QString& name : cn.indexNames()) present.insert(db::fold(name));
     std::vector<const SchemaIndex*> missing;
-    for (const SchemaIndex& ix : schemaIndexes(side))
-        if (!present.contains(db::fold(ix.name))) missing.push_back(&ix);
-    if (missing.empty()) return 0;
-    int made = 0;
-    db::Transaction trans(cn);
-    for (const SchemaIndex* ix : missing) {
-        bool there = tableExists(cn, ix->table);
-        for (const QString& c : ix->columns) there = there && columnExists(cn, ix->table, c);
-        if (!there) continue;
-        cn.execute(ix->statement);
-        ++made;
+    for (const SchemaIndex& ix : schemaIndexes(side)) {
+        if (present.contains(db::fold(ix.name))) continue;
+        bool there = tableExists(cn, ix.table);
+        for (const QString& c : ix.columns) there = there && columnExists(cn, ix.table, c);
+        if (there) missing.push_back(&ix);
     }
+    return missing;
+}
+
+}  // namespace
+
+const std::vector<db::SearchTextDef>& searchTextDefs(Side side) {
+    static const std::vector<db::SearchTextDef> customer = makeSearchTextDefs(Side::Customer);
+    static const std::vector<db::SearchTextDef> repair = makeSearchTextDefs(Side::Repair);
+    return side == Side::Customer ? customer : repair;
+}
+
+int ensureSearchTexts(db::Connection& cn, Side side) {
+    const std::vector<const db::SearchTextDef*> missing = missingSearchTexts(cn, side);
+    if (missing.empty()) return 0;
+    db::Transaction trans(cn);
+    for (const db::SearchTextDef* d : missing) db::makeSearchText(cn, *d);
     trans.commit();
-    return made;
+    return static_cast<int>(missing.size());
+}
+
+void prepareForSpeed(db::Connection& cn, Side side) {
+    try {
+        const std::vector<const SchemaIndex*> indexes = missingIndexes(cn, side);
+        const std::vector<const db::SearchTextDef*> texts = missingSearchTexts(cn, side);
+        if (indexes.empty() && texts.empty()) return;
+        // About a second's work for this many rows to index or fold.
+        constexpr long long kRowsForAWhile = 150000;
+        long long rows = 0;
+        for (const SchemaIndex* ix : indexes) rows += db::searchTextRows(cn, {ix->table, {}});
+        for (const db::SearchTextDef* d : texts) rows += db::searchTextRows(cn, *d);
+        auto work = [&cn, side] {
+            db::Transaction trans(cn);
+            ensureIndexes(cn, side);
+            ensureSearchTexts(cn, side);
+            trans.commit();
+        };
+        if (rows < kRowsForAWhile)
+            work();
+        else
+            ui::runLongWork(ui::programTitle(), QStringLiteral("データファイルを準備しています。しばらくお待ちください…"), work);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
 }
 
 QString readVersion(db::Connection& cn) {
@@ -160,12 +260,8 @@ bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
         return true;
     }
     if (version == kNewVersion) {
-        // Only a speed matter: the lists work without them, so the open goes on.
-        try {
-            ensureIndexes(cn, sideDef.side);
-        } catch (const std::exception& e) {
-            reportError(e);
-        }
+        // Only a speed matter: the lists and searches work without them, so the open goes on.
+        prepareForSpeed(cn, sideDef.side);
         return true;
     }
     if (version != kOldVersion) return true;
@@ -173,13 +269,14 @@ bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
         db::Transaction trans(cn);
         upgrade311(cn, sideDef);
         trans.commit();
-        return true;
     } catch (const std::exception& e) {
         message(QStringLiteral("データファイルを新しい形式に更新できませんでした。") + QStringLiteral("\r\n") +
                     errorDescription(e),
                 16);
         return false;
     }
+    prepareForSpeed(cn, sideDef.side);
+    return true;
 }
 
 }  // namespace common

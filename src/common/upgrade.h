@@ -6,6 +6,7 @@
 
 #include "common/sides.h"
 #include "platform/db/connection.h"
+#include "platform/db/searchtext.h"
 
 namespace common {
 
@@ -50,5 +51,18 @@ const std::vector<SchemaIndex>& schemaIndexes(Side side);
 // writes nothing when none is missing; else creates them in one transaction (or
 // inside the caller's). Throws on failure. Returns how many it created.
 int ensureIndexes(db::Connection& cn, Side side);
+
+// The search texts of the side (db/searchtext.h): the columns each F6 search of
+// a table joins and matches, in the same order as the search joins them.
+const std::vector<db::SearchTextDef>& searchTextDefs(Side side);
+// Makes the side's search texts the file lacks (or holds under another
+// definition), each only when its tables are there. Inside the caller's
+// transaction, else in one of its own. Throws on failure; returns how many it made.
+int ensureSearchTexts(db::Connection& cn, Side side);
+
+// What ensureIndexes and ensureSearchTexts do on an open, with a progress window
+// when the file is large enough for it to take a while (a file made before them);
+// a failure is reported and the open goes on (the lists and searches work without).
+void prepareForSpeed(db::Connection& cn, Side side);
 
 }  // namespace common

@@ -58,6 +58,14 @@ int schemaCookie(db::Connection& cn) {
     return v;
 }
 
+long long rawCount(db::Connection& cn, const QString& table) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(cn.handle(), ("SELECT count(*) FROM \"" + table + "\"").toUtf8().constData(), -1, &st, nullptr);
+    const long long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+}
+
 QString settingsStamp(db::Connection& cn) {
     return common::stampText(sidetest::cell(cn, common::settingsRowSql(), QStringLiteral("更新日時")));
 }
@@ -197,10 +205,16 @@ private Q_SLOTS:
         }
         QCOMPARE(indexesOf(f.cn), before);
 
+        for (const db::SearchTextDef& d : common::searchTextDefs(side)) QVERIFY(!db::hasSearchText(f.cn, d));
         QVERIFY(common::checkVersion(f.cn, common::sideSpec(side)));
         QVERIFY(ui::testing::messages().empty());
         QCOMPARE(version(f.cn), QStringLiteral("3.1.1"));
         QCOMPARE(indexesOf(f.cn), expected);
+        // And the search texts of every F6 search of the side, one for each row.
+        for (const db::SearchTextDef& d : common::searchTextDefs(side)) {
+            QVERIFY2(db::hasSearchText(f.cn, d), qPrintable(d.table));
+            QCOMPARE(rawCount(f.cn, "__varlo_search_" + d.table), rawCount(f.cn, d.table));
+        }
 
         const int cookie = schemaCookie(f.cn);
         f.cn.close();

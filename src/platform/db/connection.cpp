@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/db/files.h"
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchtext.h"
 
 namespace db {
 namespace {
@@ -185,11 +187,43 @@ void Connection::Impl::loadSchema() const {
     if (schemaLoaded) return;
     tableByFolded.clear();
     tableInfo.clear();
+    searchTexts.clear();
+    bool searchCatalogue = false;
     Statement st(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
     while (st.step()) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (name == QLatin1String("__varlo_search")) searchCatalogue = true;
         if (isHiddenTable(name)) continue;
         tableByFolded.insert(fold(name), name);
+    }
+    if (searchCatalogue) {
+        // A search text counts only with its table and every one of its triggers (they
+        // go with their table when it is dropped; one made again has rows the texts
+        // do not describe).
+        Statement s(db,
+                    "SELECT c.tbl, c.def, (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                    "substr(name, 1, length(c.tbl) + 16) = '__varlo_search_' || c.tbl || '$') FROM __varlo_search AS c "
+                    "WHERE EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '__varlo_search_' || c.tbl)");
+        while (s.step()) {
+            const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            const QString def = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+            const long long triggers = sqlite3_column_int64(s.get(), 2);
+            std::vector<SearchColumn> cols;
+            long long others = 0;
+            for (const QString& line : def.split(QLatin1Char('\n'))) {
+                const QStringList f = line.split(QLatin1Char('\t'));
+                if (f.size() != 4) {
+                    cols.clear();
+                    break;
+                }
+                const bool other = !f[1].isEmpty();
+                others += other ? 1 : 0;
+                cols.push_back({other ? f[1] : table, f[0], other,
+                                other ? f[2].split(QLatin1Char(',')) : QStringList(),
+                                other ? f[3].split(QLatin1Char(',')) : QStringList()});
+            }
+            if (!cols.empty() && triggers == searchTextTriggers(others)) searchTexts.insert(table, std::move(cols));
+        }
     }
     schemaLoaded = true;
 }
@@ -278,8 +312,29 @@ bool Connection::Impl::isDateColumn(const QString& tableName, const QString& col
     return it != ti->byFolded.constEnd() && ti->kinds[static_cast<size_t>(*it)] == coltypes::Kind::DateTime;
 }
 
+namespace {
+std::atomic<bool> searchTextsUsed{true};
+std::atomic<int> searchTextsGeneration{0};
+}  // namespace
+
+void internal::setSearchTextsUsed(bool used) {
+    searchTextsUsed = used;
+    ++searchTextsGeneration;
+}
+
+const std::vector<Connection::Impl::SearchColumn>* Connection::Impl::searchText(const QString& tableName) const {
+    if (!searchTextsUsed) return nullptr;
+    loadSchema();
+    const auto it = searchTexts.constFind(tableName);
+    return it == searchTexts.constEnd() ? nullptr : &*it;
+}
+
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {
     checkSchemaVersion();
+    if (translationsSearchGeneration != searchTextsGeneration) {
+        translations.clear();
+        translationsSearchGeneration = searchTextsGeneration;
+    }
     if (auto it = translations.constFind(jetSql); it != translations.constEnd()) return *it;
     auto tr = std::make_shared<const jet::Translation>(jet::translate(jetSql, *this));
     if (!tr->changesSchema) translations.insert(jetSql, tr);

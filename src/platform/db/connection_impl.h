@@ -52,10 +52,12 @@ struct Connection::Impl : jet::SchemaLookup {
     int transDepth = 0;
 
     QHash<QString, std::shared_ptr<const jet::Translation>> translations;
+    int translationsSearchGeneration = 0;  // see setSearchTextsUsed
     mutable bool schemaLoaded = false;
     mutable QHash<QString, QString> tableByFolded;       // folded -> schema name
     mutable QHash<QString, std::shared_ptr<TableInfo>> tableInfo;  // schema name -> columns
     mutable long long schemaVersion = -1;
+    mutable QHash<QString, std::vector<SearchColumn>> searchTexts;  // schema table name -> columns
 
     // SchemaLookup
     std::optional<QString> table(const QString& anySpelling) const override;
@@ -64,6 +66,7 @@ struct Connection::Impl : jet::SchemaLookup {
     bool isTextColumn(const QString& table, const QString& column) const override;
     bool isIndexed(const QString& table, const QString& column) const override;
     bool isDateColumn(const QString& table, const QString& column) const override;
+    const std::vector<SearchColumn>* searchText(const QString& table) const override;
 
     const TableInfo* info(const QString& schemaName) const;
     void loadSchema() const;

@@ -35,6 +35,11 @@ bool foldsOnlyFromItself(char32_t c);
 // folded text came from characters next to each other.
 bool foldKeepsEveryCharacter();
 
+// Whether translations read the tables' search texts (searchtext.h); on by
+// default. Off, every Like joins and folds its columns (tests and benchmarks
+// compare the two).
+void setSearchTextsUsed(bool used);
+
 // The prefix of messages raised by jet_like for a malformed pattern.
 inline constexpr const char* kLikePatternError = "jet_like: malformed pattern";
 

@@ -25,7 +25,13 @@
 //               the schema's own spelling in double quotes; unqualified columns get
 //               their table, an ambiguous or unknown name is an error.
 //   &           jet_concat(a, b, ...), chains flattened.
-//   Like        jet_like(value, pattern) (1, 0 or Null).
+//   Like        jet_like(value, pattern) (1, 0 or Null). In the scan a search
+//               sorts itself (Translation::scanSql), a Like on exactly the columns of
+//               a table's search text joined with & reads the stored text: the texts
+//               are read first ("__search" CROSS JOIN the sources, with a condition
+//               on the texts alone that turns rows away before they are joined),
+//               coalesce(jet_search_like(text, pattern), jet_like(jet_concat(columns),
+//               pattern)) where a row has no text.
 //   #date#      'yyyy-mm-dd hh:nn:ss', the form date/time columns store.
 //   Between     bounds in either order: ((x BETWEEN a AND b) OR (x BETWEEN b AND a));
 //               two constant bounds are put in order instead.
@@ -882,6 +888,7 @@ public:
                 fail(ErrorKind::Syntax, QStringLiteral("Like のパターン文字列が正しくありません。"
                                                        "[ と ] の対応を確認してください。"));
             if (e.neg) out += QLatin1String("NOT ");
+            if (searchTextLike(out, e, sc)) return;
             out += QLatin1String("jet_like(");
             emit(out, *e.kids[0], sc);
             out += QLatin1String(", ");
@@ -903,6 +910,131 @@ public:
             out += QLatin1Char(')');
             return;
         }
+    }
+
+    // The source whose search text a Like is on: its value is exactly the text's
+    // columns joined with &, and the query joins every other table the text takes
+    // a column from on the text's keys (in an ON or in the WHERE, ANDed). -1 if none.
+    int searchTextOwner(Expr& e, const Scope& sc) const {
+        if (e.k != EK::Like) return -1;
+        Expr& v = *e.kids[0];
+        if (!(v.k == EK::Concat || (v.k == EK::Paren && v.kids[0]->k == EK::Concat))) return -1;
+        std::vector<Expr*> parts;
+        flattenConcat(v, parts);
+        for (Expr* p : parts) {
+            if (p->k != EK::Col) return -1;
+            resolve(*p, sc);
+            if (p->src < 0) return -1;
+        }
+        for (Expr* owner : parts) {
+            const int s = owner->src;
+            const auto* def = schema_.searchText(sc.srcs[s].table);
+            if (!def || def->size() != parts.size()) continue;
+            bool same = true;
+            for (size_t i = 0; same && i < parts.size(); ++i) {
+                const auto& d = (*def)[i];
+                same = parts[i]->col == d.column &&
+                       (d.other ? sc.srcs[parts[i]->src].table == d.table &&
+                                      joinedOn(sc, s, parts[i]->src, d.keys, d.fromKeys)
+                                : parts[i]->src == s);
+            }
+            if (same) return s;
+        }
+        return -1;
+    }
+
+    // Whether the query's ON conditions or WHERE hold, ANDed, a = b for each pair of
+    // keys of source `a` and fromKeys of source `b`.
+    bool joinedOn(const Scope& sc, int a, int b, const QStringList& keys, const QStringList& fromKeys) const {
+        if (!sc.core || keys.isEmpty() || keys.size() != fromKeys.size()) return false;
+        std::vector<const Expr*> terms;
+        const auto ands = [&](auto& self, const Expr* x) -> void {
+            while (x->k == EK::Paren) x = x->kids[0].get();
+            if (x->k == EK::Bin && x->a == QLatin1String("AND")) {
+                self(self, x->kids[0].get());
+                self(self, x->kids[1].get());
+            } else {
+                terms.push_back(x);
+            }
+        };
+        const auto ons = [&](auto& self, const FromNode& n) -> void {
+            if (!n.join) return;
+            ands(ands, n.on.get());
+            self(self, *n.l);
+            self(self, *n.r);
+        };
+        for (const auto& n : sc.core->from) ons(ons, *n);
+        if (sc.core->where) ands(ands, sc.core->where.get());
+        const auto col = [&](const Expr* x, int src, const QString& name) {
+            while (x->k == EK::Paren) x = x->kids[0].get();
+            if (x->k != EK::Col) return false;
+            resolve(*const_cast<Expr*>(x), sc);
+            return x->src == src && x->col == name;
+        };
+        for (int k = 0; k < keys.size(); ++k) {
+            bool found = false;
+            for (const Expr* t : terms) {
+                if (t->k != EK::Bin || t->a != QLatin1String("=")) continue;
+                const Expr* l = t->kids[0].get();
+                const Expr* r = t->kids[1].get();
+                found = (col(l, a, keys[k]) && col(r, b, fromKeys[k])) || (col(r, a, keys[k]) && col(l, b, fromKeys[k]));
+                if (found) break;
+            }
+            if (!found) return false;
+        }
+        return true;
+    }
+
+    // The stored search text of the source the statement reads it for (see query).
+    void searchTextOf(QString& out) const { out += QLatin1String("\"__search\".t"); }
+
+    // A Like on a search text: the stored text, and the columns where there is none.
+    bool searchTextLike(QString& out, Expr& e, const Scope& sc) const {
+        if (searchSrc_ < 0 || searchTextOwner(e, sc) != searchSrc_) return false;
+        out += QLatin1String("coalesce(jet_search_like(");
+        searchTextOf(out);
+        out += QLatin1String(", ");
+        emit(out, *e.kids[1], sc);
+        out += QLatin1String("), jet_like(");
+        emit(out, *e.kids[0], sc);
+        out += QLatin1String(", ");
+        emit(out, *e.kids[1], sc);
+        out += QLatin1String("))");
+        return true;
+    }
+
+    // The first source a Like of the condition finds by its search text, or -1.
+    int searchTextSource(Expr& e, const Scope& sc) const {
+        if (e.k == EK::Like) return searchTextOwner(e, sc);
+        for (auto& k : e.kids)
+            if (const int s = searchTextSource(*k, sc); s >= 0) return s;
+        return -1;
+    }
+
+    // What the stored texts of source s alone say of a condition: true for every row
+    // it may hold for ("1" when they say nothing), so that the rows it turns away
+    // need not be joined or read. Like is true where the text may match (is not 0),
+    // Not Like where it may not; And and Or of such; anything else may be true.
+    QString searchPrefilter(Expr& e, const Scope& sc, int s) const {
+        Expr* x = &e;
+        while (x->k == EK::Paren) x = x->kids[0].get();
+        if (x->k == EK::Like) {
+            if (searchTextOwner(*x, sc) != s) return QStringLiteral("1");
+            QString f = QStringLiteral("(jet_search_like(");
+            searchTextOf(f);
+            f += QLatin1String(", ");
+            emit(f, *x->kids[1], sc);
+            f += x->neg ? QLatin1String(") IS NOT 1)") : QLatin1String(") IS NOT 0)");
+            return f;
+        }
+        if (x->k == EK::Bin && (x->a == QLatin1String("AND") || x->a == QLatin1String("OR"))) {
+            const QString a = searchPrefilter(*x->kids[0], sc, s), b = searchPrefilter(*x->kids[1], sc, s);
+            const bool both = x->a == QLatin1String("AND");
+            if (a == QLatin1String("1")) return both ? b : a;
+            if (b == QLatin1String("1")) return both ? a : b;
+            return QLatin1Char('(') + a + (both ? QLatin1String(" AND ") : QLatin1String(" OR ")) + b + QLatin1Char(')');
+        }
+        return QStringLiteral("1");
     }
 
     void between(QString& out, Expr& e, const Scope& sc) const {
@@ -1200,15 +1332,35 @@ public:
                               : sortAfter                 ? 0
                                                           : narrowingSource(*q.cores[0].where, first, &narrowing);
             if (sortAfter || split >= 0) {
+                // A filter on a search text reads the texts first and joins only the rows
+                // they leave; a split then splits the texts.
+                const int searched = sortAfter && inner ? searchTextSource(*q.cores[0].where, first) : -1;
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
-                from(r.scanSql, q.cores[0], first);
-                r.scanSql += QLatin1String(" WHERE (");
+                if (searched >= 0) {
+                    searchSrc_ = searched;
+                    r.scanSql += QLatin1String(" FROM ");
+                    quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
+                    r.scanSql += QLatin1String(" AS \"__search\" CROSS JOIN");
+                    QString rest;
+                    from(rest, q.cores[0], first);
+                    r.scanSql += rest.mid(5);  // after " FROM"
+                    r.scanSql += QLatin1String(" WHERE \"__search\".id = ") + r.keyRefs[searched] +
+                                 QLatin1String(" AND ") + searchPrefilter(*q.cores[0].where, first, searched) +
+                                 QLatin1String(" AND (");
+                } else {
+                    from(r.scanSql, q.cores[0], first);
+                    r.scanSql += QLatin1String(" WHERE (");
+                }
                 emit(r.scanSql, *q.cores[0].where, first);
+                searchSrc_ = -1;
                 r.scanSql += QLatin1Char(')');
                 r.orderTerms = std::move(terms);
                 r.scanSorts = sortAfter;
-                if (split >= 0) {
+                if (searched >= 0) {
+                    r.scanSplit = QStringLiteral("\"__search\".id");
+                    quoteInto(r.scanSplitTable, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
+                } else if (split >= 0) {
                     r.scanSplit = r.keyRefs[split];
                     const Source& src = first.srcs[static_cast<size_t>(split)];
                     quoteInto(r.scanSplitTable, src.table);
@@ -1266,6 +1418,8 @@ public:
     }
 
     const SchemaLookup& schema_;
+    // The source whose search text the statement being emitted joins as "__search" (see query).
+    mutable int searchSrc_ = -1;
 };
 
 // ---------------------------------------------------------------- statements

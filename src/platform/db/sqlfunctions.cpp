@@ -12,6 +12,7 @@ SQLITE_EXTENSION_INIT3
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "platform/db/fold.h"
@@ -94,6 +95,10 @@ struct LikePattern {
     // "%見積%"): a text without them as bytes cannot match, and most texts are
     // turned away by that byte search without being folded.
     std::vector<std::string> needles;
+    // Every run of the pattern's letters: in a text stored folded each run stands
+    // as it is, whatever it folded from.
+    std::vector<std::string> foldedNeedles;
+    bool justContains = false;       // "%run%": the run found is the match
     std::vector<char32_t> text;      // the folded value, reused row after row
 
     // Returns false for a malformed pattern.
@@ -150,6 +155,21 @@ struct LikePattern {
     }
 
     void findNeedles() {
+        {
+            std::string run;
+            for (const Tok& t : toks) {
+                if (t.kind == Lit) {
+                    appendUtf8(run, t.c);
+                } else if (!run.empty()) {
+                    foldedNeedles.push_back(run);
+                    run.clear();
+                }
+            }
+            if (!run.empty()) foldedNeedles.push_back(run);
+            justContains = toks.size() >= 3 && toks.front().kind == Any && toks.back().kind == Any &&
+                           foldedNeedles.size() == 1;
+            for (size_t i = 1; justContains && i + 1 < toks.size(); ++i) justContains = toks[i].kind == Lit;
+        }
         const bool runsHold = foldKeepsEveryCharacter();
         std::string run;
         auto flush = [&] {
@@ -212,6 +232,20 @@ struct LikePattern {
         for (const std::string& n : needles)
             if (!memmem(value.data(), value.size(), n.data(), n.size())) return false;
         foldCodePoints(value, text);
+        return matchText();
+    }
+
+    // The same on a text already folded (a search text, see jet_search_text).
+    bool matchFolded(std::string_view folded) {
+        if (anyOnly) return true;
+        for (const std::string& n : foldedNeedles)
+            if (!memmem(folded.data(), folded.size(), n.data(), n.size())) return false;
+        if (justContains) return true;
+        decodeAll(folded, text);
+        return matchText();
+    }
+
+    bool matchText() const {
         const size_t n = text.size(), m = toks.size();
         size_t s = 0, p = 0;
         size_t starP = SIZE_MAX, starS = 0;
@@ -236,6 +270,27 @@ struct LikePattern {
 
 void deletePattern(void* p) { delete static_cast<LikePattern*>(p); }
 
+// The compiled pattern of argument `at`, kept with the statement; null when the
+// pattern is malformed (the error is set). `fresh`: the caller hands it to
+// SQLite with setPattern after its last use.
+LikePattern* patternOf(sqlite3_context* ctx, sqlite3_value** argv, int at, bool& fresh) {
+    fresh = false;
+    if (auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, at))) return pattern;
+    const char* pt = reinterpret_cast<const char*>(sqlite3_value_text(argv[at]));
+    const int pn = sqlite3_value_bytes(argv[at]);
+    auto* pattern = new LikePattern;
+    if (!pattern->compile(std::string_view(pt ? pt : "", static_cast<size_t>(pn)))) {
+        delete pattern;
+        std::string msg = kLikePatternError;
+        msg += ": ";
+        msg.append(pt ? pt : "", static_cast<size_t>(pn));
+        sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
+        return nullptr;
+    }
+    fresh = true;
+    return pattern;
+}
+
 void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -243,22 +298,9 @@ void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     // The pattern is compiled (and a malformed one refused) even when the value
     // is Null: a column of Nulls must not hide a bad pattern.
-    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
     bool fresh = false;
-    if (!pattern) {
-        const char* pt = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-        const int pn = sqlite3_value_bytes(argv[1]);
-        pattern = new LikePattern;
-        if (!pattern->compile(std::string_view(pt ? pt : "", static_cast<size_t>(pn)))) {
-            delete pattern;
-            std::string msg = kLikePatternError;
-            msg += ": ";
-            msg.append(pt ? pt : "", static_cast<size_t>(pn));
-            sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
-            return;
-        }
-        fresh = true;
-    }
+    LikePattern* pattern = patternOf(ctx, argv, 1, fresh);
+    if (!pattern) return;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
     } else {
@@ -268,6 +310,69 @@ void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_int(ctx, ok ? 1 : 0);
     }
     if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);  // may free it at once: used last
+}
+
+// ---- search texts ----------------------------------------------------------------
+
+// A value as & joins it: numbers as their text, Null as nothing. False for Null.
+bool appendJoined(std::string& buf, sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER: {
+        char tmp[24];
+        const auto r = std::to_chars(tmp, tmp + sizeof tmp, sqlite3_value_int64(v));
+        buf.append(tmp, r.ptr);
+        return true;
+    }
+    case SQLITE_FLOAT: {
+        char tmp[40];
+        const int n = std::snprintf(tmp, sizeof tmp, "%.15G", sqlite3_value_double(v));
+        buf.append(tmp, static_cast<size_t>(n));
+        return true;
+    }
+    default: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        if (t) buf.append(t, static_cast<size_t>(n));
+        return true;
+    }
+    }
+}
+
+// jet_search_text(v1, ..., vn): what a row's search text stores, the fold of
+// v1 & ... & vn. Null when every value is Null (so is the & of them).
+void jetSearchText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    static thread_local std::string joined, out;
+    static thread_local std::vector<char32_t> folded;
+    joined.clear();
+    out.clear();
+    bool any = false;
+    for (int i = 0; i < argc; ++i) any = appendJoined(joined, argv[i]) || any;
+    if (!any) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    foldCodePoints(joined, folded);
+    for (char32_t c : folded) appendUtf8(out, c);
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+// jet_search_like(text, pattern): Like on a stored search text, 1 or 0 as Like
+// gives on the columns it was made of; Null when there is no text (the caller
+// then joins and folds the columns as & and Like do).
+void jetSearchLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char* st = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string_view text(st ? st : "", static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+    bool fresh = false;
+    LikePattern* pattern = patternOf(ctx, argv, 1, fresh);
+    if (!pattern) return;
+    sqlite3_result_int(ctx, pattern->matchFolded(text) ? 1 : 0);
+    if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
 }
 
 // ---- text written to a date/time column ---------------------------------------
@@ -353,33 +458,7 @@ void jetConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     static thread_local std::string buf;
     buf.clear();
     bool any = false;
-    for (int i = 0; i < argc; ++i) {
-        switch (sqlite3_value_type(argv[i])) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER: {
-            char tmp[24];
-            const auto r = std::to_chars(tmp, tmp + sizeof tmp, sqlite3_value_int64(argv[i]));
-            buf.append(tmp, r.ptr);
-            any = true;
-            break;
-        }
-        case SQLITE_FLOAT: {
-            char tmp[40];
-            const int n = std::snprintf(tmp, sizeof tmp, "%.15G", sqlite3_value_double(argv[i]));
-            buf.append(tmp, static_cast<size_t>(n));
-            any = true;
-            break;
-        }
-        default: {
-            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
-            const int n = sqlite3_value_bytes(argv[i]);
-            if (t) buf.append(t, static_cast<size_t>(n));
-            any = true;
-            break;
-        }
-        }
-    }
+    for (int i = 0; i < argc; ++i) any = appendJoined(buf, argv[i]) || any;
     if (!any) {
         sqlite3_result_null(ctx);
         return;
@@ -394,6 +473,8 @@ void registerJetFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "jet_like", 2, flags, nullptr, jetLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_concat", -1, flags, nullptr, jetConcat, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_search_text", -1, flags, nullptr, jetSearchText, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_search_like", 2, flags, nullptr, jetSearchLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_datetime", 1, flags, nullptr, jetDateTime, nullptr, nullptr, nullptr);
 }
 

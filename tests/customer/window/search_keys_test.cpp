@@ -4,6 +4,8 @@
 #include "customer/records/upkyotei.h"
 #include "customer/window/finding_fixture.h"
 #include "customer/window/ksearch.h"
+#include "platform/db/connection_impl.h"
+#include "platform/db/jetsql.h"
 #include "platform/ui/keys.h"
 #include "support/testmain.h"
 #include "support/windowtables.h"
@@ -99,6 +101,16 @@ private Q_SLOTS:
         if (area <= 3) QVERIFY(!Module2::KyakuCustomOn);
         if (area == 4) QVERIFY(!Module2::KenCustomOn);
         QCOMPARE(Module2::RogSearchOn, area == 5);
+        // The customer, subject and log searches read the rows' folded search texts.
+        if (area == 1 || area == 4 || area == 5) {
+            using namespace Module2;
+            const QString sql = area == 1 ? KyakuSqlSelect + KyakuSqlWhere + KyakuSqlOrder + KyakuSqlOrder2
+                                : area == 4 ? KenSqlSelect + KenSqlWhere + KenSqlJoin + KenSqlHantei + KenSqlOrder + KenSqlOrder2
+                                            : RogSqlSelect + RogSqlWhere + RogSqlOrder + RogSqlOrder2;
+            QVERIFY2(QString::fromStdString(db::jet::translate(sql, *KyakuCn->impl()).scanSql)
+                         .contains(QStringLiteral("jet_search_like(\"__search\".t")),
+                     qPrintable(sql));
+        }
         // A later re-list (after an edit, say) repeats the search, each row once.
         if (area <= 3) {
             Module2::KyakuListClose(), Module2::KyakuListQuery(), Module2::KyakuListHyouzi();

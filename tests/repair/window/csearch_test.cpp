@@ -1,5 +1,7 @@
 // The repair search dialog, driven from the window's F6 as a person does.
 #include "repair/window/care_find_fixture.h"
+#include "platform/db/connection_impl.h"
+#include "platform/db/jetsql.h"
 #include "repair/window/csearch.h"
 #include "support/testmain.h"
 #include "support/windowtables.h"
@@ -90,6 +92,15 @@ private Q_SLOTS:
         QCOMPARE(label->text(), heading);
         QCOMPARE(label->toolTip(), heading);
         QCOMPARE(Module3::CareRogSearchOn, area == 5);
+        // The repair and log searches read the rows' folded search texts.
+        if (area == 1 || area == 5) {
+            using namespace Module3;
+            const QString sql = area == 1 ? CareSqlSelect + CareSqlWhere + CareSqlWhere2 + CareSqlWhere3 + CareSqlOrder + CareSqlOrder2
+                                          : CareRogSqlSelect + CareRogSqlWhere + CareRogSqlOrder + CareRogSqlOrder2;
+            QVERIFY2(QString::fromStdString(db::jet::translate(sql, *CareCn->impl()).scanSql)
+                         .contains(QStringLiteral("jet_search_like(\"__search\".t")),
+                     qPrintable(sql));
+        }
         if (area == 5) {
             // The other lists and the recent mode stay as they were.
             QVERIFY(Module3::CareSpecialOn);

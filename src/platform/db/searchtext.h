@@ -1,0 +1,44 @@
+#pragma once
+// Search texts: the columns a search joins with & and matches with Like, kept
+// folded in a row of their own beside each row of the table, so that a search
+// reads one folded text a row and folds nothing. Triggers write the text with the
+// row (in the same statement), whoever writes it; a query whose Like is on exactly
+// those columns reads the text (jetsql.h), every other query reads the columns.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+struct SearchTextPart {
+    QString column;  // a column of the table, or of `from`
+    // A column of another row (the customer's name on a subject): the one row of
+    // `from` whose fromKeys equal this row's keys; a row with none or several such
+    // rows gets no text (a search reads its columns). Searches use the text only
+    // where they join the two tables on those keys.
+    QString from;
+    QStringList keys, fromKeys;
+};
+
+struct SearchTextDef {
+    QString table;
+    std::vector<SearchTextPart> parts;  // in the order the search joins them
+};
+
+// Whether the file holds the search text as defined, with its triggers.
+bool hasSearchText(Connection& cn, const SearchTextDef& def);
+// The triggers that keep a search text with `others` columns from other tables.
+inline long long searchTextTriggers(long long others) { return 3 + 3 * others; }
+// Whether the table can keep one (its rowid is a column of its own, an
+// AutoNumber key, so that compacting the file keeps it).
+bool searchTextPossible(Connection& cn, const SearchTextDef& def);
+// The rows making it would fill (the table's rows).
+long long searchTextRows(Connection& cn, const SearchTextDef& def);
+// Makes (or makes again) the search text: its table, the triggers that keep it and
+// a text for every row. Inside the caller's transaction, else in one of its own.
+// Throws db::Error (a column missing, a write failing).
+void makeSearchText(Connection& cn, const SearchTextDef& def);
+
+}  // namespace db

@@ -1,0 +1,284 @@
+// Search texts: a Like on the columns a table keeps folded gives the same rows in
+// the same order as joining and folding the columns, whatever the texts, the
+// patterns and the writes since the texts were made.
+#include <QRandomGenerator>
+
+#include "dbfixture.h"
+#include "platform/db/internal.h"
+#include "platform/db/jetsql.h"
+#include "platform/db/keysort.h"
+#include "platform/db/connection_impl.h"
+#include "platform/db/recordset.h"
+#include "platform/db/searchtext.h"
+#include "support/testmain.h"
+
+using dbtest::scalar;
+
+namespace {
+
+const db::SearchTextDef kCustomers{QStringLiteral("顧客"),
+                                   {{QStringLiteral("読み"), {}, {}, {}},
+                                    {QStringLiteral("名前"), {}, {}, {}},
+                                    {QStringLiteral("数"), {}, {}, {}},
+                                    {QStringLiteral("備考"), {}, {}, {}}}};
+const db::SearchTextDef kCases{QStringLiteral("案件"),
+                               {{QStringLiteral("日付"), {}, {}, {}},
+                                {QStringLiteral("名前"), QStringLiteral("顧客"),
+                                 {QStringLiteral("顧客ID"), QStringLiteral("案件識別ID")},
+                                 {QStringLiteral("顧客ID"), QStringLiteral("識別ID")}},
+                                {QStringLiteral("件名"), {}, {}, {}},
+                                {QStringLiteral("判定"), {}, {}, {}}}};
+
+const QString kCustomerText = QStringLiteral("(読み & 名前 & 数 & 備考)");
+const QString kCaseText = QStringLiteral("(案件.日付 & 顧客.名前 & 案件.件名 & 案件.判定)");
+
+// Pieces that fold into each other, expand, combine across the joins, or are
+// Like's own characters.
+const QStringList kPieces = {
+    QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ａ"), QStringLiteral("Ｚ"), QStringLiteral("z"),
+    QStringLiteral("か"), QStringLiteral("カ"), QStringLiteral("ｶ"), QStringLiteral("ﾞ"), QStringLiteral("ｶﾞ"),
+    QStringLiteral("が"), QStringLiteral("ガ"), QString(QChar(0x3099)), QStringLiteral("ゃ"), QStringLiteral("ャ"),
+    QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), QStringLiteral("見"), QStringLiteral("積"), QStringLiteral("1"),
+    QStringLiteral("１"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("["), QStringLiteral("]"),
+    QStringLiteral("-"), QStringLiteral("!"), QStringLiteral("ﬁ"), QStringLiteral("㍻"), QStringLiteral("平成"),
+    QStringLiteral(" "), QStringLiteral("ｰ"), QStringLiteral("Ⅳ"), QStringLiteral("iv"), QStringLiteral("'")};
+
+QString randomText(QRandomGenerator& r, int most) {
+    QString s;
+    const int n = r.bounded(most + 1);
+    for (int i = 0; i < n; ++i) s += kPieces[r.bounded(kPieces.size())];
+    return s;
+}
+
+// A value for SQL: Null now and then, else the text quoted.
+QString literal(QRandomGenerator& r) {
+    if (r.bounded(6) == 0) return QStringLiteral("Null");
+    QString t = randomText(r, 4);
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// What the search dialogs make of a typed text: "%text%", quotes doubled.
+QString typedPattern(QRandomGenerator& r) {
+    QString t = randomText(r, 3);
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+}  // namespace
+
+class SearchTextTest : public QObject {
+    Q_OBJECT
+    dbtest::TempDb* t = nullptr;
+
+    void customerTable() {
+        t->cn.execute(QStringLiteral("CREATE TABLE 顧客 (顧客更新ID COUNTER PRIMARY KEY, 顧客ID LONG, 識別ID LONG, "
+                                     "読み TEXT(255), 名前 TEXT(255), 数 LONG, 備考 MEMO)"));
+    }
+    void schema() {
+        db::Connection& cn = t->cn;
+        customerTable();
+        cn.execute(QStringLiteral("CREATE TABLE 案件 (案件更新ID COUNTER PRIMARY KEY, 案件ID LONG, 顧客ID LONG, "
+                                  "案件識別ID LONG, 日付 TEXT(13), 件名 TEXT(255), 判定 TEXT(10))"));
+    }
+
+    void addCustomer(QRandomGenerator& r) {
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前, 数, 備考) VALUES (%1, %2, %3, %4, %5, %6)")
+                          .arg(r.bounded(1, 12))
+                          .arg(r.bounded(2))
+                          .arg(literal(r), literal(r), r.bounded(4) ? QString::number(r.bounded(100)) : QStringLiteral("Null"),
+                               literal(r)));
+    }
+    void addCase(QRandomGenerator& r, int id) {
+        t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 日付, 件名, 判定) VALUES (%1, %2, %3, %4, %5, %6)")
+                          .arg(id)
+                          .arg(r.bounded(1, 12))
+                          .arg(r.bounded(2))
+                          .arg(literal(r), literal(r), literal(r)));
+    }
+
+    // Some writes of every kind the triggers must follow.
+    void write(QRandomGenerator& r, int& nextCase) {
+        db::Connection& cn = t->cn;
+        for (int i = 0; i < 6; ++i) {
+            switch (r.bounded(8)) {
+            case 0: addCustomer(r); break;
+            case 1: addCase(r, ++nextCase); break;
+            case 2:
+                cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = %1 WHERE 顧客ID = %2").arg(literal(r)).arg(r.bounded(1, 12)));
+                break;
+            case 3:
+                cn.execute(QStringLiteral("UPDATE 顧客 SET 顧客ID = %1 WHERE 顧客ID = %2").arg(r.bounded(1, 12)).arg(r.bounded(1, 12)));
+                break;
+            case 4:
+                cn.execute(QStringLiteral("UPDATE 案件 SET 件名 = %1, 顧客ID = %2 WHERE 案件ID = %3")
+                               .arg(literal(r))
+                               .arg(r.bounded(1, 12))
+                               .arg(r.bounded(1, nextCase + 1)));
+                break;
+            case 5: cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = %1").arg(r.bounded(1, 12))); break;
+            case 6: cn.execute(QStringLiteral("DELETE FROM 案件 WHERE 案件ID = %1").arg(r.bounded(1, nextCase + 1))); break;
+            case 7:
+                cn.execute(QStringLiteral("UPDATE 顧客 SET 備考 = %1, 数 = %2 WHERE 顧客ID = %3")
+                               .arg(literal(r))
+                               .arg(r.bounded(100))
+                               .arg(r.bounded(1, 12)));
+                break;
+            }
+        }
+    }
+
+    // The key column of every row of the query, in order; "error" when it fails.
+    QStringList rows(const QString& sql, const QString& key) {
+        QStringList out;
+        try {
+            db::Recordset rs;
+            rs.open(sql, t->cn);
+            while (!rs.eof()) {
+                out << rs.field(key).toString();
+                rs.moveNext();
+            }
+        } catch (const db::Error&) {
+            out = QStringList{QStringLiteral("error")};
+        }
+        return out;
+    }
+
+    QStringList both(const QString& sql, const QString& key, QStringList* old) {
+        db::internal::setSearchTextsUsed(false);
+        *old = rows(sql, key);
+        db::internal::setSearchTextsUsed(true);
+        return rows(sql, key);
+    }
+
+    bool usesTexts(const QString& sql) {
+        t->cn.impl()->checkSchemaVersion();
+        return QString::fromStdString(db::jet::translate(sql, *t->cn.impl()).scanSql).contains(QStringLiteral("jet_search_like"));
+    }
+
+private Q_SLOTS:
+    void init() {
+        t = new dbtest::TempDb;
+        schema();
+    }
+    void cleanup() {
+        db::internal::setSearchTextsUsed(true);
+        db::internal::setScanParts(0);
+        db::internal::setScanSplitMinimum(50000);
+        delete t;
+    }
+
+    void sameRowsAsFolding_data() {
+        QTest::addColumn<bool>("parts");
+        QTest::newRow("one connection") << false;
+        QTest::newRow("in parts") << true;
+    }
+    void sameRowsAsFolding() {
+        QFETCH(bool, parts);
+        if (parts) {
+            db::internal::setScanSplitMinimum(4);
+            db::internal::setScanParts(3);
+        }
+        QRandomGenerator r(parts ? 4711 : 815);
+        for (int i = 0; i < 40; ++i) addCustomer(r);
+        int nextCase = 0;
+        for (int i = 0; i < 60; ++i) addCase(r, ++nextCase);
+        db::makeSearchText(t->cn, kCustomers);
+        db::makeSearchText(t->cn, kCases);
+        QVERIFY(db::hasSearchText(t->cn, kCustomers));
+        QVERIFY(db::hasSearchText(t->cn, kCases));
+
+        const QString caseFrom = QStringLiteral("SELECT 案件.*, 顧客.名前 FROM 顧客 INNER JOIN 案件 ON "
+                                                "(顧客.識別ID = 案件.案件識別ID) AND (顧客.顧客ID = 案件.顧客ID) WHERE ");
+        int compared = 0, matched = 0;
+        // Each search in parts opens connections of its own: fewer rounds of them.
+        const int rounds = parts ? 3 : 12;
+        for (int round = 0; round < rounds; ++round) {
+            write(r, nextCase);
+            for (int k = 0; k < 25; ++k) {
+                const QString a = typedPattern(r), b = typedPattern(r);
+                const QString word = r.bounded(2) ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+                const QString customerWhere = kCustomerText + QStringLiteral(" Like '") + a + QStringLiteral("'") +
+                                              (r.bounded(2) ? word + kCustomerText + QStringLiteral(" Like '") + b + QStringLiteral("'")
+                                                            : QString());
+                const QString customers = QStringLiteral("SELECT * FROM 顧客 WHERE ") + customerWhere +
+                                          QStringLiteral(" ORDER BY 読み, 顧客更新ID");
+                const QString notLike = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText +
+                                        QStringLiteral(" Not Like '") + a + QStringLiteral("' ORDER BY 名前, 顧客更新ID");
+                const QString cases = caseFrom + kCaseText + QStringLiteral(" Like '") + a + QStringLiteral("'") +
+                                      word + kCaseText + QStringLiteral(" Like '") + b +
+                                      QStringLiteral("' ORDER BY 案件.日付, 案件.案件ID");
+                // The dialogs refuse a text with a "[" left open before they search.
+                if (!db::internal::likePatternValid(a.toStdString()) || !db::internal::likePatternValid(b.toStdString()))
+                    continue;
+                for (const auto& [sql, key] : {std::pair{customers, QStringLiteral("顧客更新ID")},
+                                               std::pair{notLike, QStringLiteral("顧客更新ID")},
+                                               std::pair{cases, QStringLiteral("案件更新ID")}}) {
+                    QVERIFY2(usesTexts(sql), qPrintable(sql));
+                    QStringList old;
+                    const QStringList now = both(sql, key, &old);
+                    QVERIFY2(now == old, qPrintable(sql + QStringLiteral("\nstored: ") + now.join(QLatin1Char(',')) +
+                                                    QStringLiteral("\nfolded: ") + old.join(QLatin1Char(','))));
+                    ++compared;
+                    matched += now.isEmpty() ? 0 : 1;
+                }
+            }
+        }
+        // The random texts and patterns found rows often enough to compare something.
+        QVERIFY(compared > rounds * 50);
+        QVERIFY(matched > compared / 4);
+        QVERIFY(matched < compared);
+    }
+
+    // Every row has its text, written by the triggers in the same statement.
+    void textsFollowEveryWrite() {
+        QRandomGenerator r(99);
+        for (int i = 0; i < 10; ++i) addCustomer(r);
+        db::makeSearchText(t->cn, kCustomers);
+        sqlite3* h = t->cn.handle();
+        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (50, 0, 'ﾔﾏﾀﾞ', '山田')"));
+        QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
+                 QStringLiteral("ヤマダ山田"));
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = 'ｽｽﾞｷ', 数 = 7 WHERE 顧客ID = 50"));
+        QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
+                 QStringLiteral("ヤマダスズキ7"));
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = 50"));
+        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
+        // The table is not one of the file's tables.
+        QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));
+        QVERIFY(!t->cn.hasTable(QStringLiteral("__varlo_search")));
+    }
+
+    // Without its triggers (the table dropped and made again) a text is not used.
+    void textsWithoutTriggersAreNotUsed() {
+        QRandomGenerator r(5);
+        for (int i = 0; i < 5; ++i) addCustomer(r);
+        db::makeSearchText(t->cn, kCustomers);
+        const QString sql = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText + QStringLiteral(" Like '%a%' ORDER BY 名前");
+        QVERIFY(usesTexts(sql));
+        t->cn.execute(QStringLiteral("DROP TABLE 顧客"));
+        customerTable();
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (1, 0, 'a', 'b')"));
+        QVERIFY(!usesTexts(sql));
+        QVERIFY(!db::hasSearchText(t->cn, kCustomers));
+        QCOMPARE(rows(sql, QStringLiteral("顧客ID")), QStringList{QStringLiteral("1")});
+        // Made again, it is used again.
+        db::makeSearchText(t->cn, kCustomers);
+        QVERIFY(usesTexts(sql));
+        QCOMPARE(rows(sql, QStringLiteral("顧客ID")), QStringList{QStringLiteral("1")});
+        // Other columns, or the same in another order, are read and folded as before.
+        QVERIFY(!usesTexts(QStringLiteral("SELECT * FROM 顧客 WHERE (名前 & 読み & 数 & 備考) Like '%a%' ORDER BY 名前")));
+        QVERIFY(!usesTexts(QStringLiteral("SELECT * FROM 顧客 WHERE (読み & 名前) Like '%a%' ORDER BY 名前")));
+        // A subject's text holds its customer's name: only where the two are joined on the keys.
+        db::makeSearchText(t->cn, kCases);
+        const QString cases = QStringLiteral("SELECT 案件.* FROM 顧客 INNER JOIN 案件 ON %1 WHERE ") + kCaseText +
+                              QStringLiteral(" Like '%a%' ORDER BY 案件.日付");
+        QVERIFY(usesTexts(cases.arg(QStringLiteral("(顧客.識別ID = 案件.案件識別ID) AND (顧客.顧客ID = 案件.顧客ID)"))));
+        QVERIFY(!usesTexts(cases.arg(QStringLiteral("(顧客.識別ID = 案件.案件識別ID)"))));
+        QVERIFY(!usesTexts(cases.arg(QStringLiteral("(顧客.識別ID = 案件.案件識別ID) AND (顧客.顧客ID = 案件.案件ID)"))));
+    }
+};
+
+VARLO_TEST(SearchTextTest)
+#include "searchtext_test.moc"
