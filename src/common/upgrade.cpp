@@ -145,6 +145,13 @@ QString readVersion(db::Connection& cn) {
     return version;
 }
 
+QString currentVersion() { return kNewVersion; }
+
+void upgradeInTransaction(db::Connection& cn, const SideSpec& sideDef) {
+    ensureWorkTables(cn, sideDef);
+    upgrade311(cn, sideDef);
+}
+
 bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
     // First, so that the upgrade below finds the subject work table to widen.
     try {
