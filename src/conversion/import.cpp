@@ -285,9 +285,14 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
 
     say(QStringLiteral("データを作成中"));
     const QString path = Module1::dataFilePath(r.side, r.newDataName);
+    // The new file is built under a hidden name and takes its own only when it
+    // holds the whole import: an import killed midway leaves no file that looks
+    // like data, and what it left is removed at the next open of the folder.
+    std::optional<db::NewFileBuild> build;
     try {
         QDir().mkpath(Module1::dataFolder(r.side));
-        db::copyNewFile(Module1::templatePath(r.side), path);  // never over an existing file
+        db::removeStaleBuilds(Module1::dataFolder(r.side));
+        build.emplace(Module1::templatePath(r.side), path);  // never over an existing file
     } catch (const std::exception& e) {
         say(QString());
         result.message = failedText(descriptionOf(e));
@@ -298,15 +303,10 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     try {
         {
             db::Connection cn;
-            cn.open(path, core::databasePassword(), db::Connection::Mode::Exclusive);
+            cn.open(build->path(), core::databasePassword(), db::Connection::Mode::Exclusive);
             fill(cn, r.side, tables, r);
         }
-        // Registered only once the file holds the whole import.
-        Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
-        say(QString());
-        result.ok = true;
-        result.path = path;
-        return result;
+        build->publish();
     } catch (const WriteError& e) {
         detail = QStringLiteral("「%1」").arg(e.table);
         if (!e.row.isEmpty()) detail += QStringLiteral("（%1）").arg(e.row);
@@ -314,7 +314,20 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     } catch (const std::exception& e) {
         detail = descriptionOf(e);
     }
-    removeNewFile(path);
+    build.reset();  // an unpublished build is removed here
+    if (detail.isEmpty()) {
+        try {
+            // Registered only once the file holds the whole import under its name.
+            Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
+            say(QString());
+            result.ok = true;
+            result.path = path;
+            return result;
+        } catch (const std::exception& e) {
+            detail = descriptionOf(e);
+            removeNewFile(path);
+        }
+    }
     say(QString());
     result.message = failedText(detail);
     return result;

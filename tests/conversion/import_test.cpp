@@ -3,7 +3,11 @@
 // numbering that follows, and failures that must leave nothing behind.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 #include <memory>
 
 #include "common/datacore.h"
@@ -124,12 +128,94 @@ conversion::ImportRequest request(common::Side side, const QString& folder, cons
     return r;
 }
 
+// The child process of killedImportLeavesNoTrace: imports "店A" into the program
+// folder it is given and kills itself (kill -9) when the import reaches the step
+// named; "" is the very end, after the catalogue row.
+[[noreturn]] void runKilledImport(const QString& programFolder, const QString& killAt) {
+    core::setProgramFolder(programFolder);
+    Module1::MainCn = std::make_unique<db::Connection>();
+    Module1::MainCn->open(core::programPath(QStringLiteral("main.mdb")), core::databasePassword());
+    testsupport::FakePreviousInstallation old;
+    fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+    auto r = request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"));
+    const QString lastRows = QStringLiteral("最後の行");
+    QString table;
+    r.status = [&](const QString& s) {
+        table = s;
+        if (s == killAt) ::kill(::getpid(), SIGKILL);
+    };
+    r.progress = [&](int value, int maximum) {
+        // The last row of the last table: written, not yet committed.
+        if (killAt == lastRows && table.contains(QStringLiteral("自由項目名")) && value == maximum && value > 0)
+            ::kill(::getpid(), SIGKILL);
+    };
+    conversion::importPreviousVersion(r);
+    std::_Exit(3);  // the step named was never reached
+}
+
 }  // namespace
 
 class ImportTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsSet("VARLO_KILLED_IMPORT"))
+            runKilledImport(qEnvironmentVariable("VARLO_KILLED_IMPORT"), qEnvironmentVariable("VARLO_KILL_AT"));
+    }
+
+    // An import killed at any moment leaves either nothing that stays (the hidden
+    // file it was building goes at the next open of the folder, and the name can be
+    // used) or the whole file with its catalogue row.
+    void killedImportLeavesNoTrace_data() {
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("leftover");  // the hidden file was being built
+        QTest::newRow("reading the old file") << "データを読み込み中" << false << false;
+        QTest::newRow("before the file is made") << "データを作成中" << false << false;
+        QTest::newRow("file made, nothing written") << "データを書き込み中（ユーザー）" << false << true;
+        QTest::newRow("writing subjects") << "データを書き込み中（件名）" << false << true;
+        QTest::newRow("every row written, not committed") << "最後の行" << false << true;
+        QTest::newRow("at the end") << "" << true << false;
+    }
+    void killedImportLeavesNoTrace() {
+        QFETCH(QString, killAt);
+        QFETCH(bool, complete);
+        QFETCH(bool, leftover);
+        Shop shop;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARLO_KILLED_IMPORT"), shop.folder.path());
+        env.insert(QStringLiteral("VARLO_KILL_AT"), killAt);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("ImportTest")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        // Nothing that looks like data unless the import was complete.
+        const QStringList visible = QDir(Module1::dataFolder(common::Side::Customer)).entryList(QDir::Files);
+        QCOMPARE(visible, complete ? QStringList{QStringLiteral("店A.mdb")} : QStringList());
+        QCOMPARE(shop.catalogue(), complete ? QStringList{QStringLiteral("顧客管理|店A|<null>")} : QStringList());
+        QCOMPARE(Shop::files(common::Side::Customer).size() > visible.size(), leftover);
+        if (complete) return;
+
+        // The next open of a file of the folder takes the leftovers away.
+        const QString other = shop.folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("他"));
+        db::Connection cn;
+        cn.open(other, core::databasePassword());
+        QCOMPARE(Shop::files(common::Side::Customer), QStringList{QStringLiteral("他.mdb")});
+        cn.close();
+        QFile::remove(other);
+
+        // The name is free for the next import.
+        testsupport::FakePreviousInstallation old;
+        fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A")));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QCOMPARE(Shop::files(common::Side::Customer), QStringList{QStringLiteral("店A.mdb")});
+    }
+
     void customerImportKeepsNumbersAndLinks() {
         Shop shop;
         QVERIFY2(shop.folder.isValid(), qPrintable(shop.folder.errorString()));

@@ -460,6 +460,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     d_->schemaVersion = -1;
     d_->invalidateSchema();
     removeStaleTemporaries(fi.absolutePath());
+    removeStaleBuilds(fi.absolutePath());
 }
 
 void Connection::create(const QString& path, const QString& password) {
