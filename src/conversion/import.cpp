@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 #include <optional>
 #include <sqlite3.h>
 
@@ -10,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/files.h"
+#include "platform/db/fold.h"
 #include "platform/db/recordset.h"
 #include "platform/db/transaction.h"
 #include "platform/mdb/casepath.h"
@@ -22,6 +27,8 @@ namespace conversion {
 namespace {
 
 bool isCustomer(common::Side side) { return side == common::Side::Customer; }
+
+const QString kCrLf = QStringLiteral("\r\n");
 
 // A table whose AutoNumber must continue above its highest business number, so
 // that the numbers the editors give later (the row's own AutoNumber) never meet
@@ -114,7 +121,87 @@ void raiseSequence(db::Connection& cn, const QString& table, qint64 above) {
          table, above);
 }
 
-void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r) {
+// How one column of the new file takes the old text: its length for a Text(n)
+// column (0: no limit), and whether it holds a date in this version's text form.
+struct ColumnRule {
+    int length = 0;
+    bool date = false;
+};
+
+std::vector<ColumnRule> columnRules(db::Connection& cn, const NewTable& t) {
+    static const QRegularExpression textType(QStringLiteral("^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> lengths;
+    for (const auto& row : cn.queryNative(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), {t.table})) {
+        const auto m = textType.match(row[1].toString());
+        lengths.insert(db::fold(row[0].toString()), m.hasMatch() ? m.captured(1).toInt() : 0);
+    }
+    static const QStringList dates{QStringLiteral("登録日"), QStringLiteral("受付日"), QStringLiteral("記録日")};
+    std::vector<ColumnRule> rules;
+    for (const QString& c : t.columns) rules.push_back({lengths.value(db::fold(c)), dates.contains(c)});
+    return rules;
+}
+
+// A date with a time of day ("2003/04/01 12:30:00", "2003-04-01 12:30") as the
+// date alone in this version's text form ("2003/04/01"); "" when it is none.
+QString dateOnly(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})(?:[ T]+\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+// The row's values brought into the forms the new columns hold, each change noted.
+QList<db::Value> fitted(const NewTable& t, const std::vector<ColumnRule>& rules, QList<db::Value> row,
+                        const QString& id, std::vector<ImportNote>& notes) {
+    const qsizetype noteAt = t.columns.indexOf(QStringLiteral("備考"));
+    for (qsizetype i = 0; i < row.size() && size_t(i) < rules.size(); ++i) {
+        if (row[i].type() != db::Value::Type::Text) continue;
+        const QString text = row[i].toString();
+        const ColumnRule& rule = rules[size_t(i)];
+        auto note = [&](const QString& done) { notes.push_back({t.table, id, t.columns[i], text, done, false}); };
+        if (rule.date) {
+            if (const QString d = dateOnly(text); !d.isEmpty()) {
+                row[i] = d;
+                note(QStringLiteral("日付だけにしました（%1）").arg(d));
+                continue;
+            }
+        }
+        if (rule.length <= 0 || text.size() <= rule.length) continue;
+        row[i] = text.left(rule.length);
+        if (noteAt >= 0 && noteAt != i) {
+            // Kept whole in the row's own notes, under the column's name.
+            QString kept = row[noteAt].toString();
+            if (!kept.isEmpty()) kept += kCrLf;
+            row[noteAt] = kept + t.columns[i] + QLatin1Char(':') + text;
+            note(QStringLiteral("%1文字に切り、全文を「備考」に残しました").arg(rule.length));
+        } else {
+            note(QStringLiteral("%1文字に切りました").arg(rule.length));
+        }
+    }
+    return row;
+}
+
+// A refusal of one row's values (as opposed to a failure of the file itself).
+bool refusesTheRow(const db::Error& e) {
+    switch (e.kind()) {
+    case db::ErrorKind::TypeMismatch:
+    case db::ErrorKind::Overflow:
+    case db::ErrorKind::TooLong:
+    case db::ErrorKind::Constraint: return true;
+    default: return false;
+    }
+}
+
+// What the import did to the old rows, for the closing message and the list.
+struct Outcome {
+    std::vector<ImportNote> notes;
+    int written = 0;
+};
+
+void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r, Outcome& outcome) {
     if (r.status) r.status(QStringLiteral("データを書き込み中（") + t.part + QStringLiteral("）"));
     const int total = int(t.rows.size());
     if (r.progress) r.progress(0, total);
@@ -133,15 +220,30 @@ void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r) {
         sql = QStringLiteral("INSERT INTO %1 (%2, [更新日時]) VALUES (%3, ?)")
                   .arg(bracketed(t.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
+    std::vector<ColumnRule> rules;
+    try {
+        rules = columnRules(cn, t);
+    } catch (const std::exception& e) {
+        throw WriteError{t.table, QString(), descriptionOf(e)};
+    }
     const qsizetype idAt = t.columns.indexOf(t.idColumn);
     int done = 0;
-    for (const QList<db::Value>& row : t.rows) {
+    for (const QList<db::Value>& old : t.rows) {
+        const QString id = idAt >= 0 ? old.value(idAt).toString() : QString();
+        const size_t notedBefore = outcome.notes.size();
+        const QList<db::Value> row = fitted(t, rules, old, id, outcome.notes);
         std::vector<db::Value> values(row.begin(), row.end());
         values.emplace_back(db::nowStamp());
         try {
-            cn.execute(sql, values);
+            cn.execute(sql, values);  // one statement: a refused row leaves nothing of itself
+            ++outcome.written;
+        } catch (const db::Error& e) {
+            if (!refusesTheRow(e))
+                throw WriteError{t.table, idAt >= 0 ? t.idColumn + QLatin1Char(' ') + id : QString(), e.description()};
+            outcome.notes.resize(notedBefore);
+            outcome.notes.push_back({t.table, id, QString(), QString(),
+                                     QStringLiteral("書き込めないため取り込みませんでした（%1）").arg(e.description()), true});
         } catch (const std::exception& e) {
-            const QString id = idAt >= 0 ? row.value(idAt).toString() : QString();
             throw WriteError{t.table, idAt >= 0 ? t.idColumn + QLatin1Char(' ') + id : QString(), descriptionOf(e)};
         }
         if (r.progress) r.progress(++done, total);
@@ -149,9 +251,10 @@ void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r) {
 }
 
 // Writes every row, raises the sequences and sets 最新発番, all or nothing.
-void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& tables, const ImportRequest& r) {
+void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& tables, const ImportRequest& r,
+          Outcome& outcome) {
     db::Transaction tx(cn);
-    for (const NewTable& t : tables) writeTable(cn, t, r);
+    for (const NewTable& t : tables) writeTable(cn, t, r, outcome);
     QString table;
     try {
         for (const CatchUp& c : catchUps(side)) {
@@ -181,6 +284,53 @@ void removeNewFile(const QString& path) {
     } catch (const std::exception&) {
         QFile::remove(path);
     }
+}
+
+// One field of the list: a line of its own per row, so breaks and tabs are written as \n and \t.
+QString listField(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(kCrLf, QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return text;
+}
+
+// Saves the list of changed and left-out rows beside the new data file (never over
+// another file) and returns its path; "" when it could not be saved.
+QString saveList(const ImportRequest& r, const std::vector<ImportNote>& notes) {
+    const QString folder = Module1::dataFolder(r.side) + QLatin1Char('/');
+    QString path = folder + r.newDataName + QStringLiteral("_コンバート一覧.txt");
+    for (int k = 2; QFileInfo::exists(path) && k < 1000; ++k)
+        path = folder + r.newDataName + QStringLiteral("_コンバート一覧(%1).txt").arg(k);
+    QSaveFile f(path);
+    if (QFileInfo::exists(path) || !f.open(QIODevice::WriteOnly)) return {};
+    QString text = QStringLiteral("テーブル\t旧ID\t列\t旧の値\t処置") + kCrLf;
+    for (const ImportNote& n : notes)
+        text += QStringList{listField(n.table), listField(n.oldId), listField(n.column), listField(n.oldValue),
+                            listField(n.done)}.join(QLatin1Char('\t')) + kCrLf;
+    f.write(text.toUtf8());
+    return f.commit() ? path : QString();
+}
+
+// The closing message: the counts, and the list when anything was changed or left out.
+void closeWith(ImportResult& result, const Outcome& outcome, const ImportRequest& r) {
+    result.written = outcome.written;
+    QSet<QString> changedRows;
+    for (const ImportNote& n : outcome.notes) {
+        if (n.leftOut) ++result.leftOut;
+        else changedRows.insert(n.table + QLatin1Char('\x01') + n.oldId);
+    }
+    result.changed = int(changedRows.size());
+    result.message = QStringLiteral("コンバートが完了しました。");
+    if (outcome.notes.empty()) return;
+    result.message += kCrLf + QStringLiteral("取り込んだ行：%1件（うち値を直した行：%2件）").arg(result.written).arg(result.changed) +
+                      kCrLf + QStringLiteral("取り込まなかった行：%1件").arg(result.leftOut) + kCrLf;
+    result.listPath = saveList(r, outcome.notes);
+    result.message += result.listPath.isEmpty()
+                          ? QStringLiteral("直した行と取り込まなかった行の一覧を保存できませんでした。")
+                          : QStringLiteral("直した行と取り込まなかった行の一覧：") + kCrLf +
+                                QDir::toNativeSeparators(result.listPath);
 }
 
 QString failedText(const QString& detail) {
@@ -269,6 +419,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     // The old file is read and mapped whole before anything is made, so a missing,
     // damaged or foreign file leaves nothing behind.
     std::vector<NewTable> tables;
+    Outcome outcome;
     try {
         say(QStringLiteral("データを読み込み中"));
         const QString oldPath = previousDataFilePath(r.side, r.installFolder, r.oldDataName);
@@ -276,7 +427,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
             throw db::Error(db::ErrorKind::FileMissing,
                             QStringLiteral("前のバージョンのデータファイルが見つかりません。（%1.mdb）").arg(r.oldDataName));
         const auto old = mdb::openPreviousVersionFile(oldPath);
-        tables = isCustomer(r.side) ? customerImportRows(*old) : repairImportRows(*old);
+        tables = isCustomer(r.side) ? customerImportRows(*old, &outcome.notes) : repairImportRows(*old, &outcome.notes);
     } catch (const std::exception& e) {
         say(QString());
         result.message = failedText(descriptionOf(e));
@@ -304,7 +455,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
         {
             db::Connection cn;
             cn.open(build->path(), core::databasePassword(), db::Connection::Mode::Exclusive);
-            fill(cn, r.side, tables, r);
+            fill(cn, r.side, tables, r, outcome);
         }
         build->publish();
     } catch (const WriteError& e) {
@@ -319,9 +470,10 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
         try {
             // Registered only once the file holds the whole import under its name.
             Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
-            say(QString());
             result.ok = true;
             result.path = path;
+            closeWith(result, outcome, r);
+            say(QString());
             return result;
         } catch (const std::exception& e) {
             detail = descriptionOf(e);

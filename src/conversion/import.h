@@ -72,11 +72,24 @@ struct NewTable {
     bool overwritesRowOne = false;  // 自社: the template's row 自社ID = 1 takes the one row
 };
 
+// One old row the import brought over changed, or left out: a line of the list
+// saved beside the new data file.
+struct ImportNote {
+    QString table;     // the old file's table
+    QString oldId;     // the row's ID there (as it was; "" when it had none)
+    QString column;    // the column concerned ("" for the whole row)
+    QString oldValue;  // its value there
+    QString done;      // what was done, in the program's words
+    bool leftOut = false;
+};
+
 // The new file's rows in the order they are written, mapped from the previous
-// version's customer or repair data file. Throws db::Error (a table or column the
-// old file lacks, a damaged file).
-std::vector<NewTable> customerImportRows(const mdb::Reader& old);
-std::vector<NewTable> repairImportRows(const mdb::Reader& old);
+// version's customer or repair data file. A row that cannot be written at all
+// (an ID that is empty or no number, a parent that is not there) is left out and
+// noted in `leftOut`. Throws db::Error (a table or column the old file lacks, a
+// damaged file).
+std::vector<NewTable> customerImportRows(const mdb::Reader& old, std::vector<ImportNote>* leftOut = nullptr);
+std::vector<NewTable> repairImportRows(const mdb::Reader& old, std::vector<ImportNote>* leftOut = nullptr);
 
 // ---- the import -------------------------------------------------------------------
 
@@ -93,8 +106,10 @@ struct ImportRequest {
 
 struct ImportResult {
     bool ok = false;
-    QString message;  // on failure: what went wrong, in the program's words
+    QString message;  // what went wrong, or (ok) the closing message, in the program's words
     QString path;     // the new data file (ok only)
+    QString listPath; // the list of changed and left-out rows beside it ("" when none)
+    int written = 0, changed = 0, leftOut = 0;  // rows of the old file (ok only)
 };
 
 // Runs the whole import; reports nothing itself.

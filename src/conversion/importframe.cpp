@@ -205,7 +205,7 @@ void runImport(convert& f, common::Side side) {
         message(res.message, ui::OkOnly | ui::Critical);
         return;
     }
-    message(QStringLiteral("コンバートが完了しました。"), ui::OkOnly | ui::Information);
+    message(res.message, ui::OkOnly | ui::Information);
     f.setStatus(QString());
     f.Frame[fr.mode]->setVisible(false);
     f.setMode(convert::NoMode);
