@@ -1,7 +1,9 @@
 // The import frames of the conversion window as a person works them: choosing the
 // previous installation, picking a data file behind its lock password, the name
 // prompt when the name is taken, the progress of a run and its closing message.
+#include <QApplication>
 #include <QGroupBox>
+#include <QTimer>
 
 #include "conversion/convert.h"
 #include "conversion/importframe.h"
@@ -78,6 +80,34 @@ private Q_SLOTS:
     void init() {
         ui::testing::reset();
         conversion::registerPreviousVersionImport();
+    }
+
+    // A stalling old catalogue is listed apart from the window: its events go on
+    // (it is painted), the status line names the step, and the list fills after.
+    void listingAStallingCatalogueKeepsTheWindowPainted() {
+        testsupport::FakePreviousInstallation old;
+        fillInstallation(old);
+        old.catalogue().stallOn(QStringLiteral("使用者"), 600);
+        convert& f = openForm(convert::ImportCustomer);
+        conversiontest::StatusWatch watch(f.Label);
+        ui::testing::setLongWorkAside(true);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        bool busy = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] { busy = busy || QApplication::overrideCursor() != nullptr; });
+        look.start(50);
+        chooseInstallation(f.Command3, old);
+        timer.stop();
+        look.stop();
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QVERIFY(busy);
+        QVERIFY2(watch.seen.contains(QStringLiteral("データ一覧を読み込み中")), qPrintable(watch.seen.join(',')));
+        QCOMPARE(f.Label->text(), QString());
+        QCOMPARE(f.ListView1->count(), 3);
     }
     void cleanup() {
         ui::unloadAll();
