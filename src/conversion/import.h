@@ -3,11 +3,18 @@
 // 4.0 database read through mdb::Reader) into a new data file of this version.
 //
 // The old file is read whole and mapped into the new file's rows before anything
-// is made; then the new file is copied from the side's template and filled in
-// one transaction: every imported row keeps its old business number with origin
-// number (識別ID) 0, the AutoNumber sequences are raised past the highest
-// imported numbers, and 最新発番 is set. Only a complete import is registered in
-// the catalogue; any failure removes the new file and leaves no catalogue row.
+// is made; then the new file is copied from the side's template under a hidden
+// name (db::NewFileBuild) and filled in one transaction: every imported row keeps
+// its old business number with origin number (識別ID) 0, the AutoNumber sequences
+// are raised past the highest imported numbers, and 最新発番 is set. Only then
+// does the file take its data name and get its catalogue row; any failure of the
+// file removes it and leaves no catalogue row.
+//
+// Odd old values do not stop the import: a date with a time keeps its date, a
+// text longer than its column is cut (and kept whole in the row's 備考 where it
+// has one), a row with an unusable ID or without its parent is left out. Such
+// rows are counted in the closing message and listed in a text file beside the
+// new data file (<name>_コンバート一覧.txt).
 //
 //   conversion::ImportRequest r{common::Side::Customer, folder, "店A", oldPass, "店A"};
 //   r.status = [&](const QString& s) { label->setText(s); };

@@ -279,6 +279,30 @@ private Q_SLOTS:
         QCOMPARE(QDir(Module1::dataFolder(kCustomer)).entryList(QDir::Files), QStringList{"店A.mdb"});
     }
 
+    // Odd old values: the run completes with one message that counts the rows and
+    // names the list saved beside the new file.
+    void oddValuesEndInOneMessageNamingTheList() {
+        admintest::Catalogue cat;
+        QVERIFY(cat.open());
+        testsupport::FakePreviousInstallation old;
+        fillInstallation(old);
+        auto& file = old.customerFile(QStringLiteral("店A"));
+        file.table("件名", {"ユーザーID", "件名ID", "登録日", "件名", "備考", "判定"},
+                   {{"4", "1", "2004/01/01 09:00:00", "時刻つき", "", ""}, {"4", QString(), "", "IDなし", "", ""}});
+        convert& f = openForm(convert::ImportCustomer);
+        chooseInstallation(f.Command3, old);
+        QVERIFY(admintest::clickRow(*f.ListView1, "店A"));
+        f.Command4->click();
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        const QString list = QDir::toNativeSeparators(Module1::dataFolder(kCustomer) + "/店A_コンバート一覧.txt");
+        QCOMPARE(lastMessage(), QStringLiteral("コンバートが完了しました。\r\n取り込んだ行：13件（うち値を直した行：1件）\r\n"
+                                               "取り込まなかった行：1件\r\n直した行と取り込まなかった行の一覧：\r\n") +
+                                    list);
+        QCOMPARE(ui::testing::messages().back().style, int(ui::OkOnly | ui::Information));
+        QCOMPARE(QDir(Module1::dataFolder(kCustomer)).entryList(QDir::Files),
+                 QStringList({"店A.mdb", "店A_コンバート一覧.txt"}));
+    }
+
     void failedImportSaysSoAndLeavesNothing() {
         admintest::Catalogue cat;
         QVERIFY(cat.open());
