@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <optional>
-#include <sqlite3.h>
 
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
@@ -103,22 +102,10 @@ qint64 highest(db::Connection& cn, const QString& table, const QString& column) 
 // Raises the table's AutoNumber so that the next row numbers above `above`. The
 // sequence only ever grows; a table without a sequence row yet gets one.
 void raiseSequence(db::Connection& cn, const QString& table, qint64 above) {
-    sqlite3* h = cn.handle();
-    auto step = [h](const char* sql, const QString& table, qint64 value) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw db::Error(db::ErrorKind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
-        const QByteArray name = table.toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, value);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) throw db::Error(db::ErrorKind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
-    };
-    step("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2", table, above);
-    step("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-         "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
-         table, above);
+    cn.executeNative(QStringLiteral("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2"), {table, above});
+    cn.executeNative(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)"),
+                     {table, above});
 }
 
 // How one column of the new file takes the old text: its length for a Text(n)
