@@ -146,6 +146,7 @@ QString readVersion(db::Connection& cn) {
 }
 
 QString currentVersion() { return kNewVersion; }
+QString previousVersion() { return kOldVersion; }
 
 void upgradeInTransaction(db::Connection& cn, const SideSpec& sideDef) {
     ensureWorkTables(cn, sideDef);

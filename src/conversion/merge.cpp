@@ -239,16 +239,20 @@ bool copyCompany(db::Connection& cn) {
 enum class DestinationVersion { Current, Previous };
 
 DestinationVersion checkVersions(db::Connection& source, db::Connection& destination) {
-    const QString current = common::currentVersion();
+    const QString current = common::currentVersion(), previous = common::previousVersion();
+    const auto unknown = [](const QString& whose, const QString& version) {
+        return StepError{QString(), QStringLiteral("%1のデータの形式（%2）はコンバートできません。")
+                                        .arg(whose, version.isEmpty() ? QStringLiteral("不明") : version)};
+    };
     const QString sourceVersion = step(QString(), [&] { return common::readVersion(source); });
-    if (sourceVersion != current)
+    if (sourceVersion == previous)
         throw StepError{QString(), QStringLiteral("コンバート元のデータは古い形式です。一度開いて新しい形式に更新してから"
                                                   "コンバートして下さい。")};
+    if (sourceVersion != current) throw unknown(QStringLiteral("コンバート元"), sourceVersion);
     const QString destinationVersion = step(QString(), [&] { return common::readVersion(destination); });
     if (destinationVersion == current) return DestinationVersion::Current;
-    if (destinationVersion == QStringLiteral("3.0.0")) return DestinationVersion::Previous;
-    throw StepError{QString(), QStringLiteral("コンバート先のデータの形式（%1）はコンバートできません。")
-                                   .arg(destinationVersion.isEmpty() ? QStringLiteral("不明") : destinationVersion)};
+    if (destinationVersion == previous) return DestinationVersion::Previous;
+    throw unknown(QStringLiteral("コンバート先"), destinationVersion);
 }
 
 }  // namespace

@@ -258,6 +258,15 @@ private Q_SLOTS:
         QVERIFY2(refused.message.contains(QStringLiteral("古い形式")), qPrintable(refused.message));
         QCOMPARE(fileHash(cn), before);
 
+        // A destination of a version this program does not know is refused, unchanged.
+        co.execute(QStringLiteral("UPDATE [バージョン情報] SET [バージョン] = '9.9.9' WHERE [No] = 1"));
+        const QByteArray unknownBefore = fileHash(co);
+        const auto unknown = conversion::mergeDataFile(side, co, request(current, side.tables.size()));
+        QVERIFY(!unknown.ok);
+        QVERIFY2(unknown.message.contains(QStringLiteral("コンバート先のデータの形式（9.9.9）")), qPrintable(unknown.message));
+        QCOMPARE(fileHash(co), unknownBefore);
+        co.execute(QStringLiteral("UPDATE [バージョン情報] SET [バージョン] = '3.0.0' WHERE [No] = 1"));
+
         const auto res = conversion::mergeDataFile(side, co, request(current, side.tables.size()));
         QVERIFY2(res.ok, qPrintable(res.message));
         QCOMPARE(rows(co, "SELECT [バージョン] FROM [バージョン情報] WHERE [No] = 1"), QStringList({"3.1.1"}));
