@@ -190,6 +190,9 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VARLO_KILLED_IMPORT"), shop.folder.path());
         env.insert(QStringLiteral("VARLO_KILL_AT"), killAt);
+        // What the killed child cannot clean up (its fake installation) lies in ours.
+        QVERIFY(QDir(shop.folder.path()).mkpath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("TMPDIR"), shop.folder.path() + QStringLiteral("/tmp"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("ImportTest")});
         QVERIFY(child.waitForFinished(30000));
