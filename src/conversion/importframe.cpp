@@ -164,6 +164,13 @@ std::optional<QString> settleName(const Frame& fr, const QString& oldName) {
 void runImport(convert& f, common::Side side) {
     const Frame fr = frameOf(f, side);
     ImportState& st = state(f);
+    // A file an earlier import was killed before registering does not take the name.
+    try {
+        removeUnregisteredImports(side);
+    } catch (const std::exception& e) {
+        Module1::ReportError(e);
+        return;
+    }
     const auto name = settleName(fr, st.OldDataName);
     if (!name) return;
 

@@ -172,18 +172,20 @@ private Q_SLOTS:
     // used) or the whole file with its catalogue row.
     void killedImportLeavesNoTrace_data() {
         QTest::addColumn<QString>("killAt");
-        QTest::addColumn<bool>("complete");
-        QTest::addColumn<bool>("leftover");  // the hidden file was being built
-        QTest::newRow("reading the old file") << "データを読み込み中" << false << false;
-        QTest::newRow("before the file is made") << "データを作成中" << false << false;
-        QTest::newRow("file made, nothing written") << "データを書き込み中（ユーザー）" << false << true;
-        QTest::newRow("writing subjects") << "データを書き込み中（件名）" << false << true;
-        QTest::newRow("every row written, not committed") << "最後の行" << false << true;
-        QTest::newRow("at the end") << "" << true << false;
+        QTest::addColumn<QStringList>("visible");  // what the folder shows right after the kill
+        QTest::addColumn<bool>("leftover");        // a hidden file of the import is there too
+        const QStringList none, named{QStringLiteral("店A.mdb")};
+        QTest::newRow("reading the old file") << "データを読み込み中" << none << false;
+        QTest::newRow("before the file is made") << "データを作成中" << none << false;
+        QTest::newRow("file made, nothing written") << "データを書き込み中（ユーザー）" << none << true;
+        QTest::newRow("writing subjects") << "データを書き込み中（件名）" << none << true;
+        QTest::newRow("every row written, not committed") << "最後の行" << none << true;
+        QTest::newRow("named, not registered") << "データを登録中" << named << true;
+        QTest::newRow("at the end") << "" << kImportedA << false;
     }
     void killedImportLeavesNoTrace() {
         QFETCH(QString, killAt);
-        QFETCH(bool, complete);
+        QFETCH(QStringList, visible);
         QFETCH(bool, leftover);
         Shop shop;
         QProcess child;
@@ -198,28 +200,32 @@ private Q_SLOTS:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        // Nothing that looks like data unless the import was complete.
-        const QStringList visible = QDir(Module1::dataFolder(common::Side::Customer)).entryList(QDir::Files);
-        QCOMPARE(visible, complete ? kImportedA : QStringList());
+        const QString folder = Module1::dataFolder(common::Side::Customer);
+        const QStringList shown = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(shown, visible);
+        const bool complete = visible == kImportedA;
         QCOMPARE(shop.catalogue(), complete ? QStringList{QStringLiteral("顧客管理|店A|<null>")} : QStringList());
-        QCOMPARE(Shop::files(common::Side::Customer).size() > visible.size(), leftover);
+        QCOMPARE(Shop::files(common::Side::Customer).size() > shown.size(), leftover);
         if (complete) return;
 
-        // The next open of a file of the folder takes the leftovers away.
+        // The next open of a file of the folder takes a half-built file away.
         const QString other = shop.folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("他"));
         db::Connection cn;
         cn.open(other, core::databasePassword());
-        QCOMPARE(Shop::files(common::Side::Customer), QStringList{QStringLiteral("他.mdb")});
+        QVERIFY(Shop::files(common::Side::Customer).filter(QStringLiteral(".building-")).isEmpty());
+        if (visible.isEmpty()) QCOMPARE(Shop::files(common::Side::Customer), QStringList{QStringLiteral("他.mdb")});
         cn.close();
         QFile::remove(other);
 
-        // The name is free for the next import.
+        // The name is free for the next import, which also takes away a file that
+        // never got its catalogue row.
         testsupport::FakePreviousInstallation old;
         fillCustomerFile(old.customerFile(QStringLiteral("店A")));
         const auto res = conversion::importPreviousVersion(
             request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A")));
         QVERIFY2(res.ok, qPrintable(res.message));
         QCOMPARE(Shop::files(common::Side::Customer), kImportedA);
+        QCOMPARE(shop.catalogue(), QStringList{QStringLiteral("顧客管理|店A|<null>")});
     }
 
     void customerImportKeepsNumbersAndLinks() {
