@@ -245,6 +245,14 @@ QString readVersion(db::Connection& cn) {
     return version;
 }
 
+QString currentVersion() { return kNewVersion; }
+QString previousVersion() { return kOldVersion; }
+
+void upgradeInTransaction(db::Connection& cn, const SideSpec& sideDef) {
+    ensureWorkTables(cn, sideDef);
+    upgrade311(cn, sideDef);
+}
+
 bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
     // First, so that the upgrade below finds the subject work table to widen.
     try {

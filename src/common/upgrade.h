@@ -30,6 +30,16 @@ QString readVersion(db::Connection& cn);
 // transaction) gets every index of the side's schema it lacks (ensureIndexes).
 bool checkVersion(db::Connection& cn, const SideSpec& sideDef);
 
+// The version a data file of this program is at once opened: "3.1.1"; and the
+// previous schema's, which opening upgrades: "3.0.0".
+QString currentVersion();
+QString previousVersion();
+// Brings a file read as "3.0.0" to the current version inside the caller's
+// transaction, without reporting anything: the side's missing print work tables,
+// the added columns, their settings, the version row and the indexes. Throws on
+// failure (the caller's rollback then undoes all of it).
+void upgradeInTransaction(db::Connection& cn, const SideSpec& sideDef);
+
 // Whether the file holds the table; names in any width or case.
 bool tableExists(db::Connection& cn, const QString& table);
 

@@ -216,8 +216,6 @@ convert::convert() {
     connect(Command9, &QPushButton::clicked, this, &convert::Command9_Click);
     connect(Command10, &QPushButton::clicked, this, &convert::Command10_Click);
     connect(exit, &QPushButton::clicked, this, &convert::exit_Click);
-
-    if (hooks().built) hooks().built(*this);
 }
 
 void convert::Form_Load() { setMode(NoMode); }

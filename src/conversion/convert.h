@@ -106,8 +106,6 @@ public:
         std::function<void(convert&, ui::ListItem)> ListView2_ItemClick;
         std::function<void(convert&)> Command4_Click;  // コンバート開始 (customer import)
         std::function<void(convert&)> Command6_Click;  // コンバート開始 (repair import)
-        // Run at the end of building the window, for anything more the import needs.
-        std::function<void(convert&)> built;
     };
     static Hooks& hooks();
 

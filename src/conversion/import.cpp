@@ -1,15 +1,22 @@
 #include "conversion/import.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <fcntl.h>
 #include <optional>
-#include <sqlite3.h>
+#include <unistd.h>
 
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/files.h"
+#include "platform/db/fold.h"
 #include "platform/db/recordset.h"
 #include "platform/db/transaction.h"
 #include "platform/mdb/casepath.h"
@@ -22,6 +29,8 @@ namespace conversion {
 namespace {
 
 bool isCustomer(common::Side side) { return side == common::Side::Customer; }
+
+const QString kCrLf = QStringLiteral("\r\n");
 
 // A table whose AutoNumber must continue above its highest business number, so
 // that the numbers the editors give later (the row's own AutoNumber) never meet
@@ -96,25 +105,93 @@ qint64 highest(db::Connection& cn, const QString& table, const QString& column) 
 // Raises the table's AutoNumber so that the next row numbers above `above`. The
 // sequence only ever grows; a table without a sequence row yet gets one.
 void raiseSequence(db::Connection& cn, const QString& table, qint64 above) {
-    sqlite3* h = cn.handle();
-    auto step = [h](const char* sql, const QString& table, qint64 value) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw db::Error(db::ErrorKind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
-        const QByteArray name = table.toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, value);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) throw db::Error(db::ErrorKind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
-    };
-    step("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2", table, above);
-    step("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
-         "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
-         table, above);
+    cn.executeNative(QStringLiteral("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2"), {table, above});
+    cn.executeNative(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)"),
+                     {table, above});
 }
 
-void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r) {
+// How one column of the new file takes the old text: its length for a Text(n)
+// column (0: no limit), and whether it holds a date in this version's text form.
+struct ColumnRule {
+    int length = 0;
+    bool date = false;
+};
+
+std::vector<ColumnRule> columnRules(db::Connection& cn, const NewTable& t) {
+    static const QRegularExpression textType(QStringLiteral("^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> lengths;
+    for (const auto& row : cn.queryNative(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), {t.table})) {
+        const auto m = textType.match(row[1].toString());
+        lengths.insert(db::fold(row[0].toString()), m.hasMatch() ? m.captured(1).toInt() : 0);
+    }
+    static const QStringList dates{QStringLiteral("登録日"), QStringLiteral("受付日"), QStringLiteral("記録日")};
+    std::vector<ColumnRule> rules;
+    for (const QString& c : t.columns) rules.push_back({lengths.value(db::fold(c)), dates.contains(c)});
+    return rules;
+}
+
+// A date with a time of day ("2003/04/01 12:30:00", "2003-04-01 12:30") as the
+// date alone in this version's text form ("2003/04/01"); "" when it is none.
+QString dateOnly(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})(?:[ T]+\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+// The row's values brought into the forms the new columns hold, each change noted.
+QList<db::Value> fitted(const NewTable& t, const std::vector<ColumnRule>& rules, QList<db::Value> row,
+                        const QString& id, std::vector<ImportNote>& notes) {
+    const qsizetype noteAt = t.columns.indexOf(QStringLiteral("備考"));
+    for (qsizetype i = 0; i < row.size() && size_t(i) < rules.size(); ++i) {
+        if (row[i].type() != db::Value::Type::Text) continue;
+        const QString text = row[i].toString();
+        const ColumnRule& rule = rules[size_t(i)];
+        auto note = [&](const QString& done) { notes.push_back({t.table, id, t.columns[i], text, done, false}); };
+        if (rule.date) {
+            if (const QString d = dateOnly(text); !d.isEmpty()) {
+                row[i] = d;
+                note(QStringLiteral("日付だけにしました（%1）").arg(d));
+                continue;
+            }
+        }
+        if (rule.length <= 0 || text.size() <= rule.length) continue;
+        row[i] = text.left(rule.length);
+        if (noteAt >= 0 && noteAt != i) {
+            // Kept whole in the row's own notes, under the column's name.
+            QString kept = row[noteAt].toString();
+            if (!kept.isEmpty()) kept += kCrLf;
+            row[noteAt] = kept + t.columns[i] + QLatin1Char(':') + text;
+            note(QStringLiteral("%1文字に切り、全文を「備考」に残しました").arg(rule.length));
+        } else {
+            note(QStringLiteral("%1文字に切りました").arg(rule.length));
+        }
+    }
+    return row;
+}
+
+// A refusal of one row's values (as opposed to a failure of the file itself).
+bool refusesTheRow(const db::Error& e) {
+    switch (e.kind()) {
+    case db::ErrorKind::TypeMismatch:
+    case db::ErrorKind::Overflow:
+    case db::ErrorKind::TooLong:
+    case db::ErrorKind::Constraint: return true;
+    default: return false;
+    }
+}
+
+// What the import did to the old rows, for the closing message and the list.
+struct Outcome {
+    std::vector<ImportNote> notes;
+    int written = 0;
+};
+
+void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r, Outcome& outcome) {
     if (r.status) r.status(QStringLiteral("データを書き込み中（") + t.part + QStringLiteral("）"));
     const int total = int(t.rows.size());
     if (r.progress) r.progress(0, total);
@@ -133,15 +210,30 @@ void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r) {
         sql = QStringLiteral("INSERT INTO %1 (%2, [更新日時]) VALUES (%3, ?)")
                   .arg(bracketed(t.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
+    std::vector<ColumnRule> rules;
+    try {
+        rules = columnRules(cn, t);
+    } catch (const std::exception& e) {
+        throw WriteError{t.table, QString(), descriptionOf(e)};
+    }
     const qsizetype idAt = t.columns.indexOf(t.idColumn);
     int done = 0;
-    for (const QList<db::Value>& row : t.rows) {
+    for (const QList<db::Value>& old : t.rows) {
+        const QString id = idAt >= 0 ? old.value(idAt).toString() : QString();
+        const size_t notedBefore = outcome.notes.size();
+        const QList<db::Value> row = fitted(t, rules, old, id, outcome.notes);
         std::vector<db::Value> values(row.begin(), row.end());
         values.emplace_back(db::nowStamp());
         try {
-            cn.execute(sql, values);
+            cn.execute(sql, values);  // one statement: a refused row leaves nothing of itself
+            ++outcome.written;
+        } catch (const db::Error& e) {
+            if (!refusesTheRow(e))
+                throw WriteError{t.table, idAt >= 0 ? t.idColumn + QLatin1Char(' ') + id : QString(), e.description()};
+            outcome.notes.resize(notedBefore);
+            outcome.notes.push_back({t.table, id, QString(), QString(),
+                                     QStringLiteral("書き込めないため取り込みませんでした（%1）").arg(e.description()), true});
         } catch (const std::exception& e) {
-            const QString id = idAt >= 0 ? row.value(idAt).toString() : QString();
             throw WriteError{t.table, idAt >= 0 ? t.idColumn + QLatin1Char(' ') + id : QString(), descriptionOf(e)};
         }
         if (r.progress) r.progress(++done, total);
@@ -149,9 +241,10 @@ void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r) {
 }
 
 // Writes every row, raises the sequences and sets 最新発番, all or nothing.
-void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& tables, const ImportRequest& r) {
+void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& tables, const ImportRequest& r,
+          Outcome& outcome) {
     db::Transaction tx(cn);
-    for (const NewTable& t : tables) writeTable(cn, t, r);
+    for (const NewTable& t : tables) writeTable(cn, t, r, outcome);
     QString table;
     try {
         for (const CatchUp& c : catchUps(side)) {
@@ -183,11 +276,140 @@ void removeNewFile(const QString& path) {
     }
 }
 
+// One field of the list: a line of its own per row, so breaks and tabs are written as \n and \t.
+QString listField(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(kCrLf, QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return text;
+}
+
+// Saves the list of changed and left-out rows beside the new data file (never over
+// another file) and returns its path; "" when it could not be saved.
+QString saveList(const ImportRequest& r, const std::vector<ImportNote>& notes) {
+    const QString folder = Module1::dataFolder(r.side) + QLatin1Char('/');
+    QString path = folder + r.newDataName + QStringLiteral("_コンバート一覧.txt");
+    for (int k = 2; QFileInfo::exists(path) && k < 1000; ++k)
+        path = folder + r.newDataName + QStringLiteral("_コンバート一覧(%1).txt").arg(k);
+    QSaveFile f(path);
+    if (QFileInfo::exists(path) || !f.open(QIODevice::WriteOnly)) return {};
+    QString text = QStringLiteral("テーブル\t旧ID\t列\t旧の値\t処置") + kCrLf;
+    for (const ImportNote& n : notes)
+        text += QStringList{listField(n.table), listField(n.oldId), listField(n.column), listField(n.oldValue),
+                            listField(n.done)}.join(QLatin1Char('\t')) + kCrLf;
+    f.write(text.toUtf8());
+    return f.commit() ? path : QString();
+}
+
+// The closing message: the counts, and the list when anything was changed or left out.
+void closeWith(ImportResult& result, const Outcome& outcome, const ImportRequest& r) {
+    result.written = outcome.written;
+    QSet<QString> changedRows;
+    for (const ImportNote& n : outcome.notes) {
+        if (n.leftOut) ++result.leftOut;
+        else changedRows.insert(n.table + QLatin1Char('\x01') + n.oldId);
+    }
+    result.changed = int(changedRows.size());
+    result.message = QStringLiteral("コンバートが完了しました。");
+    if (outcome.notes.empty()) return;
+    result.message += kCrLf + QStringLiteral("取り込んだ行：%1件（うち値を直した行：%2件）").arg(result.written).arg(result.changed) +
+                      kCrLf + QStringLiteral("取り込まなかった行：%1件").arg(result.leftOut) + kCrLf;
+    result.listPath = saveList(r, outcome.notes);
+    result.message += result.listPath.isEmpty()
+                          ? QStringLiteral("直した行と取り込まなかった行の一覧を保存できませんでした。")
+                          : QStringLiteral("直した行と取り込まなかった行の一覧：") + kCrLf +
+                                QDir::toNativeSeparators(result.listPath);
+}
+
+// The moment between the new file taking its data name and its catalogue row: a
+// marker beside it (".<name>.mdb.naming-<process id>", holding the data name),
+// held by a lock while the import names and registers its file. A marker nobody
+// holds is an import killed in between, whose file never got its row.
+const QString kNamingMark = QStringLiteral(".naming-");
+
+bool lockMark(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+class NamingMark {
+public:
+    NamingMark(const QString& dataPath, const QString& dataName) {
+        const QFileInfo fi(dataPath);
+        path_ = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kNamingMark +
+                QString::number(QCoreApplication::applicationPid());
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0600);
+        const QByteArray name = dataName.toUtf8();
+        if (fd_ < 0 || !lockMark(fd_) || ::write(fd_, name.constData(), size_t(name.size())) != name.size() ||
+            ::fsync(fd_) != 0) {
+            release();
+            throw db::Error(db::ErrorKind::Other, QStringLiteral("作業ファイルを作成できません。（%1）").arg(fi.fileName()));
+        }
+    }
+    ~NamingMark() { release(); }
+    NamingMark(const NamingMark&) = delete;
+    NamingMark& operator=(const NamingMark&) = delete;
+
+private:
+    void release() {
+        QFile::remove(path_);
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    QString path_;
+    int fd_ = -1;
+};
+
+bool listed(common::Side side, const QString& name) {
+    db::Recordset rs;
+    rs.open(QStringLiteral("select [ﾃﾞｰﾀ] from main where 種類 = ?"), Module1::CatalogueConnection(),
+            {Module1::dataKindText(side)});
+    for (; !rs.eof(); rs.moveNext())
+        if (rs.field(QStringLiteral("ﾃﾞｰﾀ")).toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 QString failedText(const QString& detail) {
     return QStringLiteral("コンバートできませんでした。新しいデータは作成していません。\r\n") + detail;
 }
 
 }  // namespace
+
+void removeUnregisteredImports(common::Side side) {
+    static const QRegularExpression form(QStringLiteral("^\\.(.+\\.mdb)\\.naming-[0-9]+$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(Module1::dataFolder(side));
+    for (const QString& mark : dir.entryList({QStringLiteral(".*") + kNamingMark + QStringLiteral("*")},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        const auto m = form.match(mark);
+        if (!m.hasMatch()) continue;
+        const QString markPath = dir.filePath(mark);
+        const int fd = ::open(QFile::encodeName(markPath).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (lockMark(fd)) {  // nobody is naming that file now
+            QFile f(markPath);
+            const QString name = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            const QString dataPath = dir.filePath(m.captured(1));
+            bool done = true;
+            if (!name.isEmpty() && name + QStringLiteral(".mdb") == m.captured(1) && QFileInfo::exists(dataPath) &&
+                !listed(side, name)) {
+                try {
+                    db::removeFile(dataPath);
+                } catch (const db::Error&) {
+                    done = false;  // in use after all: left for a later look
+                }
+            }
+            if (done) QFile::remove(markPath);
+        }
+        ::close(fd);
+    }
+}
 
 // ---------------------------------------------------------------- previous installation
 
@@ -255,8 +477,10 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
         if (r.status) r.status(s);
     };
 
-    // The name first: nothing is made under a name that is taken or unusable.
+    // The name first: nothing is made under a name that is taken or unusable (a
+    // file an import killed before its catalogue row is not taken).
     try {
+        removeUnregisteredImports(r.side);
         if (const NameProblem p = checkNewDataName(r.side, r.newDataName); p != NameProblem::None) {
             result.message = nameProblemText(p);
             return result;
@@ -269,6 +493,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     // The old file is read and mapped whole before anything is made, so a missing,
     // damaged or foreign file leaves nothing behind.
     std::vector<NewTable> tables;
+    Outcome outcome;
     try {
         say(QStringLiteral("データを読み込み中"));
         const QString oldPath = previousDataFilePath(r.side, r.installFolder, r.oldDataName);
@@ -276,7 +501,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
             throw db::Error(db::ErrorKind::FileMissing,
                             QStringLiteral("前のバージョンのデータファイルが見つかりません。（%1.mdb）").arg(r.oldDataName));
         const auto old = mdb::openPreviousVersionFile(oldPath);
-        tables = isCustomer(r.side) ? customerImportRows(*old) : repairImportRows(*old);
+        tables = isCustomer(r.side) ? customerImportRows(*old, &outcome.notes) : repairImportRows(*old, &outcome.notes);
     } catch (const std::exception& e) {
         say(QString());
         result.message = failedText(descriptionOf(e));
@@ -285,9 +510,14 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
 
     say(QStringLiteral("データを作成中"));
     const QString path = Module1::dataFilePath(r.side, r.newDataName);
+    // The new file is built under a hidden name and takes its own only when it
+    // holds the whole import: an import killed midway leaves no file that looks
+    // like data, and what it left is removed at the next open of the folder.
+    std::optional<db::NewFileBuild> build;
     try {
         QDir().mkpath(Module1::dataFolder(r.side));
-        db::copyNewFile(Module1::templatePath(r.side), path);  // never over an existing file
+        db::removeStaleBuilds(Module1::dataFolder(r.side));
+        build.emplace(Module1::templatePath(r.side), path);  // never over an existing file
     } catch (const std::exception& e) {
         say(QString());
         result.message = failedText(descriptionOf(e));
@@ -295,18 +525,15 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     }
 
     QString detail;
+    std::optional<NamingMark> naming;
     try {
         {
             db::Connection cn;
-            cn.open(path, core::databasePassword(), db::Connection::Mode::Exclusive);
-            fill(cn, r.side, tables, r);
+            cn.open(build->path(), core::databasePassword(), db::Connection::Mode::Exclusive);
+            fill(cn, r.side, tables, r, outcome);
         }
-        // Registered only once the file holds the whole import.
-        Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
-        say(QString());
-        result.ok = true;
-        result.path = path;
-        return result;
+        naming.emplace(path, r.newDataName);
+        build->publish();
     } catch (const WriteError& e) {
         detail = QStringLiteral("「%1」").arg(e.table);
         if (!e.row.isEmpty()) detail += QStringLiteral("（%1）").arg(e.row);
@@ -314,7 +541,24 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     } catch (const std::exception& e) {
         detail = descriptionOf(e);
     }
-    removeNewFile(path);
+    build.reset();  // an unpublished build is removed here
+    if (detail.isEmpty()) {
+        try {
+            // Registered only once the file holds the whole import under its name.
+            say(QStringLiteral("データを登録中"));
+            Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
+            naming.reset();
+            result.ok = true;
+            result.path = path;
+            closeWith(result, outcome, r);
+            say(QString());
+            return result;
+        } catch (const std::exception& e) {
+            detail = descriptionOf(e);
+            removeNewFile(path);
+        }
+    }
+    naming.reset();
     say(QString());
     result.message = failedText(detail);
     return result;

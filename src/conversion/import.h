@@ -3,11 +3,18 @@
 // 4.0 database read through mdb::Reader) into a new data file of this version.
 //
 // The old file is read whole and mapped into the new file's rows before anything
-// is made; then the new file is copied from the side's template and filled in
-// one transaction: every imported row keeps its old business number with origin
-// number (識別ID) 0, the AutoNumber sequences are raised past the highest
-// imported numbers, and 最新発番 is set. Only a complete import is registered in
-// the catalogue; any failure removes the new file and leaves no catalogue row.
+// is made; then the new file is copied from the side's template under a hidden
+// name (db::NewFileBuild) and filled in one transaction: every imported row keeps
+// its old business number with origin number (識別ID) 0, the AutoNumber sequences
+// are raised past the highest imported numbers, and 最新発番 is set. Only then
+// does the file take its data name and get its catalogue row; any failure of the
+// file removes it and leaves no catalogue row.
+//
+// Odd old values do not stop the import: a date with a time keeps its date, a
+// text longer than its column is cut (and kept whole in the row's 備考 where it
+// has one), a row with an unusable ID or without its parent is left out. Such
+// rows are counted in the closing message and listed in a text file beside the
+// new data file (<name>_コンバート一覧.txt).
 //
 //   conversion::ImportRequest r{common::Side::Customer, folder, "店A", oldPass, "店A"};
 //   r.status = [&](const QString& s) { label->setText(s); };
@@ -72,11 +79,24 @@ struct NewTable {
     bool overwritesRowOne = false;  // 自社: the template's row 自社ID = 1 takes the one row
 };
 
+// One old row the import brought over changed, or left out: a line of the list
+// saved beside the new data file.
+struct ImportNote {
+    QString table;     // the old file's table
+    QString oldId;     // the row's ID there (as it was; "" when it had none)
+    QString column;    // the column concerned ("" for the whole row)
+    QString oldValue;  // its value there
+    QString done;      // what was done, in the program's words
+    bool leftOut = false;
+};
+
 // The new file's rows in the order they are written, mapped from the previous
-// version's customer or repair data file. Throws db::Error (a table or column the
-// old file lacks, a damaged file).
-std::vector<NewTable> customerImportRows(const mdb::Reader& old);
-std::vector<NewTable> repairImportRows(const mdb::Reader& old);
+// version's customer or repair data file. A row that cannot be written at all
+// (an ID that is empty or no number, a parent that is not there) is left out and
+// noted in `leftOut`. Throws db::Error (a table or column the old file lacks, a
+// damaged file).
+std::vector<NewTable> customerImportRows(const mdb::Reader& old, std::vector<ImportNote>* leftOut = nullptr);
+std::vector<NewTable> repairImportRows(const mdb::Reader& old, std::vector<ImportNote>* leftOut = nullptr);
 
 // ---- the import -------------------------------------------------------------------
 
@@ -93,9 +113,16 @@ struct ImportRequest {
 
 struct ImportResult {
     bool ok = false;
-    QString message;  // on failure: what went wrong, in the program's words
+    QString message;  // what went wrong, or (ok) the closing message, in the program's words
     QString path;     // the new data file (ok only)
+    QString listPath; // the list of changed and left-out rows beside it ("" when none)
+    int written = 0, changed = 0, leftOut = 0;  // rows of the old file (ok only)
 };
+
+// Removes the data files of the side's folder that an import killed after naming
+// them and before their catalogue row left behind (known by the marker it held
+// meanwhile), with the marker. Runs at the start of every import.
+void removeUnregisteredImports(common::Side side);
 
 // Runs the whole import; reports nothing itself.
 ImportResult importPreviousVersion(const ImportRequest& request);

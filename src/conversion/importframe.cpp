@@ -69,13 +69,20 @@ void chooseInstallation(convert& f, common::Side side) {
     // The folder the program file lies in, whatever name was typed in the dialog. It
     // is kept only with the list made from it, so that a pick and its folder agree.
     const QString folder = QFileInfo(*chosen).absolutePath() + QLatin1Char('/');
+    // The old catalogue may lie on a slow share: it is read apart from the window,
+    // which keeps being painted, with the hourglass and the step on the status line.
     std::vector<PreviousDataFile> files;
+    f.setStatus(QStringLiteral("データ一覧を読み込み中"));
     try {
-        files = previousDataFiles(side, folder);
+        ui::BusyCursor hourglass;
+        ui::runLongWork(QStringLiteral("データコンバート"), QStringLiteral("前のバージョンのデータ一覧を読み込んでいます…"),
+                        [&] { files = previousDataFiles(side, folder); });
     } catch (const std::exception& e) {
+        f.setStatus(QString());
         Module1::ReportError(e);
         return;
     }
+    f.setStatus(QString());
     st.of(side).folder = folder;
     fr.list->clear();
     st.of(side).lockPasswords.clear();
@@ -157,6 +164,13 @@ std::optional<QString> settleName(const Frame& fr, const QString& oldName) {
 void runImport(convert& f, common::Side side) {
     const Frame fr = frameOf(f, side);
     ImportState& st = state(f);
+    // A file an earlier import was killed before registering does not take the name.
+    try {
+        removeUnregisteredImports(side);
+    } catch (const std::exception& e) {
+        Module1::ReportError(e);
+        return;
+    }
     const auto name = settleName(fr, st.OldDataName);
     if (!name) return;
 
@@ -205,7 +219,7 @@ void runImport(convert& f, common::Side side) {
         message(res.message, ui::OkOnly | ui::Critical);
         return;
     }
-    message(QStringLiteral("コンバートが完了しました。"), ui::OkOnly | ui::Information);
+    message(res.message, ui::OkOnly | ui::Information);
     f.setStatus(QString());
     f.Frame[fr.mode]->setVisible(false);
     f.setMode(convert::NoMode);

@@ -3,6 +3,7 @@
 // previous version joined each value to an empty text; the new file's columns
 // convert them (digit text into number columns, anything else refused).
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +62,51 @@ QHash<QString, QList<mdb::Row>> groupedBy(const QList<mdb::Row>& rows, QStringVi
     return groups;
 }
 
+// Whether an old ID can name a row of the new file: a whole number in the range
+// of the new ID columns. An empty (Null) ID or text names nothing.
+bool usableId(const QString& text) {
+    const QString k = idKey(text);
+    if (k.startsWith(QLatin1Char('\x01'))) return false;
+    bool ok = false;
+    const qint64 v = k.toLongLong(&ok);
+    return ok && v >= -2147483648LL && v <= 2147483647LL;
+}
+
+// Collects the rows left out, with the words the list gives them.
+struct LeftOut {
+    std::vector<ImportNote>* notes;
+    // The first of the row's ID columns that names nothing, or "" when all can.
+    static QString badId(const mdb::Row& r, std::initializer_list<const char*> ids) {
+        for (const char* c : ids)
+            if (!usableId(r.text(QString::fromUtf8(c)))) return QString::fromUtf8(c);
+        return {};
+    }
+    void add(const char* table, const mdb::Row& r, const char* idColumn, const QString& column, const QString& done) {
+        if (!notes) return;
+        ImportNote n;
+        n.table = QString::fromUtf8(table);
+        n.oldId = r.text(QString::fromUtf8(idColumn));
+        n.column = column;
+        n.oldValue = column.isEmpty() ? QString() : r.text(column);
+        n.done = done;
+        n.leftOut = true;
+        notes->push_back(n);
+    }
+    // Leaves the row out when one of its IDs names nothing; true when it did.
+    bool badRow(const char* table, const mdb::Row& r, const char* idColumn, std::initializer_list<const char*> ids) {
+        const QString bad = badId(r, ids);
+        if (bad.isEmpty()) return false;
+        add(table, r, idColumn, bad,
+            r.text(bad).trimmed().isEmpty() ? QStringLiteral("IDが空のため取り込みませんでした")
+                                            : QStringLiteral("IDが数値でないため取り込みませんでした"));
+        return true;
+    }
+    void orphan(const char* table, const mdb::Row& r, const char* idColumn, const char* parentColumn, const QString& parent) {
+        add(table, r, idColumn, QString::fromUtf8(parentColumn),
+            QStringLiteral("%1がないため取り込みませんでした").arg(parent));
+    }
+};
+
 NewTable newTable(const char* table, const char* part, const char* idColumn, const QStringList& columns) {
     NewTable t;
     t.table = QString::fromUtf8(table);
@@ -91,7 +137,7 @@ struct FreeItems {
     int count;
 
     FreeItems(const char* ownerColumn, int n)
-        : contents(newTable("項目内容", "項目内容", "項目ID",
+        : contents(newTable("項目内容", "項目内容", ownerColumn,
                             {QString::fromUtf8(ownerColumn), QStringLiteral("項目ID"), QStringLiteral("内容識別ID"),
                              QStringLiteral("項目内容")})),
           names(newTable("自由項目名", "自由項目名", "項目ID",
@@ -121,10 +167,13 @@ struct FreeItems {
 
 }  // namespace
 
-std::vector<NewTable> customerImportRows(const mdb::Reader& old) {
+std::vector<NewTable> customerImportRows(const mdb::Reader& old, std::vector<ImportNote>* leftOutNotes) {
     const QList<mdb::Row> customers = sortedBy(old.rows(u"ユーザー"), u"ユーザーID");
-    const auto subjects = groupedBy(old.rows(u"件名"), u"ユーザーID", u"件名ID");
-    const auto logs = groupedBy(old.rows(u"ログ"), u"件名ID", u"ログID");
+    const QList<mdb::Row> allSubjects = sortedBy(old.rows(u"件名"), u"件名ID");
+    const QList<mdb::Row> allLogs = sortedBy(old.rows(u"ログ"), u"ログID");
+    const auto subjects = groupedBy(allSubjects, u"ユーザーID", u"件名ID");
+    const auto logs = groupedBy(allLogs, u"件名ID", u"ログID");
+    LeftOut out{leftOutNotes};
     const QList<mdb::Row> settings = old.rows(u"設定");
 
     NewTable users = newTable(
@@ -156,24 +205,38 @@ std::vector<NewTable> customerImportRows(const mdb::Reader& old) {
     FreeItems free("ユーザーID", 5);
 
     // Subjects go with the customer whose ID they name, logs with the subject whose
-    // ID they name; rows without such a parent stay behind.
+    // ID they name; rows without such a parent stay behind, and are listed.
+    QSet<QString> keptCustomers, keptSubjects;
     for (const mdb::Row& c : customers) {
+        if (out.badRow("ユーザー", c, "ユーザーID", {"ユーザーID"})) continue;
         const QString userId = c.text(u"ユーザーID");
+        keptCustomers.insert(idKey(userId));
         users.rows.append(texts(c, userColumns) << db::Value(0));
         free.addOwner(c, userId);
         for (const mdb::Row& s : subjects.value(idKey(userId))) {
+            if (out.badRow("件名", s, "件名ID", {"件名ID"})) continue;
+            keptSubjects.insert(idKey(s.text(u"件名ID")));
             subjectRows.rows.append(texts(s, subjectColumns) << db::Value(0));
-            for (const mdb::Row& l : logs.value(idKey(s.text(u"件名ID"))))
+            for (const mdb::Row& l : logs.value(idKey(s.text(u"件名ID")))) {
+                if (out.badRow("ログ", l, "ログID", {"ログID", "ユーザーID"})) continue;
                 logRows.rows.append(texts(l, logColumns) << db::Value(0));
+            }
         }
     }
+    for (const mdb::Row& s : allSubjects)
+        if (!keptCustomers.contains(idKey(s.text(u"ユーザーID")))) out.orphan("件名", s, "件名ID", "ユーザーID", QStringLiteral("顧客"));
+    for (const mdb::Row& l : allLogs)
+        if (!keptSubjects.contains(idKey(l.text(u"件名ID")))) out.orphan("ログ", l, "ログID", "件名ID", QStringLiteral("件名"));
     free.finish(settings);
     return {users, subjectRows, logRows, free.contents, free.names};
 }
 
-std::vector<NewTable> repairImportRows(const mdb::Reader& old) {
+std::vector<NewTable> repairImportRows(const mdb::Reader& old, std::vector<ImportNote>* leftOutNotes) {
     const QList<mdb::Row> repairs = sortedBy(old.rows(u"修理"), u"修理ID");
-    const auto logs = groupedBy(old.rows(u"修理ログ"), u"修理ID", u"修理ログID");
+    const QList<mdb::Row> allLogs = sortedBy(old.rows(u"修理ログ"), u"修理ログID");
+    const auto logs = groupedBy(allLogs, u"修理ID", u"修理ログID");
+    LeftOut out{leftOutNotes};
+    QSet<QString> keptRepairs;
     const QList<mdb::Row> settings = old.rows(u"設定");
     const QList<mdb::Row> makers = sortedBy(old.rows(u"修理先"), u"修理先ID");
     const QList<mdb::Row> company = old.rows(u"自社");
@@ -202,7 +265,9 @@ std::vector<NewTable> repairImportRows(const mdb::Reader& old) {
     FreeItems free("修理ID", 3);
 
     for (const mdb::Row& r : repairs) {
+        if (out.badRow("修理", r, "修理ID", {"修理ID"})) continue;
         const QString id = r.text(u"修理ID");
+        keptRepairs.insert(idKey(id));
         auto t = [&r](const char* column) { return db::Value(r.text(QString::fromUtf8(column))); };
         // The old parts text, cost and price survive as three labelled lines.
         const QString note = QStringLiteral("交換部品:") + r.text(u"交換部品") + kCrLf + QStringLiteral("仕切:") +
@@ -212,15 +277,21 @@ std::vector<NewTable> repairImportRows(const mdb::Reader& old) {
                                 QString(), t("型番"), t("ｼﾘｱﾙ"), t("付属品"), t("見積納期"), t("故障内容"), t("担当者"),
                                 t("メーカー受付番号"), t("有償無償"), t("修理処置内容"), t("入金"), note});
         free.addOwner(r, id);
-        for (const mdb::Row& l : logs.value(idKey(id)))
+        for (const mdb::Row& l : logs.value(idKey(id))) {
+            if (out.badRow("修理ログ", l, "修理ログID", {"修理ログID"})) continue;
             logRows.rows.append({l.text(u"修理ID"), 0, l.text(u"修理ログID"), l.text(u"記録日"), l.text(u"記録者"),
                                  l.text(u"ログ")});
+        }
     }
+    for (const mdb::Row& l : allLogs)
+        if (!keptRepairs.contains(idKey(l.text(u"修理ID")))) out.orphan("修理ログ", l, "修理ログID", "修理ID", QStringLiteral("修理"));
     free.finish(settings);
-    for (const mdb::Row& m : makers)
+    for (const mdb::Row& m : makers) {
+        if (out.badRow("修理先", m, "修理先ID", {"修理先ID"})) continue;
         makerRows.rows.append({m.text(u"修理先ID"), 0, m.text(u"メーカー名"), m.text(u"住所"), m.text(u"TEL"),
                                m.text(u"FAX"), m.text(u"E-MAIL"), m.text(u"担当者"), m.text(u"処理方法"),
                                m.text(u"決済方法"), m.text(u"備考")});
+    }
     // An old file without shop details leaves the template's row as it is.
     if (const mdb::Row* c = firstRow(company)) companyRow.rows.append(texts(*c, companyColumns));
     return {repairRows, logRows, free.contents, free.names, makerRows, companyRow};

@@ -2,8 +2,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <sqlite3.h>
+#include <algorithm>
 
+#include "common/upgrade.h"
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -14,7 +15,7 @@ namespace conversion {
 
 namespace {
 
-const char* const kSource = "merge_source";
+const QString kSource = QStringLiteral("merge_source");
 
 // A failure of one step, with the table it belongs to (empty: none).
 struct StepError {
@@ -28,33 +29,22 @@ QString quoted(const QString& name) {
     return QLatin1Char('[') + q + QLatin1Char(']');
 }
 
-QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
-// Runs one statement built by this file from schema names (never from typed text).
-void run(sqlite3* db, const QString& sql, const QString& table) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString reason = err ? QString::fromUtf8(err) : sqliteMessage(db);
-        sqlite3_free(err);
-        throw StepError{table, reason};
+// Runs what `work` does against the destination; a database error becomes the
+// failure of `table`'s step.
+template <typename Work>
+auto step(const QString& table, Work&& work) {
+    try {
+        return work();
+    } catch (const db::Error& e) {
+        throw StepError{table, e.description()};
     }
 }
 
-// The first column of the first row of a query, or `fallback` when it is Null or absent.
-qint64 number(sqlite3* db, const QString& sql, const QString& table, qint64 fallback = 0) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw StepError{table, sqliteMessage(db)};
-    qint64 v = fallback;
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) v = sqlite3_column_int64(st, 0);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const QString reason = sqliteMessage(db);
-        sqlite3_finalize(st);
-        throw StepError{table, reason};
-    }
-    sqlite3_finalize(st);
-    return v;
+// The first column of the first row of a query (built here from schema names,
+// never from typed text), or `fallback` when it is Null or absent.
+qint64 number(db::Connection& cn, const QString& sql, const QString& table, qint64 fallback = 0) {
+    const db::Value v = step(table, [&] { return cn.scalarNative(sql); });
+    return v.isNull() ? fallback : v.toInt();
 }
 
 struct Column {
@@ -62,28 +52,24 @@ struct Column {
     bool rowId = false;
 };
 
-std::vector<Column> columnsOf(sqlite3* db, const QString& schema, const QString& table) {
+std::vector<Column> columnsOf(db::Connection& cn, const QString& schema, const QString& table) {
     std::vector<Column> cols;
-    sqlite3_stmt* st = nullptr;
-    const QString sql = QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoted(table));
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw StepError{table, sqliteMessage(db)};
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        Column c;
-        c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        c.rowId = sqlite3_column_int(st, 5) > 0;
-        cols.push_back(c);
-    }
-    sqlite3_finalize(st);
+    const auto rows = step(table, [&] {
+        return cn.queryNative(QStringLiteral("SELECT name, pk FROM pragma_table_info(?1, ?2)"), {table, schema});
+    });
+    for (const auto& r : rows) cols.push_back({r[0].toString(), r[1].toInt() > 0});
     if (cols.empty()) throw StepError{table, QStringLiteral("テーブル「%1」がありません。").arg(table)};
     return cols;
 }
 
-// The append of one table: the columns both files have, except the destination's
-// row ID (numbered afresh) and 最近更新日時 (left empty on merged rows).
-QString appendStatement(sqlite3* db, const MergeTable& t, qint64 n, qint64 p, qint64 q) {
-    const std::vector<Column> dest = columnsOf(db, QStringLiteral("main"), t.table);
-    const std::vector<Column> src = columnsOf(db, QString::fromLatin1(kSource), t.table);
+// The append of one table: the destination's columns that the source has too,
+// except the row ID (numbered afresh) and 最近更新日時 (left empty on merged rows).
+// A column only the destination has is left to its default (or to what its
+// triggers compute); the versions of both files are checked beforehand, so that
+// no column of the source is left behind.
+QString appendStatement(db::Connection& cn, const MergeTable& t, qint64 n, qint64 p, qint64 q) {
+    const std::vector<Column> dest = columnsOf(cn, QStringLiteral("main"), t.table);
+    const std::vector<Column> src = columnsOf(cn, kSource, t.table);
     QStringList targets, values;
     for (const Column& c : dest) {
         if (c.rowId || c.name == QStringLiteral("最近更新日時")) continue;
@@ -98,12 +84,11 @@ QString appendStatement(sqlite3* db, const MergeTable& t, qint64 n, qint64 p, qi
         values << value;
     }
     return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1")
-        .arg(quoted(t.table), targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-             QString::fromLatin1(kSource));
+        .arg(quoted(t.table), targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), kSource);
 }
 
-QString rowIdColumn(sqlite3* db, const QString& table) {
-    for (const Column& c : columnsOf(db, QStringLiteral("main"), table))
+QString rowIdColumn(db::Connection& cn, const QString& table) {
+    for (const Column& c : columnsOf(cn, QStringLiteral("main"), table))
         if (c.rowId) return c.name;
     throw StepError{table, QStringLiteral("行番号の列がありません。")};
 }
@@ -111,29 +96,41 @@ QString rowIdColumn(sqlite3* db, const QString& table) {
 // Attaches the source read-only for the life of the object.
 class Attached {
 public:
-    Attached(sqlite3* db, const QString& path) : db_(db) {
-        // A URI asks for read-only where the library understands one; otherwise the
-        // plain path (checked to exist when the source was opened) is attached and
-        // only ever read by the statements below.
-        const bool uri = sqlite3_compileoption_used("USE_URI") != 0;
-        QByteArray name = QFileInfo(path).absoluteFilePath().toUtf8();
-        if (uri) name = "file:" + name.toPercentEncoding("/") + "?mode=ro";
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QByteArray("ATTACH DATABASE ? AS ") + kSource;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw StepError{QString(), sqliteMessage(db)};
-        sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) throw StepError{QString(), sqliteMessage(db)};
+    Attached(db::Connection& cn, const QString& path) : cn_(cn) {
+        step(QString(), [&] { cn.attachReadOnly(path, kSource); });
     }
-    ~Attached() { sqlite3_exec(db_, (QByteArray("DETACH DATABASE ") + kSource).constData(), nullptr, nullptr, nullptr); }
+    ~Attached() {
+        try {
+            cn_.detach(kSource);
+        } catch (const db::Error&) {
+            // Detached with the connection when it closes.
+        }
+    }
     Attached(const Attached&) = delete;
     Attached& operator=(const Attached&) = delete;
 
 private:
-    sqlite3* db_;
+    db::Connection& cn_;
 };
+
+// The conversion number: above every number recorded in コンバート情報 and above
+// every origin number the destination's records carry. A record the destination
+// received by an earlier merge (directly, or through a file that was itself
+// merged into) may carry an origin number larger than any recorded one; a new
+// merge under such a number would join two records of one business number.
+// Every source row keeps its own origin number m >= 0 and arrives as m + n, so
+// no merged record can meet a record already in the destination.
+qint64 conversionNumber(db::Connection& cn, const MergeSide& side) {
+    qint64 highest = number(cn, QStringLiteral("SELECT max([コンバート後識別ID]) FROM main.[コンバート情報]"),
+                            QStringLiteral("コンバート情報"));
+    for (const MergeTable& t : side.tables)
+        for (const QString& c : t.raised) {
+            if (!cn.hasColumn(t.table, c)) continue;
+            highest = std::max(highest, number(cn, QStringLiteral("SELECT max(%1) FROM main.%2").arg(quoted(c), quoted(t.table)),
+                                               t.table));
+        }
+    return highest + 1;
+}
 
 MergeTable table(const char* name, const char* caption, const char* status, QStringList raised,
                  const char* hatsuban = "", const char* hatsubanFrom = "", OrderShift order = OrderShift::None) {
@@ -153,6 +150,7 @@ MergeTable table(const char* name, const char* caption, const char* status, QStr
 const MergeSide& customerMerge() {
     static const MergeSide side = [] {
         MergeSide s;
+        s.kind = common::Side::Customer;
         // The customer side numbers 最新発番 by the largest row ID of each table.
         s.tables = {
             table("ユーザー", "顧客", "顧客情報をコンバート中", {"ユーザー識別ID"}, "ユーザー"),
@@ -180,6 +178,7 @@ const MergeSide& customerMerge() {
 const MergeSide& repairMerge() {
     static const MergeSide side = [] {
         MergeSide s;
+        s.kind = common::Side::Repair;
         // The repair side numbers 最新発番 by the largest business number of each table.
         s.tables = {
             table("修理", "修理", "修理情報をコンバート中", {"修理識別ID"}, "修理", "修理ID"),
@@ -214,27 +213,46 @@ void say(const MergeRequest& r, const QString& text) {
 
 // Overwrites the destination's 自社 row with the source's (Nulls become empty texts).
 // Returns whether anything was copied.
-bool copyCompany(sqlite3* db, db::Connection& destination) {
+bool copyCompany(db::Connection& cn) {
     const QString company = QStringLiteral("自社");
     const QString where = QStringLiteral(" WHERE [自社ID] = 1");
-    if (number(db, QStringLiteral("SELECT count(*) FROM %1.[自社]").arg(QString::fromLatin1(kSource)) + where, company) == 0)
-        return false;
-    if (number(db, QStringLiteral("SELECT count(*) FROM main.[自社]") + where, company) == 0)
+    if (number(cn, QStringLiteral("SELECT count(*) FROM %1.[自社]").arg(kSource) + where, company) == 0) return false;
+    if (number(cn, QStringLiteral("SELECT count(*) FROM main.[自社]") + where, company) == 0)
         throw StepError{company, QStringLiteral("コンバート先に自社情報の行がありません。")};
     QStringList sets;
     for (const char* c : {"自社名", "自社住所", "自社TEL", "自社FAX", "自社MAIL", "自社URL"}) {
         const QString col = quoted(QString::fromUtf8(c));
-        sets << QStringLiteral("%1 = coalesce((SELECT %1 FROM %2.[自社]%3), '')")
-                    .arg(col, QString::fromLatin1(kSource), where);
+        sets << QStringLiteral("%1 = coalesce((SELECT %1 FROM %2.[自社]%3), '')").arg(col, kSource, where);
     }
-    run(db, QStringLiteral("UPDATE main.[自社] SET ") + sets.join(QStringLiteral(", ")) + where, company);
-    try {
-        destination.execute(QStringLiteral("UPDATE [自社] SET [更新日時] = ? WHERE [自社ID] = 1"),
-                            {db::Value(db::nowStamp())});
-    } catch (const db::Error& e) {
-        throw StepError{company, e.description()};
-    }
+    sets << QStringLiteral("[更新日時] = ?1");
+    step(company, [&] {
+        return cn.executeNative(QStringLiteral("UPDATE main.[自社] SET ") + sets.join(QStringLiteral(", ")) + where,
+                                {db::Value(db::nowStamp())});
+    });
     return true;
+}
+
+// The version both files must be at, checked before anything is written: a source
+// of another version is refused (it is only read, so it is not upgraded here); a
+// destination still at the previous schema is upgraded inside the merge's own
+// transaction, so that no column of the source is left behind.
+enum class DestinationVersion { Current, Previous };
+
+DestinationVersion checkVersions(db::Connection& source, db::Connection& destination) {
+    const QString current = common::currentVersion(), previous = common::previousVersion();
+    const auto unknown = [](const QString& whose, const QString& version) {
+        return StepError{QString(), QStringLiteral("%1のデータの形式（%2）はコンバートできません。")
+                                        .arg(whose, version.isEmpty() ? QStringLiteral("不明") : version)};
+    };
+    const QString sourceVersion = step(QString(), [&] { return common::readVersion(source); });
+    if (sourceVersion == previous)
+        throw StepError{QString(), QStringLiteral("コンバート元のデータは古い形式です。一度開いて新しい形式に更新してから"
+                                                  "コンバートして下さい。")};
+    if (sourceVersion != current) throw unknown(QStringLiteral("コンバート元"), sourceVersion);
+    const QString destinationVersion = step(QString(), [&] { return common::readVersion(destination); });
+    if (destinationVersion == current) return DestinationVersion::Current;
+    if (destinationVersion == previous) return DestinationVersion::Previous;
+    throw unknown(QStringLiteral("コンバート先"), destinationVersion);
 }
 
 }  // namespace
@@ -257,65 +275,65 @@ MergeResult mergeDataFile(const MergeSide& side, db::Connection& destination, co
         return result;
     }
 
-    sqlite3* db = destination.handle();
-    QString currentTable;
     try {
-        Attached attached(db, request.sourcePath);
+        const DestinationVersion version = checkVersions(check, destination);
+        Attached attached(destination, request.sourcePath);
         db::Transaction tx(destination);
+        if (version == DestinationVersion::Previous) {
+            say(request, QStringLiteral("データ形式を更新中"));
+            step(QStringLiteral("バージョン情報"), [&] { common::upgradeInTransaction(destination, common::sideSpec(side.kind)); });
+        }
 
-        if (number(db, QStringLiteral("SELECT count(*) FROM main.[最新発番] WHERE [発番ID] = 1"),
+        if (number(destination, QStringLiteral("SELECT count(*) FROM main.[最新発番] WHERE [発番ID] = 1"),
                    QStringLiteral("最新発番")) == 0)
             throw StepError{QStringLiteral("最新発番"), QStringLiteral("発番の行がありません。")};
-        const qint64 n =
-            number(db, QStringLiteral("SELECT max([コンバート後識別ID]) FROM main.[コンバート情報]"),
-                   QStringLiteral("コンバート情報")) + 1;
+        const qint64 n = conversionNumber(destination, side);
         result.conversionNo = int(n);
-        const qint64 p = number(db, QStringLiteral("SELECT max([順位]) FROM main.[自由項目名]"), QStringLiteral("自由項目名"));
-        const qint64 q = number(db, QStringLiteral("SELECT max([順位]) FROM main.[カスタム検索]"), QStringLiteral("カスタム検索"));
+        const qint64 p = number(destination, QStringLiteral("SELECT max([順位]) FROM main.[自由項目名]"), QStringLiteral("自由項目名"));
+        const qint64 q = number(destination, QStringLiteral("SELECT max([順位]) FROM main.[カスタム検索]"), QStringLiteral("カスタム検索"));
 
         std::vector<bool> merged(side.tables.size(), false);
-        int copied = 0;
+        bool anyStep = false;
         for (size_t k = 0; k < side.tables.size(); ++k) {
             if (!isTicked(request, int(k))) continue;
             const MergeTable& t = side.tables[k];
             say(request, t.status);
-            run(db, appendStatement(db, t, n, p, q), t.table);
-            copied += sqlite3_changes(db);
+            const QString sql = appendStatement(destination, t, n, p, q);
+            step(t.table, [&] { return destination.executeNative(sql); });
             merged[k] = true;
+            anyStep = true;
         }
         if (side.companyBox >= 0 && isTicked(request, side.companyBox)) {
             say(request, side.companyStatus);
-            if (copyCompany(db, destination)) ++copied;
+            copyCompany(destination);
+            anyStep = true;
         }
         if (!side.finishStatus.isEmpty()) say(request, side.finishStatus);
         for (int k : side.refreshOrder) {
             if (!merged[size_t(k)]) continue;
             const MergeTable& t = side.tables[size_t(k)];
-            const QString from = t.hatsubanFrom.isEmpty() ? rowIdColumn(db, t.table) : t.hatsubanFrom;
-            const qint64 v = number(db, QStringLiteral("SELECT max(%1) FROM main.%2").arg(quoted(from), quoted(t.table)),
+            const QString from = t.hatsubanFrom.isEmpty() ? rowIdColumn(destination, t.table) : t.hatsubanFrom;
+            const qint64 v = number(destination, QStringLiteral("SELECT max(%1) FROM main.%2").arg(quoted(from), quoted(t.table)),
                                     QStringLiteral("最新発番"));
-            try {
-                destination.execute(QStringLiteral("UPDATE [最新発番] SET %1 = ?, [更新日時] = ? WHERE [発番ID] = 1")
-                                        .arg(quoted(t.hatsubanColumn)),
-                                    {db::Value(v), db::Value(db::nowStamp())});
-            } catch (const db::Error& e) {
-                throw StepError{QStringLiteral("最新発番"), e.description()};
-            }
+            step(QStringLiteral("最新発番"), [&] {
+                return destination.execute(QStringLiteral("UPDATE [最新発番] SET %1 = ?, [更新日時] = ? WHERE [発番ID] = 1")
+                                               .arg(quoted(t.hatsubanColumn)),
+                                           {db::Value(v), db::Value(db::nowStamp())});
+            });
         }
-        // A merge that copied nothing records no conversion.
-        if (copied > 0) {
-            try {
-                destination.execute(
+        // Every completed merge records its number, also one whose tables were empty:
+        // a later merge then never takes it again. A merge with no box ticked did nothing.
+        if (anyStep) {
+            step(QStringLiteral("コンバート情報"), [&] {
+                return destination.execute(
                     QStringLiteral("INSERT INTO [コンバート情報] ([コンバート後識別ID], [コンバート元データNo], "
                                    "[コンバート元データ名], [コンバート日時]) VALUES (?, ?, ?, ?)"),
                     {db::Value(n), db::Value(request.sourceNo), db::Value(request.sourceName),
                      db::Value(db::nowStamp())});
-            } catch (const db::Error& e) {
-                throw StepError{QStringLiteral("コンバート情報"), e.description()};
-            }
+            });
         }
         say(request, QString());
-        tx.commit();
+        step(QString(), [&] { tx.commit(); });
         result.ok = true;
         return result;
     } catch (const StepError& e) {

@@ -3,14 +3,18 @@
 //
 // The source is attached read-only to the destination's connection and every
 // ticked table is appended with one INSERT ... SELECT over the columns both files
-// share, origin numbers (識別ID) raised by the conversion number n and the display
-// order of free-item names and saved searches moved past the destination's own.
+// share (both are at the current version first), origin numbers (識別ID) raised
+// by the conversion number n (above every origin number of the destination) and
+// the display order of free-item names and saved searches moved past the
+// destination's own.
 // All tables, the 最新発番 refresh and the コンバート情報 row are written in one
 // transaction: a failure leaves the destination as it was and names the table.
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
+
+#include "common/sides.h"
 
 namespace db {
 class Connection;
@@ -34,6 +38,7 @@ struct MergeTable {
 
 // What differs between the customer and the repair merge.
 struct MergeSide {
+    common::Side kind = common::Side::Customer;
     std::vector<MergeTable> tables;
     // The order in which the 最新発番 columns are refreshed (indexes into tables).
     std::vector<int> refreshOrder;

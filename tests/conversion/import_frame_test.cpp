@@ -1,7 +1,9 @@
 // The import frames of the conversion window as a person works them: choosing the
 // previous installation, picking a data file behind its lock password, the name
 // prompt when the name is taken, the progress of a run and its closing message.
+#include <QApplication>
 #include <QGroupBox>
+#include <QTimer>
 
 #include "conversion/convert.h"
 #include "conversion/importframe.h"
@@ -78,6 +80,34 @@ private Q_SLOTS:
     void init() {
         ui::testing::reset();
         conversion::registerPreviousVersionImport();
+    }
+
+    // A stalling old catalogue is listed apart from the window: its events go on
+    // (it is painted), the status line names the step, and the list fills after.
+    void listingAStallingCatalogueKeepsTheWindowPainted() {
+        testsupport::FakePreviousInstallation old;
+        fillInstallation(old);
+        old.catalogue().stallOn(QStringLiteral("使用者"), 600);
+        convert& f = openForm(convert::ImportCustomer);
+        conversiontest::StatusWatch watch(f.Label);
+        ui::testing::setLongWorkAside(true);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        bool busy = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] { busy = busy || QApplication::overrideCursor() != nullptr; });
+        look.start(50);
+        chooseInstallation(f.Command3, old);
+        timer.stop();
+        look.stop();
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QVERIFY(busy);
+        QVERIFY2(watch.seen.contains(QStringLiteral("データ一覧を読み込み中")), qPrintable(watch.seen.join(',')));
+        QCOMPARE(f.Label->text(), QString());
+        QCOMPARE(f.ListView1->count(), 3);
     }
     void cleanup() {
         ui::unloadAll();
@@ -247,6 +277,30 @@ private Q_SLOTS:
         QCOMPARE(f.Command4->isEnabled(), stillEnabled);
         QCOMPARE(admintest::count("SELECT count(*) AS n FROM main WHERE 種類 = '顧客管理'"), 1);
         QCOMPARE(QDir(Module1::dataFolder(kCustomer)).entryList(QDir::Files), QStringList{"店A.mdb"});
+    }
+
+    // Odd old values: the run completes with one message that counts the rows and
+    // names the list saved beside the new file.
+    void oddValuesEndInOneMessageNamingTheList() {
+        admintest::Catalogue cat;
+        QVERIFY(cat.open());
+        testsupport::FakePreviousInstallation old;
+        fillInstallation(old);
+        auto& file = old.customerFile(QStringLiteral("店A"));
+        file.table("件名", {"ユーザーID", "件名ID", "登録日", "件名", "備考", "判定"},
+                   {{"4", "1", "2004/01/01 09:00:00", "時刻つき", "", ""}, {"4", QString(), "", "IDなし", "", ""}});
+        convert& f = openForm(convert::ImportCustomer);
+        chooseInstallation(f.Command3, old);
+        QVERIFY(admintest::clickRow(*f.ListView1, "店A"));
+        f.Command4->click();
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        const QString list = QDir::toNativeSeparators(Module1::dataFolder(kCustomer) + "/店A_コンバート一覧.txt");
+        QCOMPARE(lastMessage(), QStringLiteral("コンバートが完了しました。\r\n取り込んだ行：13件（うち値を直した行：1件）\r\n"
+                                               "取り込まなかった行：1件\r\n直した行と取り込まなかった行の一覧：\r\n") +
+                                    list);
+        QCOMPARE(ui::testing::messages().back().style, int(ui::OkOnly | ui::Information));
+        QCOMPARE(QDir(Module1::dataFolder(kCustomer)).entryList(QDir::Files),
+                 QStringList({"店A.mdb", "店A_コンバート一覧.txt"}));
     }
 
     void failedImportSaysSoAndLeavesNothing() {

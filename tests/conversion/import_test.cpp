@@ -3,7 +3,11 @@
 // numbering that follows, and failures that must leave nothing behind.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 #include <memory>
 
 #include "common/datacore.h"
@@ -124,12 +128,106 @@ conversion::ImportRequest request(common::Side side, const QString& folder, cons
     return r;
 }
 
+// What importing "店A" (with its orphans) leaves in the data folder.
+const QStringList kImportedA{QStringLiteral("店A.mdb"), QStringLiteral("店A_コンバート一覧.txt")};
+
+// The child process of killedImportLeavesNoTrace: imports "店A" into the program
+// folder it is given and kills itself (kill -9) when the import reaches the step
+// named; "" is the very end, after the catalogue row.
+[[noreturn]] void runKilledImport(const QString& programFolder, const QString& killAt) {
+    core::setProgramFolder(programFolder);
+    Module1::MainCn = std::make_unique<db::Connection>();
+    Module1::MainCn->open(core::programPath(QStringLiteral("main.mdb")), core::databasePassword());
+    testsupport::FakePreviousInstallation old;
+    fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+    auto r = request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"));
+    const QString lastRows = QStringLiteral("最後の行");
+    QString table;
+    r.status = [&](const QString& s) {
+        table = s;
+        if (s == killAt) ::kill(::getpid(), SIGKILL);
+    };
+    r.progress = [&](int value, int maximum) {
+        // The last row of the last table: written, not yet committed.
+        if (killAt == lastRows && table.contains(QStringLiteral("自由項目名")) && value == maximum && value > 0)
+            ::kill(::getpid(), SIGKILL);
+    };
+    conversion::importPreviousVersion(r);
+    std::_Exit(3);  // the step named was never reached
+}
+
 }  // namespace
 
 class ImportTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsSet("VARLO_KILLED_IMPORT"))
+            runKilledImport(qEnvironmentVariable("VARLO_KILLED_IMPORT"), qEnvironmentVariable("VARLO_KILL_AT"));
+    }
+
+    // An import killed at any moment leaves either nothing that stays (the hidden
+    // file it was building goes at the next open of the folder, and the name can be
+    // used) or the whole file with its catalogue row.
+    void killedImportLeavesNoTrace_data() {
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<QStringList>("visible");  // what the folder shows right after the kill
+        QTest::addColumn<bool>("leftover");        // a hidden file of the import is there too
+        const QStringList none, named{QStringLiteral("店A.mdb")};
+        QTest::newRow("reading the old file") << "データを読み込み中" << none << false;
+        QTest::newRow("before the file is made") << "データを作成中" << none << false;
+        QTest::newRow("file made, nothing written") << "データを書き込み中（ユーザー）" << none << true;
+        QTest::newRow("writing subjects") << "データを書き込み中（件名）" << none << true;
+        QTest::newRow("every row written, not committed") << "最後の行" << none << true;
+        QTest::newRow("named, not registered") << "データを登録中" << named << true;
+        QTest::newRow("at the end") << "" << kImportedA << false;
+    }
+    void killedImportLeavesNoTrace() {
+        QFETCH(QString, killAt);
+        QFETCH(QStringList, visible);
+        QFETCH(bool, leftover);
+        Shop shop;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARLO_KILLED_IMPORT"), shop.folder.path());
+        env.insert(QStringLiteral("VARLO_KILL_AT"), killAt);
+        // What the killed child cannot clean up (its fake installation) lies in ours.
+        QVERIFY(QDir(shop.folder.path()).mkpath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("TMPDIR"), shop.folder.path() + QStringLiteral("/tmp"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("ImportTest")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QString folder = Module1::dataFolder(common::Side::Customer);
+        const QStringList shown = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(shown, visible);
+        const bool complete = visible == kImportedA;
+        QCOMPARE(shop.catalogue(), complete ? QStringList{QStringLiteral("顧客管理|店A|<null>")} : QStringList());
+        QCOMPARE(Shop::files(common::Side::Customer).size() > shown.size(), leftover);
+        if (complete) return;
+
+        // The next open of a file of the folder takes a half-built file away.
+        const QString other = shop.folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("他"));
+        db::Connection cn;
+        cn.open(other, core::databasePassword());
+        QVERIFY(Shop::files(common::Side::Customer).filter(QStringLiteral(".building-")).isEmpty());
+        if (visible.isEmpty()) QCOMPARE(Shop::files(common::Side::Customer), QStringList{QStringLiteral("他.mdb")});
+        cn.close();
+        QFile::remove(other);
+
+        // The name is free for the next import, which also takes away a file that
+        // never got its catalogue row.
+        testsupport::FakePreviousInstallation old;
+        fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A")));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QCOMPARE(Shop::files(common::Side::Customer), kImportedA);
+        QCOMPARE(shop.catalogue(), QStringList{QStringLiteral("顧客管理|店A|<null>")});
+    }
+
     void customerImportKeepsNumbersAndLinks() {
         Shop shop;
         QVERIFY2(shop.folder.isValid(), qPrintable(shop.folder.errorString()));
@@ -198,7 +296,8 @@ private Q_SLOTS:
             request(common::Side::Repair, old.folder(), QStringLiteral("修A"), QStringLiteral("修理A")));
         QVERIFY2(res.ok, qPrintable(res.message));
         QCOMPARE(shop.catalogue(), QStringList{QStringLiteral("修理管理|修理A|<null>")});
-        QCOMPARE(Shop::files(common::Side::Repair), QStringList{QStringLiteral("修理A.mdb")});
+        QCOMPARE(Shop::files(common::Side::Repair),
+                 QStringList({QStringLiteral("修理A.mdb"), QStringLiteral("修理A_コンバート一覧.txt")}));
 
         db::Connection cn;
         cn.open(res.path, core::databasePassword());
@@ -273,8 +372,6 @@ private Q_SLOTS:
     void failureLeavesNothing_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("says");
-        QTest::newRow("log number that is no number, midway") << "badLog" << "「ログ」（ログID x）の書き込みに失敗しました。";
-        QTest::newRow("text too long for its column") << "longDate" << "「件名」（件名ID 1）";
         QTest::newRow("old file missing") << "missing" << "前のバージョンのデータファイルが見つかりません。";
         QTest::newRow("old file damaged") << "damaged" << "ファイルが壊れているか";
         QTest::newRow("other database password") << "password" << "データベースのパスワードが違う";
@@ -290,12 +387,6 @@ private Q_SLOTS:
         } else if (fault != "missing") {
             auto& f = old.customerFile(QStringLiteral("店A"));
             fillCustomerFile(f);
-            if (fault == "badLog")
-                f.table("ログ", {"ユーザーID", "件名ID", "ログID", "登録日", "記録者", "ログ"},
-                        {{"3", "1", "1", "", "", ""}, {"3", "1", "x", "", "", ""}});
-            if (fault == "longDate")
-                f.table("件名", {"ユーザーID", "件名ID", "登録日", "件名", "備考", "判定"},
-                        {{"3", "1", "2003/04/01 12:30:00", "", "", ""}});
             if (fault == "password") old.setDatabasePassword(QStringLiteral("別のパスワード"));
             if (fault == "noItemNames") f.table("設定", {"別"}, {{"x"}});
         }
@@ -306,6 +397,89 @@ private Q_SLOTS:
         QVERIFY2(res.message.contains(says), qPrintable(res.message));
         QCOMPARE(Shop::files(common::Side::Customer), QStringList());
         QCOMPARE(shop.catalogue(), QStringList());
+    }
+
+    // Odd values of real old files: the import goes on, brings a value over in a
+    // nearby form or leaves the row out, and lists each such row beside the file.
+    void oddValuesAreFittedOrLeftOut() {
+        Shop shop;
+        testsupport::FakePreviousInstallation old;
+        auto& f = old.customerFile(QStringLiteral("店A"));
+        fillCustomerFile(f);
+        const QString longName = QString(300, QChar(u'長'));
+        const QString longItem = QString(300, QChar(u'項'));
+        f.table("ユーザー", kOldUserColumns,
+                {oldUser("3", longName, {longItem}), oldUser(QString(), "IDなし"), oldUser("x", "文字ID")});
+        f.table("件名", {"ユーザーID", "件名ID", "登録日", "件名", "備考", "判定"},
+                {{"3", "1", "2003/04/01 12:30:00", "時刻つき", "", "続行"}, {"3", QString(), "", "件名IDなし", "", ""}});
+        f.table("ログ", {"ユーザーID", "件名ID", "ログID", "登録日", "記録者", "ログ"},
+                {{"3", "1", "1", "2003-04-02 08:00", "", "残る"}, {"3", "1", "x", "", "", "ID文字"},
+                 {"3", "99", "5", "", "", "親なし"}});
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A")));
+        QVERIFY2(res.ok, qPrintable(res.message));
+
+        db::Connection cn;
+        cn.open(res.path, core::databasePassword());
+        // Both long texts (the fixture's company name holds the name too) are kept whole in 備考.
+        QCOMPARE(rows(cn, "SELECT ユーザーID, length(表示名), length(会社名) FROM ユーザー"), QStringList{"3|255|255"});
+        QCOMPARE(rows(cn, "SELECT 備考 FROM ユーザー"),
+                 QStringList{"表示名:" + longName + "\r\n会社名:株式会社" + longName});
+        QCOMPARE(rows(cn, "SELECT ユーザーID, length(項目内容) FROM 項目内容 WHERE ユーザーID = 3"), QStringList{"3|255"});
+        QCOMPARE(rows(cn, "SELECT 件名ID, 登録日, 件名 FROM 件名"), QStringList{"1|2003/04/01|時刻つき"});
+        QCOMPARE(rows(cn, "SELECT ログID, 登録日, Rログ FROM ログ"), QStringList{"1|2003/04/02|残る"});
+
+        // One message with the counts and the list, which names every such row.
+        QCOMPARE(res.listPath, Module1::dataFolder(common::Side::Customer) + QStringLiteral("/店A_コンバート一覧.txt"));
+        QVERIFY2(res.message.startsWith(QStringLiteral("コンバートが完了しました。")), qPrintable(res.message));
+        QVERIFY2(res.message.contains(QStringLiteral("取り込まなかった行：5件")), qPrintable(res.message));
+        QVERIFY2(res.message.contains(QStringLiteral("うち値を直した行：4件")), qPrintable(res.message));
+        QVERIFY2(res.message.contains(QDir::toNativeSeparators(res.listPath)), qPrintable(res.message));
+        QFile list(res.listPath);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList expected{
+            "テーブル\t旧ID\t列\t旧の値\t処置",
+            "ユーザー\t\tユーザーID\t\tIDが空のため取り込みませんでした",
+            "ユーザー\tx\tユーザーID\tx\tIDが数値でないため取り込みませんでした",
+            "件名\t\t件名ID\t\tIDが空のため取り込みませんでした",
+            "ログ\tx\tログID\tx\tIDが数値でないため取り込みませんでした",
+            "ログ\t5\t件名ID\t99\t件名がないため取り込みませんでした",
+            "ユーザー\t3\t表示名\t" + longName + "\t255文字に切り、全文を「備考」に残しました",
+            "ユーザー\t3\t会社名\t株式会社" + longName + "\t255文字に切り、全文を「備考」に残しました",
+            "件名\t1\t登録日\t2003/04/01 12:30:00\t日付だけにしました（2003/04/01）",
+            "ログ\t1\t登録日\t2003-04-02 08:00\t日付だけにしました（2003/04/02）",
+            "項目内容\t3\t項目内容\t" + longItem + "\t255文字に切りました"};
+        QCOMPARE(lines, expected);
+    }
+
+    void oddRepairValues() {
+        Shop shop;
+        testsupport::FakePreviousInstallation old;
+        auto& f = old.repairFile(QStringLiteral("修A"));
+        fillRepairFile(f);
+        auto repair = [](const QString& id, const QString& due, const QString& date) {
+            QStringList r{id, "続行", date, "客"};
+            while (r.size() < kOldRepairColumns.size()) r << QString();
+            r[kOldRepairColumns.indexOf("見積納期")] = due;
+            return r;
+        };
+        f.table("修理", kOldRepairColumns,
+                {repair("1", "False", "2005/01/01 09:15:00"), repair("2", "1週間程度", "2005/01/02"),
+                 repair(QString(), "7", "2005/01/03")});
+        f.table("修理ログ", {"修理ID", "修理ログID", "記録日", "記録者", "ログ"},
+                {{"1", "1", "2005/01/02 10:00:00", "", "受付"}, {"3", "2", "", "", "親なし"}});
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Repair, old.folder(), QStringLiteral("修A"), QStringLiteral("修A")));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        db::Connection cn;
+        cn.open(res.path, core::databasePassword());
+        QCOMPARE(rows(cn, "SELECT 修理ID, 受付日, 見積納期, 備考 FROM 修理 ORDER BY 修理ID"),
+                 QStringList({"1|2005/01/01|Fals|交換部品:\r\n仕切:\r\n売値:\r\n見積納期:False",
+                              "2|2005/01/02|1週間程|交換部品:\r\n仕切:\r\n売値:\r\n見積納期:1週間程度"}));
+        QCOMPARE(rows(cn, "SELECT 修理ログID, 記録日 FROM 修理ログ"), QStringList{"1|2005/01/02"});
+        QCOMPARE(res.leftOut, 2);
+        QCOMPARE(res.changed, 3);
     }
 
     void newNameIsCheckedFirst_data() {

@@ -1,6 +1,7 @@
 // Merging one data file into another: customer and repair side, conversion
 // numbers, order shifts, parents found again, and a failure that writes nothing.
 #include <QDateTime>
+#include <map>
 #include <sqlite3.h>
 
 #include "conversion/merge.h"
@@ -76,6 +77,22 @@ conversion::MergeRequest request(const QString& source, size_t boxes) {
     r.sourceName = QStringLiteral("店A");
     r.ticked = all(boxes);
     return r;
+}
+
+// The tables one side's chain test fills: the parent with its name column and the
+// child that names it by business number and carries its origin number.
+struct ChainSide {
+    testsupport::DataKind kind;
+    const conversion::MergeSide& (*side)();
+    const char *parent, *parentId, *parentOrigin, *name, *child, *childId, *childOrigin, *childText;
+};
+
+ChainSide chainSide(bool customer) {
+    if (customer)
+        return {testsupport::DataKind::Customer, &conversion::customerMerge, "ユーザー", "ユーザーID", "ユーザー識別ID",
+                "表示名", "件名", "件名ID", "件名識別ID", "件名"};
+    return {testsupport::DataKind::Repair, &conversion::repairMerge, "修理", "修理ID", "修理識別ID", "お客様名",
+            "修理ログ", "修理ログID", "修理ログ識別ID", "ログ"};
 }
 
 }  // namespace
@@ -173,6 +190,101 @@ private Q_SLOTS:
         auto none = request(f.a, 0);
         QVERIFY(conversion::mergeDataFile(side, f.cb, none).ok);
         QCOMPARE(fileHash(f.cb), before);
+    }
+
+    // A into B, B into C, D into C: A's and D's record 1 reach C through different
+    // paths, and must stay two records, each with its own child.
+    void chainedMergesKeepRecordsApart_data() {
+        QTest::addColumn<bool>("customer");
+        QTest::newRow("customer") << true;
+        QTest::newRow("repair") << false;
+    }
+    void chainedMergesKeepRecordsApart() {
+        QFETCH(bool, customer);
+        const ChainSide cs = chainSide(customer);
+        testsupport::ProgramFolder folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+        std::map<QString, QString> path;
+        for (const char* name : {"A", "B", "C", "D"}) path[name] = folder.addDataFile(cs.kind, name);
+        for (const char* name : {"A", "D"}) {
+            db::Connection cn;
+            cn.open(path[name], core::databasePassword());
+            const QString who = QString::fromUtf8(name);
+            put(cn, cs.parent, {cs.parentId, cs.name}, {1, who + "の客"});
+            put(cn, cs.child, {cs.childId, cs.parentId, cs.childText}, {1, 1, who + "の記録"});
+        }
+        const conversion::MergeSide& side = cs.side();
+        auto merge = [&](const char* from, const char* to) {
+            db::Connection cn;
+            cn.open(path[to], core::databasePassword());
+            auto r = request(path[from], side.tables.size());
+            r.sourceName = QString::fromUtf8(from);
+            const auto res = conversion::mergeDataFile(side, cn, r);
+            return res.ok ? QString::number(res.conversionNo) : res.message;
+        };
+        QCOMPARE(merge("A", "B"), QStringLiteral("1"));
+        QCOMPARE(merge("B", "C"), QStringLiteral("1"));
+        // C's records already carry origin number 2 (A's via B): D's must go above.
+        QCOMPARE(merge("D", "C"), QStringLiteral("3"));
+
+        db::Connection c;
+        c.open(path["C"], core::databasePassword());
+        QCOMPARE(rows(c, QStringLiteral("SELECT p.[%1], p.[%2], k.[%3] FROM [%4] p JOIN [%5] k ON k.[%6] = p.[%6] "
+                                        "AND k.[%7] = p.[%2] ORDER BY p.[%1]")
+                             .arg(cs.name, cs.parentOrigin, cs.childText, cs.parent, cs.child, cs.parentId, cs.childOrigin)),
+                 QStringList({"Aの客|2|Aの記録", "Dの客|3|Dの記録"}));
+        QCOMPARE(rows(c, "SELECT [コンバート後識別ID] FROM [コンバート情報] ORDER BY 1"), QStringList({"1", "3"}));
+    }
+
+    // A destination at the previous schema is brought to the current one inside the
+    // merge; a source at the previous schema is refused before anything is written.
+    void previousSchemaVersion() {
+        testsupport::ProgramFolder folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+        const QString current = folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("新"));
+        const QString old = folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("旧"), true);
+        const QString oldSource = folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("旧元"), true);
+        db::Connection cn, co;
+        cn.open(current, core::databasePassword());
+        co.open(old, core::databasePassword());
+        put(cn, QStringLiteral("ユーザー"), {QStringLiteral("ユーザーID")}, {1});
+        put(cn, QStringLiteral("件名"), {QStringLiteral("件名ID"), QStringLiteral("ユーザーID"), QStringLiteral("予定日")},
+            {1, 1, "2026/12/14"});
+        const auto& side = conversion::customerMerge();
+
+        const QByteArray before = fileHash(cn);
+        const auto refused = conversion::mergeDataFile(side, cn, request(oldSource, side.tables.size()));
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.message.contains(QStringLiteral("古い形式")), qPrintable(refused.message));
+        QCOMPARE(fileHash(cn), before);
+
+        // A destination of a version this program does not know is refused, unchanged.
+        co.execute(QStringLiteral("UPDATE [バージョン情報] SET [バージョン] = '9.9.9' WHERE [No] = 1"));
+        const QByteArray unknownBefore = fileHash(co);
+        const auto unknown = conversion::mergeDataFile(side, co, request(current, side.tables.size()));
+        QVERIFY(!unknown.ok);
+        QVERIFY2(unknown.message.contains(QStringLiteral("コンバート先のデータの形式（9.9.9）")), qPrintable(unknown.message));
+        QCOMPARE(fileHash(co), unknownBefore);
+        co.execute(QStringLiteral("UPDATE [バージョン情報] SET [バージョン] = '3.0.0' WHERE [No] = 1"));
+
+        const auto res = conversion::mergeDataFile(side, co, request(current, side.tables.size()));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QCOMPARE(rows(co, "SELECT [バージョン] FROM [バージョン情報] WHERE [No] = 1"), QStringList({"3.1.1"}));
+        QCOMPARE(rows(co, "SELECT [件名ID], [件名識別ID], [予定日] FROM [件名]"),
+                 QStringList({"1|1|2026/12/14"}));
+    }
+
+    // A merge whose ticked tables are all empty still records its number.
+    void emptyMergeRecordsItsNumber() {
+        Files f;
+        QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+        f.a = f.folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("空"));
+        f.b = f.folder.addDataFile(testsupport::DataKind::Customer, QStringLiteral("先"));
+        f.cb.open(f.b, core::databasePassword());
+        const auto& side = conversion::customerMerge();
+        const auto res = conversion::mergeDataFile(side, f.cb, request(f.a, side.tables.size()));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        QCOMPARE(rows(f.cb, "SELECT [コンバート後識別ID] FROM [コンバート情報]"), QStringList({"1"}));
     }
 
     void repairMerge() {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "platform/core/settings.h"
 #include "platform/db/error.h"
@@ -21,7 +22,13 @@ FakeMdbReader& FakeMdbReader::failOn(const QString& table) {
     return *this;
 }
 
+FakeMdbReader& FakeMdbReader::stallOn(const QString& table, int ms) {
+    stalling_.insert(db::fold(table), ms);
+    return *this;
+}
+
 void FakeMdbReader::check(QStringView table) const {
+    if (const int ms = stalling_.value(db::fold(table)); ms > 0) QThread::msleep(ms);
     if (failing_.contains(db::fold(table)))
         throw db::Error(db::ErrorKind::NotDatabase,
                         QStringLiteral("前のバージョンのデータファイルを読み込めません。"

@@ -28,6 +28,8 @@ public:
     FakeMdbReader& table(const QString& name, const QStringList& columns,
                          const QList<QStringList>& rows = {});
     FakeMdbReader& failOn(const QString& table);
+    // Reading the table takes `ms` milliseconds, as an old catalogue on a slow share does.
+    FakeMdbReader& stallOn(const QString& table, int ms);
 
     QStringList columns(QStringView table) const override;
     QList<mdb::Row> rows(QStringView table) const override;
@@ -35,6 +37,7 @@ public:
 private:
     void check(QStringView table) const;
     QSet<QString> failing_;  // folded names
+    QHash<QString, int> stalling_;  // folded names -> milliseconds
 };
 
 class FakePreviousInstallation {

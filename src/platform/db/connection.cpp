@@ -466,7 +466,8 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     int useLock = internal::takeUseLock(path, mode == Mode::Exclusive);
     if (useLock == -1) throw fileInUse(path);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const int ext = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
@@ -521,6 +522,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     d_->schemaVersion = -1;
     d_->invalidateSchema();
     removeStaleTemporaries(fi.absolutePath());
+    removeStaleBuilds(fi.absolutePath());
 }
 
 void Connection::create(const QString& path, const QString& password) {
@@ -531,7 +533,8 @@ void Connection::create(const QString& path, const QString& password) {
     sqlite3* db = nullptr;
     // Made owner-only (or for the group of a shared folder) before SQLite writes to it.
     const bool made = createEmptyFile(path);
-    const int rc = made ? sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+    const int rc = made ? sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
                         : SQLITE_CANTOPEN;
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
@@ -592,6 +595,85 @@ int Connection::execute(const QString& jetSql, const std::vector<Value>& params)
     }
     if (tr->changesSchema) d_->invalidateSchema();
     return changed;
+}
+
+int Connection::executeNative(const QString& sql, const std::vector<Value>& params) {
+    d_->ensureOpen();
+    const int before = sqlite3_total_changes(d_->db);
+    {
+        Statement st(d_->db, sql.toStdString());
+        st.bind(params);
+        while (st.step()) {
+        }
+    }
+    d_->invalidateSchema();
+    return sqlite3_total_changes(d_->db) - before;
+}
+
+namespace {
+Value columnValue(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, col));
+    default:
+        return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                       sqlite3_column_bytes(st, col)));
+    }
+}
+}  // namespace
+
+std::vector<std::vector<Value>> Connection::queryNative(const QString& sql, const std::vector<Value>& params) {
+    d_->ensureOpen();
+    Statement st(d_->db, sql.toStdString());
+    st.bind(params);
+    std::vector<std::vector<Value>> out;
+    const int n = sqlite3_column_count(st.get());
+    while (st.step()) {
+        std::vector<Value> row;
+        row.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) row.push_back(columnValue(st.get(), i));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+Value Connection::scalarNative(const QString& sql, const std::vector<Value>& params) {
+    d_->ensureOpen();
+    Statement st(d_->db, sql.toStdString());
+    st.bind(params);
+    if (!st.step() || sqlite3_column_count(st.get()) == 0) return Value();
+    return columnValue(st.get(), 0);
+}
+
+namespace {
+bool plainAlias(const QString& alias) {
+    if (alias.isEmpty()) return false;
+    for (QChar c : alias)
+        if (!(c.isLetter() && c.unicode() < 128) && c != QLatin1Char('_')) return false;
+    return true;
+}
+}  // namespace
+
+void Connection::attachReadOnly(const QString& path, const QString& alias) {
+    d_->ensureOpen();
+    if (!plainAlias(alias)) throw Error(ErrorKind::Syntax, QStringLiteral("接続名が正しくありません。"));
+    if (!QFileInfo::exists(path)) throw fileMissing(path);
+    // A URI names the file and asks for read-only use; its path is percent-encoded,
+    // so no character of it changes what the statement does.
+    const QByteArray uri = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/") +
+                           "?mode=ro";
+    Statement st(d_->db, ("ATTACH DATABASE ?1 AS " + alias.toStdString()));
+    sqlite3_bind_text(st.get(), 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
+    st.step();
+    d_->invalidateSchema();
+}
+
+void Connection::detach(const QString& alias) {
+    d_->ensureOpen();
+    if (!plainAlias(alias)) throw Error(ErrorKind::Syntax, QStringLiteral("接続名が正しくありません。"));
+    exec(d_->db, ("DETACH DATABASE " + alias.toStdString()).c_str());
+    d_->invalidateSchema();
 }
 
 void Connection::beginTrans() {

@@ -41,6 +41,21 @@ public:
     // Runs a statement that returns no rows; returns the number of rows changed.
     int execute(const QString& jetSql, const std::vector<Value>& params = {});
 
+    // SQLite's own SQL, not translated: for work across attached files (a merge)
+    // whose statements this program builds from schema names. Errors, busy waits and
+    // transactions are the connection's as for execute(). Returns the rows changed.
+    int executeNative(const QString& sql, const std::vector<Value>& params = {});
+    // Every row of a native query, each as its values (numbers, texts, Null).
+    std::vector<std::vector<Value>> queryNative(const QString& sql, const std::vector<Value>& params = {});
+    // The first column of the first row of a native query; Null when there is none.
+    Value scalarNative(const QString& sql, const std::vector<Value>& params = {});
+
+    // Attaches another data file, read-only, under the schema name `alias` (letters
+    // and underscores only), and detaches it again. The file is only read: a
+    // statement that would write to it fails.
+    void attachReadOnly(const QString& path, const QString& alias);
+    void detach(const QString& alias);
+
     // Transactions; they nest by count like the program expects of BeginTrans.
     void beginTrans();
     void commitTrans();

@@ -78,6 +78,10 @@ Error sqliteError(sqlite3* db, int rc) {
             return Error(ErrorKind::Constraint,
                          QStringLiteral("フィールド '%1' には値を入力してください。").arg(col));
         }
+        // A trigger that refuses a change says why in its own words.
+        if (rc == SQLITE_CONSTRAINT_TRIGGER && !msg.isEmpty())
+            return Error(ErrorKind::Constraint,
+                         QStringLiteral("値が制約に違反しているため、変更できませんでした。（%1）").arg(msg));
         if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
             return Error(ErrorKind::Constraint,
                          QStringLiteral("値が重複しているため、変更できませんでした。"

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -330,6 +331,111 @@ void compactFile(const QString& path, const QString& password) {
     }
     ::close(fd);
     cn.close();
+}
+
+// ---- new files built under a hidden name ------------------------------------------
+
+namespace {
+
+const QString kBuildMark = QStringLiteral(".building-");
+// The byte a build locks: beside the use lock of connections, so that the builder
+// may open its file exclusively while it holds the build.
+constexpr off_t kBuildLockOffset = (off_t(1) << 40) + 2;
+
+bool lockBuild(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kBuildLockOffset;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// ".<name>.building-<digits>", and nothing else: other hidden files of the folder
+// (a compaction's copy among them) are never taken for a build.
+bool isBuildName(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.building-[0-9]+$"));
+    return form.match(name).hasMatch();
+}
+
+}  // namespace
+
+NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath) : final_(finalPath) {
+    if (existsWithCompanions(finalPath))
+        throw other(QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(finalPath)));
+    const QFileInfo fi(finalPath);
+    path_ = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kBuildMark +
+            QString::number(QCoreApplication::applicationPid());
+    const auto fail = [&] {
+        discard();
+        return other(QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(finalPath)));
+    };
+    QFile in(templatePath);
+    if (!in.open(QIODevice::ReadOnly)) throw missing(templatePath);
+    // One left by this very process number long ago is nobody's.
+    if (QFileInfo::exists(path_)) removeStaleBuilds(fi.absolutePath());
+    fd_ = ::open(native(path_).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, newFileMode(fi.absolutePath()));
+    if (fd_ < 0) throw fail();
+    // Held before a byte is written: from here on no cleaner takes it.
+    if (!lockBuild(fd_) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS) throw fail();
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) throw fail();
+        qsizetype done = 0;
+        while (done < chunk.size()) {
+            const ssize_t n = ::write(fd_, chunk.constData() + done, size_t(chunk.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw fail();
+            done += n;
+        }
+    }
+    if (::fsync(fd_) != 0) throw fail();
+}
+
+NewFileBuild::~NewFileBuild() {
+    if (!published_) discard();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void NewFileBuild::discard() {
+    if (path_.isEmpty()) return;
+    QFile::remove(path_);
+    for (const QString& c : companionFiles(path_)) QFile::remove(c);
+}
+
+void NewFileBuild::publish() {
+    renameFile(path_, final_);
+    published_ = true;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void removeStaleBuilds(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".*") + kBuildMark + QStringLiteral("*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        if (!isBuildName(name)) {
+            // A companion whose file is gone already.
+            for (const char* suffix : kCompanionSuffixes)
+                if (name.endsWith(QLatin1String(suffix)) &&
+                    isBuildName(name.left(name.size() - int(std::strlen(suffix)))) &&
+                    !QFileInfo::exists(path.left(path.size() - int(std::strlen(suffix)))))
+                    QFile::remove(path);
+            continue;
+        }
+        const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held by its builder (alive), or open on a connection: left alone.
+        int use = -1;
+        if (lockBuild(fd) && (use = internal::takeUseLock(path, true)) >= 0) {
+            QFile::remove(path);
+            for (const QString& c : companionFiles(path)) QFile::remove(c);
+        }
+        internal::releaseUseLock(use);
+        ::close(fd);
+    }
 }
 
 }  // namespace db

@@ -44,4 +44,41 @@ void removeFile(const QString& path);
 // temporary copies (and their companions) that no running compaction holds.
 void removeStaleTemporaries(const QString& folder);
 
+// A new database file built beside its final name under a hidden one
+// (".<final file name>.building-<process id>"), held (a lock of its own, apart
+// from the use lock of connections) for as long as the object lives, so that a
+// cleaner in another process leaves it alone. It takes its final name only
+// through publish(); otherwise the destructor removes it and its companions. A
+// process killed while building leaves the hidden file unheld, and
+// removeStaleBuilds() takes it away.
+//
+//   db::NewFileBuild build(templatePath, finalPath);   // the copy, hidden
+//   { db::Connection cn; cn.open(build.path(), pass, Connection::Mode::Exclusive); ... }
+//   build.publish();                                    // renamed; now it exists
+class NewFileBuild {
+public:
+    // Copies `templatePath` to the hidden name with newFileMode() of the folder.
+    // Throws db::Error (Other) when the final name or a companion of it exists,
+    // or when the copy fails (nothing is left behind).
+    NewFileBuild(const QString& templatePath, const QString& finalPath);
+    ~NewFileBuild();
+    NewFileBuild(const NewFileBuild&) = delete;
+    NewFileBuild& operator=(const NewFileBuild&) = delete;
+
+    const QString& path() const { return path_; }
+    // Renames the file (closed by every connection) to its final name, never over
+    // a file that exists there. Throws db::Error as renameFile() does.
+    void publish();
+
+private:
+    void discard();
+    QString path_, final_;
+    int fd_ = -1;
+    bool published_ = false;
+};
+
+// Removes what a build killed half-way left in `folder`: hidden files of exactly
+// the form NewFileBuild gives, and their companions, that no process holds.
+void removeStaleBuilds(const QString& folder);
+
 }  // namespace db

@@ -100,9 +100,11 @@ Header readHeader(const QString& path) {
     double created;
     std::memcpy(&created, page + 0x72, sizeof created);
     created = qFromLittleEndian(created);
-    quint32 maskValue = 0;
-    if (std::isfinite(created) && created > -2147483648.0 && created < 2147483648.0)
-        maskValue = static_cast<quint32>(static_cast<qint32>(created));
+    // Every Jet file records when it was made: a date between 100 and 9999
+    // (days from 1899-12-30). Anything else is a damaged header, whose password
+    // would read as garbage and be taken for a wrong one.
+    if (!std::isfinite(created) || created < -657434.0 || created >= 2958466.0) throwDamaged(path);
+    const quint32 maskValue = static_cast<quint32>(static_cast<qint32>(created));
     unsigned char mask[4];
     qToLittleEndian(maskValue, mask);
     QString password;
@@ -111,6 +113,9 @@ Header readHeader(const QString& path) {
         const int b1 = page[0x42 + 2 * i + 1] ^ mask[(2 * i + 1) % 4];
         const char16_t unit = static_cast<char16_t>(b0 | (b1 << 8));
         if (unit == 0) break;
+        // A password is typed text: a control character or half a surrogate pair
+        // is a damaged header.
+        if (unit < 0x20 || unit == 0x7f || QChar::isSurrogate(unit) || unit >= 0xfffe) throwDamaged(path);
         password.append(QChar(unit));
     }
     return {size / kPageSize, password};
@@ -496,11 +501,6 @@ void checkPassword(const QString& stored, const QString& given, const QString& p
 void testing::setFakeFiles(FakeFiles lookup) { fakeFiles() = std::move(lookup); }
 
 int testing::setQuietLimit(int milliseconds) { return std::exchange(quietLimitMs, milliseconds); }
-
-QString storedPassword(const QString& path) {
-    if (fakeFiles()) return fakeFile(path).password;
-    return readHeader(path).password;
-}
 
 std::unique_ptr<Reader> openFile(const QString& path, const QString& password) {
     if (fakeFiles()) {

@@ -88,12 +88,8 @@ std::unique_ptr<Reader> openFile(const QString& path, const QString& password);
 // The same with the previous version's database password from the settings file.
 std::unique_ptr<Reader> openPreviousVersionFile(const QString& path);
 
-// The database password stored in a Jet 4.0 file's header ("" when it has none).
-// Throws db::Error when the file is missing or is not a Jet 4.0 database.
-QString storedPassword(const QString& path);
-
 // Seam for tests of the conversion: files served from memory in place of the
-// disk. While a lookup is set, openFile and storedPassword ask it for the path
+// disk. While a lookup is set, openFile asks it for the path
 // (nullopt: the file is missing) and check the password as for a real file.
 namespace testing {
 struct FakeFile {

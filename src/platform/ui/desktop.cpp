@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <exception>
+#include <memory>
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/form.h"
@@ -101,22 +102,26 @@ int cellWidthTwips(const QWidget* widget, const QString& text) {
 }
 
 void runLongWork(const QString& caption, const QString& text, const std::function<void()>& work) {
-    if (testing::active()) {
+    const bool testingNow = testing::active();
+    if (testingNow && !testing::longWorkAside()) {
         work();
         return;
     }
-    QProgressDialog progress(text, QString(), 0, 0, currentWindow());
-    progress.setWindowTitle(caption);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setCancelButton(nullptr);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    std::unique_ptr<QProgressDialog> progress;
     KeepOpen keep;
-    progress.installEventFilter(&keep);
-    progress.show();
-    QApplication::processEvents();
+    if (!testingNow) {
+        progress = std::make_unique<QProgressDialog>(text, QString(), 0, 0, currentWindow());
+        progress->setWindowTitle(caption);
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setCancelButton(nullptr);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        progress->installEventFilter(&keep);
+        progress->show();
+        QApplication::processEvents();
+    }
 
     std::exception_ptr failure;
     QEventLoop loop;
@@ -135,7 +140,7 @@ void runLongWork(const QString& caption, const QString& text, const std::functio
     worker->wait();
     delete worker;
     keep.running = false;
-    progress.close();
+    if (progress) progress->close();
     if (failure) std::rethrow_exception(failure);
 }
 

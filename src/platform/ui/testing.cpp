@@ -15,6 +15,7 @@ struct Hook {
 };
 struct State {
     std::optional<bool> forced;
+    bool longWorkAside = false;
     std::vector<Message> messages;
     std::deque<int> answers;
     std::vector<Input> inputs;
@@ -42,6 +43,8 @@ bool active() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 void setActive(bool on) { st().forced = on; }
+bool longWorkAside() { return st().longWorkAside; }
+void setLongWorkAside(bool on) { st().longWorkAside = on; }
 
 void reset() {
     auto forced = st().forced;

@@ -38,6 +38,12 @@ void setActive(bool on);
 // Clears every queue and record below and every modal hook.
 void reset();
 
+// Whether runLongWork() runs its work on a worker thread while testing (without
+// its progress window), so that a test sees the window's events go on meanwhile.
+// Off by default (and after reset()): the work runs directly.
+bool longWorkAside();
+void setLongWorkAside(bool on);
+
 // ---- message boxes (ui::msgBox) --------------------------------------------
 struct Message {
     QString prompt;

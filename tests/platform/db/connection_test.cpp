@@ -160,6 +160,35 @@ private Q_SLOTS:
         QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM t"), QStringLiteral("1"));
     }
 
+    // SQLite's own SQL across a file attached read-only: rows read, a write to the
+    // attached file refused in the layer's words, the transaction the layer's own.
+    void nativeSqlOverAReadOnlyAttachment() {
+        dbtest::TempDb t, other;
+        other.cn.execute(QStringLiteral("CREATE TABLE t (n LONG, s TEXT(10))"));
+        other.cn.execute(QStringLiteral("INSERT INTO t (n, s) VALUES (1, 'a''b')"));
+        other.cn.close();
+        t.cn.execute(QStringLiteral("CREATE TABLE t (n LONG, s TEXT(10))"));
+        // A path with characters a URI treats specially is still one file.
+        const QString odd = other.dir.filePath(QStringLiteral("a ?#%.mdb"));
+        QVERIFY(QFile::rename(other.path, odd));
+        t.cn.attachReadOnly(odd, QStringLiteral("src"));
+        QCOMPARE(errorKindOf([&] { t.cn.attachReadOnly(odd, QStringLiteral("x; DROP TABLE t")); }), db::ErrorKind::Syntax);
+        t.cn.beginTrans();
+        QCOMPARE(t.cn.executeNative(QStringLiteral("INSERT INTO main.t (n, s) SELECT n + ?1, s FROM src.t"), {10}), 1);
+        const auto rows = t.cn.queryNative(QStringLiteral("SELECT n, s, NULL FROM main.t"));
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0][0].toInt(), 11);
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("a'b"));
+        QVERIFY(rows[0][2].isNull());
+        QCOMPARE(errorKindOf([&] { t.cn.executeNative(QStringLiteral("DELETE FROM src.t")); }), db::ErrorKind::Other);
+        t.cn.rollbackTrans();
+        QVERIFY(t.cn.scalarNative(QStringLiteral("SELECT max(n) FROM main.t")).isNull());
+        QCOMPARE(t.cn.scalarNative(QStringLiteral("SELECT count(*) FROM src.t")).toInt(), 1);
+        t.cn.detach(QStringLiteral("src"));
+        QCOMPARE(errorKindOf([&] { t.cn.scalarNative(QStringLiteral("SELECT count(*) FROM src.t")); }),
+                 db::ErrorKind::NoSuchTable);
+    }
+
     void schemaHidesOwnTables() {
         dbtest::TempDb t;
         t.cn.execute(QStringLiteral("CREATE TABLE ユーザー (ユーザーID LONG, 会社TEL TEXT(20))"));

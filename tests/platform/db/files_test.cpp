@@ -277,6 +277,52 @@ private Q_SLOTS:
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.mdb")});
     }
 
+    // A new file built under its hidden name: held while it is built (a cleaner
+    // leaves it alone), named only by publish(), removed when it is not published.
+    // What a killed build left (unheld) goes at the next open of the folder; other
+    // hidden files, a compaction's copy among them, are not a build's.
+    void hiddenBuilds() {
+        QTemporaryDir dir;
+        const QString tmpl = makeFile(dir.path(), QStringLiteral("template.db"), 3);
+        const QString a = dir.filePath(QStringLiteral("a.mdb"));
+        {
+            db::NewFileBuild build(tmpl, a);
+            QVERIFY(QFileInfo(build.path()).fileName().startsWith(QStringLiteral(".a.mdb.building-")));
+            db::removeStaleBuilds(dir.path());
+            QVERIFY(QFileInfo::exists(build.path()));
+            {
+                db::Connection cn;
+                cn.open(build.path(), kPassword, db::Connection::Mode::Exclusive);
+                cn.execute(QStringLiteral("INSERT INTO t (n) VALUES (7)"));
+            }
+            QVERIFY(!QFileInfo::exists(a));
+            build.publish();
+        }
+        QCOMPARE(sumOf(a).toInt(), 0 + 1 + 2 + 7);
+        {
+            db::NewFileBuild dropped(tmpl, dir.filePath(QStringLiteral("b.mdb")));
+        }
+        QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("a.mdb"), QStringLiteral("template.db")}));
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::NewFileBuild(tmpl, a));
+
+        // Leftovers of a killed build (with its journal), and names that are no build's.
+        const QString killed = dir.filePath(QStringLiteral(".c.mdb.building-4242"));
+        leaveKilledWriter(a, killed);
+        const QStringList others{QStringLiteral(".c.mdb.building-x"), QStringLiteral(".d.mdb.compact-5"),
+                                 QStringLiteral(".e.building-1.mdb")};
+        for (const QString& o : others) QVERIFY(QFile::copy(tmpl, dir.filePath(o)));
+        {
+            db::Connection cn;
+            cn.open(a, kPassword);
+        }
+        QStringList expected = others;
+        expected << QStringLiteral("a.mdb") << QStringLiteral("template.db");
+        expected.sort();
+        QStringList found = filesIn(dir.path());
+        found.sort();
+        QCOMPARE(found, expected);
+    }
+
     // New files are owner-only; in a folder a group shares (setgid, group-writable)
     // the group may read and write them. A compaction keeps the file's mode.
     void permissions() {

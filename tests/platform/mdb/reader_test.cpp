@@ -91,7 +91,6 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = copyOf(dir);
         QVERIFY(!path.isEmpty());
-        QCOMPARE(mdb::storedPassword(path), QString());
         const auto file = mdb::openFile(path, QStringLiteral("anything"));  // no password: any opens
         QCOMPARE(file->tables(), QStringList{QStringLiteral("DateTest")});
         QVERIFY(file->hasTable(u"ＤＡＴＥＴＥＳＴ"));
@@ -160,7 +159,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = copyOf(dir);
         QVERIFY(setPassword(path, QStringLiteral("旧Pass")));
-        QCOMPARE(mdb::storedPassword(path), QStringLiteral("旧Pass"));
+        QCOMPARE(mdb::openFile(path, QStringLiteral("旧Pass"))->tables(), QStringList{QStringLiteral("DateTest")});
         QString message;
         QCOMPARE(openFails(path, QStringLiteral("旧pass"), &message), db::ErrorKind::WrongPassword);
         QVERIFY2(message.contains(QStringLiteral("パスワードが違う")), qPrintable(message));
@@ -239,6 +238,37 @@ private Q_SLOTS:
                 QVERIFY2(e.description().contains(QStringLiteral("読み込めません")), qPrintable(e.description()));
             }
         }
+    }
+
+    // A header garbled where the creation date or the password lies reads as a
+    // damaged file, not as one with another password.
+    void damagedHeaderIsNoWrongPassword_data() {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("plain");  // the header's bytes there, unmasked
+        QTest::newRow("creation date not a number") << 0x72 << QByteArray("\0\0\0\0\0\0\xf8\x7f", 8);
+        QTest::newRow("creation date far out") << 0x72 << QByteArray("\0\0\0\0\0\0\xf0\x47", 8);
+    }
+    void damagedHeaderIsNoWrongPassword() {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, plain);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray page = f.read(4096);
+            const QByteArray stream = headerStream();
+            for (int i = 0; i < plain.size(); ++i) page[offset + i] = static_cast<char>(plain[i] ^ stream[offset - 0x18 + i]);
+            f.seek(0);
+            QCOMPARE(f.write(page), qint64(4096));
+        }
+        QString message;
+        QCOMPARE(openFails(path, QString(), &message), db::ErrorKind::NotDatabase);
+        QVERIFY2(message.contains(QStringLiteral("読み込めません")), qPrintable(message));
+        // A password of control characters is garbage too.
+        const QString other = copyOf(dir, QStringLiteral("other.mdb"));
+        QVERIFY(setPassword(other, QString::fromUtf16(u"\x01\x02\x1f")));
+        QCOMPARE(openFails(other, QString()), db::ErrorKind::NotDatabase);
     }
 
     void resolvesPathsRegardlessOfCase() {
