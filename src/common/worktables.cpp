@@ -119,4 +119,6 @@ QStringList repairReportWorkTables() {
     return {QStringLiteral("２印刷自由項目内容"), QStringLiteral("４印刷ログ"), QStringLiteral("６印刷修理詳細")};
 }
 
+QStringList repairLabelTables() { return {QStringLiteral("３印刷ラベル１"), QStringLiteral("５印刷ラベル２")}; }
+
 }  // namespace common

@@ -1,8 +1,8 @@
 #pragma once
-// Filling and emptying the print work tables of a data file. A print prepares
-// its rows, reads them and empties the tables again on the side's own
-// connection; the rows of one level hang below the level above through the
-// link columns, and the next level hangs below the level's highest-ranked row.
+// Filling the print work tables of a data file. A print prepares its rows in
+// copies of the tables private to the side's connection (printing/printrun.h) and
+// reads them from there; the rows of one level hang below the level above through
+// the link columns, and the next level hangs below the level's highest-ranked row.
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -49,10 +49,12 @@ void addListFreeItems(db::Connection& cn, Side side, const QString& where);
 // Deletes every row of the tables ("DELETE FROM <table>").
 void emptyWorkTables(db::Connection& cn, const QStringList& tables);
 
-// The customer file's work tables, emptied around every customer sheet.
+// The customer file's work tables a customer sheet fills.
 QStringList customerWorkTables();
-// The repair file's work tables emptied around every repair report (the two label
-// tables keep their one row, which each repair report overwrites).
+// The repair file's work tables a repair report starts empty.
 QStringList repairReportWorkTables();
+// The repair file's two caption tables: one fixed row each, which a repair report
+// starts from and overwrites.
+QStringList repairLabelTables();
 
 }  // namespace common

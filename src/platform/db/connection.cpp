@@ -185,7 +185,11 @@ void Connection::Impl::loadSchema() const {
     if (schemaLoaded) return;
     tableByFolded.clear();
     tableInfo.clear();
-    Statement st(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
+    // A connection's private tables (privatetables.h) are found by name as well; one
+    // that stands in for a table of the file has the file's spelling.
+    Statement st(db,
+                 "SELECT name FROM main.sqlite_master WHERE type='table' "
+                 "UNION ALL SELECT name FROM temp.sqlite_master WHERE type='table'");
     while (st.step()) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         if (isHiddenTable(name)) continue;

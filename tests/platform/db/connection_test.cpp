@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "dbfixture.h"
+#include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
 #include "support/testmain.h"
 
@@ -172,6 +173,49 @@ private Q_SLOTS:
         t.cn.execute(QStringLiteral("ALTER TABLE ユーザー ADD COLUMN 備考 TEXT(50)"));
         QCOMPARE(t.cn.columnNames(QStringLiteral("ﾕｰｻﾞｰ")),
                  (QStringList{QStringLiteral("ユーザーID"), QStringLiteral("会社TEL"), QStringLiteral("備考")}));
+    }
+
+    // A private copy stands in for the file's table on its own connection only: the
+    // translated Jet SQL, recordsets and schema look-ups find it by any spelling, it
+    // compares text as the file's table does, it takes no write lock on the file, and
+    // once dropped the file's table (never written) is seen again.
+    void privateTablesShadowTheFilesTablesOnTheirConnection() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE [2印刷項目] (上部連結 LONG, 印刷項目1 TEXT(255))"));
+        t.cn.execute(QStringLiteral("CREATE TABLE [3ラベル] ([No] COUNTER PRIMARY KEY, 項目0 TEXT(255))"));
+        t.cn.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (1, 'ファイルの行')"));
+        t.cn.execute(QStringLiteral("INSERT INTO ３ラベル ([No], 項目0) VALUES (1, '見出し')"));
+        db::Connection other;
+        other.open(t.path, kPassword);
+        sqlite3_busy_timeout(other.handle(), 50);
+        {
+            db::PrivateTables work(t.cn, {QStringLiteral("２印刷項目"), QStringLiteral("３ﾗﾍﾞﾙ")},
+                                   {QStringLiteral("３ﾗﾍﾞﾙ")});
+            QCOMPARE(work.tables(), (QStringList{QStringLiteral("2印刷項目"), QStringLiteral("3ラベル")}));
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM [2印刷項目]"), QStringLiteral("0"));
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT 項目0 FROM [3ラベル]"), QStringLiteral("見出し"));
+            t.cn.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (2, 'ｶﾞｽ')"));
+            t.cn.execute(QStringLiteral("UPDATE ３ラベル SET 項目0 = '明細' WHERE [No] = 1"));
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM ２印刷項目 WHERE 印刷項目1 = 'ガス'"), t.cn);
+            QCOMPARE(rs.recordCount(), 1);
+            rs.setField(QStringLiteral("上部連結"), db::Value(3));
+            rs.update();
+            rs.close();
+            // The other user writes the file meanwhile; it sees only the file's rows.
+            other.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (9, '他の利用者')"));
+            QVERIFY(t.cn.hasTable(QStringLiteral("２印刷項目")));
+            QCOMPARE(t.cn.columnNames(QStringLiteral("２印刷項目")),
+                     (QStringList{QStringLiteral("上部連結"), QStringLiteral("印刷項目1")}));
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(上部連結) FROM [2印刷項目]"), QStringLiteral("3"));
+            QCOMPARE(dbtest::scalar(other.handle(), "SELECT group_concat(上部連結) FROM [2印刷項目]"),
+                     QStringLiteral("1,9"));
+        }
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(上部連結) FROM [2印刷項目]"), QStringLiteral("1,9"));
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT 項目0 FROM [3ラベル]"), QStringLiteral("見出し"));
+        QCOMPARE(t.cn.tableNames(), (QStringList{QStringLiteral("2印刷項目"), QStringLiteral("3ラベル")}));
+        QCOMPARE(errorKindOf([&] { db::PrivateTables none(t.cn, {QStringLiteral("ない表")}); }),
+                 db::ErrorKind::NoSuchTable);
     }
 
     void selectIntoKeepsTypes() {
