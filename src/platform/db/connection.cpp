@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+#include "platform/db/coltypes.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/files.h"
 #include "platform/db/fold.h"
@@ -534,6 +535,59 @@ int Connection::execute(const QString& jetSql, const std::vector<Value>& params)
     }
     if (tr->changesSchema) d_->invalidateSchema();
     return changed;
+}
+
+int Connection::insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params) {
+    d_->ensureOpen();
+    const auto tr = d_->translation(jetSelect);
+    if (tr->kind != jet::StatementKind::Select)
+        throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加できるのは SELECT の行だけです。"));
+    const auto table = d_->table(packing.table);
+    if (!table) throw Error(ErrorKind::NoSuchTable, QStringLiteral("テーブル「%1」が見つかりません。").arg(packing.table));
+    const auto column = [&](const QString& c) {
+        const auto name = d_->column(*table, c);
+        if (!name) throw Error(ErrorKind::NoSuchColumn, QStringLiteral("フィールド '%1' が見つかりません。").arg(c));
+        return coltypes::quoteName(name->toStdString());
+    };
+    const std::size_t slots = packing.slots.size();
+    const int perSlot = slots ? static_cast<int>(packing.slots[0].size()) : 0;
+    if (packing.owner.isEmpty() || slots == 0 || perSlot == 0)
+        throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列がありません。"));
+    // The SELECT's columns by position: o0, o1, ... the owner, v0, v1, ... a slot's values.
+    std::string names, owner, into;
+    for (int i = 0; i < packing.owner.size(); ++i) {
+        const std::string o = "o" + std::to_string(i);
+        names += (i ? "," : "") + o;
+        owner += (i ? "," : "") + o;
+        into += (i ? "," : "") + column(packing.owner[i]);
+    }
+    for (int k = 0; k < perSlot; ++k) names += ",v" + std::to_string(k);
+    if (tr->hasRowid) names += ",rowid_";
+    into += "," + column(packing.rank);
+    std::string packed, picked;
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        if (packing.slots[slot].size() != perSlot)
+            throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列の数が合いません。"));
+        for (int k = 0; k < perSlot; ++k) {
+            const std::string s = "s" + std::to_string(slot) + "_" + std::to_string(k);
+            into += "," + column(packing.slots[slot][k]);
+            packed += ", coalesce(max(CASE WHEN pos % " + std::to_string(slots) + " = " + std::to_string(slot) +
+                      " THEN v" + std::to_string(k) + " END), '') AS " + s;
+            picked += "," + s;
+        }
+    }
+    // The rows keep the SELECT's order: numbered as they come, then placed by owner.
+    const std::string sql =
+        "WITH src(" + names + ") AS (" + tr->sql + "), numbered AS (SELECT *, row_number() OVER () AS seq FROM src), "
+        "placed AS (SELECT *, row_number() OVER (PARTITION BY " + owner + " ORDER BY seq) - 1 AS pos FROM numbered), "
+        "packed AS (SELECT " + owner + ", min(seq) AS first" + packed + " FROM placed GROUP BY " + owner + ", pos / " +
+        std::to_string(slots) + ") INSERT INTO " + coltypes::quoteName(table->toStdString()) + " (" + into +
+        ") SELECT " + owner + ", row_number() OVER (ORDER BY first)" + picked + " FROM packed ORDER BY first";
+    Statement st(d_->db, sql);
+    st.bind(params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(d_->db);
 }
 
 void Connection::beginTrans() {

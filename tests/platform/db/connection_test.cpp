@@ -218,6 +218,36 @@ private Q_SLOTS:
                  db::ErrorKind::NoSuchTable);
     }
 
+    // Rows packed three to a row per owner, in the select's order: a new row for each
+    // owner and after every third value, numbered over all rows; empty slots and
+    // absent values are empty texts.
+    void insertPackedFillsRowsInTheSelectsOrder() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE 値 (客 LONG, 系 LONG, 順 LONG, 名 TEXT(50), 中身 TEXT(50))"));
+        t.cn.execute(QStringLiteral("CREATE TABLE 行 (上 LONG, 上識別 LONG, 位 LONG, 項1 TEXT(50), 内1 TEXT(50), "
+                                    "項2 TEXT(50), 内2 TEXT(50), 項3 TEXT(50), 内3 TEXT(50))"));
+        const QString add = QStringLiteral("INSERT INTO 値 (客, 系, 順, 名, 中身) VALUES (?, ?, ?, ?, ?)");
+        for (int i = 1; i <= 4; ++i) t.cn.execute(add, {7, 0, 5 - i, QStringLiteral("名%1").arg(i), QStringLiteral("客7の%1").arg(i)});
+        t.cn.execute(add, {3, 0, 1, "名1", db::Value()});
+        t.cn.execute(add, {3, 0, 2, "名2", "客3の2"});
+        t.cn.execute(add, {9, 1, 1, "対象外", "x"});
+        const db::Connection::Packing packing{QStringLiteral("行"),
+                                              {QStringLiteral("上"), QStringLiteral("上識別")},
+                                              QStringLiteral("位"),
+                                              {{QStringLiteral("項1"), QStringLiteral("内1")},
+                                               {QStringLiteral("項2"), QStringLiteral("内2")},
+                                               {QStringLiteral("項3"), QStringLiteral("内3")}}};
+        QCOMPARE(t.cn.insertPacked(packing,
+                                   QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 系 = ? ORDER BY 客 DESC, 順 DESC"),
+                                   {0}),
+                 3);
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(r, ' | ') FROM (SELECT 上 || ',' || 上識別 || ',' || 位 "
+                                               "|| ',' || 項1 || ',' || 内1 || ',' || 項2 || ',' || 内2 || ',' || 項3 || "
+                                               "',' || 内3 AS r FROM 行 ORDER BY rowid)"),
+                 QStringLiteral("7,0,1,名1,客7の1,名2,客7の2,名3,客7の3 | 7,0,2,名4,客7の4,,,, | 3,0,3,名2,客3の2,名1,,,"));
+        QCOMPARE(t.cn.insertPacked(packing, QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 系 = 5")), 0);
+    }
+
     void selectIntoKeepsTypes() {
         dbtest::TempDb t;
         t.cn.execute(QStringLiteral("CREATE TABLE a (ID COUNTER, n LONG, s TEXT(10), d DATETIME)"));
