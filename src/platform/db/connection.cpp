@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 #include <cstdio>
@@ -549,45 +550,95 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
         if (!name) throw Error(ErrorKind::NoSuchColumn, QStringLiteral("フィールド '%1' が見つかりません。").arg(c));
         return coltypes::quoteName(name->toStdString());
     };
-    const std::size_t slots = packing.slots.size();
+    const int owners = static_cast<int>(packing.owner.size());
+    const int slots = static_cast<int>(packing.slots.size());
     const int perSlot = slots ? static_cast<int>(packing.slots[0].size()) : 0;
-    if (packing.owner.isEmpty() || slots == 0 || perSlot == 0)
+    if (owners == 0 || slots == 0 || perSlot == 0)
         throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列がありません。"));
-    // The SELECT's columns by position: o0, o1, ... the owner, v0, v1, ... a slot's values.
-    std::string names, owner, into;
-    for (int i = 0; i < packing.owner.size(); ++i) {
-        const std::string o = "o" + std::to_string(i);
-        names += (i ? "," : "") + o;
-        owner += (i ? "," : "") + o;
-        into += (i ? "," : "") + column(packing.owner[i]);
-    }
-    for (int k = 0; k < perSlot; ++k) names += ",v" + std::to_string(k);
-    if (tr->hasRowid) names += ",rowid_";
-    into += "," + column(packing.rank);
-    std::string packed, picked;
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        if (packing.slots[slot].size() != perSlot)
+    std::string into, marks;
+    const auto add = [&](const std::string& col) {
+        into += (into.empty() ? "" : ",") + col;
+        marks += (marks.empty() ? "?" : ",?") + std::to_string(std::count(marks.begin(), marks.end(), '?') + 1);
+    };
+    for (const QString& o : packing.owner) add(column(o));
+    add(column(packing.rank));
+    for (const QStringList& slot : packing.slots) {
+        if (slot.size() != perSlot)
             throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列の数が合いません。"));
-        for (int k = 0; k < perSlot; ++k) {
-            const std::string s = "s" + std::to_string(slot) + "_" + std::to_string(k);
-            into += "," + column(packing.slots[slot][k]);
-            packed += ", coalesce(max(CASE WHEN pos % " + std::to_string(slots) + " = " + std::to_string(slot) +
-                      " THEN v" + std::to_string(k) + " END), '') AS " + s;
-            picked += "," + s;
+        for (const QString& c : slot) add(column(c));
+    }
+
+    // One pass over the query's rows; the rows are written through one prepared
+    // statement, all of them or none.
+    Statement select(d_->db, tr->sql);
+    select.bind(params);
+    if (sqlite3_column_count(select.get()) < owners + perSlot)
+        throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列の数が合いません。"));
+    Statement insert(d_->db, "INSERT INTO " + coltypes::quoteName(table->toStdString()) + " (" + into + ") VALUES (" +
+                                 marks + ")");
+    struct Held {  // a value kept past the step that read it
+        sqlite3_value* v = nullptr;
+        ~Held() { sqlite3_value_free(v); }
+        void take(sqlite3_value* from) {
+            sqlite3_value_free(v);
+            v = sqlite3_value_dup(from);
         }
+    };
+    std::vector<Held> owner(static_cast<std::size_t>(owners));
+    std::vector<Held> values(static_cast<std::size_t>(slots * perSlot));
+    int filled = 0, rank = 0;
+    const auto write = [&] {
+        int at = 1;
+        for (const Held& o : owner) sqlite3_bind_value(insert.get(), at++, o.v);
+        sqlite3_bind_int64(insert.get(), at++, ++rank);
+        for (int i = 0; i < slots * perSlot; ++i) {
+            sqlite3_value* v = i < filled * perSlot ? values[static_cast<std::size_t>(i)].v : nullptr;
+            if (v && sqlite3_value_type(v) != SQLITE_NULL) sqlite3_bind_value(insert.get(), at++, v);
+            else sqlite3_bind_text(insert.get(), at++, "", 0, SQLITE_STATIC);
+        }
+        insert.step();
+        sqlite3_reset(insert.get());
+        filled = 0;
+    };
+    const auto sameOwner = [&] {
+        for (int i = 0; i < owners; ++i) {
+            sqlite3_value* now = sqlite3_column_value(select.get(), i);
+            sqlite3_value* was = owner[static_cast<std::size_t>(i)].v;
+            const int type = sqlite3_value_type(now);
+            if (type != sqlite3_value_type(was)) return false;
+            if (type == SQLITE_INTEGER) {
+                if (sqlite3_value_int64(now) != sqlite3_value_int64(was)) return false;
+            } else if (type == SQLITE_FLOAT) {
+                if (sqlite3_value_double(now) != sqlite3_value_double(was)) return false;
+            } else if (type != SQLITE_NULL) {
+                const void* a = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(now)) : sqlite3_value_blob(now);
+                const void* b = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(was)) : sqlite3_value_blob(was);
+                const int n = sqlite3_value_bytes(now);
+                if (n != sqlite3_value_bytes(was) || (n > 0 && std::memcmp(a, b, static_cast<std::size_t>(n)) != 0))
+                    return false;
+            }
+        }
+        return true;
+    };
+    exec(d_->db, "SAVEPOINT jet_packed");
+    try {
+        bool first = true;
+        while (select.step()) {
+            if (!first && filled > 0 && !sameOwner()) write();
+            first = false;
+            if (filled == 0)
+                for (int i = 0; i < owners; ++i) owner[static_cast<std::size_t>(i)].take(sqlite3_column_value(select.get(), i));
+            for (int k = 0; k < perSlot; ++k)
+                values[static_cast<std::size_t>(filled * perSlot + k)].take(sqlite3_column_value(select.get(), owners + k));
+            if (++filled == slots) write();
+        }
+        if (filled > 0) write();
+    } catch (...) {
+        sqlite3_exec(d_->db, "ROLLBACK TO jet_packed; RELEASE jet_packed", nullptr, nullptr, nullptr);
+        throw;
     }
-    // The rows keep the SELECT's order: numbered as they come, then placed by owner.
-    const std::string sql =
-        "WITH src(" + names + ") AS (" + tr->sql + "), numbered AS (SELECT *, row_number() OVER () AS seq FROM src), "
-        "placed AS (SELECT *, row_number() OVER (PARTITION BY " + owner + " ORDER BY seq) - 1 AS pos FROM numbered), "
-        "packed AS (SELECT " + owner + ", min(seq) AS first" + packed + " FROM placed GROUP BY " + owner + ", pos / " +
-        std::to_string(slots) + ") INSERT INTO " + coltypes::quoteName(table->toStdString()) + " (" + into +
-        ") SELECT " + owner + ", row_number() OVER (ORDER BY first)" + picked + " FROM packed ORDER BY first";
-    Statement st(d_->db, sql);
-    st.bind(params);
-    while (st.step()) {
-    }
-    return sqlite3_changes(d_->db);
+    exec(d_->db, "RELEASE jet_packed");
+    return rank;
 }
 
 void Connection::beginTrans() {

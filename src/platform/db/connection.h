@@ -41,8 +41,9 @@ public:
     // Runs a statement that returns no rows; returns the number of rows changed.
     int execute(const QString& jetSql, const std::vector<Value>& params = {});
 
-    // Adds the rows of a Jet SELECT to a table packed several to a row, in one
-    // statement. The SELECT gives, in order, the columns of `owner` and then one value
+    // Adds the rows of a Jet SELECT to a table packed several to a row, in one pass
+    // over the query and one prepared insert (all rows or, on a failure, none; writing
+    // only a connection's private tables takes no write lock on the file). The SELECT gives, in order, the columns of `owner` and then one value
     // for each column of a slot; its rows come grouped by owner in the order wanted.
     // Each table row takes one owner's next slots.size() rows (slot k's values into the
     // columns slots[k]; slots left over hold empty texts, an absent value is an empty

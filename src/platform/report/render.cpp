@@ -98,37 +98,35 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         state.pen = colour;
         state.penSet = true;
     }
-    if (fitsOnOneLine(f, box.width(), t)) {
+    // Shaped once per distinct text of the font (textcache.h); measured as fitsOnOneLine
+    // measures it.
+    const QTextLayout* single = nullptr;
+    bool oneLine = !t.contains(QChar::LineSeparator) && t.size() * f.font.pixelSize() * 1.1 <= box.width();
+    if (!oneLine && !t.contains(QChar::LineSeparator)) {
+        single = &f.shaped.layout(f.font, t, 1e9, 1, Qt::AlignLeft);
+        oneLine = single->lineCount() == 1 && single->lineAt(0).horizontalAdvance() <= box.width();
+    }
+    if (oneLine) {
         if (!shows(box.top(), f.lineHeight)) return;
+        if (!single) single = &f.shaped.layout(f.font, t, 1e9, 1, Qt::AlignLeft);
+        const QTextLine line = single->lineAt(0);
         double x = box.left();
         if (align != Align::Left) {
-            const double w = f.metrics.horizontalAdvance(t);
+            const double w = line.horizontalAdvance();
             x = align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
         }
         if (clip) {
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
         }
-        p.drawText(QPointF(x, box.top() + f.ascent), t);
+        line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
         if (clip) p.restore();
         return;
     }
     const int fit = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
-    QTextLayout tl(t, f.font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    opt.setAlignment(align == Align::Right ? Qt::AlignRight : align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
-    tl.setTextOption(opt);
-    tl.beginLayout();
-    double y = 0;
-    for (int n = 0; n < fit; ++n) {
-        QTextLine line = tl.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, box.width()));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    tl.endLayout();
+    const QTextLayout& tl = f.shaped.layout(
+        f.font, t, box.width(), fit,
+        align == Align::Right ? Qt::AlignRight : align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
     if (clip) {
         p.save();
         p.setClipRect(box, Qt::IntersectClip);
