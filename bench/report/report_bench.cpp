@@ -140,15 +140,19 @@ int main(int argc, char** argv) {
                      ui::testing::messages().empty() ? "" : qPrintable(ui::testing::messages().back().prompt));
         return 2;
     }
+    // VARLO_BENCH_PDF_DIR keeps the PDFs there, to look at; else they are deleted.
     QTemporaryDir tmp;
+    const QString pdfDir = qEnvironmentVariableIsSet("VARLO_BENCH_PDF_DIR")
+                               ? QString::fromLocal8Bit(qgetenv("VARLO_BENCH_PDF_DIR"))
+                               : tmp.path();
     QFile load(QStringLiteral("/proc/loadavg"));
     const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readLine().trimmed() : QByteArray();
     std::printf("load average: %s on %d cores\n", loadAverage.constData(), QThread::idealThreadCount());
     bool ok = true;
     ok &= printFigures("customer list, 100,000 customers, 自由項目 cleared",
-                 printList(false, tmp.filePath(QStringLiteral("list.pdf"))), 1500);
+                 printList(false, pdfDir + QStringLiteral("/list.pdf")), 1500);
     ok &= printFigures("customer list, 100,000 customers, four free items each",
-                 printList(true, tmp.filePath(QStringLiteral("items.pdf"))), 3000);
+                 printList(true, pdfDir + QStringLiteral("/items.pdf")), 3000);
     ok &= check("peak memory", static_cast<double>(peakMb()), 300, "MB");
     return ok ? 0 : 1;
 }
