@@ -188,10 +188,11 @@ void Connection::Impl::loadSchema() const {
     tableByFolded.clear();
     tableInfo.clear();
     // A connection's private tables (privatetables.h) are found by name as well; one
-    // that stands in for a table of the file has the file's spelling.
-    Statement st(db,
-                 "SELECT name FROM main.sqlite_master WHERE type='table' "
-                 "UNION ALL SELECT name FROM temp.sqlite_master WHERE type='table'");
+    // that stands in for a table of the file has the file's spelling. (Without them
+    // the temporary schema is left alone: reading it would open it.)
+    Statement st(db, privateTables > 0 ? "SELECT name FROM main.sqlite_master WHERE type='table' "
+                                         "UNION ALL SELECT name FROM temp.sqlite_master WHERE type='table'"
+                                       : "SELECT name FROM main.sqlite_master WHERE type='table'");
     while (st.step()) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         if (isHiddenTable(name)) continue;
@@ -516,6 +517,7 @@ void Connection::close() {
     d_->db = nullptr;
     internal::releaseUseLock(d_->useLockFd);
     d_->transDepth = 0;
+    d_->privateTables = 0;  // a connection's temporary tables end with it
 }
 
 const QString& Connection::path() const { return d_->path; }

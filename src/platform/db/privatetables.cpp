@@ -51,6 +51,7 @@ PrivateTables::PrivateTables(Connection& cn, const QStringList& tables, const QS
             exec(d.db, "DROP TABLE IF EXISTS temp." + quoted);
             exec(d.db, "CREATE TEMP TABLE " + definition.substr(kCreate.size()));
             made_ << *name;
+            ++d.privateTables;
             d.invalidateSchema();
             if (rowsOf.contains(fold(*name)))
                 exec(d.db, "INSERT INTO temp." + quoted + " SELECT * FROM main." + quoted);
@@ -69,6 +70,7 @@ void PrivateTables::dropAll() noexcept {
     for (const QString& t : made_) {
         const std::string sql = "DROP TABLE IF EXISTS temp." + coltypes::quoteName(t.toStdString());
         sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, nullptr);
+        --d.privateTables;
     }
     made_.clear();
     d.invalidateSchema();
