@@ -41,10 +41,6 @@ FreeItemOwner freeItemOwner(Side side) {
     return {QStringLiteral("修理ID"), QStringLiteral("修理識別ID"), QStringLiteral("修理")};
 }
 
-}  // namespace
-
-namespace {
-
 // Free items three to a row: the select gives the owner (ID, 識別ID), then each
 // item's name and content, grouped by owner in the items' order. With no row, the
 // placeholder "項目なし" for the given owner.
