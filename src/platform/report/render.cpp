@@ -98,35 +98,57 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         state.pen = colour;
         state.penSet = true;
     }
-    // Shaped once per distinct text of the font (textcache.h); measured as fitsOnOneLine
-    // measures it.
-    const QTextLayout* single = nullptr;
-    bool oneLine = !t.contains(QChar::LineSeparator) && t.size() * f.font.pixelSize() * 1.1 <= box.width();
-    if (!oneLine && !t.contains(QChar::LineSeparator)) {
-        single = &f.shaped.layout(f.font, t, 1e9, 1, Qt::AlignLeft);
-        oneLine = single->lineCount() == 1 && single->lineAt(0).horizontalAdvance() <= box.width();
+    // A one-line text drawn before is drawn from its kept layout, shaped once (textcache.h).
+    if (!t.contains(QChar::LineSeparator)) {
+        if (const QTextLayout* kept = f.shaped.line(f.font, t); kept && kept->lineCount() == 1) {
+            const QTextLine line = kept->lineAt(0);
+            const double w = line.horizontalAdvance();
+            if (t.size() * f.font.pixelSize() * 1.1 <= box.width() || w <= box.width()) {
+                if (!shows(box.top(), f.lineHeight)) return;
+                const double x = align == Align::Left    ? box.left()
+                                 : align == Align::Right ? box.right() - w
+                                                         : box.left() + (box.width() - w) / 2;
+                if (clip) {
+                    p.save();
+                    p.setClipRect(box, Qt::IntersectClip);
+                }
+                line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
+                if (clip) p.restore();
+                return;
+            }
+        }
     }
-    if (oneLine) {
+    if (fitsOnOneLine(f, box.width(), t)) {
         if (!shows(box.top(), f.lineHeight)) return;
-        if (!single) single = &f.shaped.layout(f.font, t, 1e9, 1, Qt::AlignLeft);
-        const QTextLine line = single->lineAt(0);
         double x = box.left();
         if (align != Align::Left) {
-            const double w = line.horizontalAdvance();
+            const double w = f.metrics.horizontalAdvance(t);
             x = align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
         }
         if (clip) {
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
         }
-        line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
+        p.drawText(QPointF(x, box.top() + f.ascent), t);
         if (clip) p.restore();
         return;
     }
     const int fit = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
-    const QTextLayout& tl = f.shaped.layout(
-        f.font, t, box.width(), fit,
-        align == Align::Right ? Qt::AlignRight : align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+    QTextLayout tl(t, f.font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setAlignment(align == Align::Right ? Qt::AlignRight : align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    double y = 0;
+    for (int n = 0; n < fit; ++n) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, box.width()));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    tl.endLayout();
     if (clip) {
         p.save();
         p.setClipRect(box, Qt::IntersectClip);

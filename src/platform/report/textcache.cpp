@@ -1,45 +1,33 @@
 #include "platform/report/textcache.h"
 
 #include <QTextOption>
-#include <algorithm>
-#include <functional>
 
 namespace report::detail {
 
 namespace {
 // Enough for the captions and the repeated values of many pages, small beside the
 // report's rows.
-constexpr std::size_t kMaxKept = 1024;
+constexpr std::size_t kMaxKept = 512;
+constexpr std::size_t kMaxSeen = 16384;
 }  // namespace
 
-std::size_t ShapedTexts::Hash::operator()(const Key& k) const noexcept {
-    return qHash(k.text) ^ (std::hash<double>()(k.width) * 31) ^ (static_cast<std::size_t>(k.maxLines) << 8) ^
-           static_cast<std::size_t>(k.align);
-}
-
-const QTextLayout& ShapedTexts::layout(const QFont& font, const QString& text, double width, int maxLines,
-                                       Qt::Alignment align) {
-    Key key{text, width, maxLines, static_cast<int>(align)};
-    if (auto it = kept_.find(key); it != kept_.end()) return *it->second;
+const QTextLayout* ShapedTexts::line(const QFont& font, const QString& text) {
+    if (auto it = kept_.find(text); it != kept_.end()) return it->second.get();
+    // A hash met before may belong to another text: that text is kept a little early.
+    if (seen_.size() >= kMaxSeen) seen_.clear();
+    if (seen_.insert(qHash(text)).second) return nullptr;
     if (kept_.size() >= kMaxKept) kept_.clear();
     auto tl = std::make_unique<QTextLayout>(text, font);
     // Keep the shaped glyphs: drawing the layout again then shapes nothing.
     tl->setCacheEnabled(true);
     QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    opt.setAlignment(align);
+    opt.setWrapMode(QTextOption::NoWrap);
     tl->setTextOption(opt);
     tl->beginLayout();
-    double y = 0;
-    for (int n = 0; n < maxLines; ++n) {
-        QTextLine line = tl->createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
+    QTextLine line = tl->createLine();
+    if (line.isValid()) line.setPosition(QPointF(0, 0));
     tl->endLayout();
-    return *kept_.emplace(std::move(key), std::move(tl)).first->second;
+    return kept_.emplace(text, std::move(tl)).first->second.get();
 }
 
 }  // namespace report::detail
