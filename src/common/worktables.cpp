@@ -29,42 +29,6 @@ void linkLastRow(db::Connection& cn, const QString& table, qint64 lower, qint64 
     rs.close();
 }
 
-std::pair<qint64, qint64> addFreeItemRows(db::Connection& cn, db::Recordset& rs, const QString& idColumn,
-                                          const QString& originColumn, qint64 placeholderId, qint64 placeholderOrigin) {
-    const QString table = QStringLiteral("２印刷自由項目内容");
-    const auto text = [](const db::Value& v) { return db::Value(v.isNull() ? QString() : v.toString()); };
-    int rank = 0;
-    std::pair<qint64, qint64> owner{placeholderId, placeholderOrigin};
-    WorkRow row;
-    const auto flush = [&] {
-        for (int slot = static_cast<int>(row.size()) / 2 + 1; slot <= 3; ++slot) {
-            row.push_back({QStringLiteral("印刷項目%1").arg(slot), db::Value(QString())});
-            row.push_back({QStringLiteral("印刷内容%1").arg(slot), db::Value(QString())});
-        }
-        row.push_back({QStringLiteral("上部連結"), db::Value(static_cast<long long>(owner.first))});
-        row.push_back({QStringLiteral("上部連結識別"), db::Value(static_cast<long long>(owner.second))});
-        row.push_back({QStringLiteral("順位"), db::Value(++rank)});
-        addWorkRow(cn, table, row);
-        row.clear();
-    };
-    for (; !rs.eof(); rs.moveNext()) {
-        const std::pair<qint64, qint64> rowOwner{rs.field(idColumn).toInt(), rs.field(originColumn).toInt()};
-        if (!row.empty() && rowOwner != owner) flush();
-        owner = rowOwner;
-        const int slot = static_cast<int>(row.size()) / 2 + 1;
-        row.push_back({QStringLiteral("印刷項目%1").arg(slot), text(rs.field(QStringLiteral("項目名")))});
-        row.push_back({QStringLiteral("印刷内容%1").arg(slot), text(rs.field(QStringLiteral("項目内容")))});
-        if (slot == 3) flush();
-    }
-    if (!row.empty()) flush();
-    if (rank == 0) {
-        row.push_back({QStringLiteral("印刷項目1"), db::Value(QStringLiteral("項目なし"))});
-        row.push_back({QStringLiteral("印刷内容1"), db::Value(QString())});
-        flush();
-    }
-    return owner;
-}
-
 namespace {
 
 struct FreeItemOwner {
@@ -77,34 +41,51 @@ FreeItemOwner freeItemOwner(Side side) {
     return {QStringLiteral("修理ID"), QStringLiteral("修理識別ID"), QStringLiteral("修理")};
 }
 
+// Free items three to a row: the select gives the owner (ID, 識別ID), then each
+// item's name and content, grouped by owner in the items' order. With no row, the
+// placeholder "項目なし" for the given owner.
+void addFreeItems(db::Connection& cn, const QString& select, const std::vector<db::Value>& params, qint64 placeholderId,
+                  qint64 placeholderOrigin) {
+    static const db::Connection::Packing packing{
+        QStringLiteral("２印刷自由項目内容"),
+        {QStringLiteral("上部連結"), QStringLiteral("上部連結識別")},
+        QStringLiteral("順位"),
+        {{QStringLiteral("印刷項目1"), QStringLiteral("印刷内容1")},
+         {QStringLiteral("印刷項目2"), QStringLiteral("印刷内容2")},
+         {QStringLiteral("印刷項目3"), QStringLiteral("印刷内容3")}}};
+    if (cn.insertPacked(packing, select, params) > 0) return;
+    WorkRow row = {{QStringLiteral("上部連結"), db::Value(static_cast<long long>(placeholderId))},
+                   {QStringLiteral("上部連結識別"), db::Value(static_cast<long long>(placeholderOrigin))},
+                   {QStringLiteral("順位"), db::Value(1)},
+                   {QStringLiteral("印刷項目1"), db::Value(QStringLiteral("項目なし"))}};
+    for (const char* c : {"印刷内容1", "印刷項目2", "印刷内容2", "印刷項目3", "印刷内容3"})
+        row.push_back({QString::fromUtf8(c), db::Value(QString())});
+    addWorkRow(cn, packing.table, row);
+}
+
 }  // namespace
 
 void addRecordFreeItems(db::Connection& cn, Side side, qint64 id, qint64 origin) {
     const FreeItemOwner o = freeItemOwner(side);
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT 項目内容.内容識別ID, 項目内容.%1, 項目内容.%2, 項目内容.項目内容, 自由項目名.項目名 "
-                           "FROM 自由項目名 LEFT JOIN 項目内容 ON (自由項目名.項目識別ID = 項目内容.内容識別ID) AND "
-                           "(自由項目名.項目ID = 項目内容.項目ID) WHERE ((項目内容.%1 = ? AND 項目内容.%2 = ?) "
-                           "And (自由項目名.印字表示='する')) ORDER BY 項目内容.%2, 項目内容.%1, 自由項目名.順位")
-                .arg(o.id, o.origin),
-            cn, {db::Value(static_cast<long long>(id)), db::Value(static_cast<long long>(origin))});
-    addFreeItemRows(cn, rs, o.id, o.origin, id, origin);
-    rs.close();
+    addFreeItems(cn,
+                 QStringLiteral("SELECT 項目内容.%1, 項目内容.%2, 自由項目名.項目名, 項目内容.項目内容 "
+                                "FROM 自由項目名 LEFT JOIN 項目内容 ON (自由項目名.項目識別ID = 項目内容.内容識別ID) AND "
+                                "(自由項目名.項目ID = 項目内容.項目ID) WHERE ((項目内容.%1 = ? AND 項目内容.%2 = ?) "
+                                "And (自由項目名.印字表示='する')) ORDER BY 項目内容.%2, 項目内容.%1, 自由項目名.順位")
+                     .arg(o.id, o.origin),
+                 {db::Value(static_cast<long long>(id)), db::Value(static_cast<long long>(origin))}, id, origin);
     linkLastRow(cn, QStringLiteral("２印刷自由項目内容"), id, origin);
 }
 
 void addListFreeItems(db::Connection& cn, Side side, const QString& where) {
     const FreeItemOwner o = freeItemOwner(side);
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT 項目内容.%1, 項目内容.%2, 項目内容.項目ID, 項目内容.内容識別ID, 項目内容.項目内容, "
-                           "自由項目名.項目名 FROM 自由項目名 RIGHT JOIN (項目内容 LEFT JOIN %3 ON (項目内容.%1 = "
-                           "%3.%1) AND (項目内容.%2 = %3.%2)) ON (自由項目名.項目ID = 項目内容.項目ID) "
-                           "AND (自由項目名.項目識別ID = 項目内容.内容識別ID) ")
-                    .arg(o.id, o.origin, o.table) +
-                where + QStringLiteral(" ORDER BY 項目内容.%2, 項目内容.%1, 自由項目名.順位").arg(o.id, o.origin),
-            cn);
-    addFreeItemRows(cn, rs, o.id, o.origin, 0, 0);
-    rs.close();
+    addFreeItems(cn,
+                 QStringLiteral("SELECT 項目内容.%1, 項目内容.%2, 自由項目名.項目名, 項目内容.項目内容 FROM 自由項目名 "
+                                "RIGHT JOIN (項目内容 LEFT JOIN %3 ON (項目内容.%1 = %3.%1) AND (項目内容.%2 = %3.%2)) "
+                                "ON (自由項目名.項目ID = 項目内容.項目ID) AND (自由項目名.項目識別ID = 項目内容.内容識別ID) ")
+                         .arg(o.id, o.origin, o.table) +
+                     where + QStringLiteral(" ORDER BY 項目内容.%2, 項目内容.%1, 自由項目名.順位").arg(o.id, o.origin),
+                 {}, 0, 0);
 }
 
 void emptyWorkTables(db::Connection& cn, const QStringList& tables) {
@@ -118,5 +99,7 @@ QStringList customerWorkTables() {
 QStringList repairReportWorkTables() {
     return {QStringLiteral("２印刷自由項目内容"), QStringLiteral("４印刷ログ"), QStringLiteral("６印刷修理詳細")};
 }
+
+QStringList repairLabelTables() { return {QStringLiteral("３印刷ラベル１"), QStringLiteral("５印刷ラベル２")}; }
 
 }  // namespace common

@@ -1,8 +1,8 @@
 #pragma once
-// Filling and emptying the print work tables of a data file. A print prepares
-// its rows, reads them and empties the tables again on the side's own
-// connection; the rows of one level hang below the level above through the
-// link columns, and the next level hangs below the level's highest-ranked row.
+// Filling the print work tables of a data file. A print prepares its rows in
+// copies of the tables private to the side's connection (printing/printrun.h) and
+// reads them from there; the rows of one level hang below the level above through
+// the link columns, and the next level hangs below the level's highest-ranked row.
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -25,14 +25,6 @@ void addWorkRow(db::Connection& cn, const QString& table, const WorkRow& row);
 // numbers). Does nothing when the table holds no row.
 void linkLastRow(db::Connection& cn, const QString& table, qint64 lower, qint64 lowerId);
 
-// Writes the free items of the open query's rows into ２印刷自由項目内容, three to a row,
-// a new row for each owner (the query's columns idColumn and originColumn, rows grouped
-// by owner): names from 項目名, contents from 項目内容, an absent value as an empty
-// text, 順位 1, 2, ... over all rows. With no row it writes the placeholder "項目なし"
-// for the given owner. Returns the owner of the last row written.
-std::pair<qint64, qint64> addFreeItemRows(db::Connection& cn, db::Recordset& rs, const QString& idColumn,
-                                          const QString& originColumn, qint64 placeholderId, qint64 placeholderOrigin);
-
 // One record's free items marked for printing (印字表示 'する') that hold a content row
 // for it, in the items' order, three to a row in ２印刷自由項目内容 (or the placeholder
 // "項目なし"); the row with the highest 順位 is linked to the record, so the next level
@@ -49,10 +41,12 @@ void addListFreeItems(db::Connection& cn, Side side, const QString& where);
 // Deletes every row of the tables ("DELETE FROM <table>").
 void emptyWorkTables(db::Connection& cn, const QStringList& tables);
 
-// The customer file's work tables, emptied around every customer sheet.
+// The customer file's work tables a customer sheet fills.
 QStringList customerWorkTables();
-// The repair file's work tables emptied around every repair report (the two label
-// tables keep their one row, which each repair report overwrites).
+// The repair file's work tables a repair report starts empty.
 QStringList repairReportWorkTables();
+// The repair file's two caption tables: one fixed row each, which a repair report
+// starts from and overwrites.
+QStringList repairLabelTables();
 
 }  // namespace common

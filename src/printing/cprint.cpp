@@ -209,8 +209,10 @@ void cprint::Command3_Click() {
         report::Command& command = env->command(shopCopy ? s("修理レポート自社") : s("修理レポート"));
         command.setParameter(s("修理ID"), QString::number(id));
         command.setParameter(s("修理識別ID"), QString::number(origin));
-        const printing::PrintJob job{cn, common::repairReportWorkTables(),
-                                     [&cn, id, origin, shopCopy] { printing::prepareRepairReport(cn, id, origin, shopCopy); }};
+        const printing::PrintJob job{
+            cn, common::repairReportWorkTables() + common::repairLabelTables(),
+            [&cn, id, origin, shopCopy] { printing::prepareRepairReport(cn, id, origin, shopCopy); },
+            common::repairLabelTables()};
         const printing::FormPrint print{job, *env, Check4->isChecked() ? QList<int>{} : QList<int>{4}, this};
         Module1::ReportTitle = shopCopy ? s("修理レポート（控）印刷") : s("修理レポート");
         if (shopCopy) Module3::Report5Show(print, Module1::ReportTitle);

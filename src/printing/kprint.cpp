@@ -193,9 +193,12 @@ void kprint::customerList() {
     env->command(s("ユーザーリスト"))
         .setText(printing::customerListCommand(choice.condition, file->lists[0].order, file->lists[0].order2));
     QList<int> hidden;
-    if (!Check2[12]->isChecked()) hidden << 4;
-    printing::PrintJob job{*cn, common::customerWorkTables(),
-                           [cn, condition = choice.condition] { printing::prepareCustomerFreeItems(*cn, condition); }};
+    printing::PrintJob job{*cn, common::customerWorkTables()};
+    // Free items are prepared only for a list that shows them.
+    if (Check2[12]->isChecked())
+        job.prepare = [cn, condition = choice.condition] { printing::prepareCustomerFreeItems(*cn, condition); };
+    else
+        hidden << 4;
     Module2::Report2Show({job, *env, hidden, this}, Module1::ReportTitle);
 }
 

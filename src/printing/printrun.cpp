@@ -2,7 +2,8 @@
 
 #include "common/datacore.h"
 #include "common/worktables.h"
-#include "platform/db/transaction.h"
+#include "platform/db/fold.h"
+#include "platform/db/privatetables.h"
 #include "platform/report/output.h"
 #include "platform/ui/form.h"
 
@@ -10,24 +11,32 @@ namespace printing {
 
 namespace {
 
-// Reads every row of every level now, while the work tables still hold them; the
-// pages are painted later, after the rows have been deleted.
-void readWhole(const report::RowSet& set) {
-    if (!set.columnNames().isEmpty())
-        for (int r = 0; r < set.rowCount(); ++r) (void)set.value(r, 0);
-    for (const auto& child : set.children()) readWhole(*child);
+std::function<void()>& afterPreparation() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The levels that read the print's private tables are read whole now: the tables are
+// dropped before the pages are laid out and painted. Other levels read the file.
+void holdPrivateLevels(const report::RowSet& set, const QStringList& tables) {
+    const QString source = db::fold(set.source());
+    for (const QString& t : tables) {
+        if (source.contains(db::fold(t))) {
+            set.holdWhole();
+            break;
+        }
+    }
+    for (const auto& child : set.children()) holdPrivateLevels(*child, tables);
 }
 
 }  // namespace
 
 std::unique_ptr<report::RowSet> readPrint(const PrintJob& job, report::DataEnvironment& env, const QString& command) {
-    db::Transaction trans(job.cn);
-    common::emptyWorkTables(job.cn, job.workTables);
+    db::PrivateTables work(job.cn, job.workTables, job.keptRows);
     if (job.prepare) job.prepare();
+    if (const auto hook = afterPreparation()) hook();  // a copy: the hook may replace itself
     auto rows = env.execute(command);
-    readWhole(*rows);
-    common::emptyWorkTables(job.cn, job.workTables);
-    trans.commit();
+    holdPrivateLevels(*rows, work.tables());
     return rows;
 }
 
@@ -53,5 +62,9 @@ bool showFormPrint(report::Layout layout, const FormPrint& print, const QString&
     if (print.form && print.unloadFormAfterPreview) print.form->unload();
     return true;
 }
+
+namespace testing {
+void setAfterPreparation(std::function<void()> hook) { afterPreparation() = std::move(hook); }
+}  // namespace testing
 
 }  // namespace printing

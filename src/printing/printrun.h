@@ -1,10 +1,11 @@
 #pragma once
-// One print, the same on both sides: in one short transaction on the side's own
-// connection the work tables are emptied, the preparation fills them, the report's
-// rows are read and laid out, and the tables are emptied again; only then does the
-// preview open. Two users printing from one shared file therefore never see each
-// other's rows, and a failure anywhere is shown with its description and leaves the
-// work tables empty.
+// One print, the same on both sides. The work tables the report reads are made
+// private to the side's connection for the print (db::PrivateTables): the
+// preparation fills them, the report's rows are read, and they are dropped again;
+// only then does the preview open. The file's own work tables are never written, so
+// two users printing from one shared file never see each other's rows, and the print
+// takes no write lock on the file: another user saves while a long print prepares. A
+// failure anywhere is shown with its description.
 //
 //   printing::PrintJob job{cn, common::customerWorkTables(), [&] { prepareSheet(cn, key); }};
 //   printing::showFormPrint(layout, {job, *env, hiddenSections, &printForm}, reportTitle);
@@ -27,18 +28,18 @@ namespace printing {
 
 struct PrintJob {
     db::Connection& cn;                 // the side's connection: settings, work tables, rows
-    QStringList workTables;             // emptied before the preparation and after reading
+    QStringList workTables;             // private to the print, empty when the preparation starts
     std::function<void()> prepare = {};  // fills the work tables; throws on failure
+    QStringList keptRows = {};          // of workTables, those that start with the file's rows
 };
 
-// The rows of the layout's command, read whole from freshly prepared work tables in
-// one transaction that empties the tables again before it ends. Throws; the work
-// tables are empty afterwards either way.
+// The rows of the layout's command, read from freshly prepared private work tables;
+// the levels read from them are held whole, and the tables are dropped before this
+// returns. Throws; the file's work tables are untouched either way.
 std::unique_ptr<report::RowSet> readPrint(const PrintJob& job, report::DataEnvironment& env, const QString& command);
 
 // The report laid out from freshly prepared rows, with the margins of the file's
-// settings row and the title. Throws (db::Error or another std::exception); the work
-// tables are empty afterwards either way.
+// settings row and the title. Throws (db::Error or another std::exception).
 std::unique_ptr<report::Document> buildPrint(const PrintJob& job, report::Layout& layout,
                                              report::DataEnvironment& env, const QString& title);
 
@@ -58,5 +59,11 @@ struct FormPrint {
 // an OK-only message box with the program's title, the work tables are left empty and
 // the form stays open with the user's choices; false is returned.
 bool showFormPrint(report::Layout layout, const FormPrint& print, const QString& title);
+
+namespace testing {
+// Runs after each print's preparation, before its rows are read (tests: what another
+// user does meanwhile). An empty function removes it.
+void setAfterPreparation(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace printing

@@ -3,14 +3,19 @@
 // preview's pages (read back from PDF), the messages shown and the work tables.
 #include <QDate>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include "common/recordeditor.h"
 #include "common/worktables.h"
 #include "customer/records/kset.h"
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/report/preview.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/msgbox.h"
+#include "printing/customerenv.h"
+#include "printing/customerprint.h"
 #include "printing/kprint.h"
+#include "printing/printrun.h"
 #include "printing/pdftext.h"
 #include "support/testmain.h"
 
@@ -112,6 +117,13 @@ struct Printing : Shop {
     }
 };
 
+// Rows of a table as a connection sees it.
+int rowsSeenBy(db::Connection& cn, const QString& table) {
+    db::Recordset rs;
+    rs.open("SELECT count(*) AS n FROM " + table, cn);
+    return static_cast<int>(rs.field("n").toInt());
+}
+
 QCheckBox* box(kprint& f, const QString& name) {
     if (name == "Check3") return f.Check3;
     const int i = name.mid(7, name.size() - 8).toInt();
@@ -130,7 +142,11 @@ QStringList kanaRowsExcept(const QList<int>& kept) {
 class KprintTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ui::testing::reset(); }
+    void init() {
+        ui::testing::reset();
+        printing::testing::setAfterPreparation({});
+    }
+    void cleanup() { printing::testing::setAfterPreparation({}); }
 
     void f4AndTheToolbarOpenTheDialog() {
         Printing p;
@@ -307,6 +323,75 @@ private Q_SLOTS:
         QVERIFY(after);
         QVERIFY2(qAbs(after->x() - before->x() - 36) < 0.5, qPrintable(QString::number(after->x() - before->x())));
         QVERIFY2(qAbs(after->y() - before->y() - 54) < 0.5, qPrintable(QString::number(after->y() - before->y())));
+    }
+
+    // The customer list prepares free items only when it shows them.
+    void theListPreparesFreeItemsOnlyWhenItShowsThem_data() {
+        QTest::addColumn<bool>("freeItems");
+        QTest::newRow("自由項目 ticked") << true;
+        QTest::newRow("自由項目 cleared") << false;
+    }
+    void theListPreparesFreeItemsOnlyWhenItShowsThem() {
+        QFETCH(bool, freeItems);
+        Printing p;
+        kprint& f = p.open();
+        f.Option1[1]->click();
+        if (!freeItems) f.Check2[12]->click();
+        int prepared = -1;
+        printing::testing::setAfterPreparation(
+            [&] { prepared = kwin::cell("SELECT count(*) AS n FROM ２印刷自由項目内容", "n").toInt(); });
+        f.Command1->click();
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(prepared > 0, freeItems);
+        QCOMPARE(prepared == 0, !freeItems);
+        QVERIFY(p.text.contains("山田商店"));
+        QCOMPARE(p.text.contains("佐藤"), freeItems);
+    }
+
+    // While the customer list prepares, another user of the file saves a customer and
+    // prints the list with free items of their own. The other user waits for a lock
+    // far less long than this print lasts: neither the save nor the other print waits
+    // for it, and each print shows only its own free items. The file's work tables are
+    // never written.
+    void anotherUserSavesAndPrintsWhileTheListPrepares() {
+        Printing p;
+        kprint& f = p.open();
+        f.Option1[1]->click();
+        db::Connection other;
+        other.open(Module2::KyakuDbPath, core::databasePassword());
+        sqlite3_busy_timeout(other.handle(), 100);
+        QString failure;
+        QStringList otherItems;
+        printing::testing::setAfterPreparation([&] {
+            printing::testing::setAfterPreparation({});  // the other print passes the same point
+            try {
+                db::Transaction save(other);
+                other.execute("UPDATE ユーザー SET 表示名 = '青木商会' WHERE ﾕｰｻﾞｰID = 2");
+                save.commit();
+                auto env = printing::makeDataEnvironment1(other);
+                env->command("ユーザーリスト").setText(printing::customerListCommand(" WHERE (Y印字 =1 ", "", ""));
+                printing::PrintJob job{other, common::customerWorkTables(), [&] {
+                                           common::addWorkRow(other, "２印刷自由項目内容",
+                                                              {{"上部連結", db::Value(1)}, {"上部連結識別", db::Value(0)},
+                                                               {"順位", db::Value(1)},
+                                                               {"印刷項目1", db::Value("他の利用者の項目")}});
+                                       }};
+                const auto rows = printing::readPrint(job, *env, "ユーザーリスト");
+                const report::RowSet* items = rows->find("印刷自由項目内容リスト");
+                for (int r = 0; items && r < items->rowCount(); ++r)
+                    otherItems << items->value(r, items->columnIndex("印刷項目1")).toString();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        });
+        f.Command1->click();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(otherItems, QStringList{"他の利用者の項目"});
+        QCOMPARE(p.previews, 1);
+        QVERIFY2(pdftest::inOrder(p.text, {"青木商会", "山田商店", "担当", "佐藤"}).isEmpty(), qPrintable(p.text));
+        QVERIFY(!p.text.contains("他の利用者の項目"));
+        QVERIFY(p.workTablesEmpty());
+        QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 0);
     }
 
     void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {

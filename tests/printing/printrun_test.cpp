@@ -138,9 +138,9 @@ private Q_SLOTS:
         QVERIFY(!f.cn.inTransaction());
     }
 
-    // A second user prints from the same file while the first one's rows are in the
-    // work tables: the second waits for the first print's transaction, so neither
-    // empties nor reads the other's rows.
+    // A second user prints from the same file while the first one's rows are in its
+    // work tables: each print fills and reads copies of the tables private to its own
+    // connection, so the second neither waits for the first nor sees its rows.
     void twoConnectionsPreparingAtOnceEachReadTheirOwnRows() {
         CustomerFile f;
         db::Connection other;
@@ -173,8 +173,8 @@ private Q_SLOTS:
                                         }
                                     });
                                     while (!bStarted) std::this_thread::yield();
-                                    // Long enough for the second print to empty and fill the
-                                    // tables, were it not kept waiting.
+                                    // Long enough for the second print to fill and read its
+                                    // tables meanwhile.
                                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
                                 }};
         auto rowsA = printing::readPrint(jobA, *envA, QStringLiteral("ユーザー"));

@@ -163,30 +163,33 @@ private Q_SLOTS:
         checkWorkTablesEmpty();
     }
 
-    // The label rows are overwritten, never emptied: each keeps the captions of the
-    // last repair report.
-    void labelRowsKeepTheLastCaptions() {
+    // Each repair report prints the captions it prepared in its own copies of the
+    // caption tables; the file's caption rows are never written and keep what the
+    // file holds.
+    void eachRepairReportPrintsItsOwnCaptions() {
         Shop shop;
         shop.addRepairFile("修理店", repairFile());
         care& c = Shop::openRepair("修理店");
+        const QString file1 = label("３印刷ラベル１", "項目0"), file2 = label("５印刷ラベル２", "項目0");
         select(c.ListView1, "客A");
-        QCOMPARE(shop.print(c, repairReport(false)).previews, 1);
-        QCOMPARE(label("３印刷ラベル１", "項目0"), QString("修　　理　　明　　細"));
-        QCOMPARE(label("３印刷ラベル１", "項目3"), QString("価格"));
-        QCOMPARE(label("３印刷ラベル１", "上部連結"), QString("1"));
+        cprinttest::Shown shown = shop.print(c, repairReport(false));
+        QCOMPARE(shown.previews, 1);
+        QVERIFY2(inOrder(shown.text, {"明", "名称", "部番", "価格"}).isEmpty(), qPrintable(shown.text));
+        QVERIFY(!shown.text.contains("仕切"));
 
         select(c.ListView1, "客B");
-        QCOMPARE(shop.print(c, repairReport(true), true).previews, 1);
-        QCOMPARE(label("３印刷ラベル１", "項目0"), QString("修　　理　　ロ　　グ"));
-        QCOMPARE(label("３印刷ラベル１", "項目3"), QString("価格"));
-        QCOMPARE(label("３印刷ラベル１", "下部連結"), QString("2"));
-        QCOMPARE(label("５印刷ラベル２", "項目0"), QString("修　　理　　明　　細"));
-        QCOMPARE(label("５印刷ラベル２", "項目5"), QString("仕切"));
-        QCOMPARE(label("５印刷ラベル２", "上部連結"), QString("2"));
+        shown = shop.print(c, repairReport(true), true);
+        QCOMPARE(shown.previews, 1);
+        QVERIFY2(inOrder(shown.text, {"ロ", "明", "名称", "部番", "定価", "売値", "仕切"}).isEmpty(), qPrintable(shown.text));
 
-        QCOMPARE(shop.print(c, repairReport(false)).previews, 1);
-        QCOMPARE(label("３印刷ラベル１", "項目0"), QString("修　　理　　明　　細"));
-        QCOMPARE(label("５印刷ラベル２", "項目0"), QString("修　　理　　明　　細"));
+        select(c.ListView1, "客A");
+        shown = shop.print(c, repairReport(false));
+        QVERIFY2(inOrder(shown.text, {"明", "名称", "部番", "価格"}).isEmpty(), qPrintable(shown.text));
+        QVERIFY(!shown.text.contains("仕切"));
+        QCOMPARE(label("３印刷ラベル１", "項目0"), file1);
+        QCOMPARE(label("３印刷ラベル１", "上部連結"), QString("0"));
+        QCOMPARE(label("５印刷ラベル２", "項目0"), file2);
+        QCOMPARE(label("５印刷ラベル２", "上部連結"), QString("0"));
         checkWorkTablesEmpty();
         QVERIFY(ui::testing::messages().empty());
     }

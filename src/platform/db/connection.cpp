@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/db/coltypes.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/files.h"
 #include "platform/db/fold.h"
@@ -189,7 +191,12 @@ void Connection::Impl::loadSchema() const {
     tableInfo.clear();
     searchTexts.clear();
     bool searchCatalogue = false;
-    Statement st(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
+    // A connection's private tables (privatetables.h) are found by name as well; one
+    // that stands in for a table of the file has the file's spelling. (Without them
+    // the temporary schema is left alone: reading it would open it.)
+    Statement st(db, privateTables > 0 ? "SELECT name FROM main.sqlite_master WHERE type='table' "
+                                         "UNION ALL SELECT name FROM temp.sqlite_master WHERE type='table'"
+                                       : "SELECT name FROM main.sqlite_master WHERE type='table'");
     while (st.step()) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         if (name == QLatin1String("__varlo_search")) searchCatalogue = true;
@@ -575,6 +582,7 @@ void Connection::close() {
     d_->db = nullptr;
     internal::releaseUseLock(d_->useLockFd);
     d_->transDepth = 0;
+    d_->privateTables = 0;  // a connection's temporary tables end with it
 }
 
 const QString& Connection::path() const { return d_->path; }
@@ -674,6 +682,109 @@ void Connection::detach(const QString& alias) {
     if (!plainAlias(alias)) throw Error(ErrorKind::Syntax, QStringLiteral("接続名が正しくありません。"));
     exec(d_->db, ("DETACH DATABASE " + alias.toStdString()).c_str());
     d_->invalidateSchema();
+}
+
+int Connection::insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params) {
+    d_->ensureOpen();
+    const auto tr = d_->translation(jetSelect);
+    if (tr->kind != jet::StatementKind::Select)
+        throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加できるのは SELECT の行だけです。"));
+    const auto table = d_->table(packing.table);
+    if (!table) throw Error(ErrorKind::NoSuchTable, QStringLiteral("テーブル「%1」が見つかりません。").arg(packing.table));
+    const auto column = [&](const QString& c) {
+        const auto name = d_->column(*table, c);
+        if (!name) throw Error(ErrorKind::NoSuchColumn, QStringLiteral("フィールド '%1' が見つかりません。").arg(c));
+        return coltypes::quoteName(name->toStdString());
+    };
+    const int owners = static_cast<int>(packing.owner.size());
+    const int slots = static_cast<int>(packing.slots.size());
+    const int perSlot = slots ? static_cast<int>(packing.slots[0].size()) : 0;
+    if (owners == 0 || slots == 0 || perSlot == 0)
+        throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列がありません。"));
+    std::string into, marks;
+    const auto add = [&](const std::string& col) {
+        into += (into.empty() ? "" : ",") + col;
+        marks += (marks.empty() ? "?" : ",?") + std::to_string(std::count(marks.begin(), marks.end(), '?') + 1);
+    };
+    for (const QString& o : packing.owner) add(column(o));
+    add(column(packing.rank));
+    for (const QStringList& slot : packing.slots) {
+        if (slot.size() != perSlot)
+            throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列の数が合いません。"));
+        for (const QString& c : slot) add(column(c));
+    }
+
+    // One pass over the query's rows; the rows are written through one prepared
+    // statement, all of them or none.
+    Statement select(d_->db, tr->sql);
+    select.bind(params);
+    if (sqlite3_column_count(select.get()) < owners + perSlot)
+        throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列の数が合いません。"));
+    Statement insert(d_->db, "INSERT INTO " + coltypes::quoteName(table->toStdString()) + " (" + into + ") VALUES (" +
+                                 marks + ")");
+    struct Held {  // a value kept past the step that read it
+        sqlite3_value* v = nullptr;
+        ~Held() { sqlite3_value_free(v); }
+        void take(sqlite3_value* from) {
+            sqlite3_value_free(v);
+            v = sqlite3_value_dup(from);
+        }
+    };
+    std::vector<Held> owner(static_cast<std::size_t>(owners));
+    std::vector<Held> values(static_cast<std::size_t>(slots * perSlot));
+    int filled = 0, rank = 0;
+    const auto write = [&] {
+        int at = 1;
+        for (const Held& o : owner) sqlite3_bind_value(insert.get(), at++, o.v);
+        sqlite3_bind_int64(insert.get(), at++, ++rank);
+        for (int i = 0; i < slots * perSlot; ++i) {
+            sqlite3_value* v = i < filled * perSlot ? values[static_cast<std::size_t>(i)].v : nullptr;
+            if (v && sqlite3_value_type(v) != SQLITE_NULL) sqlite3_bind_value(insert.get(), at++, v);
+            else sqlite3_bind_text(insert.get(), at++, "", 0, SQLITE_STATIC);
+        }
+        insert.step();
+        sqlite3_reset(insert.get());
+        filled = 0;
+    };
+    const auto sameOwner = [&] {
+        for (int i = 0; i < owners; ++i) {
+            sqlite3_value* now = sqlite3_column_value(select.get(), i);
+            sqlite3_value* was = owner[static_cast<std::size_t>(i)].v;
+            const int type = sqlite3_value_type(now);
+            if (type != sqlite3_value_type(was)) return false;
+            if (type == SQLITE_INTEGER) {
+                if (sqlite3_value_int64(now) != sqlite3_value_int64(was)) return false;
+            } else if (type == SQLITE_FLOAT) {
+                if (sqlite3_value_double(now) != sqlite3_value_double(was)) return false;
+            } else if (type != SQLITE_NULL) {
+                const void* a = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(now)) : sqlite3_value_blob(now);
+                const void* b = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(was)) : sqlite3_value_blob(was);
+                const int n = sqlite3_value_bytes(now);
+                if (n != sqlite3_value_bytes(was) || (n > 0 && std::memcmp(a, b, static_cast<std::size_t>(n)) != 0))
+                    return false;
+            }
+        }
+        return true;
+    };
+    exec(d_->db, "SAVEPOINT jet_packed");
+    try {
+        bool first = true;
+        while (select.step()) {
+            if (!first && filled > 0 && !sameOwner()) write();
+            first = false;
+            if (filled == 0)
+                for (int i = 0; i < owners; ++i) owner[static_cast<std::size_t>(i)].take(sqlite3_column_value(select.get(), i));
+            for (int k = 0; k < perSlot; ++k)
+                values[static_cast<std::size_t>(filled * perSlot + k)].take(sqlite3_column_value(select.get(), owners + k));
+            if (++filled == slots) write();
+        }
+        if (filled > 0) write();
+    } catch (...) {
+        sqlite3_exec(d_->db, "ROLLBACK TO jet_packed; RELEASE jet_packed", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(d_->db, "RELEASE jet_packed");
+    return rank;
 }
 
 void Connection::beginTrans() {

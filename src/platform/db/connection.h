@@ -56,6 +56,21 @@ public:
     void attachReadOnly(const QString& path, const QString& alias);
     void detach(const QString& alias);
 
+    // Adds the rows of a Jet SELECT to a table packed several to a row, in one pass
+    // over the query and one prepared insert (all rows or, on a failure, none; writing
+    // only a connection's private tables takes no write lock on the file). The SELECT gives, in order, the columns of `owner` and then one value
+    // for each column of a slot; its rows come grouped by owner in the order wanted.
+    // Each table row takes one owner's next slots.size() rows (slot k's values into the
+    // columns slots[k]; slots left over hold empty texts, an absent value is an empty
+    // text too) and numbers 1, 2, ... over all rows in `rank`. Returns the rows added.
+    struct Packing {
+        QString table;
+        QStringList owner;              // table columns of the owner, from the first SELECT columns
+        QString rank;                   // table column numbering the rows
+        std::vector<QStringList> slots;  // per slot, the table columns of its values
+    };
+    int insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params = {});
+
     // Transactions; they nest by count like the program expects of BeginTrans.
     void beginTrans();
     void commitTrans();

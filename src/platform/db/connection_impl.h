@@ -50,6 +50,7 @@ struct Connection::Impl : jet::SchemaLookup {
     QString path;
     Connection::Mode mode = Connection::Mode::Shared;
     int transDepth = 0;
+    int privateTables = 0;  // tables of privatetables.h that exist now
 
     QHash<QString, std::shared_ptr<const jet::Translation>> translations;
     int translationsSearchGeneration = 0;  // see setSearchTextsUsed

@@ -1,6 +1,7 @@
 #include "platform/report/dataenv.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
@@ -274,6 +275,17 @@ db::Value RowSet::value(int row, int column) const {
     return rs_.field(column);
 }
 
+void RowSet::holdWhole() const {
+    rs_.setRowBudget(std::numeric_limits<long long>::max());
+    if (rowCount_ == 0) return;
+    rs_.setAbsolutePosition(1);
+    rs_.readAhead(rowCount_);
+    for (long long r = 1; r <= rowCount_; ++r) {
+        rs_.setAbsolutePosition(r);
+        (void)rs_.field(0);
+    }
+}
+
 const RowSet* RowSet::find(const QString& levelName) const {
     if (db::fold(name_) == db::fold(levelName)) return this;
     for (const auto& c : children_)
@@ -332,6 +344,7 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
                                               int& nextValue) {
     auto set = std::make_unique<RowSet>();
     set->name_ = level.name;
+    set->source_ = level.source;
     set->parent_ = parent;
 
     const int markers = countParameterMarkers(level.source);

@@ -90,6 +90,11 @@ public:
     QStringList columnNames() const;
     db::Value value(int row, int column) const;
     const RowSet* parent() const { return parent_; }
+    // The level's query as its command gave it.
+    const QString& source() const { return source_; }
+    // Reads every row of the level now and keeps them all, so that they stay as read
+    // once the tables they came from are gone (a print's private work tables).
+    void holdWhole() const;
     const std::vector<std::unique_ptr<RowSet>>& children() const { return children_; }
     // This level or the descendant of that name (folded); nullptr when absent.
     const RowSet* find(const QString& levelName) const;
@@ -101,6 +106,7 @@ public:
 private:
     friend class DataEnvironment;
     QString name_;
+    QString source_;
     mutable db::Recordset rs_;
     long long rowCount_ = 0;
     QHash<QString, int> columns_;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/report/document.h"
+#include "platform/report/textcache.h"
 
 namespace report::detail {
 
@@ -17,6 +18,7 @@ struct FontEntry {
     QFontMetricsF metrics{QFont()};
     double lineHeight = 0;
     double ascent = 0;
+    mutable ShapedTexts shaped;  // texts of this font as painted (textcache.h)
 };
 
 class Fonts {

@@ -98,6 +98,26 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         state.pen = colour;
         state.penSet = true;
     }
+    // A one-line text drawn before is drawn from its kept layout, shaped once (textcache.h).
+    if (!t.contains(QChar::LineSeparator)) {
+        if (const QTextLayout* kept = f.shaped.line(f.font, t); kept && kept->lineCount() == 1) {
+            const QTextLine line = kept->lineAt(0);
+            const double w = line.horizontalAdvance();
+            if (t.size() * f.font.pixelSize() * 1.1 <= box.width() || w <= box.width()) {
+                if (!shows(box.top(), f.lineHeight)) return;
+                const double x = align == Align::Left    ? box.left()
+                                 : align == Align::Right ? box.right() - w
+                                                         : box.left() + (box.width() - w) / 2;
+                if (clip) {
+                    p.save();
+                    p.setClipRect(box, Qt::IntersectClip);
+                }
+                line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
+                if (clip) p.restore();
+                return;
+            }
+        }
+    }
     if (fitsOnOneLine(f, box.width(), t)) {
         if (!shows(box.top(), f.lineHeight)) return;
         double x = box.left();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "dbfixture.h"
+#include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
 #include "support/testmain.h"
 
@@ -201,6 +202,79 @@ private Q_SLOTS:
         t.cn.execute(QStringLiteral("ALTER TABLE ユーザー ADD COLUMN 備考 TEXT(50)"));
         QCOMPARE(t.cn.columnNames(QStringLiteral("ﾕｰｻﾞｰ")),
                  (QStringList{QStringLiteral("ユーザーID"), QStringLiteral("会社TEL"), QStringLiteral("備考")}));
+    }
+
+    // A private copy stands in for the file's table on its own connection only: the
+    // translated Jet SQL, recordsets and schema look-ups find it by any spelling, it
+    // compares text as the file's table does, it takes no write lock on the file, and
+    // once dropped the file's table (never written) is seen again.
+    void privateTablesShadowTheFilesTablesOnTheirConnection() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE [2印刷項目] (上部連結 LONG, 印刷項目1 TEXT(255))"));
+        t.cn.execute(QStringLiteral("CREATE TABLE [3ラベル] ([No] COUNTER PRIMARY KEY, 項目0 TEXT(255))"));
+        t.cn.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (1, 'ファイルの行')"));
+        t.cn.execute(QStringLiteral("INSERT INTO ３ラベル ([No], 項目0) VALUES (1, '見出し')"));
+        db::Connection other;
+        other.open(t.path, kPassword);
+        sqlite3_busy_timeout(other.handle(), 50);
+        {
+            db::PrivateTables work(t.cn, {QStringLiteral("２印刷項目"), QStringLiteral("３ﾗﾍﾞﾙ")},
+                                   {QStringLiteral("３ﾗﾍﾞﾙ")});
+            QCOMPARE(work.tables(), (QStringList{QStringLiteral("2印刷項目"), QStringLiteral("3ラベル")}));
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM [2印刷項目]"), QStringLiteral("0"));
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT 項目0 FROM [3ラベル]"), QStringLiteral("見出し"));
+            t.cn.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (2, 'ｶﾞｽ')"));
+            t.cn.execute(QStringLiteral("UPDATE ３ラベル SET 項目0 = '明細' WHERE [No] = 1"));
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM ２印刷項目 WHERE 印刷項目1 = 'ガス'"), t.cn);
+            QCOMPARE(rs.recordCount(), 1);
+            rs.setField(QStringLiteral("上部連結"), db::Value(3));
+            rs.update();
+            rs.close();
+            // The other user writes the file meanwhile; it sees only the file's rows.
+            other.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (9, '他の利用者')"));
+            QVERIFY(t.cn.hasTable(QStringLiteral("２印刷項目")));
+            QCOMPARE(t.cn.columnNames(QStringLiteral("２印刷項目")),
+                     (QStringList{QStringLiteral("上部連結"), QStringLiteral("印刷項目1")}));
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(上部連結) FROM [2印刷項目]"), QStringLiteral("3"));
+            QCOMPARE(dbtest::scalar(other.handle(), "SELECT group_concat(上部連結) FROM [2印刷項目]"),
+                     QStringLiteral("1,9"));
+        }
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(上部連結) FROM [2印刷項目]"), QStringLiteral("1,9"));
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT 項目0 FROM [3ラベル]"), QStringLiteral("見出し"));
+        QCOMPARE(t.cn.tableNames(), (QStringList{QStringLiteral("2印刷項目"), QStringLiteral("3ラベル")}));
+        QCOMPARE(errorKindOf([&] { db::PrivateTables none(t.cn, {QStringLiteral("ない表")}); }),
+                 db::ErrorKind::NoSuchTable);
+    }
+
+    // Rows packed three to a row per owner, in the select's order: a new row for each
+    // owner and after every third value, numbered over all rows; empty slots and
+    // absent values are empty texts.
+    void insertPackedFillsRowsInTheSelectsOrder() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE 値 (客 LONG, 系 LONG, 順 LONG, 名 TEXT(50), 中身 TEXT(50))"));
+        t.cn.execute(QStringLiteral("CREATE TABLE 行 (上 LONG, 上識別 LONG, 位 LONG, 項1 TEXT(50), 内1 TEXT(50), "
+                                    "項2 TEXT(50), 内2 TEXT(50), 項3 TEXT(50), 内3 TEXT(50))"));
+        const QString add = QStringLiteral("INSERT INTO 値 (客, 系, 順, 名, 中身) VALUES (?, ?, ?, ?, ?)");
+        for (int i = 1; i <= 4; ++i) t.cn.execute(add, {7, 0, 5 - i, QStringLiteral("名%1").arg(i), QStringLiteral("客7の%1").arg(i)});
+        t.cn.execute(add, {3, 0, 1, "名1", db::Value()});
+        t.cn.execute(add, {3, 0, 2, "名2", "客3の2"});
+        t.cn.execute(add, {9, 1, 1, "対象外", "x"});
+        const db::Connection::Packing packing{QStringLiteral("行"),
+                                              {QStringLiteral("上"), QStringLiteral("上識別")},
+                                              QStringLiteral("位"),
+                                              {{QStringLiteral("項1"), QStringLiteral("内1")},
+                                               {QStringLiteral("項2"), QStringLiteral("内2")},
+                                               {QStringLiteral("項3"), QStringLiteral("内3")}}};
+        QCOMPARE(t.cn.insertPacked(packing,
+                                   QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 系 = ? ORDER BY 客 DESC, 順 DESC"),
+                                   {0}),
+                 3);
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(r, ' | ') FROM (SELECT 上 || ',' || 上識別 || ',' || 位 "
+                                               "|| ',' || 項1 || ',' || 内1 || ',' || 項2 || ',' || 内2 || ',' || 項3 || "
+                                               "',' || 内3 AS r FROM 行 ORDER BY rowid)"),
+                 QStringLiteral("7,0,1,名1,客7の1,名2,客7の2,名3,客7の3 | 7,0,2,名4,客7の4,,,, | 3,0,3,名2,客3の2,名1,,,"));
+        QCOMPARE(t.cn.insertPacked(packing, QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 系 = 5")), 0);
     }
 
     void selectIntoKeepsTypes() {
