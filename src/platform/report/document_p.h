@@ -44,6 +44,9 @@ struct PaintState {
     bool penSet = false;
 };
 
+// A text with its line breaks (CR, LF or CR LF) turned into the line separator Qt's
+// layout breaks at.
+QString displayText(const QString& t);
 // Lines a text needs in a box of the given width (at least 1).
 int lineCount(const FontEntry& f, double width, const QString& text);
 // Draws a text from the top of its box, wrapping between any two characters of

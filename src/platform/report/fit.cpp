@@ -15,15 +15,6 @@ constexpr double kLeastScale = 0.4;
 // Longer texts are not values but sentences.
 constexpr int kLongestValue = 40;
 
-QString lineText(const QString& t) {
-    if (!t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\r'))) return t;
-    QString s = t;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return s;
-}
-
 bool endsLine(QChar ch) { return ch == QChar::LineSeparator || ch.isSpace(); }
 
 // The text cut to `lines` lines of the box's width, its last line ending in an ellipsis.
@@ -88,7 +79,7 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
                    bool wholeValue) {
     FittedText out{&f, text, box.top()};
     if (text.isEmpty()) return out;
-    const QString t = lineText(text);
+    const QString t = displayText(text);
     const double width = std::max(1.0, box.width());
     const bool oneLine = !t.contains(QChar::LineSeparator);
     // No glyph of the report fonts is wider than its em: short texts need no shaping.

@@ -8,8 +8,6 @@
 
 namespace report::detail {
 
-namespace {
-
 QString displayText(const QString& t) {
     if (!t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\r'))) return t;
     QString s = t;
@@ -18,6 +16,8 @@ QString displayText(const QString& t) {
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
     return s;
 }
+
+namespace {
 
 bool fitsOnOneLine(const FontEntry& f, double width, const QString& t) {
     if (t.contains(QChar::LineSeparator)) return false;
