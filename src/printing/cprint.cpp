@@ -66,6 +66,7 @@ cprint::cprint() {
     buildListTab(SSTab2->addPage(s("修理リスト")));
     buildOtherTab(SSTab2->addPage(s("その他リスト")));
     Command5 = new QPushButton(s("閉じる"), this);
+    setCancelButton(Command5);  // Escape presses it
     Command5->setObjectName(s("Command5"));
 
     auto* outer = new QVBoxLayout(this);

@@ -98,6 +98,9 @@ void kokyaku::build() {
     ListView1->addColumn(QStringLiteral("刷/表示名"), 5000);
     ListView1->addColumn(QStringLiteral("自宅TEL"), 1630);
     ListView1->addColumn(QStringLiteral("会社TEL"), 1630);
+    // Widths the values need in the list's font: telephone numbers, dates with weekday.
+    ListView1->fitColumn(2, QStringLiteral("090-9999-9999"));
+    ListView1->fitColumn(3, QStringLiteral("090-9999-9999"));
     ListView1->addColumn(QStringLiteral("E-MAIL"), 4020);
     place(ListView1, 2610, 840, 12570, 7770);
     optKokya[0] = new QRadioButton(QStringLiteral("全体"), page0);
@@ -118,6 +121,7 @@ void kokyaku::build() {
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setCheckBoxes(true);
     ListView2->addColumn(QStringLiteral("刷/登録日"), 1800);
+    ListView2->fitColumn(1, QStringLiteral("2026/12/14(月)"));
     ListView2->addColumn(QStringLiteral("表示名"), 2200);
     ListView2->addColumn(QStringLiteral("件名"), 5480);
     ListView2->addColumn(QStringLiteral("備考"), 2200);
@@ -145,6 +149,7 @@ void kokyaku::build() {
     ListView3 = new ui::ListView(page1);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->addColumn(QStringLiteral("記録日"), 1470);
+    ListView3->fitColumn(1, QStringLiteral("2026/12/14(月)"));
     ListView3->addColumn(QStringLiteral("記録者"), 2200);
     ListView3->addColumn(QStringLiteral("ログ"), 11170);
     place(ListView3, 45, 6960, 15120, 1650);

@@ -356,6 +356,14 @@ void Form::keyPressEvent(QKeyEvent* e) {
             return;
         }
     }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        QAbstractButton* cancel = cancelButton_.data();
+        if (cancel && cancel->isEnabled() && cancel->isVisible()) {
+            e->accept();
+            cancel->click();
+            return;
+        }
+    }
     QWidget::keyPressEvent(e);
 }
 

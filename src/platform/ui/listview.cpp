@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <array>
 #include <stdexcept>
@@ -389,7 +391,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent), model_(new detail::Lis
     rowsHeader->setMinimumSectionSize(1);
     rowsHeader->setDefaultSectionSize(twipsToPx(kListRowTwips));
     rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
-    header()->setStretchLastSection(false);
+    // The last column takes the width the others leave; every edge can be dragged.
+    header()->setStretchLastSection(true);
     header()->setHighlightSections(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
@@ -405,8 +408,27 @@ ListView::~ListView() = default;
 int ListView::addColumn(const QString& text, int widthTwips, Qt::Alignment align) {
     const int col = model_->columnCount();
     model_->appendColumn(text, align);
-    header()->resizeSection(col, twipsToPx(widthTwips));
+    // The design's width is for another font: the header's text is never cut.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    const int headerPx = header()->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+    header()->resizeSection(col, std::max(twipsToPx(widthTwips), headerPx));
     return col + 1;
+}
+
+int ListView::cellWidthPx(int column, const QString& text) const {
+    // As the item delegate lays a cell out: a text margin each side of the text, and
+    // on the first column of a list with check boxes the box with its own margins.
+    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    int w = fontMetrics().horizontalAdvance(text) + 2 * textMargin + 2;
+    if (column == 1 && checkBoxes_)
+        w += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 2 * textMargin;
+    return w;
+}
+
+void ListView::fitColumn(int column, const QString& widest) {
+    if (column < 1 || column > columnCount()) return;
+    const int need = cellWidthPx(column, widest);
+    if (header()->sectionSize(column - 1) < need) header()->resizeSection(column - 1, need);
 }
 
 void ListView::clearColumns() { model_->removeColumns(); }
@@ -583,7 +605,17 @@ void ListView::keyPressEvent(QKeyEvent* e) {
         if (!self) return;
     }
     if (args.key == 0) return;  // kept from the list
-    if (args.key == original) QTableView::keyPressEvent(e);
+    if (args.key != original) return;
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(e);
+    if (!self) return;
+    // A row made current with the keys is chosen as a click chooses it.
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after.row() != before.row()) {
+        choosingByKey_ = true;
+        Q_EMIT itemClick(item(after.row() + 1));
+        if (self) choosingByKey_ = false;
+    }
 }
 
 void ListView::dragEnterEvent(QDragEnterEvent* e) {

@@ -100,6 +100,17 @@ void care::build() {
          QStringLiteral("入金"), QStringLiteral("担当者")}};
     const int listWidths[2][10] = {{750, 600, 1560, 1650, 1750, 870, 1400, 1640, 1080, 1080},
                                    {750, 600, 1560, 1650, 1750, 600, 1440, 1440, 600, 1440}};
+    // The widest value each column is expected to show whole (names of every day's
+    // length; a longer one is cut and shows whole when the column is dragged wider).
+    const QStringList listWidest[2] = {
+        {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
+         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社"), QStringLiteral("ＡＢＣ電機"),
+         QStringLiteral("ノートパソコン"), QStringLiteral("ABC-1234-5678X"), QStringLiteral("山田 太郎"),
+         QStringLiteral("山田 太郎")},
+        {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
+         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社"), QStringLiteral("無償"),
+         QStringLiteral("99,999,999"), QStringLiteral("99,999,999"), QStringLiteral("未入"),
+         QStringLiteral("山田 太郎")}};
     for (size_t f = 0; f < 2; ++f) {
         QFrame* frame = new QFrame(this);
         frame->setObjectName(QStringLiteral("FTab_%1").arg(f));
@@ -121,7 +132,10 @@ void care::build() {
         list->setObjectName(f == 0 ? QStringLiteral("ListView1") : QStringLiteral("ListView2"));
         list->setCheckBoxes(true);
         list->setFont(listFont());
-        for (int c = 0; c < 10; ++c) list->addColumn(listHeaders[f][c], listWidths[f][c]);
+        for (int c = 0; c < 10; ++c) {
+            list->addColumn(listHeaders[f][c], listWidths[f][c]);
+            list->fitColumn(c + 1, listWidest[f][c]);
+        }
         setTwips(list, 2480, 370, 12580, 5930);
         if (f == 0) {
             lblCahaikei = bar, lblCahyozi = title, ListView1 = list;
@@ -154,6 +168,7 @@ void care::build() {
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setFont(listFont());
     ListView3->addColumn(QStringLiteral("記録日"), 1470);
+    ListView3->fitColumn(1, QStringLiteral("2026/12/14(月)"));
     ListView3->addColumn(QStringLiteral("記録者"), 2200);
     ListView3->addColumn(QStringLiteral("ログ"), 11170);
     setTwips(ListView3, 45, 8750, 15150, 1500);
