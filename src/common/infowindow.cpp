@@ -89,6 +89,7 @@ bool infoWindowStep(PagedList* list, const ui::KeyArgs& key) {
 InfoWindow::InfoWindow(const std::array<QString, 3>& captions, const std::array<QString, 3>& titles,
                        const std::array<QColor, 3>& colours) {
     setKeyPreview(true);
+    setResizable(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     SSTab1 = new ui::TabStrip(this);
@@ -209,7 +210,7 @@ void InfoWindow::finish(InfoWindowConfig config, QSize designSize) {
     // Room for the widest values, within the screen.
     QSize size = designSize.expandedTo(sizeHint());
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+        size = size.boundedTo(s->availableGeometry().size());
     resize(size);
     setMinimumSize(designSize.boundedTo(size) * 2 / 3);
 }

@@ -235,9 +235,8 @@ void johokokyaku::buildFields(QWidget* page) {
     put(15, 4, 4, 2, 2);
     put(16, 6, 4);
     grid->addWidget(ListView4, 7, 4, 5, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(5, 1);
+    // No column stretch: each value column keeps the width its widest value needs and
+    // shares what is left over as its values grow.
     grid->setRowStretch(11, 1);
 }
 
@@ -350,10 +349,8 @@ void johokokyaku::Command11_Click() {
 }
 
 void johokokyaku::ListView5_ItemClick() {
-    // A delivery chosen with the keys shows its lease at once; a click waits for the
-    // release over the rows.
-    if (ListView5->choosingByKey()) Module2::RisuHyouzi();
-    else deliveryClicked_ = true;
+    // A click waits for the release over the rows (a key closes the window).
+    if (!ListView5->choosingByKey()) deliveryClicked_ = true;
 }
 
 void johokokyaku::ListView5_MouseUp(int x, int y) {

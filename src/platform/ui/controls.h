@@ -97,7 +97,8 @@ public:
     int columnWidth(int column) const;  // twips
     void setColumnWidth(int column, int widthTwips);
     // Widens the column (never narrows it) so that `widest`, the widest value it is
-    // expected to show, fits whole in the list's font; the header's text always fits.
+    // expected to show, fits whole in the list's font, also after the font changes; the
+    // header's text always fits.
     // The last column takes whatever width the others leave, and the person can drag
     // every column's edge.
     void fitColumn(int column, const QString& widest);
@@ -159,12 +160,15 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     friend class ListItem;
     friend class detail::ListModel;
     QPoint toListTwips(const QPoint& viewportPx) const;
     void ensureSelection();
+    void refitColumns();
     detail::ListModel* model_;
     bool checkBoxes_ = false;
     bool choosingByKey_ = false;

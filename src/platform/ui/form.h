@@ -94,6 +94,10 @@ public:
     void showModeless(const QList<QWidget*>& ownersToDisable = {});
     bool isShownModal() const { return modalDepth_ > 0; }
 
+    // A dialog keeps the size it opens with unless it is resizable (a window whose
+    // values the person may want to see wider).
+    void setResizable(bool on) { resizable_ = on; }
+
     // Main windows stand on their own: no owner, an entry of their own in the taskbar.
     void setMainWindow(bool on) { mainWindow_ = on; }
     bool isMainWindow() const { return mainWindow_; }
@@ -159,6 +163,7 @@ private:
     bool keyPreview_ = false;
     bool redispatching_ = false;
     bool mainWindow_ = false;
+    bool resizable_ = false;
     QPointer<QWidget> owner_;
     QPointer<QAbstractButton> cancelButton_;
     std::optional<QPoint> framePosition_;

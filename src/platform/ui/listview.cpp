@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <array>
 #include <stdexcept>
@@ -101,6 +102,7 @@ public:
     struct Column {
         QString text;
         Qt::Alignment align;
+        QString widest;  // the widest value the column is to show whole
     };
     explicit ListModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
     ~ListModel() override { detachAll(); }
@@ -244,7 +246,7 @@ public:
     void appendColumn(const QString& text, Qt::Alignment align) {
         const int col = columnCount();
         beginInsertColumns({}, col, col);
-        columns.push_back({text, align});
+        columns.push_back({text, align, {}});
         endInsertColumns();
     }
     void removeColumns() {
@@ -416,19 +418,42 @@ int ListView::addColumn(const QString& text, int widthTwips, Qt::Alignment align
 }
 
 int ListView::cellWidthPx(int column, const QString& text) const {
-    // As the item delegate lays a cell out: a text margin each side of the text, and
-    // on the first column of a list with check boxes the box with its own margins.
-    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    int w = fontMetrics().horizontalAdvance(text) + 2 * textMargin + 2;
-    if (column == 1 && checkBoxes_)
-        w += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 2 * textMargin;
-    return w;
+    // As the item delegate sizes a cell: the style's measure of the text in the list's
+    // font, with the check box on the first column of a list with check boxes.
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = font();
+    option.fontMetrics = QFontMetrics(font());
+    option.text = text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (column == 1 && checkBoxes_) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
 }
 
 void ListView::fitColumn(int column, const QString& widest) {
     if (column < 1 || column > columnCount()) return;
-    const int need = cellWidthPx(column, widest);
+    QString& kept = model_->columns[column - 1].widest;
+    if (cellWidthPx(column, widest) > cellWidthPx(column, kept)) kept = widest;
+    const int need = cellWidthPx(column, kept);
     if (header()->sectionSize(column - 1) < need) header()->resizeSection(column - 1, need);
+}
+
+void ListView::refitColumns() {
+    for (int c = 1; c <= columnCount(); ++c)
+        if (!model_->columns[c - 1].widest.isEmpty()) fitColumn(c, model_->columns[c - 1].widest);
+}
+
+void ListView::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    // Another font or style: the columns again as wide as their widest values need.
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) refitColumns();
+}
+
+void ListView::showEvent(QShowEvent* e) {
+    // Shown on its screen, with the style's final measures.
+    refitColumns();
+    QTableView::showEvent(e);
 }
 
 void ListView::clearColumns() { model_->removeColumns(); }

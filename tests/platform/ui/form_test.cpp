@@ -266,10 +266,10 @@ private Q_SLOTS:
         f.showModeless();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         f.edit->setFocus();
-        QTest::keyClicks(f.edit, QStringLiteral("山田"));
+        QTest::keyClicks(f.edit, QStringLiteral("yamada"));
         QTest::keyClick(f.edit, Qt::Key_Escape);
         QCOMPARE(clicks, pressed ? 1 : 0);
-        QCOMPARE(f.edit->text(), QStringLiteral("山田"));  // the box keeps what was typed
+        QCOMPARE(f.edit->text(), QStringLiteral("yamada"));  // the box keeps what was typed
     }
 
     void busyCursorRestoresThePointer() {

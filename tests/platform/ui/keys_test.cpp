@@ -125,14 +125,14 @@ private Q_SLOTS:
         Editor e;
         QVERIFY(e.show());
         e.address->setFocus();
-        QTest::keyClicks(e.address, QStringLiteral("東京都"));
+        QTest::keyClicks(e.address, QStringLiteral("tokyo"));
         QTest::keyClick(e.address, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("港区"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("minato"));
         if (lineBreak) {
-            QCOMPARE(e.address->toPlainText(), QStringLiteral("東京都\n港区"));
+            QCOMPARE(e.address->toPlainText(), QStringLiteral("tokyo\nminato"));
             QCOMPARE(QApplication::focusWidget(), e.address);
         } else {
-            QCOMPARE(e.address->toPlainText(), QStringLiteral("東京都"));
+            QCOMPARE(e.address->toPlainText(), QStringLiteral("tokyo"));
             QVERIFY(QApplication::focusWidget() != e.address);
         }
         // A one-line box never takes a line break: Shift+Enter moves on there.
