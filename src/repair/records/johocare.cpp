@@ -235,7 +235,7 @@ void johocare::buildPage0() {
     };
     // 受付番号 and 印字; 状況, 区分, 受付者 and 受付日
     auto* top = new QHBoxLayout;
-    pair(top, 25, QStringLiteral("受付番号"), QStringLiteral("9999999"), 1);
+    pair(top, 25, QStringLiteral("受付番号"), QStringLiteral("9999999999"), 1);
     pair(top, 22, QStringLiteral("印字"), QStringLiteral("なし"), 0);
     page->addLayout(top);
     auto* state = new QHBoxLayout;
@@ -311,7 +311,7 @@ void johocare::buildPage1() {
         top->addWidget(CareLabel[static_cast<size_t>(i)]);
         top->addWidget(CareText[static_cast<size_t>(i)], stretch);
     };
-    pair(19, QStringLiteral("受付番号"), QStringLiteral("9999999"), 0);
+    pair(19, QStringLiteral("受付番号"), QStringLiteral("9999999999"), 0);
     pair(20, QStringLiteral("有無償"), QStringLiteral("無償"), 0);
     pair(24, QStringLiteral("入金"), QStringLiteral("未入"), 0);
     pair(18, QStringLiteral("担当者"), QStringLiteral("山田 太郎兵衛"), 1);

@@ -104,11 +104,11 @@ void care::build() {
     // length; a longer one is cut and shows whole when the column is dragged wider).
     const QStringList listWidest[2] = {
         {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
-         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社"), QStringLiteral("ＡＢＣ電機"),
+         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社 東京本社"), QStringLiteral("ＡＢＣ電機株式会社"),
          QStringLiteral("ノートパソコン"), QStringLiteral("ABC-1234-5678X"), QStringLiteral("山田 太郎"),
          QStringLiteral("山田 太郎")},
         {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
-         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社"), QStringLiteral("無償"),
+         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社 東京本社"), QStringLiteral("無償"),
          QStringLiteral("99,999,999"), QStringLiteral("99,999,999"), QStringLiteral("未入"),
          QStringLiteral("山田 太郎")}};
     for (size_t f = 0; f < 2; ++f) {
@@ -127,7 +127,8 @@ void care::build() {
         whiteText(opt[1]);
         buildPaging(static_cast<int>(f), frame, 1650, 30);
         QLabel* title = headerTitle(f == 0 ? QStringLiteral("修理表示") : QStringLiteral("未　集　一　覧"), frame);
-        setTwips(title, 6120, 30, 8970, 315);
+        // The title starts after the paging controls, which are as wide as their values need.
+        setTwips(title, std::max(6120.0, twips(chksyosai[f]).right() + 60), 30, 8970, 315);
         auto* list = new ui::ListView(frame);
         list->setObjectName(f == 0 ? QStringLiteral("ListView1") : QStringLiteral("ListView2"));
         list->setCheckBoxes(true);
@@ -162,8 +163,10 @@ void care::build() {
     whiteText(optRog[0]);
     whiteText(optRog[1]);
     buildPaging(2, Frame1_1, 1590, 0);
+    const double band = std::max(6000.0, twips(chksyosai[2]).right() + 30);
+    setTwips(Frame1_1, 60, 8405, band, 315);
     lblRohyozi = headerTitle(QStringLiteral("ログ"), this);
-    setTwips(lblRohyozi, 6075, 8405, 9000, 315);
+    setTwips(lblRohyozi, std::max(6075.0, 60 + band + 15), 8405, 9000, 315);
     ListView3 = new ui::ListView(this);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setFont(listFont());
@@ -276,7 +279,7 @@ void care::CareLayout() {
 
     // The list band.
     setTwips(lblCahaikei, L(lblCahaikei), T(lblCahaikei), Wd(FTab[0]), Ht(lblCahaikei));
-    setTwips(lblCahyozi, L(lblCahyozi), T(lblCahyozi), Wd(lblCahaikei) - 6150, Ht(lblCahyozi));
+    setTwips(lblCahyozi, L(lblCahyozi), T(lblCahyozi), Wd(lblCahaikei) - L(lblCahyozi) - 30, Ht(lblCahyozi));
     // The tree is as wide as its texts need (the design's width at the least); the
     // lists beside it start just after it.
     const double tree = common::indexTreeWidth(TreeView1, kTreeTwips);
@@ -291,7 +294,7 @@ void care::CareLayout() {
     // The log band, from just below the list frames to the bottom of the window.
     setTwips(Frame1_1, L(Frame1_1), T(FTab[0]) + Ht(FTab[0]) + 35, Wd(Frame1_1), Ht(Frame1_1));
     setTwips(lblRohaikei, 0, T(Frame1_1) - 30, Wd(lblCahaikei), 375);
-    setTwips(lblRohyozi, 6075, T(lblRohaikei) + 30, Wd(lblRohaikei) - 6120, 315);
+    setTwips(lblRohyozi, L(lblRohyozi), T(lblRohaikei) + 30, Wd(lblRohaikei) - L(lblRohyozi) - 45, 315);
     setTwips(ListView3, L(ListView3), T(lblRohaikei) + 375, W - 90, Ht(ListView3));
     setTwips(ListView3, L(ListView3), T(ListView3), Wd(ListView3), H - (T(lblRohaikei) + Ht(lblRohaikei) - 15));
 

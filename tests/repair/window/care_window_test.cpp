@@ -271,7 +271,11 @@ private Q_SLOTS:
             QCOMPARE(c.twips(c.ListView2).left(), c.twips(c.ListView1).left());
             QCOMPARE(c.twips(c.ListView1).height(), bandHeight - 370);
             QCOMPARE(c.twips(c.ListView2).height(), bandHeight - 370);
-            QCOMPARE(c.twips(c.lblCahyozi).width(), W - 120 - 6150);
+            // The title starts after the paging controls (at 6120 twips at the least) and
+            // ends 30 twips before the band's edge.
+            QVERIFY(c.twips(c.lblCahyozi).left() >= 6120);
+            QVERIFY(c.twips(c.lblCahyozi).left() > c.twips(c.chksyosai[0]).right());
+            QCOMPARE(c.twips(c.lblCahyozi).right(), W - 120 - 30);
             // The log list starts 380 twips below the list band and reaches 15 twips past the bottom.
             QCOMPARE(c.twips(c.ListView3).top(), frame.bottom() + 380);
             QCOMPARE(c.twips(c.ListView3).bottom(), H + 15);
