@@ -107,6 +107,7 @@ FreeItemEditor::FreeItemEditor(FreeItemEditorConfig config) : cfg_(std::move(con
     Command2 = new QPushButton(captionClear(), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command3 = new QPushButton(captionClose(), this);
+    setCancelButton(Command3);  // Escape presses it
     Command3->setObjectName(QStringLiteral("Command3"));
     for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
 

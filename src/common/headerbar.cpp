@@ -2,6 +2,9 @@
 
 #include <QFont>
 #include <QPalette>
+#include <algorithm>
+
+#include "platform/ui/twips.h"
 
 namespace common {
 
@@ -35,14 +38,23 @@ void buildPagingHeader(QWidget* parent, double left, double top,
     scroll->setValue(1);
     scroll->setEnabled(false);
     place(scroll, left, top + 30, 1100, 255);
-    auto* current = new QLabel(QStringLiteral("現在:0"), parent);
-    place(current, left + 1150, top, 700, 315);
-    auto* pages = new QLabel(QStringLiteral("最大:0"), parent);
-    place(pages, left + 1850, top, 700, 315);
-    auto* total = new QLabel(QStringLiteral("合計:0"), parent);
-    place(total, left + 2550, top, 1000, 315);
+    // Each label is as wide as its widest value needs in the label's font (pages to
+    // five digits, rows to seven), the design's width at the least; each control
+    // follows the one before it.
+    double x = left + 1150;
+    auto label = [&](const QString& text, const QString& widest, double designWidth) {
+        auto* l = new QLabel(text, parent);
+        const double need = ui::pxToTwips(l->fontMetrics().horizontalAdvance(widest) + 4);
+        const double width = std::max(designWidth, need);
+        place(l, x, top, width, 315);
+        x += width;
+        return l;
+    };
+    auto* current = label(QStringLiteral("現在:0"), QStringLiteral("現在:99999"), 700);
+    auto* pages = label(QStringLiteral("最大:0"), QStringLiteral("最大:99999"), 700);
+    auto* total = label(QStringLiteral("合計:0"), QStringLiteral("合計:9999999"), 1000);
     auto* detail = new QCheckBox(QStringLiteral("詳細"), parent);
-    place(detail, left + 3550, top, 750, 315);
+    place(detail, x, top, std::max(750.0, static_cast<double>(ui::pxToTwips(detail->sizeHint().width()))), 315);
     for (QWidget* w : {static_cast<QWidget*>(current), static_cast<QWidget*>(pages), static_cast<QWidget*>(total),
                        static_cast<QWidget*>(detail)}) {
         QPalette p = w->palette();

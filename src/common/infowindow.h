@@ -1,16 +1,26 @@
 #pragma once
-// What the floating information windows of both sides (a customer, a repair)
-// share: the pop-up menu over their value fields (copy one field to the
-// clipboard, save the window's position), their keys (any key without Shift,
-// Ctrl or Alt closes the window; F6 opens the side's search dialog) and the
-// stepping through the main window's list from the window's tab strip.
+// The floating information window of both sides (a customer, a repair): one form
+// that each side configures with its fields and tabs. It has three tabs, the first
+// two the side's own (their pages filled by the side), the third the record's
+// linked files; a free-item list the side places on a page; the pop-up menu over
+// its value fields (copy one field to the clipboard, save the window's position);
+// its keys (any key without Shift, Ctrl or Alt closes the window; F6 opens the
+// side's search dialog) and the stepping through the main window's list from the
+// window's tab strip. The window can be resized; its values wrap or end in "…"
+// with the whole text as tool tip.
 #include <QLabel>
 #include <QList>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
+#include <array>
 #include <functional>
 
+#include "common/freeitems.h"
+#include "common/linkedfiles.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/valuelabel.h"
 
 class QAction;
 class QMenu;
@@ -67,5 +77,93 @@ void infoWindowKeyDown(ui::Form& window, ui::KeyArgs& key, const std::function<v
 // false when the key is no step (another key, an empty list, Shift alone on a list
 // shown whole).
 bool infoWindowStep(PagedList* list, const ui::KeyArgs& key);
+
+// What a side gives its information window.
+struct InfoWindowConfig {
+    FieldCopyConfig copy;
+    // The free items (ListView4) and the linked files (ListView6): the side's tables
+    // and SQL; the question before a removal, the title and the buttons are the
+    // window's own.
+    FreeItemListConfig items;
+    LinkedFilesConfig files;
+    // The side's main window: disabled with this one while a removal asks.
+    std::function<QWidget*()> mainWindow;
+    // The program's OK/キャンセル question; true after OK.
+    std::function<bool(const QString& text)> ask;
+    // F6: the side's search dialog.
+    std::function<void()> openSearch;
+};
+
+class InfoWindow : public ui::Form {
+    Q_OBJECT
+public:
+    ~InfoWindow() override;
+
+    // The record on show: its update ID, origin ID and ID joined by "-".
+    QString Tag;
+
+    ui::TabStrip* SSTab1;
+    std::array<QLabel*, 3> Tab2{};     // each page's heading
+    std::array<QWidget*, 3> pages{};  // the pages' bodies, below their headings
+    ui::ListView* ListView4;           // the free items, placed by the side
+
+    // tab 2: linked files
+    QLabel* Label29;  // the record's title over its files
+    QLabel* Label5;   // the hint
+    ui::ListView* ListView6;
+    QPushButton* Command4;  // 追加
+    QPushButton* Command5;  // 削除
+
+    FieldCopyMenu* fieldMenu() const { return fieldMenu_; }
+    FreeItemList* freeItems() const { return freeItems_; }
+    LinkedFiles* linkedFiles() const { return files_; }
+
+    virtual void SSTab1_Click(int previousTab) = 0;
+    virtual void SSTab1_KeyDown(ui::KeyArgs& key) = 0;
+
+    // A label's text with the same text as tool tip (a heading that may be cut).
+    static void heading(QLabel* label, const QString& text);
+    // The windows' type: the design's proportional Gothic at a size and weight.
+    static QFont fieldFont(double points, bool bold);
+
+protected:
+    // captions: the tabs; titles: the headings over their pages; colours: the pages'
+    // backgrounds (invalid: the window's own).
+    InfoWindow(const std::array<QString, 3>& captions, const std::array<QString, 3>& titles,
+               const std::array<QColor, 3>& colours = {});
+
+    // A value label of field `index` (the menu copies it) with its caption label.
+    // widest: the widest value expected, which the window makes room for; wrap: the
+    // value wraps onto further lines (addresses, notes).
+    ui::ValueLabel* field(int index, const QString& caption, QWidget* on, const QFont& captionFont,
+                          const QFont& valueFont, const QString& widest, bool wrap = false);
+    QLabel* fieldCaption(int index) const { return captions_.value(index); }
+    ui::ValueLabel* fieldValue(int index) const { return values_.value(index); }
+
+    // After the side built its pages: the menu, the free items, the linked files, the
+    // handlers, and a size that shows the widest values (the design's size at least,
+    // the screen's at most).
+    void finish(InfoWindowConfig config, QSize designSize);
+
+    void Form_KeyDown(ui::KeyArgs& key) override;
+
+private:
+    void buildFilesPage();
+    FieldCopyMenu* fieldMenu_ = nullptr;
+    FreeItemList* freeItems_ = nullptr;
+    LinkedFiles* files_ = nullptr;
+    std::function<void()> openSearch_;
+    QList<QLabel*> captions_;
+    QList<ui::ValueLabel*> values_;
+};
+
+// Gives an information window class T its default instance (T::instance(), T::loaded()).
+template <class T>
+class InfoWindowOf : public InfoWindow {
+public:
+    using InfoWindow::InfoWindow;
+    static T& instance() { return ui::defaultInstance<T>(); }
+    static bool loaded() { return ui::isLoaded<T>(); }
+};
 
 }  // namespace common

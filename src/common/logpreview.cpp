@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
@@ -59,8 +61,24 @@ void LogPreview::Form_Load() {
         const QRect g = settings_.geometryTwips();
         move(ui::pointFromTwips(g.left(), g.top()));
         resize(ui::sizeFromTwips(g.width(), g.height()).expandedTo(QSize(1, 1)));
+        if (g.left() == 0 && g.top() == 0) placeBesideList();
     }
     applyOnTop();
+}
+
+void LogPreview::placeBesideList() {
+    // No place stored: over the right end of the log list's top edge, clear of the main
+    // window's title bar and toolbar, and whole on the screen.
+    QWidget* list = settings_.beside ? settings_.beside() : nullptr;
+    if (!list || !list->isVisible()) return;
+    const QRect l(list->mapToGlobal(QPoint(0, 0)), list->size());
+    QRect at(QPoint(l.right() + 1 - width(), l.top() - height() / 2), size());
+    if (const QScreen* s = list->screen()) {
+        const QRect r = s->availableGeometry();
+        at.moveLeft(std::clamp(at.left(), r.left(), std::max(r.left(), r.right() + 1 - at.width())));
+        at.moveTop(std::clamp(at.top(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
+    }
+    move(at.topLeft());
 }
 
 void LogPreview::applyOnTop() {

@@ -26,6 +26,8 @@ struct LogPreviewSettings {
     std::function<QRect()> geometryTwips;  // stored left, top, width, height
     std::function<bool(double left, double top, double width, double height)> savePosition;
     std::function<bool()> toggleOnTop;     // flips ログプレ手前 and stores it
+    // The log list the window opens beside while no position is stored (optional).
+    std::function<QWidget*()> beside;
 };
 
 class LogPreview : public ui::Form {
@@ -64,6 +66,7 @@ protected:
 
 private:
     void applyOnTop();
+    void placeBesideList();
     void copySelection();
     LogPreviewSettings settings_;
 };

@@ -36,6 +36,13 @@ MasterSearchPane::MasterSearchPane(MasterSearchConfig config, QWidget* parent)
     connect(list, &ui::ListView::mouseUp, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { lastUp_ = QPoint(x, y); });
     connect(list, &ui::ListView::dblClick, this, [this] { pickAtLastPoint(); });
+    // Enter on the list takes its selected row as a double click does.
+    connect(list, &ui::ListView::keyDown, this, [this](ui::KeyArgs& k) {
+        if (!k.isEnter() || k.anyModifier()) return;
+        k.key = 0;
+        k.text.clear();
+        pickSelected();
+    });
 }
 
 void MasterSearchPane::search() {
@@ -47,6 +54,10 @@ void MasterSearchPane::search() {
 
 void MasterSearchPane::pickAtLastPoint() {
     if (!list->hitTest(lastUp_.x(), lastUp_.y())) return;
+    pickSelected();
+}
+
+void MasterSearchPane::pickSelected() {
     const ui::ListItem row = list->selectedItem();
     if (!row) return;
     QStringList values{row.text()};

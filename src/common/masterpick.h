@@ -42,6 +42,8 @@ public:
     // The double click: hit-tests the point of the last mouse-up over the list;
     // on a row, emits the selected row's text and sub-items 1 to 4.
     void pickAtLastPoint();
+    // Enter on the list: emits the selected row as the double click does.
+    void pickSelected();
 
 Q_SIGNALS:
     void picked(const QStringList& values);

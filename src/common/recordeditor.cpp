@@ -39,6 +39,7 @@ RecordEditor::RecordEditor(const QString& caption, bool continuousEntry) {
     Command2 = new QPushButton(captionClear(), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command3 = new QPushButton(captionClose(), this);
+    setCancelButton(Command3);  // Escape presses it
     Command3->setObjectName(QStringLiteral("Command3"));
     for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
     if (continuousEntry) {

@@ -65,6 +65,7 @@ SearchFrame::SearchFrame(const QStringList& areas) {
     Command1 = new QPushButton(QStringLiteral("検索開始"), this);
     Command1->setGeometry(ui::rectFromTwips(4100, 2400, 1900, 450));
     Command3 = new QPushButton(QStringLiteral("閉じる"), this);
+    setCancelButton(Command3);  // Escape presses it
     Command3->setGeometry(ui::rectFromTwips(4100, 3000, 1900, 450));
 
     setTabOrder(Combo2, Text1);

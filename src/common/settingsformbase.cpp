@@ -39,6 +39,7 @@ void SettingsForm::build() {
     buildSearchPage(SSTab1->addPage(QStringLiteral("ｶｽﾀﾑ検索")));
     buildMarginPage(SSTab1->addPage(QStringLiteral("印字余白")));
     Command13 = settingsButton(this, QStringLiteral("Command13"), QStringLiteral("閉じる"));
+    setCancelButton(Command13);  // Escape presses it
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(SSTab1, 1);
     auto* bottom = new QHBoxLayout;

@@ -198,6 +198,7 @@ convert::convert() {
     }
 
     exit = new QPushButton(QStringLiteral("閉じる"), this);
+    setCancelButton(exit);  // Escape presses it
     exit->setGeometry(ui::rectFromTwips(5520, 6060, 1560, 375));
 
     // A choice from a list runs its handler also when the same entry is chosen again

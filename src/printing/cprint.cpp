@@ -66,6 +66,7 @@ cprint::cprint() {
     buildListTab(SSTab2->addPage(s("修理リスト")));
     buildOtherTab(SSTab2->addPage(s("その他リスト")));
     Command5 = new QPushButton(s("閉じる"), this);
+    setCancelButton(Command5);  // Escape presses it
     Command5->setObjectName(s("Command5"));
 
     auto* outer = new QVBoxLayout(this);
@@ -82,7 +83,8 @@ cprint::cprint() {
     for (int i = 0; i < 3; ++i)
         connect(Option6[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this, i] { Option6_Click(i); });
     connect(SSTab2, &ui::TabStrip::click, this, [this](int previous) { SSTab2_Click(previous); });
-    resize(ui::twipsToPx(6300), ui::twipsToPx(5400));
+    // The design's size, or more where the options need it in this font.
+    resize(QSize(ui::twipsToPx(6300), ui::twipsToPx(5400)).expandedTo(sizeHint()));
 }
 
 void cprint::buildReportTab(QWidget* page) {

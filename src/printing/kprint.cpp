@@ -67,6 +67,7 @@ kprint::kprint() {
 
     SSTab1 = place(new ui::TabStrip(this), 120, 120, 7020, 4920);
     Command5 = place(new QPushButton(s("閉じる"), this), 5700, 5160, 1440, 420);
+    setCancelButton(Command5);  // Escape presses it
 
     // ---- page 0: one customer or the customer list
     QWidget* page = SSTab1->addPage(s("顧客印刷"));

@@ -213,6 +213,7 @@ admin::admin() {
     buhinRun = parts_.run;
 
     exit = new QPushButton(QStringLiteral("閉じる"), this);
+    setCancelButton(exit);  // Escape presses it
     exit->setGeometry(ui::rectFromTwips(9120, 7200, 1200, 375));
 
     for (QPushButton* b : {kokyakuUp, kokyakuDel, syohinUp, syohinDel, buhinUp, buhinDel}) b->setEnabled(false);

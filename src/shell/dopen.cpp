@@ -112,6 +112,7 @@ dopen::dopen() {
     Command1->setGeometry(ui::rectFromTwips(120, 4420, 3960, 450));
     Command1->setEnabled(false);
     Command3 = new QPushButton(QStringLiteral("閉じる"), this);
+    setCancelButton(Command3);  // Escape presses it
     Command3->setGeometry(ui::rectFromTwips(120, 4980, 3960, 450));
     Command4 = new QPushButton(QStringLiteral("メインメニューへ"), this);
     Command4->setGeometry(ui::rectFromTwips(120, 4980, 3960, 450));

@@ -41,6 +41,7 @@ login::login() {
     Command12 = new QPushButton(QStringLiteral("ログイン"), this);
     Command12->setGeometry(ui::rectFromTwips(2520, 1320, 1260, 375));
     Command2 = new QPushButton(QStringLiteral("閉じる"), this);
+    setCancelButton(Command2);  // Escape presses it
     Command2->setGeometry(ui::rectFromTwips(3900, 1320, 1260, 375));
 
     Label = new QLabel(this);

@@ -58,6 +58,9 @@ menu::menu() {
         Command[k] = b;
     }
 
+    // F1 opens the help, as its button does.
+    setKeyPreview(true);
+
     Label = new QLabel(QStringLiteral("管理者名・顧客管理・修理管理のﾃﾞｰﾀ編集をします。"), this);
     Label->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 10));
     Label->setGeometry(ui::rectFromTwips(150, 3990, 8250, 360));
@@ -81,6 +84,12 @@ void menu::Form_Load() {
         }
         f.close();
     }
+}
+
+void menu::Form_KeyDown(ui::KeyArgs& key) {
+    if (key.key != Qt::Key_F1 || key.anyModifier()) return;
+    key.key = 0;
+    Command_Click(Help);
 }
 
 void menu::Form_Unload(bool&) {

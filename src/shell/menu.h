@@ -29,6 +29,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_KeyDown(ui::KeyArgs& key) override;
     void Form_Unload(bool& cancel) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -18,6 +18,7 @@ msgboxf::msgboxf() {
     Command1->setDefault(true);
     Command1->setGeometry(ui::rectFromTwips(1560, 1440, 1500, 420));
     Command2 = new QPushButton(QStringLiteral("キャンセル"), this);
+    setCancelButton(Command2);  // Escape presses it
     Command2->setGeometry(ui::rectFromTwips(3240, 1440, 1500, 420));
     connect(Command1, &QPushButton::clicked, this, &msgboxf::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &msgboxf::Command2_Click);
@@ -31,6 +32,13 @@ void msgboxf::Command1_Click() {
 }
 
 void msgboxf::Command2_Click() { unload(); }
+
+bool msgboxf::ask(const QString& text) {
+    msgboxf& box = instance();
+    box.Label->setText(text);
+    box.showModal();
+    return Module1::MsgAnswer == QStringLiteral("1");
+}
 
 namespace Module1 {
 bool HasZenkaku(const QString& text) { return core::toCp932(text).size() != text.size(); }

@@ -18,6 +18,9 @@ public:
     void Command1_Click();
     void Command2_Click();
 
+    // Shows the box with the text and waits; true after OK.
+    static bool ask(const QString& text);
+
 protected:
     void Form_Load() override;
 };

@@ -55,6 +55,7 @@ saiteki::saiteki() {
     Command1->setGeometry(ui::rectFromTwips(2880, 4500, 1320, 375));
     Command1->setEnabled(false);
     Command2 = new QPushButton(QStringLiteral("閉じる"), this);
+    setCancelButton(Command2);  // Escape presses it
     Command2->setGeometry(ui::rectFromTwips(4320, 4500, 1320, 375));
 
     connect(ListView1, &ui::ListView::itemClick, this, &saiteki::ListView1_ItemClick);

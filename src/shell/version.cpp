@@ -60,12 +60,18 @@ version::version() {
     Label6->setWordWrap(true);
     Label6->setGeometry(ui::rectFromTwips(240, 3720, 4800, 1200));
     Command3 = new QPushButton(QStringLiteral("OK"), this);
+    setCancelButton(Command3);  // Escape presses it
     Command3->setDefault(true);
     Command3->setGeometry(ui::rectFromTwips(5280, 4680, 1680, 420));
 
     connect(Command1, &QPushButton::clicked, this, &version::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &version::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &version::Command3_Click);
+    // The addresses can be selected with the mouse; the keys start on OK, so that
+    // Enter closes the window.
+    Text1->setFocusPolicy(Qt::ClickFocus);
+    Text2->setFocusPolicy(Qt::ClickFocus);
+    Command3->setFocus();
 }
 
 QString version::fullWidth(const QString& text) {

@@ -196,7 +196,7 @@ private Q_SLOTS:
             QVERIFY(f.DTPicker1->isEnabled() && f.DTPicker2->isEnabled());
             f.Option6[1]->click();
             QVERIFY(!f.DTPicker1->isEnabled() && !f.DTPicker2->isEnabled());
-            f.Command5->click();
+            QTest::keyClick(f.Option6[1], Qt::Key_Escape);  // as 閉じる
         });
         QVERIFY(!cprint::loaded());
         QCOMPARE(ui::testing::modalForms(), QStringList{"cprint"});

@@ -2,7 +2,11 @@
 // A report-view list as a person sees and uses it: its rows' colours and selected
 // row, cells by row and column (both 1-based), clicks and double clicks on them,
 // and the items of the last pop-up menu shown.
+#include <QAbstractItemDelegate>
 #include <QColor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyleOptionViewItem>
 #include <QList>
 #include <QPoint>
 #include <QStringList>
@@ -31,6 +35,22 @@ inline QList<int> colours(ui::ListView* list) {
 
 // The selected row (1-based), 0 when none is.
 inline int selectedRow(ui::ListView* list) { return list->selectedItem() ? list->selectedItem().index() : 0; }
+
+// True when the cell shows its text whole: the item delegate needs no more width to
+// paint it unelided (in the list's font, with its check box) than the column has.
+inline bool showsWhole(ui::ListView* list, int row, int column) {
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.font = list->font();
+    const QModelIndex index = list->model()->index(row - 1, column - 1);
+    return list->itemDelegate()->sizeHint(option, index).width() <= list->header()->sectionSize(column - 1);
+}
+
+// True when the label's text fits its width in the label's font.
+inline bool showsWhole(const QLabel* label) {
+    return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+}
 
 inline QPoint cell(ui::ListView* list, int row, int column) {
     return list->visualRect(list->model()->index(row - 1, column - 1)).center();

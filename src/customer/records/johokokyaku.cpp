@@ -32,37 +32,41 @@
 
 namespace {
 
-// Caption, column of ユーザー, type size and weight of each field of the first tab.
+// Caption, column of ユーザー, type size and weight of each field of the first tab,
+// and the widest value the window makes room for.
 struct FieldDef {
     const char* caption;
     const char* column;
     double points;
     bool bold;
+    const char* widest;
 };
 constexpr FieldDef kFields[17] = {
-    {"ﾌﾘｶﾞﾅ", "表示名ﾌﾘｶﾞﾅ", 8.25, false},  {"表示名", "表示名", 15.75, true},
-    {"ﾌﾘｶﾞﾅ", "会社名ﾌﾘｶﾞﾅ", 8.25, false},  {"会社名", "会社名", 12, true},
-    {"部署", "部署", 12, true},              {"ﾌﾘｶﾞﾅ", "ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ", 8.25, false},
-    {"ﾕｰｻﾞｰ", "ﾕｰｻﾞｰ名", 12, true},         {"TEL", "会社TEL", 12, true},
-    {"FAX", "会社FAX", 12, true},            {"住所", "会社住所", 12, true},
-    {"TEL", "自宅TEL", 12, true},            {"FAX", "自宅FAX", 12, true},
-    {"住所", "自宅住所", 12, true},          {"E-MAIL", "E-MAIL", 12, true},
-    {"URL", "URL", 12, true},                {"備考", "備考", 12, true},
-    {"印字", "Y印字", 12, false},
+    {"ﾌﾘｶﾞﾅ", "表示名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞｼｮｳｼﾞｶﾌﾞｼｷｶﾞｲｼｬ"},
+    {"表示名", "表示名", 15.75, true, "山田商事株式会社 山田太郎"},
+    {"ﾌﾘｶﾞﾅ", "会社名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞｼｮｳｼﾞｶﾌﾞｼｷｶﾞｲｼｬ"},
+    {"会社名", "会社名", 12, true, "山田商事株式会社"},
+    {"部署", "部署", 12, true, "営業本部第一営業部"},
+    {"ﾌﾘｶﾞﾅ", "ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞ ﾀﾛｳ"},
+    {"ﾕｰｻﾞｰ", "ﾕｰｻﾞｰ名", 12, true, "山田 太郎"},
+    {"TEL", "会社TEL", 12, true, "03-9999-0000(代)"},
+    {"FAX", "会社FAX", 12, true, "03-9999-0000(代)"},
+    {"住所", "会社住所", 12, true, "東京都千代田区丸の内"},
+    {"TEL", "自宅TEL", 12, true, "03-9999-0000(代)"},
+    {"FAX", "自宅FAX", 12, true, "03-9999-0000(代)"},
+    {"住所", "自宅住所", 12, true, "東京都千代田区丸の内"},
+    {"E-MAIL", "E-MAIL", 12, true, "taro@example.co.jp"},
+    {"URL", "URL", 12, true, "https://www.example.co.jp/"},
+    {"備考", "備考", 12, true, "東京都千代田区丸の内"},
+    {"印字", "Y印字", 12, false, "なし"},
 };
+// The fields that wrap onto further lines: the addresses and the note.
+bool wraps(int i) { return i == 9 || i == 12 || i == 15; }
 constexpr int kPrintMark = 16;
 
-QFont pGothic(double points, bool bold) {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
+QFont pGothic(double points, bool bold) { return common::InfoWindow::fieldFont(points, bold); }
 
-void heading(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->setToolTip(text);
-}
+void heading(QLabel* label, const QString& text) { common::InfoWindow::heading(label, text); }
 
 johokokyaku* window() { return johokokyaku::loaded() ? &johokokyaku::instance() : nullptr; }
 
@@ -115,156 +119,21 @@ bool fillFields(const std::function<common::PagedList*()>& which, bool subjectRo
 
 // ============================================================================ window
 
-johokokyaku::johokokyaku() {
-    setKeyPreview(true);
-    build();
-}
+johokokyaku::johokokyaku()
+    : InfoWindowOf({QStringLiteral("ユーザー情報"), QStringLiteral("納品リスト"), QStringLiteral("関連ファイル")},
+                   {QStringLiteral("ユ ー ザ ー 情 報"), QStringLiteral("納 品 リ ス ト"),
+                    QStringLiteral("関 連 フ ァ イ ル")}) {
+    buildFields(pages[0]);
+    buildDeliveries(pages[1]);
 
-johokokyaku::~johokokyaku() = default;
-
-void johokokyaku::build() {
-    setFixedSize(ui::sizeFromTwips(9105, 5640));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SSTab1 = new ui::TabStrip(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    outer->addWidget(SSTab1);
-    const QString captions[3] = {QStringLiteral("ユーザー情報"), QStringLiteral("納品リスト"), QStringLiteral("関連ファイル")};
-    const QString headings[3] = {QStringLiteral("ユ ー ザ ー 情 報"), QStringLiteral("納 品 リ ス ト"),
-                                 QStringLiteral("関 連 フ ァ イ ル")};
-    QWidget* pages[3];
-    for (int i = 0; i < 3; ++i) {
-        pages[i] = SSTab1->addPage(captions[i]);
-        Tab2[static_cast<size_t>(i)] = new QLabel(headings[i], pages[i]);
-        Tab2[static_cast<size_t>(i)]->setStyleSheet(
-            QStringLiteral("background: rgb(68,100,210); color: white; font-weight: bold;"));
-    }
-
-    // ---- tab 0: fields and free items
-    {
-        auto* grid = new QGridLayout(pages[0]);
-        grid->addWidget(Tab2[0], 0, 0, 1, 6);
-        for (int i = 0; i < 17; ++i) {
-            const FieldDef& d = kFields[i];
-            Label[static_cast<size_t>(i)] = new QLabel(QString::fromUtf8(d.caption), pages[0]);
-            Label[static_cast<size_t>(i)]->setFont(pGothic(d.points, false));
-            UserText[static_cast<size_t>(i)] = new QLabel(pages[0]);
-            UserText[static_cast<size_t>(i)]->setObjectName(QStringLiteral("UserText%1").arg(i));
-            UserText[static_cast<size_t>(i)]->setFont(pGothic(d.points, d.bold));
-            UserText[static_cast<size_t>(i)]->setTextInteractionFlags(Qt::NoTextInteraction);
-            UserText[static_cast<size_t>(i)]->setWordWrap(i == 9 || i == 12 || i == 15);
-            UserText[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        }
-        Label25 = new QLabel(QStringLiteral("会社連絡先"), pages[0]);
-        Label26 = new QLabel(QStringLiteral("個人連絡先"), pages[0]);
-        MAIL = new QPushButton(QStringLiteral("送る"), pages[0]);
-        MAIL->setObjectName(QStringLiteral("MAIL"));
-        URL = new QPushButton(QStringLiteral("見る"), pages[0]);
-        URL->setObjectName(QStringLiteral("URL"));
-        ListView4 = new ui::ListView(pages[0]);
-        ListView4->setObjectName(QStringLiteral("ListView4"));
-        auto put = [&](int i, int row, int col, int rowSpan = 1, int colSpan = 1) {
-            grid->addWidget(Label[static_cast<size_t>(i)], row, col);
-            grid->addWidget(UserText[static_cast<size_t>(i)], row, col + 1, rowSpan, colSpan);
-        };
-        put(0, 1, 0, 1, 5);
-        put(1, 2, 0, 1, 5);
-        for (int i = 2; i <= 6; ++i) put(i, i + 1, 0);  // rows 3..7, left
-        grid->addWidget(Label25, 3, 2, 1, 2);
-        put(7, 4, 2);
-        put(8, 5, 2);
-        put(9, 6, 2, 2);
-        grid->addWidget(Label26, 8, 2, 1, 2);
-        put(10, 9, 2);
-        put(11, 10, 2);
-        put(12, 11, 2, 2);
-        put(13, 3, 4);
-        grid->addWidget(MAIL, 3, 6);
-        put(14, 4, 4);
-        grid->addWidget(URL, 4, 6);
-        put(15, 5, 4, 2, 2);
-        put(16, 7, 4);
-        grid->addWidget(ListView4, 8, 4, 5, 3);
-        grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
-        grid->setColumnStretch(5, 1);
-    }
-
-    // ---- tab 1: deliveries and leases
-    {
-        auto* box = new QVBoxLayout(pages[1]);
-        box->addWidget(Tab2[1]);
-        Label27 = new QLabel(pages[1]);
-        Label27->setObjectName(QStringLiteral("Label27"));
-        box->addWidget(Label27);
-        ListView5 = new ui::ListView(pages[1]);
-        ListView5->setObjectName(QStringLiteral("ListView5"));
-        const char* columns[9] = {"納入日", "ﾒｰｶｰ", "品名", "型番", "ｼﾘｱﾙ", "定価", "売値", "仕切", "備考"};
-        const int widths[9] = {1500, 1000, 1400, 1100, 1100, 800, 800, 800, 1500};
-        for (int i = 0; i < 9; ++i)
-            ListView5->addColumn(QString::fromUtf8(columns[i]), widths[i], i >= 5 && i <= 7 ? Qt::AlignRight : Qt::AlignLeft);
-        box->addWidget(ListView5, 1);
-        auto* lease = new QGridLayout;
-        const char* leaseCaptions[5] = {"ﾘｰｽ名", "開始日", "終了日", "月々支払", "備考"};
-        for (int i = 0; i < 5; ++i) {
-            risu[static_cast<size_t>(i)] = new QLabel(pages[1]);
-            risu[static_cast<size_t>(i)]->setObjectName(QStringLiteral("risu%1").arg(i + 1));
-            lease->addWidget(new QLabel(QString::fromUtf8(leaseCaptions[i]), pages[1]), i / 3, (i % 3) * 2);
-            lease->addWidget(risu[static_cast<size_t>(i)], i / 3, (i % 3) * 2 + 1);
-        }
-        box->addLayout(lease);
-        auto* buttons = new QHBoxLayout;
-        Command9 = new QPushButton(QStringLiteral("追加"), pages[1]);
-        Command9->setObjectName(QStringLiteral("Command9"));
-        Command10 = new QPushButton(QStringLiteral("ﾘｰｽ情報"), pages[1]);
-        Command10->setObjectName(QStringLiteral("Command10"));
-        Command11 = new QPushButton(QStringLiteral("編集"), pages[1]);
-        Command11->setObjectName(QStringLiteral("Command11"));
-        Command10->setEnabled(false);
-        Command11->setEnabled(false);
-        buttons->addWidget(Command9);
-        buttons->addStretch(1);
-        buttons->addWidget(Command10);
-        buttons->addWidget(Command11);
-        box->addLayout(buttons);
-    }
-
-    // ---- tab 2: linked files
-    {
-        auto* box = new QVBoxLayout(pages[2]);
-        box->addWidget(Tab2[2]);
-        Label29 = new QLabel(pages[2]);
-        Label29->setObjectName(QStringLiteral("Label29"));
-        Label29->setFont(pGothic(15.75, true));
-        box->addWidget(Label29);
-        ListView6 = new ui::ListView(pages[2]);
-        ListView6->setObjectName(QStringLiteral("ListView6"));
-        ListView6->addColumn(QStringLiteral("ファイル名"), 2200);
-        ListView6->addColumn(QStringLiteral("場所"), 6500);
-        box->addWidget(ListView6, 1);
-        auto* buttons = new QHBoxLayout;
-        Label5 = new QLabel(QStringLiteral("ドラックアンドドロップでも追加できます。ダブルクリックで起動します。"), pages[2]);
-        Command4 = new QPushButton(QStringLiteral("追加"), pages[2]);
-        Command4->setObjectName(QStringLiteral("Command4"));
-        Command5 = new QPushButton(QStringLiteral("削除"), pages[2]);
-        Command5->setObjectName(QStringLiteral("Command5"));
-        buttons->addWidget(Label5, 1);
-        buttons->addWidget(Command4);
-        buttons->addWidget(Command5);
-        box->addLayout(buttons);
-    }
-
-    // ---- the field menu
-    common::FieldCopyConfig copy;
-    copy.menuName = QStringLiteral("KyakuJohoCopy");
-    copy.copyName = QStringLiteral("KyakuCopy");
-    copy.copyCaption = QStringLiteral("顧客情報各項目をコピー");
-    copy.savePosition = [](double left, double top) { return Module2::KyakuJohoPosSave(left, top); };
-    fieldMenu_ = new common::FieldCopyMenu(this, std::move(copy));
-    for (int i = 0; i < 17; ++i) fieldMenu_->attach(i, UserText[static_cast<size_t>(i)], Label[static_cast<size_t>(i)]);
+    common::InfoWindowConfig config;
+    config.copy.menuName = QStringLiteral("KyakuJohoCopy");
+    config.copy.copyName = QStringLiteral("KyakuCopy");
+    config.copy.copyCaption = QStringLiteral("顧客情報各項目をコピー");
+    config.copy.savePosition = [](double left, double top) { return Module2::KyakuJohoPosSave(left, top); };
 
     // ---- free items
-    common::FreeItemListConfig items;
+    common::FreeItemListConfig& items = config.items;
     items.file = &Module2::KyakuFile();
     items.ownerIdField = QStringLiteral("ﾕｰｻﾞｰID");
     items.sql = [] {
@@ -279,10 +148,9 @@ void johokokyaku::build() {
     items.openEditor = [this](const ui::ListItem& row) {
         upknaiyo::instance().openFor(row, Tag, Module2::johoOwners());
     };
-    freeItems_ = new common::FreeItemList(ListView4, std::move(items), this);
 
     // ---- linked files
-    common::LinkedFilesConfig files;
+    common::LinkedFilesConfig& files = config.files;
     files.file = &Module2::KyakuFile();
     files.side = &common::customerSide();
     files.numberCode = 6;
@@ -310,36 +178,114 @@ void johokokyaku::build() {
                QStringLiteral(" and ﾕｰｻﾞｰ関連識別ID=") + p.value(1);
     };
     files.ownerSqlOfLink = [](const QStringList& p) { return customerSql(p); };
-    files.confirmRemove = [](const QString& fileName) {
-        msgboxf& box = msgboxf::instance();
-        box.Label->setText(fileName + QStringLiteral(" ショートカットを削除しますか？"));
-        box.showModal();
-        return Module1::MsgAnswer == QStringLiteral("1");
-    };
-    files.setWindowsEnabled = [this](bool enabled) {
-        if (kokyaku::loaded()) kokyaku::instance().setEnabled(enabled);
-        setEnabled(enabled);
-    };
-    files.setTitle = [this](const QString& t) { heading(Label29, t); };
-    files_ = new common::LinkedFiles(ListView6, Command5, std::move(files), this);
+    config.mainWindow = []() -> QWidget* { return kokyaku::loaded() ? &kokyaku::instance() : nullptr; };
+    config.ask = &msgboxf::ask;
+    config.openSearch = [] { ksearch::instance().showModal(); };
+    finish(std::move(config), ui::sizeFromTwips(9105, 5640));
 
-    // ---- handlers
-    connect(SSTab1, &ui::TabStrip::click, this, [this](int previous) { SSTab1_Click(previous); });
-    ui::onKeyDown(SSTab1->tabBar(), [this](ui::KeyArgs& k) { SSTab1_KeyDown(k); });
     connect(MAIL, &QPushButton::clicked, this, [this] { MAIL_Click(); });
     connect(URL, &QPushButton::clicked, this, [this] { URL_Click(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { files_->addFromDialog(); });
     connect(ListView5, &ui::ListView::itemClick, this, [this](ui::ListItem) { ListView5_ItemClick(); });
     connect(ListView5, &ui::ListView::mouseUp, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { ListView5_MouseUp(x, y); });
     connect(ListView5, &ui::ListView::dblClick, this, [this] { ListView5_DblClick(); });
 }
 
-void johokokyaku::Form_KeyDown(ui::KeyArgs& key) {
-    common::infoWindowKeyDown(*this, key, [] { ksearch::instance().showModal(); });
+johokokyaku::~johokokyaku() = default;
+
+void johokokyaku::buildFields(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    grid->setHorizontalSpacing(8);
+    for (int i = 0; i < 17; ++i) {
+        const FieldDef& d = kFields[i];
+        const size_t n = static_cast<size_t>(i);
+        UserText[n] = field(i, QString::fromUtf8(d.caption), page, pGothic(d.points, false), pGothic(d.points, d.bold),
+                            QString::fromUtf8(d.widest), wraps(i));
+        UserText[n]->setObjectName(QStringLiteral("UserText%1").arg(i));
+        Label[n] = fieldCaption(i);
+    }
+    Label25 = new QLabel(QStringLiteral("会社連絡先"), page);
+    Label26 = new QLabel(QStringLiteral("個人連絡先"), page);
+    MAIL = new QPushButton(QStringLiteral("送る"), page);
+    MAIL->setObjectName(QStringLiteral("MAIL"));
+    URL = new QPushButton(QStringLiteral("見る"), page);
+    URL->setObjectName(QStringLiteral("URL"));
+    auto put = [&](int i, int row, int col, int rowSpan = 1, int colSpan = 1) {
+        grid->addWidget(Label[static_cast<size_t>(i)], row, col);
+        grid->addWidget(UserText[static_cast<size_t>(i)], row, col + 1, rowSpan, colSpan);
+    };
+    put(0, 0, 0, 1, 5);
+    put(1, 1, 0, 1, 5);
+    for (int i = 2; i <= 6; ++i) put(i, i, 0);  // rows 2..6, left
+    grid->addWidget(Label25, 2, 2, 1, 2);
+    put(7, 3, 2);
+    put(8, 4, 2);
+    put(9, 5, 2, 2);
+    grid->addWidget(Label26, 7, 2, 1, 2);
+    put(10, 8, 2);
+    put(11, 9, 2);
+    put(12, 10, 2, 2);
+    put(13, 2, 4);
+    grid->addWidget(MAIL, 2, 6);
+    put(14, 3, 4);
+    grid->addWidget(URL, 3, 6);
+    put(15, 4, 4, 2, 2);
+    put(16, 6, 4);
+    grid->addWidget(ListView4, 7, 4, 5, 3);
+    // No column stretch: each value column keeps the width its widest value needs and
+    // shares what is left over as its values grow.
+    grid->setRowStretch(11, 1);
+}
+
+void johokokyaku::buildDeliveries(QWidget* page) {
+    auto* box = new QVBoxLayout(page);
+    Label27 = new QLabel(page);
+    Label27->setObjectName(QStringLiteral("Label27"));
+    Label27->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    box->addWidget(Label27);
+    ListView5 = new ui::ListView(page);
+    ListView5->setObjectName(QStringLiteral("ListView5"));
+    const char* columns[9] = {"納入日", "ﾒｰｶｰ", "品名", "型番", "ｼﾘｱﾙ", "定価", "売値", "仕切", "備考"};
+    const int widths[9] = {1500, 1000, 1400, 1100, 1100, 800, 800, 800, 1500};
+    for (int i = 0; i < 9; ++i)
+        ListView5->addColumn(QString::fromUtf8(columns[i]), widths[i], i >= 5 && i <= 7 ? Qt::AlignRight : Qt::AlignLeft);
+    ListView5->fitColumn(1, QStringLiteral("2026/12/14(月)"));
+    for (int i = 6; i <= 8; ++i) ListView5->fitColumn(i, QStringLiteral("99,999,999"));
+    box->addWidget(ListView5, 1);
+    // Caption and value side by side, a gap before the next pair.
+    auto* lease = new QGridLayout;
+    lease->setHorizontalSpacing(6);
+    const char* leaseCaptions[5] = {"ﾘｰｽ名", "開始日", "終了日", "月々支払", "備考"};
+    const char* leaseWidest[5] = {"山田リース株式会社", "2026/12/14(月)", "2026/12/14(月)", "99,999,999", "山田リース株式会社"};
+    for (int i = 0; i < 5; ++i) {
+        auto* value = new ui::ValueLabel(page);
+        value->setObjectName(QStringLiteral("risu%1").arg(i + 1));
+        value->setWidest(QString::fromUtf8(leaseWidest[i]));
+        risu[static_cast<size_t>(i)] = value;
+        auto* name = new QLabel(QString::fromUtf8(leaseCaptions[i]), page);
+        name->setContentsMargins(i % 3 ? 12 : 0, 0, 0, 0);
+        lease->addWidget(name, i / 3, (i % 3) * 2);
+        lease->addWidget(value, i / 3, (i % 3) * 2 + 1);
+        lease->setColumnStretch((i % 3) * 2 + 1, 1);
+    }
+    box->addLayout(lease);
+    auto* buttons = new QHBoxLayout;
+    Command9 = new QPushButton(QStringLiteral("追加"), page);
+    Command9->setObjectName(QStringLiteral("Command9"));
+    Command10 = new QPushButton(QStringLiteral("ﾘｰｽ情報"), page);
+    Command10->setObjectName(QStringLiteral("Command10"));
+    Command11 = new QPushButton(QStringLiteral("編集"), page);
+    Command11->setObjectName(QStringLiteral("Command11"));
+    Command10->setEnabled(false);
+    Command11->setEnabled(false);
+    buttons->addWidget(Command9);
+    buttons->addStretch(1);
+    buttons->addWidget(Command10);
+    buttons->addWidget(Command11);
+    box->addLayout(buttons);
 }
 
 void johokokyaku::SSTab1_Click(int /*previousTab*/) { Module2::JohoTabLoad(); }
@@ -402,7 +348,10 @@ void johokokyaku::Command11_Click() {
         open(row.subItem(2) + QStringLiteral(" のリース情報編集"), lease);
 }
 
-void johokokyaku::ListView5_ItemClick() { deliveryClicked_ = true; }
+void johokokyaku::ListView5_ItemClick() {
+    // A click waits for the release over the rows (a key closes the window).
+    if (!ListView5->choosingByKey()) deliveryClicked_ = true;
+}
 
 void johokokyaku::ListView5_MouseUp(int x, int y) {
     const long right = std::lround(static_cast<double>(ListView5->columnLeft(9) + ListView5->columnWidth(9)));

@@ -9,36 +9,26 @@
 #include <QPushButton>
 #include <array>
 
+#include "common/infowindow.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/form.h"
 
-namespace common {
-class FieldCopyMenu;
-class FreeItemList;
-class LinkedFiles;
-}  // namespace common
-
-class johokokyaku : public ui::FormOf<johokokyaku> {
+class johokokyaku : public common::InfoWindowOf<johokokyaku> {
     Q_OBJECT
 public:
     johokokyaku();
     ~johokokyaku() override;
 
-    // The update ID of the row the window was filled from (ﾕｰｻﾞｰ更新ID, or 件名更新ID
-    // from the subject list), the customer's ﾕｰｻﾞｰ識別ID and ﾕｰｻﾞｰID, joined by "-".
-    QString Tag;
+    // Tag (the window's): the update ID of the row the window was filled from
+    // (ﾕｰｻﾞｰ更新ID, or 件名更新ID from the subject list), the customer's ﾕｰｻﾞｰ識別ID and
+    // ﾕｰｻﾞｰID, joined by "-".
 
-    ui::TabStrip* SSTab1;
-    std::array<QLabel*, 3> Tab2{};  // the tab pages' headings
-
-    // tab 0: the customer's fields and free items
+    // tab 0: the customer's fields and free items (ListView4)
     std::array<QLabel*, 17> UserText{};
     std::array<QLabel*, 17> Label{};
     QLabel* Label25;  // 会社連絡先
     QLabel* Label26;  // 個人連絡先
     QPushButton* MAIL;
     QPushButton* URL;
-    ui::ListView* ListView4;
 
     // tab 1: deliveries and the lease of the clicked one
     QLabel* Label27;
@@ -49,20 +39,9 @@ public:
     QString Command11Tag;    // the key of the lease on show
     std::array<QLabel*, 5> risu{};  // risu1 .. risu5 (index 0 .. 4)
 
-    // tab 2: linked files
-    QLabel* Label29;
-    QLabel* Label5;
-    ui::ListView* ListView6;
-    QPushButton* Command4;  // 追加
-    QPushButton* Command5;  // 削除
-
-    common::FieldCopyMenu* fieldMenu() const { return fieldMenu_; }
-    common::FreeItemList* freeItems() const { return freeItems_; }
-    common::LinkedFiles* linkedFiles() const { return files_; }
-
     // Handlers.
-    void SSTab1_Click(int previousTab);
-    void SSTab1_KeyDown(ui::KeyArgs& key);
+    void SSTab1_Click(int previousTab) override;
+    void SSTab1_KeyDown(ui::KeyArgs& key) override;
     void MAIL_Click();
     void URL_Click();
     void Command9_Click();
@@ -72,14 +51,9 @@ public:
     void ListView5_MouseUp(int x, int y);
     void ListView5_DblClick();
 
-protected:
-    void Form_KeyDown(ui::KeyArgs& key) override;
-
 private:
-    void build();
-    common::FieldCopyMenu* fieldMenu_ = nullptr;
-    common::FreeItemList* freeItems_ = nullptr;
-    common::LinkedFiles* files_ = nullptr;
+    void buildFields(QWidget* page);
+    void buildDeliveries(QWidget* page);
     bool deliveryClicked_ = false;
     int mouseX_ = 0, mouseY_ = 0;
 };

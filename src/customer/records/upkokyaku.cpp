@@ -131,4 +131,6 @@ void upkokyaku::replayReading(int r) {
     auto* edit = qobject_cast<QLineEdit*>(name);
     edit->clear();
     edit->insert(Module2::ReadingAsTyped(reading));
+    // Selected: the name typed next replaces the reading; Enter keeps it.
+    edit->selectAll();
 }

@@ -1,6 +1,7 @@
 #include "customer/window/klogpreview.h"
 
 #include "common/sides.h"
+#include "customer/window/kokyaku.h"
 #include "customer/window/module2_core.h"
 
 namespace {
@@ -13,6 +14,7 @@ common::LogPreviewSettings customerSettings() {
         return QRect(v[kPreviewLeft], v[kPreviewLeft + 1], v[kPreviewLeft + 2], v[kPreviewLeft + 3]);
     };
     s.savePosition = &Module2::LogPreviewPosSave;
+    s.beside = []() -> QWidget* { return kokyaku::loaded() ? kokyaku::instance().ListView3 : nullptr; };
     s.toggleOnTop = &Module2::LogPreviewTemaeSave;
     return s;
 }

@@ -68,6 +68,10 @@ void kokyaku::buildListHeaderControls(int i, QWidget* parent, double left, doubl
         {i == 0 ? HScroll1 : i == 1 ? HScroll2 : HScroll3, lblKogen[n], lblKomax[n], lblTotal[n], chksyosai[n]});
 }
 
+double kokyaku::titleLeft(int list, double designLeft) const {
+    return std::max(designLeft, twips(chksyosai[static_cast<size_t>(list)]).right() + 45);
+}
+
 void kokyaku::build() {
     common::buildFrameTop(
         this, [this](QWidget* w, double l, double t, double wd, double ht) { place(w, l, t, wd, ht); },
@@ -98,6 +102,9 @@ void kokyaku::build() {
     ListView1->addColumn(QStringLiteral("刷/表示名"), 5000);
     ListView1->addColumn(QStringLiteral("自宅TEL"), 1630);
     ListView1->addColumn(QStringLiteral("会社TEL"), 1630);
+    // Widths the values need in the list's font: telephone numbers, dates with weekday.
+    ListView1->fitColumn(2, QStringLiteral("090-9999-9999"));
+    ListView1->fitColumn(3, QStringLiteral("090-9999-9999"));
     ListView1->addColumn(QStringLiteral("E-MAIL"), 4020);
     place(ListView1, 2610, 840, 12570, 7770);
     optKokya[0] = new QRadioButton(QStringLiteral("全体"), page0);
@@ -105,6 +112,8 @@ void kokyaku::build() {
     optKokya[1] = new QRadioButton(QStringLiteral("ページ"), page0);
     place(optKokya[1], 840, 490, 900, 330);
     buildListHeaderControls(0, page0, 1790, 490);
+    // The title starts after the paging controls, which are as wide as their values need.
+    place(lblKohyozi, titleLeft(0, 6135), 495, 8985, 315);
 
     // ---- page 1: subjects and logs
     lblKehaikei = headerBar(page1);
@@ -118,6 +127,7 @@ void kokyaku::build() {
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setCheckBoxes(true);
     ListView2->addColumn(QStringLiteral("刷/登録日"), 1800);
+    ListView2->fitColumn(1, QStringLiteral("2026/12/14(月)"));
     ListView2->addColumn(QStringLiteral("表示名"), 2200);
     ListView2->addColumn(QStringLiteral("件名"), 5480);
     ListView2->addColumn(QStringLiteral("備考"), 2200);
@@ -130,6 +140,7 @@ void kokyaku::build() {
     optKen[1] = new QRadioButton(QStringLiteral("ページ"), Frame1[0]);
     place(optKen[1], 750, 0, 900, 330);
     buildListHeaderControls(1, page1, 1790, 490);
+    place(lblKehyozi, titleLeft(1, 6135), 495, 8970, 315);
 
     lblRohaikei = headerBar(page1);
     place(lblRohaikei, 60, 6585, 15090, 375);
@@ -142,9 +153,15 @@ void kokyaku::build() {
     optRog[1] = new QRadioButton(QStringLiteral("ページ"), Frame1[1]);
     place(optRog[1], 750, 0, 900, 315);
     buildListHeaderControls(2, Frame1[1], 1700, 0);
+    {
+        const double band = std::max(6000.0, twips(chksyosai[2]).right() + 30);
+        place(Frame1[1], 90, 6615, band, 315);
+        place(lblRohyozi, std::max(6105.0, 90 + band + 15), 6615, 9015, 315);
+    }
     ListView3 = new ui::ListView(page1);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->addColumn(QStringLiteral("記録日"), 1470);
+    ListView3->fitColumn(1, QStringLiteral("2026/12/14(月)"));
     ListView3->addColumn(QStringLiteral("記録者"), 2200);
     ListView3->addColumn(QStringLiteral("ログ"), 11170);
     place(ListView3, 45, 6960, 15120, 1650);
@@ -273,7 +290,7 @@ void kokyaku::KokyakuLayout() {
 
     // 4: page 0.
     setTwips(lblKohaikei, L(lblKohaikei), T(lblKohaikei), tabWidth - 120, H(lblKohaikei));
-    setTwips(lblKohyozi, L(lblKohyozi), T(lblKohyozi), W(lblKohaikei) - 6120, H(lblKohyozi));
+    setTwips(lblKohyozi, L(lblKohyozi), T(lblKohyozi), W(lblKohaikei) - L(lblKohyozi) + 15, H(lblKohyozi));
     // The trees are as wide as their texts need (the design's width at the least); the
     // lists beside them start where they end.
     const double tree1 = common::indexTreeWidth(TreeView1, kTreeTwips);
@@ -292,7 +309,7 @@ void kokyaku::KokyakuLayout() {
 
     // 6: page 1, logs below their header.
     setTwips(lblRohaikei, 60, H(TreeView2) + 870, W(lblKohaikei), 375);
-    setTwips(lblRohyozi, 6105, H(TreeView2) + 900, W(lblRohaikei) - 6090, 315);
+    setTwips(lblRohyozi, L(lblRohyozi), H(TreeView2) + 900, W(lblRohaikei) - L(lblRohyozi) + 15, 315);
     setTwips(ListView3, L(ListView3), T(lblRohaikei) + 375, tabWidth - 90,
              tabHeight - (T(lblRohaikei) + H(lblRohaikei) + 30));
 

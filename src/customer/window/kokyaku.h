@@ -196,6 +196,8 @@ private:
     void onPage(int page, QWidget* w);
     void showPageControls();
     void buildListHeaderControls(int i, QWidget* parent, double left, double top);
+    // Where a list's title starts: after its paging controls, at the design's place at the least.
+    double titleLeft(int list, double designLeft) const;
     void buildFinding();  // toolbar buttons, trees and their menu (kokyaku_keys.cpp)
     void buildRows();     // kokyaku_clicks.cpp
     void buildMenus();    // kokyaku_menus.cpp

@@ -1,7 +1,9 @@
 #include "platform/report/preview.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -177,15 +179,37 @@ void Preview::printClicked() {
     printWithDialog(*doc_, this);
 }
 
+namespace {
+// The folder a PDF was last saved in, for the next one of this session.
+QString& lastPdfFolder() {
+    static QString folder;
+    return folder;
+}
+// The user's documents folder (the home folder when there is none), never the
+// program's folder with its data files.
+QString pdfFolder() {
+    if (!lastPdfFolder().isEmpty() && QFileInfo(lastPdfFolder()).isDir()) return lastPdfFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+}  // namespace
+
 void Preview::pdfClicked() {
-    const auto path = ui::saveFileName(QStringLiteral("PDF ファイルに保存"), doc_->layout().caption + QStringLiteral(".pdf"),
+    const QString name = doc_->layout().caption + QStringLiteral(".pdf");
+    const auto path = ui::saveFileName(QStringLiteral("PDF ファイルに保存"), QDir(pdfFolder()).filePath(name),
                                        QStringLiteral("PDF ファイル (*.pdf)"));
     if (!path) return;
     QString file = *path;
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
     try {
-        ui::BusyCursor busy;
-        writePdf(*doc_, file);
+        {
+            ui::BusyCursor busy;
+            writePdf(*doc_, file);
+        }
+        lastPdfFolder() = QFileInfo(file).absolutePath();
+        ui::msgBox(QStringLiteral("PDF ファイルを保存しました。\n") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
+                   ui::OkOnly + ui::Information);
     } catch (const db::Error& e) {
         ui::msgBox(e.description(), ui::OkOnly + ui::Exclamation);
     }

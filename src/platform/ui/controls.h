@@ -96,6 +96,15 @@ public:
     int columnLeft(int column) const;   // twips, from the list's left edge, unscrolled
     int columnWidth(int column) const;  // twips
     void setColumnWidth(int column, int widthTwips);
+    // Widens the column (never narrows it) so that `widest`, the widest value it is
+    // expected to show, fits whole in the list's font, also after the font changes; the
+    // header's text always fits.
+    // The last column takes whatever width the others leave, and the person can drag
+    // every column's edge.
+    void fitColumn(int column, const QString& widest);
+    // The width in pixels a cell of the column needs to show `text` whole (its check
+    // box included).
+    int cellWidthPx(int column, const QString& text) const;
 
     // Rows (ListItems), 1-based.
     ListItem add(const QString& key, const QString& text);  // appends; key may be empty
@@ -121,11 +130,15 @@ public:
 
     void setCheckBoxes(bool on);
     bool checkBoxes() const { return checkBoxes_; }
+    // True while itemClick comes from a key rather than the mouse.
+    bool choosingByKey() const { return choosingByKey_; }
     // Lets files be dropped on the list (filesDropped).
     void setAcceptFileDrops(bool on);
 
 Q_SIGNALS:
-    void itemClick(ui::ListItem item);  // a row pressed with the left or right button
+    // A row pressed with the left or right button, or made current with the keys
+    // (arrows, Page Up/Down, Home, End).
+    void itemClick(ui::ListItem item);
     void dblClick();
     void itemCheck(ui::ListItem item);  // the person ticked or cleared a row's box
     void columnClick(int column);
@@ -147,14 +160,18 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     friend class ListItem;
     friend class detail::ListModel;
     QPoint toListTwips(const QPoint& viewportPx) const;
     void ensureSelection();
+    void refitColumns();
     detail::ListModel* model_;
     bool checkBoxes_ = false;
+    bool choosingByKey_ = false;
 };
 
 // ============================================================================ TreeView

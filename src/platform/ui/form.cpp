@@ -262,7 +262,7 @@ void Form::prepareShowing() {
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
     // A dialog keeps the size it opens with, as a fixed dialog does: the window
     // manager then offers it neither resizing nor maximising, only closing.
-    if (windowType() == Qt::Dialog) setFixedSize(size());
+    if (windowType() == Qt::Dialog && !resizable_) setFixedSize(size());
     winId();  // the native window, so that it can be tied to its owner
     if (QWindow* w = windowHandle())
         w->setTransientParent(owner_ ? owner_->window()->windowHandle() : nullptr);
@@ -353,6 +353,14 @@ void Form::keyPressEvent(QKeyEvent* e) {
             b->isVisible()) {
             e->accept();
             b->click();
+            return;
+        }
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        QAbstractButton* cancel = cancelButton_.data();
+        if (cancel && cancel->isEnabled() && cancel->isVisible()) {
+            e->accept();
+            cancel->click();
             return;
         }
     }

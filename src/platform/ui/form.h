@@ -39,7 +39,9 @@
 // - focus: when no control of the form has been given the focus, the first control of
 //   its tab order takes it;
 // - Enter on a focused push or tool button clicks it, as on Windows (a field's own key
-//   handlers and the form's key preview see the key first).
+//   handlers and the form's key preview see the key first);
+// - Escape clicks the form's cancel button (setCancelButton), as on Windows.
+#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -92,6 +94,10 @@ public:
     void showModeless(const QList<QWidget*>& ownersToDisable = {});
     bool isShownModal() const { return modalDepth_ > 0; }
 
+    // A dialog keeps the size it opens with unless it is resizable (a window whose
+    // values the person may want to see wider).
+    void setResizable(bool on) { resizable_ = on; }
+
     // Main windows stand on their own: no owner, an entry of their own in the taskbar.
     void setMainWindow(bool on) { mainWindow_ = on; }
     bool isMainWindow() const { return mainWindow_; }
@@ -113,6 +119,12 @@ public:
     // (as the original runtime did); a key-press handler that clears text swallows it.
     void setKeyPreview(bool on);
     bool keyPreview() const { return keyPreview_; }
+
+    // The button Escape presses (a dialog's cancel or close button): Escape that no
+    // control took clicks it when it is enabled and shown, so it asks and closes
+    // exactly as a click does.
+    void setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+    QAbstractButton* cancelButton() const { return cancelButton_.data(); }
 
 Q_SIGNALS:
     void unloaded();  // after Form_Unload accepted, before destruction
@@ -151,7 +163,9 @@ private:
     bool keyPreview_ = false;
     bool redispatching_ = false;
     bool mainWindow_ = false;
+    bool resizable_ = false;
     QPointer<QWidget> owner_;
+    QPointer<QAbstractButton> cancelButton_;
     std::optional<QPoint> framePosition_;
     int modalDepth_ = 0;
     QEventLoop* loop_ = nullptr;

@@ -65,6 +65,14 @@ protected:
                 if (!alive) return true;
             }
         }
+        if (enterMoves && args.isEnter() && args.key != 0 && isMultiLine() && !args.alt() &&
+            (args.ctrl() || args.shift())) {
+            // Ctrl+Enter or Shift+Enter types the line break Enter alone does not.
+            if (auto* t = qobject_cast<QTextEdit*>(field_)) t->insertPlainText(QStringLiteral("\n"));
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(field_)) p->insertPlainText(QStringLiteral("\n"));
+            ke->accept();
+            return true;
+        }
         if (enterMoves && args.isEnter() && args.key != 0 && !args.text.isEmpty() &&
             !(args.modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
             if (auto* b = qobject_cast<QPushButton*>(field_)) b->click();
@@ -81,6 +89,11 @@ protected:
     }
 
 private:
+    bool isMultiLine() const {
+        if (auto* t = qobject_cast<QTextEdit*>(field_)) return !t->isReadOnly();
+        if (auto* p = qobject_cast<QPlainTextEdit*>(field_)) return !p->isReadOnly();
+        return false;
+    }
     void toggle() {
         if (auto* c = qobject_cast<QCheckBox*>(field_))
             c->setCheckState(c->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -121,7 +134,11 @@ QWidget* focusNextField(QWidget* from) {
     for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
         if (from->isAncestorOf(w)) continue;  // the field's own parts
         if (!canTakeFocus(w, window)) continue;
+        // A move by key, as Tab's: the window shows the focus frame (check boxes and
+        // option buttons draw it only after a keyboard move).
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
         w->setFocus(Qt::TabFocusReason);
+        w->update();
         return w;
     }
     return nullptr;

@@ -20,8 +20,9 @@ class QKeyEvent;
 namespace ui {
 
 // Enter (and the keypad's Enter) in a field of the form moves the focus to the next
-// field in tab order, skipping disabled and hidden ones; Enter never types a line break,
-// also not in a multi-line box. On a push button Enter clicks it. Fields are text boxes,
+// field in tab order, skipping disabled and hidden ones, and the field reached shows its
+// focus frame as after Tab; Enter never types a line break, also not in a multi-line box,
+// where Ctrl+Enter and Shift+Enter type one. On a push button Enter clicks it. Fields are text boxes,
 // combo boxes, spin and date boxes, check boxes and option buttons present when called.
 void enterMovesFocus(QWidget* form);
 

@@ -3,7 +3,10 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <array>
 #include <stdexcept>
@@ -99,6 +102,7 @@ public:
     struct Column {
         QString text;
         Qt::Alignment align;
+        QString widest;  // the widest value the column is to show whole
     };
     explicit ListModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
     ~ListModel() override { detachAll(); }
@@ -242,7 +246,7 @@ public:
     void appendColumn(const QString& text, Qt::Alignment align) {
         const int col = columnCount();
         beginInsertColumns({}, col, col);
-        columns.push_back({text, align});
+        columns.push_back({text, align, {}});
         endInsertColumns();
     }
     void removeColumns() {
@@ -389,7 +393,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent), model_(new detail::Lis
     rowsHeader->setMinimumSectionSize(1);
     rowsHeader->setDefaultSectionSize(twipsToPx(kListRowTwips));
     rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
-    header()->setStretchLastSection(false);
+    // The last column takes the width the others leave; every edge can be dragged.
+    header()->setStretchLastSection(true);
     header()->setHighlightSections(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
@@ -405,8 +410,50 @@ ListView::~ListView() = default;
 int ListView::addColumn(const QString& text, int widthTwips, Qt::Alignment align) {
     const int col = model_->columnCount();
     model_->appendColumn(text, align);
-    header()->resizeSection(col, twipsToPx(widthTwips));
+    // The design's width is for another font: the header's text is never cut.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    const int headerPx = header()->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+    header()->resizeSection(col, std::max(twipsToPx(widthTwips), headerPx));
     return col + 1;
+}
+
+int ListView::cellWidthPx(int column, const QString& text) const {
+    // As the item delegate sizes a cell: the style's measure of the text in the list's
+    // font, with the check box on the first column of a list with check boxes.
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = font();
+    option.fontMetrics = QFontMetrics(font());
+    option.text = text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (column == 1 && checkBoxes_) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+}
+
+void ListView::fitColumn(int column, const QString& widest) {
+    if (column < 1 || column > columnCount()) return;
+    QString& kept = model_->columns[column - 1].widest;
+    if (cellWidthPx(column, widest) > cellWidthPx(column, kept)) kept = widest;
+    const int need = cellWidthPx(column, kept);
+    if (header()->sectionSize(column - 1) < need) header()->resizeSection(column - 1, need);
+}
+
+void ListView::refitColumns() {
+    for (int c = 1; c <= columnCount(); ++c)
+        if (!model_->columns[c - 1].widest.isEmpty()) fitColumn(c, model_->columns[c - 1].widest);
+}
+
+void ListView::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    // Another font or style: the columns again as wide as their widest values need.
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) refitColumns();
+}
+
+void ListView::showEvent(QShowEvent* e) {
+    // Shown on its screen, with the style's final measures.
+    refitColumns();
+    QTableView::showEvent(e);
 }
 
 void ListView::clearColumns() { model_->removeColumns(); }
@@ -583,7 +630,17 @@ void ListView::keyPressEvent(QKeyEvent* e) {
         if (!self) return;
     }
     if (args.key == 0) return;  // kept from the list
-    if (args.key == original) QTableView::keyPressEvent(e);
+    if (args.key != original) return;
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(e);
+    if (!self) return;
+    // A row made current with the keys is chosen as a click chooses it.
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after.row() != before.row()) {
+        choosingByKey_ = true;
+        Q_EMIT itemClick(item(after.row() + 1));
+        if (self) choosingByKey_ = false;
+    }
 }
 
 void ListView::dragEnterEvent(QDragEnterEvent* e) {

@@ -6,12 +6,16 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
@@ -58,6 +62,12 @@ std::optional<QString> askText(const QString& prompt, const QString& title,
     auto* layout = new QVBoxLayout(&dlg);
     auto* label = new QLabel(prompt, &dlg);
     label->setWordWrap(true);
+    // Wide enough for the prompt's longest line (within reason), so that it wraps only
+    // where it must.
+    int promptWidth = 0;
+    for (const QString& line : prompt.split(QLatin1Char('\n')))
+        promptWidth = std::max(promptWidth, label->fontMetrics().horizontalAdvance(line) + 8);
+    label->setMinimumWidth(std::clamp(promptWidth, 280, 560));
     auto* edit = new QLineEdit(defaultText, &dlg);
     if (masked) {
         edit->setEchoMode(QLineEdit::Password);
@@ -74,6 +84,27 @@ std::optional<QString> askText(const QString& prompt, const QString& title,
     edit->setFocus();
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return edit->text();
+}
+
+// A file dialog big enough for its columns: the name column takes the width the size,
+// type and date columns leave, and those are as wide as their values.
+QStringList runFileDialog(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, const QString& caption,
+                          const QString& directory, const QString& filter) {
+    QFileDialog dlg(currentWindow(), caption, directory, filter);
+    dlg.setAcceptMode(accept);
+    dlg.setFileMode(mode);
+    if (mode == QFileDialog::Directory) dlg.setOption(QFileDialog::ShowDirsOnly);
+    QSize size(900, 560);
+    if (const QScreen* s = dlg.screen()) size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+    dlg.resize(size);
+    for (QTreeView* tree : dlg.findChildren<QTreeView*>()) {
+        QHeaderView* h = tree->header();
+        h->setStretchLastSection(false);
+        for (int c = 1; c < h->count(); ++c) h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        if (h->count() > 0) h->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return dlg.selectedFiles();
 }
 
 std::optional<QStringList> scriptedFiles(testing::FileDialogKind kind, const QString& caption,
@@ -138,8 +169,9 @@ std::optional<QString> openFileName(const QString& caption, const QString& direc
         if (s->isEmpty()) return std::nullopt;
         return s->first();
     }
-    QString f = QFileDialog::getOpenFileName(currentWindow(), caption, directory,
-                                               filter.isEmpty() ? allFilesFilter() : filter);
+    const QStringList chosen = runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, directory,
+                                             filter.isEmpty() ? allFilesFilter() : filter);
+    const QString f = chosen.value(0);
     if (f.isEmpty()) return std::nullopt;
     return f;
 }
@@ -147,8 +179,8 @@ std::optional<QString> openFileName(const QString& caption, const QString& direc
 QStringList openFileNames(const QString& caption, const QString& directory, const QString& filter) {
     if (auto s = scriptedFiles(testing::FileDialogKind::OpenMany, caption, directory, filter))
         return *s;
-    return QFileDialog::getOpenFileNames(currentWindow(), caption, directory,
-                                               filter.isEmpty() ? allFilesFilter() : filter);
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, caption, directory,
+                         filter.isEmpty() ? allFilesFilter() : filter);
 }
 
 std::optional<QString> saveFileName(const QString& caption, const QString& directory,
@@ -157,8 +189,9 @@ std::optional<QString> saveFileName(const QString& caption, const QString& direc
         if (s->isEmpty()) return std::nullopt;
         return s->first();
     }
-    QString f = QFileDialog::getSaveFileName(currentWindow(), caption, directory,
-                                               filter.isEmpty() ? allFilesFilter() : filter);
+    const QStringList chosen = runFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, directory,
+                                             filter.isEmpty() ? allFilesFilter() : filter);
+    const QString f = chosen.value(0);
     if (f.isEmpty()) return std::nullopt;
     return f;
 }
@@ -168,7 +201,7 @@ std::optional<QString> chooseFolder(const QString& caption, const QString& direc
         if (s->isEmpty()) return std::nullopt;
         return s->first();
     }
-    QString f = QFileDialog::getExistingDirectory(currentWindow(), caption, directory);
+    const QString f = runFileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, directory, {}).value(0);
     if (f.isEmpty()) return std::nullopt;
     return f;
 }

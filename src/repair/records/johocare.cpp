@@ -1,7 +1,9 @@
 #include "repair/records/johocare.h"
 
 #include <QDate>
-#include <QShowEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -49,32 +51,13 @@ constexpr FieldDef kFields[] = {
     {21, u"処置内容", Shown::AsStored}, {26, u"備考", Shown::AsStored},
 };
 
-QFont gothic(double points, bool bold) {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
+QFont gothic(double points, bool bold) { return common::InfoWindow::fieldFont(points, bold); }
 
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(ui::rectFromTwips(left, top, width, height));
-}
-
-void heading(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->setToolTip(text);
-}
-
-QWidget* panel(QWidget* page, const QColor& colour) {
-    auto* p = new QWidget(page);
-    p->setAutoFillBackground(true);
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, colour);
-    p->setPalette(pal);
-    auto* box = new QVBoxLayout(page);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(p);
-    return p;
+QLabel* rule(QWidget* on, const QString& name) {
+    auto* line = new QLabel(on);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    return line;
 }
 
 // 受付日 "yyyy/mm/dd(aaa)" as "yyyy年mm月dd日 aaaa"; a text that is no date shows as stored.
@@ -153,87 +136,28 @@ bool fillFields(int list) {
 
 // ============================================================================ window
 
-johocare::johocare() {
-    setKeyPreview(true);
-    build();
-}
-
-johocare::~johocare() = default;
-
-QLabel* johocare::field(int index, QWidget* on, const QString& name, double top, double nameLeft, double nameWidth,
-                        double valueLeft, double valueWidth, double height) {
-    const size_t i = static_cast<size_t>(index);
-    CareLabel[i] = new QLabel(name, on);
-    CareLabel[i]->setObjectName(QStringLiteral("CareLabel%1").arg(index));
-    CareLabel[i]->setFont(gothic(12, false));
-    QPalette pal = CareLabel[i]->palette();
-    pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
-    CareLabel[i]->setPalette(pal);
-    place(CareLabel[i], nameLeft, top, nameWidth, 285);
-    CareText[i] = new QLabel(on);
-    CareText[i]->setObjectName(QStringLiteral("CareText%1").arg(index));
-    CareText[i]->setFont(gothic(12, true));
-    CareText[i]->setTextFormat(Qt::PlainText);
-    CareText[i]->setTextInteractionFlags(Qt::NoTextInteraction);
-    CareText[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    CareText[i]->setWordWrap(height > 300);
-    place(CareText[i], valueLeft, top, valueWidth, height);
-    return CareText[i];
-}
-
-void johocare::build() {
-    setFixedSize(ui::sizeFromTwips(9105, 5640));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SSTab1 = new ui::TabStrip(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+johocare::johocare()
+    : InfoWindowOf({QStringLiteral("修理情報"), QStringLiteral("修理明細"), QStringLiteral("関連ファイル")},
+                   {QStringLiteral("修 理 情 報"), QStringLiteral("修 理 詳 細"), QStringLiteral("関 連 フ ァ イ ル")},
+                   {QColor(247, 250, 255), QColor(231, 247, 248), QColor(203, 230, 243)}) {
+    Picture1 = pages[0];
+    Picture2 = pages[1];
+    Picture3 = pages[2];
     // One row of three tabs, each a third of the width.
     SSTab1->setDocumentMode(true);
     SSTab1->tabBar()->setExpanding(true);
-    SSTab1->tabBar()->setFocusPolicy(Qt::StrongFocus);
-    outer->addWidget(SSTab1);
-    const QString captions[3] = {QStringLiteral("修理情報"), QStringLiteral("修理明細"), QStringLiteral("関連ファイル")};
-    const QString titles[3] = {QStringLiteral("修 理 情 報"), QStringLiteral("修 理 詳 細"),
-                               QStringLiteral("関 連 フ ァ イ ル")};
-    const QColor colours[3] = {QColor(247, 250, 255), QColor(231, 247, 248), QColor(203, 230, 243)};
-    QWidget* panels[3];
-    for (int i = 0; i < 3; ++i) {
-        panels[i] = panel(SSTab1->addPage(captions[i]), colours[i]);
-        panels[i]->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
-        // The current page's title lies over its tab.
-        QLabel* t = new QLabel(titles[i], SSTab1);
-        t->setObjectName(QStringLiteral("Tab2_%1").arg(i));
-        t->setAlignment(Qt::AlignCenter);
-        t->setFont(gothic(12, true));
-        t->setAutoFillBackground(true);
-        QPalette pal = t->palette();
-        pal.setColor(QPalette::Window, QColor(68, 100, 210));
-        pal.setColor(QPalette::WindowText, Qt::white);
-        t->setPalette(pal);
-        t->setAttribute(Qt::WA_TransparentForMouseEvents);
-        Tab2[static_cast<size_t>(i)] = t;
-    }
-    Picture1 = panels[0];
-    Picture2 = panels[1];
-    Picture3 = panels[2];
     buildPage0();
     buildPage1();
-    buildPage2();
 
-    // ---- the field menu
-    common::FieldCopyConfig copy;
-    copy.menuName = QStringLiteral("CareJohoCopy");
-    copy.copyName = QStringLiteral("CareCopy");
-    copy.copyCaption = QStringLiteral("修理情報各項目をコピー");
-    copy.savePosition = [](double left, double top) { return Module3::CareJohoPosSave(left, top); };
-    fieldMenu_ = new common::FieldCopyMenu(this, std::move(copy));
-    for (int i = 0; i < kFieldCount; ++i)
-        if (CareText[static_cast<size_t>(i)])
-            fieldMenu_->attach(i, CareText[static_cast<size_t>(i)], CareLabel[static_cast<size_t>(i)]);
+    common::InfoWindowConfig config;
+    config.copy.menuName = QStringLiteral("CareJohoCopy");
+    config.copy.copyName = QStringLiteral("CareCopy");
+    config.copy.copyCaption = QStringLiteral("修理情報各項目をコピー");
+    config.copy.savePosition = [](double left, double top) { return Module3::CareJohoPosSave(left, top); };
 
     // ---- free items: the template of every item, then the repair's own texts of
     // the items shown for everyday use
-    common::FreeItemListConfig items;
+    common::FreeItemListConfig& items = config.items;
     items.file = &Module3::CareFile();
     items.ownerIdField = QStringLiteral("修理ID");
     items.sql = [] {
@@ -246,10 +170,9 @@ void johocare::build() {
                QStringLiteral(" ) And (自由項目名.通常表示 = 'する') ORDER BY 項目内容.修理ID, 自由項目名.順位");
     };
     items.openEditor = [this](const ui::ListItem& row) { upcnaiyo::instance().openFor(row, Tag, owners()); };
-    freeItems_ = new common::FreeItemList(ListView4, std::move(items), this);
 
     // ---- linked files
-    common::LinkedFilesConfig files;
+    common::LinkedFilesConfig& files = config.files;
     files.file = &Module3::CareFile();
     files.side = &common::repairSide();
     files.numberCode = 4;
@@ -276,81 +199,135 @@ void johocare::build() {
     };
     // A link names its repair by 修理ID (part 2) and its own origin (part 1).
     files.ownerSqlOfLink = [](const QStringList& p) { return Module3::CareOfKeySql(p); };
-    files.confirmRemove = [](const QString& fileName) {
-        msgboxf& box = msgboxf::instance();
-        box.Label->setText(fileName + QStringLiteral(" ショートカットを削除しますか？"));
-        box.showModal();
-        return Module1::MsgAnswer == QStringLiteral("1");
+    config.mainWindow = []() -> QWidget* { return care::loaded() ? &care::instance() : nullptr; };
+    config.ask = &msgboxf::ask;
+    config.openSearch = [] {
+        if (care::hooks().search) care::hooks().search();
     };
-    files.setWindowsEnabled = [this](bool enabled) {
-        if (care::loaded()) care::instance().setEnabled(enabled);
-        setEnabled(enabled);
-    };
-    files.setTitle = [this](const QString& t) { heading(Label29, t); };
-    files_ = new common::LinkedFiles(ListView6, Command5, std::move(files), this);
+    finish(std::move(config), ui::sizeFromTwips(9105, 5640));
+}
 
-    // ---- handlers
-    connect(SSTab1, &ui::TabStrip::click, this, [this](int previous) {
-        placeTitles();
-        SSTab1_Click(previous);
-    });
-    ui::onKeyDown(SSTab1->tabBar(), [this](ui::KeyArgs& k) { SSTab1_KeyDown(k); });
-    connect(Command4, &QPushButton::clicked, this, [this] { files_->addFromDialog(); });
-    SSTab1->tabBar()->setFocus();
+johocare::~johocare() = default;
+
+QLabel* johocare::value(int index, QWidget* on, const QString& name, const QString& widest, bool wrap) {
+    const size_t i = static_cast<size_t>(index);
+    CareText[i] = field(index, name, on, gothic(12, false), gothic(12, true), widest, wrap);
+    CareText[i]->setObjectName(QStringLiteral("CareText%1").arg(index));
+    CareLabel[i] = fieldCaption(index);
+    CareLabel[i]->setObjectName(QStringLiteral("CareLabel%1").arg(index));
+    QPalette pal = CareLabel[i]->palette();
+    pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    CareLabel[i]->setPalette(pal);
+    return CareText[i];
 }
 
 void johocare::buildPage0() {
     QWidget* p = Picture1;
-    field(25, p, QStringLiteral("受付番号"), 30, 60, 1020, 1080, 2775);
-    field(22, p, QStringLiteral("印字"), 30, 7755, 600, 8355, 700);
-    field(0, p, QStringLiteral("状況"), 300, 60, 540, 600, 1000);
-    field(1, p, QStringLiteral("区分"), 300, 1650, 540, 2190, 750);
-    field(17, p, QStringLiteral("受付者"), 300, 2990, 780, 3770, 1400);
-    field(2, p, QStringLiteral("受付日"), 300, 5200, 780, 5980, 3060);
-    Label1 = new QLabel(p);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFrameShape(QFrame::HLine);
-    place(Label1, 60, 615, 8940, 30);
-    field(3, p, QStringLiteral("お客様"), 675, 60, 720, 780, 3660);
-    field(4, p, QStringLiteral("TEL"), 975, 60, 720, 780, 3660, 240);
-    field(5, p, QStringLiteral("住所"), 1215, 60, 720, 780, 3660, 600);
-    field(6, p, QStringLiteral("会社名"), 675, 4530, 720, 5250, 3750);
-    field(7, p, QStringLiteral("TEL"), 975, 4530, 720, 5250, 3750, 240);
-    field(8, p, QStringLiteral("住所"), 1215, 4530, 720, 5250, 3750, 600);
-    Label2 = new QLabel(p);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFrameShape(QFrame::HLine);
-    place(Label2, 60, 1920, 8940, 30);
-    field(9, p, QStringLiteral("ﾒｰｶｰ"), 1980, 60, 1020, 1080, 3325);
-    field(10, p, QStringLiteral("品名 "), 2280, 60, 1020, 1080, 3325);
-    field(11, p, QStringLiteral("型番"), 2580, 60, 1020, 1080, 3325);
-    field(12, p, QStringLiteral("ｼﾘｱﾙ"), 2880, 60, 1020, 1080, 3325);
-    field(13, p, QStringLiteral("付属品"), 3180, 60, 1020, 1080, 3325, 450);
-    field(14, p, QStringLiteral("見積連絡"), 3645, 60, 1020, 1080, 1000);
-    field(15, p, QStringLiteral("納期連絡"), 3645, 2200, 1020, 3220, 1100);
-    field(16, p, QStringLiteral("故障内容"), 3915, 60, 1020, 1080, 3325, 825);
-    ListView4 = new ui::ListView(p);
-    ListView4->setObjectName(QStringLiteral("ListView4"));
-    ListView4->addColumn(QStringLiteral("項目名"), 1440);
-    ListView4->addColumn(QStringLiteral("内容(ﾀﾞﾌﾞﾙｸﾘｯｸで編集)"), 2800);
-    place(ListView4, 4530, 1965, 4485, 2880);
+    const QString name = QStringLiteral("山田 太郎兵衛");
+    const QString phone = QStringLiteral("03-9999-0000(代)");
+    const QString address = QStringLiteral("東京都千代田区丸の内");
+    auto* page = new QVBoxLayout(p);
+    page->setSpacing(3);
+    auto pair = [&](QBoxLayout* row, int i, const QString& caption, const QString& widest, int stretch) {
+        value(i, p, caption, widest);
+        row->addWidget(CareLabel[static_cast<size_t>(i)]);
+        row->addWidget(CareText[static_cast<size_t>(i)], stretch);
+    };
+    // 受付番号 and 印字; 状況, 区分, 受付者 and 受付日
+    auto* top = new QHBoxLayout;
+    pair(top, 25, QStringLiteral("受付番号"), QStringLiteral("9999999999"), 1);
+    pair(top, 22, QStringLiteral("印字"), QStringLiteral("なし"), 0);
+    page->addLayout(top);
+    auto* state = new QHBoxLayout;
+    state->setSpacing(8);
+    pair(state, 0, QStringLiteral("状況"), QStringLiteral("続行"), 0);
+    pair(state, 1, QStringLiteral("区分"), QStringLiteral("出張"), 0);
+    pair(state, 17, QStringLiteral("受付者"), name, 0);
+    pair(state, 2, QStringLiteral("受付日"), QStringLiteral("2026年12月14日 水曜日"), 1);
+    page->addLayout(state);
+    Label1 = rule(p, QStringLiteral("Label1"));
+    page->addWidget(Label1);
+    // the customer, at home and at the company
+    auto* people = new QGridLayout;
+    people->setHorizontalSpacing(6);
+    const int fields[2][3] = {{3, 4, 5}, {6, 7, 8}};
+    const QString captions[2][3] = {{QStringLiteral("お客様"), QStringLiteral("TEL"), QStringLiteral("住所")},
+                                    {QStringLiteral("会社名"), QStringLiteral("TEL"), QStringLiteral("住所")}};
+    const QString widest[2][3] = {{name, phone, address}, {QStringLiteral("山田商事株式会社"), phone, address}};
+    for (int side = 0; side < 2; ++side)
+        for (int r = 0; r < 3; ++r) {
+            const int i = fields[side][r];
+            value(i, p, captions[side][r], widest[side][r], r == 2);
+            people->addWidget(CareLabel[static_cast<size_t>(i)], r, side * 2);
+            people->addWidget(CareText[static_cast<size_t>(i)], r, side * 2 + 1);
+        }
+    people->setColumnStretch(1, 1);
+    people->setColumnStretch(3, 1);
+    people->setRowMinimumHeight(2, QFontMetrics(gothic(12, true)).lineSpacing() * 2);
+    page->addLayout(people);
+    Label2 = rule(p, QStringLiteral("Label2"));
+    page->addWidget(Label2);
+    // the article on the left, the free items on the right
+    auto* lower = new QHBoxLayout;
+    auto* article = new QGridLayout;
+    article->setHorizontalSpacing(6);
+    const struct {
+        int index;
+        const char16_t* caption;
+        const char16_t* widest;
+    } rows[5] = {{9, u"ﾒｰｶｰ", u"ＡＢＣ電機株式会社"}, {10, u"品名 ", u"ノートパソコン"}, {11, u"型番", u"ABC-1234-5678X"},
+                 {12, u"ｼﾘｱﾙ", u"SN0123456789"}, {13, u"付属品", u"ACアダプター、マウス"}};
+    for (int r = 0; r < 5; ++r) {
+        const int i = rows[r].index;
+        value(i, p, QString::fromUtf16(rows[r].caption), QString::fromUtf16(rows[r].widest), i == 13);
+        article->addWidget(CareLabel[static_cast<size_t>(i)], r, 0);
+        article->addWidget(CareText[static_cast<size_t>(i)], r, 1, 1, 3);
+    }
+    value(14, p, QStringLiteral("見積連絡"), QStringLiteral("不必要"));
+    value(15, p, QStringLiteral("納期連絡"), QStringLiteral("不必要"));
+    article->addWidget(CareLabel[14], 5, 0);
+    article->addWidget(CareText[14], 5, 1);
+    article->addWidget(CareLabel[15], 5, 2);
+    article->addWidget(CareText[15], 5, 3);
+    value(16, p, QStringLiteral("故障内容"), QStringLiteral("電源が入らない。"), true);
+    article->addWidget(CareLabel[16], 6, 0);
+    article->addWidget(CareText[16], 6, 1, 1, 3);
+    article->setRowStretch(6, 1);
+    article->setColumnStretch(1, 1);
+    article->setColumnStretch(3, 1);
+    lower->addLayout(article, 1);
+    ListView4->setParent(p);
+    lower->addWidget(ListView4, 1);
+    page->addLayout(lower, 1);
 }
 
 void johocare::buildPage1() {
     QWidget* p = Picture2;
-    field(19, p, QStringLiteral("受付番号"), 30, 60, 1020, 1080, 1825);
-    field(20, p, QStringLiteral("有無償"), 30, 3000, 780, 3780, 1000);
-    field(24, p, QStringLiteral("入金"), 30, 4800, 540, 5340, 1000);
-    field(18, p, QStringLiteral("担当者"), 30, 6420, 780, 7200, 1800);
-    field(21, p, QStringLiteral("処置内容"), 315, 60, 1020, 150, 8730, 945);
-    CareText[21]->move(ui::pointFromTwips(150, 600));
+    auto* page = new QVBoxLayout(p);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto pair = [&](int i, const QString& caption, const QString& widest, int stretch) {
+        value(i, p, caption, widest);
+        top->addWidget(CareLabel[static_cast<size_t>(i)]);
+        top->addWidget(CareText[static_cast<size_t>(i)], stretch);
+    };
+    pair(19, QStringLiteral("受付番号"), QStringLiteral("9999999999"), 0);
+    pair(20, QStringLiteral("有無償"), QStringLiteral("無償"), 0);
+    pair(24, QStringLiteral("入金"), QStringLiteral("未入"), 0);
+    pair(18, QStringLiteral("担当者"), QStringLiteral("山田 太郎兵衛"), 1);
+    page->addLayout(top);
+    value(21, p, QStringLiteral("処置内容"), QStringLiteral("基板を交換し、動作を確認しました。"), true);
+    page->addWidget(CareLabel[21]);
+    CareText[21]->setContentsMargins(6, 0, 0, 0);
+    CareText[21]->setMinimumHeight(QFontMetrics(gothic(12, true)).lineSpacing() * 3);
+    page->addWidget(CareText[21]);
     CareLabel[23] = new QLabel(QStringLiteral("修理明細"), p);
     CareLabel[23]->setObjectName(QStringLiteral("CareLabel23"));
     CareLabel[23]->setFont(gothic(12, false));
     QPalette pal = CareLabel[23]->palette();
     pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
     CareLabel[23]->setPalette(pal);
-    place(CareLabel[23], 60, 1530, 1500, 285);
+    page->addWidget(CareLabel[23]);
     ListView3 = new ui::ListView(p);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->addColumn(QStringLiteral("No"), 600);
@@ -359,53 +336,14 @@ void johocare::buildPage1() {
     ListView3->addColumn(QStringLiteral("定価"), 1000, Qt::AlignRight);
     ListView3->addColumn(QStringLiteral("売値"), 1000, Qt::AlignRight);
     ListView3->addColumn(QStringLiteral("仕切"), 1000, Qt::AlignRight);
-    place(ListView3, 150, 1815, 8730, 2200);
-    field(26, p, QStringLiteral("備考"), 4050, 60, 1020, 1080, 7800, 700);
-}
-
-void johocare::buildPage2() {
-    QWidget* p = Picture3;
-    Label29 = new QLabel(p);
-    Label29->setObjectName(QStringLiteral("Label29"));
-    Label29->setFont(gothic(15.75, true));
-    place(Label29, 150, 60, 6840, 420);
-    ListView6 = new ui::ListView(p);
-    ListView6->setObjectName(QStringLiteral("ListView6"));
-    ListView6->addColumn(QStringLiteral("ファイル名"), 2200);
-    ListView6->addColumn(QStringLiteral("場所"), 6500);
-    place(ListView6, 150, 540, 8730, 3600);
-    Label5 = new QLabel(QStringLiteral("ドラックアンドドロップでも追加できます。ダブルクリックで起動します。"), p);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setWordWrap(true);
-    place(Label5, 150, 4260, 6600, 480);
-    Command4 = new QPushButton(QStringLiteral("追加"), p);
-    Command4->setObjectName(QStringLiteral("Command4"));
-    place(Command4, 6900, 4230, 945, 420);
-    Command5 = new QPushButton(QStringLiteral("削除"), p);
-    Command5->setObjectName(QStringLiteral("Command5"));
-    place(Command5, 7935, 4230, 945, 420);
-    Command5->setEnabled(false);
-}
-
-void johocare::placeTitles() {
-    const QTabBar* bar = SSTab1->tabBar();
-    for (int i = 0; i < 3; ++i) {
-        QLabel* t = Tab2[static_cast<size_t>(i)];
-        t->setGeometry(bar->tabRect(i).translated(bar->geometry().topLeft()));
-        t->setVisible(i == SSTab1->currentIndex());
-        t->raise();
-    }
-}
-
-void johocare::showEvent(QShowEvent* e) {
-    ui::Form::showEvent(e);
-    placeTitles();
-}
-
-void johocare::Form_KeyDown(ui::KeyArgs& key) {
-    common::infoWindowKeyDown(*this, key, [] {
-        if (care::hooks().search) care::hooks().search();
-    });
+    for (int c = 4; c <= 6; ++c) ListView3->fitColumn(c, QStringLiteral("99,999,999"));
+    page->addWidget(ListView3, 1);
+    auto* note = new QHBoxLayout;
+    value(26, p, QStringLiteral("備考"), QStringLiteral("保証期間内のため無償。"), true);
+    CareText[26]->setMinimumHeight(QFontMetrics(gothic(12, true)).lineSpacing() * 2);
+    note->addWidget(CareLabel[26], 0, Qt::AlignTop);
+    note->addWidget(CareText[26], 1);
+    page->addLayout(note);
 }
 
 void johocare::SSTab1_Click(int /*previousTab*/) { Module3::JohoTabLoad(); }

@@ -10,26 +10,17 @@
 #include <QString>
 #include <array>
 
+#include "common/infowindow.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/form.h"
 
-namespace common {
-class FieldCopyMenu;
-class FreeItemList;
-class LinkedFiles;
-}  // namespace common
-
-class johocare : public ui::FormOf<johocare> {
+class johocare : public common::InfoWindowOf<johocare> {
     Q_OBJECT
 public:
     johocare();
     ~johocare() override;
 
-    // The repair on show: 修理更新ID, 修理識別ID and 修理ID joined by "-".
-    QString Tag;
+    // Tag (the window's): the repair on show, 修理更新ID, 修理識別ID and 修理ID joined by "-".
 
-    ui::TabStrip* SSTab1;
-    std::array<QLabel*, 3> Tab2{};  // each page's title, over its own tab
     QWidget* Picture1;  // the pages' panels
     QWidget* Picture2;
     QWidget* Picture3;
@@ -41,38 +32,15 @@ public:
     std::array<QLabel*, kFieldCount> CareLabel{};
     QLabel* Label1;  // rules on tab 0
     QLabel* Label2;
-    ui::ListView* ListView4;  // tab 0: free items
-    ui::ListView* ListView3;  // tab 1: parts lines and totals
+    ui::ListView* ListView3;  // tab 1: parts lines and totals (tab 0's free items: ListView4)
 
-    // tab 2: linked files
-    QLabel* Label29;
-    QLabel* Label5;
-    ui::ListView* ListView6;
-    QPushButton* Command4;  // 追加
-    QPushButton* Command5;  // 削除
-
-    common::FieldCopyMenu* fieldMenu() const { return fieldMenu_; }
-    common::FreeItemList* freeItems() const { return freeItems_; }
-    common::LinkedFiles* linkedFiles() const { return files_; }
-
-    void SSTab1_Click(int previousTab);
-    void SSTab1_KeyDown(ui::KeyArgs& key);
-
-protected:
-    void Form_KeyDown(ui::KeyArgs& key) override;
-    void showEvent(QShowEvent* e) override;
+    void SSTab1_Click(int previousTab) override;
+    void SSTab1_KeyDown(ui::KeyArgs& key) override;
 
 private:
-    void build();
     void buildPage0();
     void buildPage1();
-    void buildPage2();
-    void placeTitles();
-    QLabel* field(int index, QWidget* panel, const QString& name, double top, double nameLeft, double nameWidth,
-                  double valueLeft, double valueWidth, double height = 285);
-    common::FieldCopyMenu* fieldMenu_ = nullptr;
-    common::FreeItemList* freeItems_ = nullptr;
-    common::LinkedFiles* files_ = nullptr;
+    QLabel* value(int index, QWidget* on, const QString& name, const QString& widest, bool wrap = false);
 };
 
 namespace Module3 {

@@ -1,6 +1,7 @@
 #include "repair/records/upcsearch1.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -93,13 +94,43 @@ upcsearch1::upcsearch1() {
                 [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { lastUp_ = QPoint(x, y); });
     connect(ListView3, &ui::ListView::dblClick, this, &upcsearch1::ListView3_DblClick);
     connect(ListView4, &ui::ListView::dblClick, this, &upcsearch1::ListView4_DblClick);
+    // Enter on a list takes its selected row as a double click does.
+    auto enterTakes = [this](ui::ListView* list, void (upcsearch1::*take)()) {
+        connect(list, &ui::ListView::keyDown, this, [this, take](ui::KeyArgs& k) {
+            if (!k.isEnter() || k.anyModifier()) return;
+            k.key = 0;
+            k.text.clear();
+            (this->*take)();
+        });
+    };
+    enterTakes(ListView3, &upcsearch1::takeCustomer);
+    enterTakes(ListView4, &upcsearch1::takeDelivery);
+    setCancelButton(Command3);
 }
 
 void upcsearch1::Form_Load() {
     // Bottom right, clear of the task bar.
     if (const QScreen* s = screen()) {
         const QRect r = s->availableGeometry();
-        move(r.right() + 1 - frameGeometry().width(), r.bottom() + 1 - frameGeometry().height() - 400 / 15);
+        QRect at(QPoint(r.right() + 1 - frameGeometry().width(), r.bottom() + 1 - frameGeometry().height() - 400 / 15),
+                 frameGeometry().size());
+        // Never over the repair editor's buttons: then beside the editor, on the side
+        // with room (the screen's edge keeps it whole).
+        if (upcare::loaded() && upcare::instance().isVisible()) {
+            upcare& editor = upcare::instance();
+            QRect buttons;
+            for (QWidget* b : {editor.Command1, editor.Command2, editor.Command3})
+                buttons |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            if (at.intersects(buttons)) {
+                const QRect e = editor.frameGeometry();
+                const int right = e.right() + 1, left = e.left() - at.width();
+                at.moveLeft(r.right() + 1 - right >= at.width() || left < r.left() ? right : left);
+                at.moveTop(e.top());
+                at.moveLeft(std::clamp(at.left(), r.left(), std::max(r.left(), r.right() + 1 - at.width())));
+                at.moveTop(std::clamp(at.top(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
+            }
+        }
+        move(at.topLeft());
     }
     Text18->setFocus();
 }
@@ -125,6 +156,10 @@ void upcsearch1::ListView3_ItemClick() {
 void upcsearch1::ListView3_DblClick() {
     Module1::ListItemX = ListView3->hitTest(lastUp_.x(), lastUp_.y());
     if (!Module1::ListItemX) return;
+    takeCustomer();
+}
+
+void upcsearch1::takeCustomer() {
     const ui::ListItem row = ListView3->selectedItem();
     if (!row || !upcare::loaded()) return;
     upcare& f = upcare::instance();
@@ -136,6 +171,10 @@ void upcsearch1::ListView3_DblClick() {
 void upcsearch1::ListView4_DblClick() {
     Module1::ListItemX = ListView4->hitTest(lastUp_.x(), lastUp_.y());
     if (!Module1::ListItemX) return;
+    takeDelivery();
+}
+
+void upcsearch1::takeDelivery() {
     const ui::ListItem row = ListView4->selectedItem();
     if (!row || !upcare::loaded()) return;
     upcare& f = upcare::instance();

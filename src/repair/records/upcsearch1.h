@@ -2,7 +2,7 @@
 // The customer look-up "顧客名検索" of the repair editor: searches the customer
 // file open in the customer window by the reading of the display name, lists the
 // customers found and, for the customer clicked, its deliveries. A double click
-// copies a customer's names, telephones and addresses, or a delivery's maker,
+// (or Enter) copies a customer's names, telephones and addresses, or a delivery's maker,
 // article, model and serial, into the repair editor. It writes to no database.
 #include <QLineEdit>
 #include <QPoint>
@@ -31,5 +31,7 @@ protected:
     void Form_Load() override;
 
 private:
+    void takeCustomer();  // the selected customer's fields into the repair editor
+    void takeDelivery();  // the selected delivery's fields into the repair editor
     QPoint lastUp_;  // the last mouse-up over either list, twips
 };

@@ -94,6 +94,8 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     QWidget::setTabOrder(Command3, Text19);
     QWidget::setTabOrder(Text19, Command10);
     QWidget::setTabOrder(Command10, ListView5);
+    // The search box is made after the editor's fields: Enter there moves on to 検索 too.
+    ui::enterMovesFocus(look);
     connect(search, &common::MasterSearchPane::picked, this, &upcsearch2::takePart);
     resize(560, 560);
 

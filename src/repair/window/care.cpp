@@ -100,6 +100,17 @@ void care::build() {
          QStringLiteral("入金"), QStringLiteral("担当者")}};
     const int listWidths[2][10] = {{750, 600, 1560, 1650, 1750, 870, 1400, 1640, 1080, 1080},
                                    {750, 600, 1560, 1650, 1750, 600, 1440, 1440, 600, 1440}};
+    // The widest value each column is expected to show whole (names of every day's
+    // length; a longer one is cut and shows whole when the column is dragged wider).
+    const QStringList listWidest[2] = {
+        {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
+         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社 東京本社"), QStringLiteral("ＡＢＣ電機株式会社"),
+         QStringLiteral("ノートパソコン"), QStringLiteral("ABC-1234-5678X"), QStringLiteral("山田 太郎"),
+         QStringLiteral("山田 太郎")},
+        {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
+         QStringLiteral("山田 太郎兵衛"), QStringLiteral("山田商事株式会社 東京本社"), QStringLiteral("無償"),
+         QStringLiteral("99,999,999"), QStringLiteral("99,999,999"), QStringLiteral("未入"),
+         QStringLiteral("山田 太郎")}};
     for (size_t f = 0; f < 2; ++f) {
         QFrame* frame = new QFrame(this);
         frame->setObjectName(QStringLiteral("FTab_%1").arg(f));
@@ -116,12 +127,16 @@ void care::build() {
         whiteText(opt[1]);
         buildPaging(static_cast<int>(f), frame, 1650, 30);
         QLabel* title = headerTitle(f == 0 ? QStringLiteral("修理表示") : QStringLiteral("未　集　一　覧"), frame);
-        setTwips(title, 6120, 30, 8970, 315);
+        // The title starts after the paging controls, which are as wide as their values need.
+        setTwips(title, std::max(6120.0, twips(chksyosai[f]).right() + 60), 30, 8970, 315);
         auto* list = new ui::ListView(frame);
         list->setObjectName(f == 0 ? QStringLiteral("ListView1") : QStringLiteral("ListView2"));
         list->setCheckBoxes(true);
         list->setFont(listFont());
-        for (int c = 0; c < 10; ++c) list->addColumn(listHeaders[f][c], listWidths[f][c]);
+        for (int c = 0; c < 10; ++c) {
+            list->addColumn(listHeaders[f][c], listWidths[f][c]);
+            list->fitColumn(c + 1, listWidest[f][c]);
+        }
         setTwips(list, 2480, 370, 12580, 5930);
         if (f == 0) {
             lblCahaikei = bar, lblCahyozi = title, ListView1 = list;
@@ -148,12 +163,15 @@ void care::build() {
     whiteText(optRog[0]);
     whiteText(optRog[1]);
     buildPaging(2, Frame1_1, 1590, 0);
+    const double band = std::max(6000.0, twips(chksyosai[2]).right() + 30);
+    setTwips(Frame1_1, 60, 8405, band, 315);
     lblRohyozi = headerTitle(QStringLiteral("ログ"), this);
-    setTwips(lblRohyozi, 6075, 8405, 9000, 315);
+    setTwips(lblRohyozi, std::max(6075.0, 60 + band + 15), 8405, 9000, 315);
     ListView3 = new ui::ListView(this);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setFont(listFont());
     ListView3->addColumn(QStringLiteral("記録日"), 1470);
+    ListView3->fitColumn(1, QStringLiteral("2026/12/14(月)"));
     ListView3->addColumn(QStringLiteral("記録者"), 2200);
     ListView3->addColumn(QStringLiteral("ログ"), 11170);
     setTwips(ListView3, 45, 8750, 15150, 1500);
@@ -261,7 +279,7 @@ void care::CareLayout() {
 
     // The list band.
     setTwips(lblCahaikei, L(lblCahaikei), T(lblCahaikei), Wd(FTab[0]), Ht(lblCahaikei));
-    setTwips(lblCahyozi, L(lblCahyozi), T(lblCahyozi), Wd(lblCahaikei) - 6150, Ht(lblCahyozi));
+    setTwips(lblCahyozi, L(lblCahyozi), T(lblCahyozi), Wd(lblCahaikei) - L(lblCahyozi) - 30, Ht(lblCahyozi));
     // The tree is as wide as its texts need (the design's width at the least); the
     // lists beside it start just after it.
     const double tree = common::indexTreeWidth(TreeView1, kTreeTwips);
@@ -276,7 +294,7 @@ void care::CareLayout() {
     // The log band, from just below the list frames to the bottom of the window.
     setTwips(Frame1_1, L(Frame1_1), T(FTab[0]) + Ht(FTab[0]) + 35, Wd(Frame1_1), Ht(Frame1_1));
     setTwips(lblRohaikei, 0, T(Frame1_1) - 30, Wd(lblCahaikei), 375);
-    setTwips(lblRohyozi, 6075, T(lblRohaikei) + 30, Wd(lblRohaikei) - 6120, 315);
+    setTwips(lblRohyozi, L(lblRohyozi), T(lblRohaikei) + 30, Wd(lblRohaikei) - L(lblRohyozi) - 45, 315);
     setTwips(ListView3, L(ListView3), T(lblRohaikei) + 375, W - 90, Ht(ListView3));
     setTwips(ListView3, L(ListView3), T(ListView3), Wd(ListView3), H - (T(lblRohaikei) + Ht(lblRohaikei) - 15));
 

@@ -16,6 +16,7 @@ common::LogPreviewSettings repairSettings() {
         return QRect(v[kPreviewLeft], v[kPreviewLeft + 1], v[kPreviewLeft + 2], v[kPreviewLeft + 3]);
     };
     s.savePosition = &Module3::LogPreviewPosSave;
+    s.beside = []() -> QWidget* { return care::loaded() ? care::instance().ListView3 : nullptr; };
     s.toggleOnTop = &Module3::LogPreviewTemaeSave;
     return s;
 }

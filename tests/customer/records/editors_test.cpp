@@ -286,10 +286,31 @@ private Q_SLOTS:
         QCOMPARE(common::fieldText(f.txtkokyaku[1]), typed);
         QCOMPARE(editortest::focusedField(), QStringLiteral("txtkokyaku1"));
         QCOMPARE(common::fieldText(f.txtkokyaku[0]), reading);
+        // The reading stands selected: a name typed now replaces it.
+        type(f.txtkokyaku[1], QStringLiteral("山田太郎"));
+        QCOMPARE(common::fieldText(f.txtkokyaku[1]), QStringLiteral("山田太郎"));
+        // Enter keeps it.
+        f.txtkokyaku[0]->setFocus();
+        editortest::pressEnter();
+        editortest::pressEnter();
+        QCOMPARE(common::fieldText(f.txtkokyaku[1]), typed);
+        QCOMPARE(editortest::focusedField(), QStringLiteral("txtkokyaku2"));
         // Up arrow in the company reading copies the display reading over what it held.
         typeInto(f.txtkokyaku[7], QStringLiteral("ﾍﾞﾂ"));
         QTest::keyClick(f.txtkokyaku[7], Qt::Key_Up);
         QCOMPARE(common::fieldText(f.txtkokyaku[7]), reading);
+    }
+
+    void escapeDoesWhatTheCloseButtonDoes() {
+        CustomerFile file;
+        QVERIFY(file.open());
+        Module2::openCustomerAdd();
+        upkokyaku& f = shown<upkokyaku>();
+        typeInto(f.txtkokyaku[6], QStringLiteral("東京都"));
+        QTest::keyClick(f.txtkokyaku[6], Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!upkokyaku::loaded());
+        QCOMPARE(file.count(QStringLiteral("ユーザー")), 0);
     }
 
     void printFlagThenChangeAsksNothing() {

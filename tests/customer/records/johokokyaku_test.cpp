@@ -16,6 +16,8 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shell.h"
 #include "shell/msgboxf.h"
+#include "platform/ui/valuelabel.h"
+#include "support/listview.h"
 #include "support/testmain.h"
 
 using kwin::Shop;
@@ -132,6 +134,45 @@ class JohoKokyakuTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { ui::testing::reset(); }
+
+    void widestValuesShowWholeAndTheWindowResizes() {
+        Shop shop;
+        QStringList rows{customer(1, "山田商事株式会社 山田太郎", 1, "taro@example.co.jp"),
+                         "UPDATE ユーザー SET 会社名 = '山田商事株式会社', 部署 = '営業本部第一営業部', ユーザー名 = '山田 太郎', "
+                         "会社TEL = '03-9999-0000(代)', 会社FAX = '03-9999-0000(代)', 自宅TEL = '03-9999-0000(代)', "
+                         "自宅FAX = '03-9999-0000(代)', URL = 'https://www.example.co.jp/'",
+                         delivery(1, 1, "2026/12/14(月)", "複合機"), delivery(2, 1, "2025/01/01(水)", "プリンター"),
+                         lease(1, 1, "山田リース株式会社")};
+        kokyaku& k = openShop(shop, rows);
+        johokokyaku& w = openOn(k, 0, "山田商事株式会社 山田太郎");
+        QVERIFY(w.isVisible());
+        QVERIFY(w.minimumSize() != w.maximumSize());  // the person can resize it
+        // Its size makes room for the widest values (the test screen is smaller than a desktop's).
+        w.resize(w.sizeHint().expandedTo(w.size()));
+        w.grab();
+        for (int i : {1, 3, 4, 6, 7, 8, 10, 11, 13, 14, 16}) {
+            auto* v = qobject_cast<ui::ValueLabel*>(w.UserText[static_cast<size_t>(i)]);
+            QVERIFY(v);
+            QVERIFY2(!v->isElided(), qPrintable(v->text() + " " + QString::number(v->width()) + " " + QString::number(v->sizeHint().width()) + " " + QString::number(v->fontMetrics().horizontalAdvance(v->text()))));
+        }
+        // The lease of the clicked delivery: dates and captions apart, whole.
+        w.SSTab1->setTab(1);
+        QCOMPARE(w.ListView5->count(), 2);
+        click(w.ListView5, 1);  // the newest delivery, the one with a lease
+        QCOMPARE(w.risu[0]->text(), QString("山田リース株式会社"));
+        QCOMPARE(w.risu[2]->text(), QString("2026/12/31(木)"));
+        w.grab();
+        for (QLabel* l : w.risu) QVERIFY2(!qobject_cast<ui::ValueLabel*>(l)->isElided(), qPrintable(l->text()));
+        QVERIFY(w.risu[1]->geometry().right() < w.risu[2]->geometry().left());
+        QVERIFY(testsupport::showsWhole(w.ListView5, 1, 1));
+        // Made narrow, a cut value ends in "…" with the whole text as tool tip.
+        w.SSTab1->setTab(0);
+        w.resize(w.minimumSize());
+        w.grab();
+        auto* url = qobject_cast<ui::ValueLabel*>(w.UserText[14]);
+        QVERIFY(url->isElided());
+        QCOMPARE(url->toolTip(), QString("https://www.example.co.jp/"));
+    }
     void cleanup() { Module2::johoEditors() = {}; }
 
     // ---- the window and its first tab

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <stdexcept>
 
 #include "platform/ui/controls.h"
@@ -157,6 +158,81 @@ private Q_SLOTS:
         QTest::keyClick(&list, Qt::Key_Down);  // arrows still move
         QCOMPARE(enters, 1);
         QCOMPARE(list.selectedItem().index(), 2);
+    }
+
+    void listViewKeysChooseARowAsAClickDoes_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("chosen");  // 0: no choice (the row stays)
+        QTest::newRow("Down") << 3 << int(Qt::Key_Down) << 4;
+        QTest::newRow("Up") << 3 << int(Qt::Key_Up) << 2;
+        QTest::newRow("End") << 3 << int(Qt::Key_End) << 20;
+        QTest::newRow("Home") << 3 << int(Qt::Key_Home) << 1;
+        QTest::newRow("Up on the first row") << 1 << int(Qt::Key_Up) << 0;
+    }
+    void listViewKeysChooseARowAsAClickDoes() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, chosen);
+        ui::ListView list;
+        fill(list, 20);
+        list.resize(600, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.item(from).setSelected();
+        list.setFocus();
+        QList<int> clicks;
+        bool byKey = false;
+        connect(&list, &ui::ListView::itemClick, [&](ui::ListItem it) {
+            clicks << it.index();
+            byKey = list.choosingByKey();
+        });
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(clicks, chosen ? QList<int>{chosen} : QList<int>{});
+        if (chosen) {
+            QVERIFY(byKey);
+            QCOMPARE(list.selectedItem().index(), chosen);
+        }
+        QVERIFY(!list.choosingByKey());
+        // A mouse press chooses as before, not by key.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowRect(list, 2).center());
+        QCOMPARE(clicks.last(), 2);
+        QVERIFY(!byKey);
+    }
+
+    void listViewColumnsShowTheirTextsWhole() {
+        ui::ListView list;
+        list.setCheckBoxes(true);
+        // Design widths made for another font: too narrow for the header and the date.
+        list.addColumn(QStringLiteral("刷/登録日"), 300);
+        list.addColumn(QStringLiteral("件数"), 200, Qt::AlignRight);
+        list.addColumn(QStringLiteral("ログ"), 1000);
+        list.fitColumn(1, QStringLiteral("2026/12/14(月)"));
+        list.fitColumn(2, QStringLiteral("1,000,000"));
+        ui::ListItem row = list.add(QString(), QStringLiteral("2026/12/14(月)"));
+        row.setSubItem(1, QStringLiteral("1,000,000"));
+        row.setSubItem(2, QStringLiteral("短い"));
+        list.fitColumn(1, QStringLiteral("2026/1/1"));  // never narrows
+        list.resize(700, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.font = list.font();
+        for (int c = 0; c < 3; ++c) {
+            const QModelIndex cell = list.model()->index(0, c);
+            // The cell is as wide as the item delegate needs to paint its text unelided.
+            QVERIFY2(list.itemDelegate()->sizeHint(option, cell).width() <= list.header()->sectionSize(c),
+                     qPrintable(QString::number(c)));
+            const QString heading = list.columnText(c + 1);
+            QVERIFY(list.header()->fontMetrics().horizontalAdvance(heading) < list.header()->sectionSize(c));
+        }
+        // The last column takes the rest of the width; the person can drag every edge.
+        const int last = list.header()->sectionPosition(2) + list.header()->sectionSize(2);
+        QCOMPARE(last, list.viewport()->width());
+        for (int c = 0; c < 3; ++c) QCOMPARE(list.header()->sectionResizeMode(c), QHeaderView::Interactive);
+        list.header()->resizeSection(1, 150);
+        QCOMPARE(list.header()->sectionSize(1), 150);
     }
 
     void listViewKeysMoveBetweenRowsOnly() {

@@ -242,6 +242,36 @@ private Q_SLOTS:
         QCOMPARE(f.edit->text(), QStringLiteral("ae"));
     }
 
+    void escapePressesTheCancelButton_data() {
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("cancel button") << false << "shown" << true;
+        QTest::newRow("with key preview") << true << "shown" << true;
+        QTest::newRow("disabled button") << false << "disabled" << false;
+        QTest::newRow("no cancel button") << false << "none" << false;
+    }
+    void escapePressesTheCancelButton() {
+        QFETCH(bool, preview);
+        QFETCH(QString, state);
+        QFETCH(bool, pressed);
+        auto& f = NameForm::instance();
+        f.setKeyPreview(preview);
+        auto* close = new QPushButton(QStringLiteral("閉じる"), &f);
+        f.layout()->addWidget(close);
+        int clicks = 0;
+        connect(close, &QPushButton::clicked, &f, [&clicks] { ++clicks; });
+        if (state != "none") f.setCancelButton(close);
+        close->setEnabled(state != "disabled");
+        f.showModeless();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.edit->setFocus();
+        QTest::keyClicks(f.edit, QStringLiteral("yamada"));
+        QTest::keyClick(f.edit, Qt::Key_Escape);
+        QCOMPARE(clicks, pressed ? 1 : 0);
+        QCOMPARE(f.edit->text(), QStringLiteral("yamada"));  // the box keeps what was typed
+    }
+
     void busyCursorRestoresThePointer() {
         {
             ui::BusyCursor busy;

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include "platform/ui/controls.h"
@@ -108,6 +110,49 @@ private Q_SLOTS:
         QCOMPARE(ups, 1);
         QCOMPARE(QApplication::focusWidget(), e.name);
         QCOMPARE(e.name->text(), QStringLiteral("ﾔﾏﾀﾞ"));
+    }
+
+    void ctrlOrShiftEnterTypesALineBreakInAMultiLineBox_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("lineBreak");
+        QTest::newRow("Enter moves on") << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Enter") << int(Qt::ControlModifier) << true;
+        QTest::newRow("Shift+Enter") << int(Qt::ShiftModifier) << true;
+    }
+    void ctrlOrShiftEnterTypesALineBreakInAMultiLineBox() {
+        QFETCH(int, modifiers);
+        QFETCH(bool, lineBreak);
+        Editor e;
+        QVERIFY(e.show());
+        e.address->setFocus();
+        QTest::keyClicks(e.address, QStringLiteral("tokyo"));
+        QTest::keyClick(e.address, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("minato"));
+        if (lineBreak) {
+            QCOMPARE(e.address->toPlainText(), QStringLiteral("tokyo\nminato"));
+            QCOMPARE(QApplication::focusWidget(), e.address);
+        } else {
+            QCOMPARE(e.address->toPlainText(), QStringLiteral("tokyo"));
+            QVERIFY(QApplication::focusWidget() != e.address);
+        }
+        // A one-line box never takes a line break: Shift+Enter moves on there.
+        e.name->setFocus();
+        QTest::keyClick(e.name, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), e.address);
+    }
+
+    void aCheckBoxReachedWithEnterShowsItsFocusFrame() {
+        Editor e;
+        QVERIFY(e.show());
+        QTest::mouseClick(e.name, Qt::LeftButton);  // a click: no keyboard focus frame
+        e.date->setFocus(Qt::MouseFocusReason);
+        e.window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e.renzo);
+        QStyleOptionButton option;
+        option.initFrom(e.renzo);
+        QVERIFY(option.state & QStyle::State_HasFocus);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);  // what the style draws the frame by
     }
 
     void fullWidthSpaceTogglesACheckBoxButTypesInABox() {

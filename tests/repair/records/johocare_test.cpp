@@ -16,6 +16,7 @@
 #include "repair/window/care_fixture.h"
 #include "repair/window/csearch.h"
 #include "shell/msgboxf.h"
+#include "platform/ui/valuelabel.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
@@ -249,6 +250,41 @@ private Q_SLOTS:
         QCOMPARE(w.Label29->text(), caption + " 関連ﾌｧｲﾙ");
         QCOMPARE(w.Label29->toolTip(), caption + " 関連ﾌｧｲﾙ");
         QVERIFY(!w.Command5->isEnabled());
+    }
+
+    void widestValuesShowWholeAndTheWindowResizes() {
+        Shop shop;
+        QStringList rows{repair({1, "山田 太郎兵衛", "山田商事株式会社", "2026/12/14(月)"}),
+                         "UPDATE 修理 SET 自宅TEL = '03-9999-0000(代)', 会社TEL = '03-9999-0000(代)', 受付番号 = '9999999', "
+                         "メーカー名 = 'ＡＢＣ電機株式会社', 品名 = 'ノートパソコン', 型番 = 'ABC-1234-5678X', "
+                         "シリアル = 'SN0123456789', 受付者 = '山田 太郎', 担当者 = '山田 太郎兵衛'"};
+        care& c = openShop(shop, rows);
+        johocare& w = openOn(c, 0, 1);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.minimumSize() != w.maximumSize());  // the person can resize it
+        const QList<int> firstTab{25, 22, 0, 1, 17, 2, 3, 4, 6, 7, 9, 10, 11, 12, 14, 15};
+        w.grab();
+        for (int i : firstTab) {
+            auto* v = qobject_cast<ui::ValueLabel*>(w.CareText[static_cast<size_t>(i)]);
+            QVERIFY(v);
+            QVERIFY2(!v->isElided(), qPrintable(v->text()));
+            QVERIFY(v->toolTip().isEmpty());
+        }
+        w.SSTab1->setTab(1);
+        w.grab();
+        for (int i : {19, 20, 24, 18})
+            QVERIFY2(!qobject_cast<ui::ValueLabel*>(w.CareText[static_cast<size_t>(i)])->isElided(),
+                     qPrintable(w.CareText[static_cast<size_t>(i)]->text()));
+        // Made narrow, a cut value ends in "…" and shows whole as tool tip; the copy takes it whole.
+        w.SSTab1->setTab(0);
+        const QString longName = "山田商事株式会社 東京本社 営業本部 第一営業部 第二課";
+        w.CareText[6]->setText(longName);
+        w.resize(w.minimumSize());
+        w.grab();
+        auto* company = qobject_cast<ui::ValueLabel*>(w.CareText[6]);
+        QVERIFY(company->isElided());
+        QCOMPARE(company->toolTip(), longName);
+        QCOMPARE(company->text(), longName);
     }
 
     void opensFromTheUnpaidListOnItsPage() {

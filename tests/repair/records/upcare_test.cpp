@@ -600,6 +600,15 @@ private Q_SLOTS:
         d.Text19->clear();
         d.Command10->click();
         QCOMPARE(d.ListView5->count(), 1);
+        // Enter in the search text moves on to 検索; Enter on the list takes the row.
+        d.Text19->setFocus();
+        QTest::keyClick(d.Text19, Qt::Key_Return);
+        QCOMPARE(focused(), QString("Command10"));
+        d.Meisai[0]->setText("入力済");
+        d.ListView5->setFocus();
+        d.ListView5->item(1).setSelected();
+        QTest::keyClick(d.ListView5, Qt::Key_Return);
+        QCOMPARE(d.Meisai[0]->text(), QString("O'リング"));
         d.Meisai[0]->setText("入力済");
         doubleClick(d.ListView5, 1, 1);
         QCOMPARE(d.Meisai[0]->text(), QString("O'リング"));
@@ -824,6 +833,22 @@ private Q_SLOTS:
         QCOMPARE(common::fieldText(f.CareText[7]), QString("C-10"));
         QCOMPARE(common::fieldText(f.CareText[8]), QString("SN1"));
         QCOMPARE(prompts().size(), 1);
+
+        // The same with the keys: Enter on a list takes its selected row.
+        for (int i : {0, 6}) common::setFieldText(f.CareText[static_cast<size_t>(i)], QString());
+        t.ListView3->setFocus();
+        QTest::keyClick(t.ListView3, Qt::Key_Return);
+        QCOMPARE(common::fieldText(f.CareText[0]), QString("山田太郎"));
+        t.ListView4->setFocus();
+        QTest::keyClick(t.ListView4, Qt::Key_Return);
+        QCOMPARE(common::fieldText(f.CareText[6]), QString("コピー機"));
+        // The look-up never lies over the editor's buttons.
+        for (QPushButton* b : {f.Command1, f.Command2, f.Command3})
+            QVERIFY(!t.frameGeometry().intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
+        // Escape closes it as 閉じる does.
+        QTest::keyClick(t.ListView4, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!upcsearch1::loaded());
     }
 
     // ------------------------------------------------------------------ the log editor's guard

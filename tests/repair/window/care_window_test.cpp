@@ -5,6 +5,7 @@
 #include "platform/ui/twips.h"
 #include "repair/window/care_fixture.h"
 #include "shell/menu.h"
+#include "support/listview.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
@@ -202,6 +203,40 @@ private Q_SLOTS:
         QVERIFY(!menu::loaded());
     }
 
+    void listsShowTheWidestValuesWhole() {
+        Shop shop;
+        cwin::Repair r{1, "続行", "出張", "2026/12/14(月)", "山田 太郎兵衛", "山田商事株式会社"};
+        r.shikiri = 99999999;
+        r.urine = 99999999;
+        shop.addRepairFile("修理店", {cwin::insert(r),
+                                      "UPDATE 修理 SET メーカー名 = 'ＡＢＣ電機', 品名 = 'ノートパソコン', "
+                                      "型番 = 'ABC-1234-5678X', 受付者 = '山田 太郎', 担当者 = '山田 太郎'",
+                                      cwin::log(1, 1, 0, "2026/12/14(月)", "山田 太郎", "ログ")});
+        care& c = Shop::openRepair("修理店");
+        c.show();
+        testsupport::click(c.ListView1, 1, 4);  // loads the repair's logs
+        for (ui::ListView* list : {c.ListView1, c.ListView3}) {
+            QVERIFY(list->count() > 0);
+            for (int col = 1; col <= list->columnCount(); ++col)
+                QVERIFY2(testsupport::showsWhole(list, 1, col),
+                         qPrintable(list->objectName() + " " + list->columnText(col) + " " + list->item(1).subItem(col - 1) + " " + QString::number(list->header()->sectionSize(col - 1))));
+            // The last column reaches the list's right edge: no width is left empty.
+            const QHeaderView* h = list->header();
+            QVERIFY(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1) >= list->viewport()->width());
+        }
+        c.showFrame(1);  // the unpaid list
+        Module3::MisyuListClose(), Module3::MisyuListQuery(), Module3::MisyuListHyouzi();
+        QVERIFY(c.ListView2->count() > 0);
+        for (int col = 1; col <= c.ListView2->columnCount(); ++col)
+            QVERIFY2(testsupport::showsWhole(c.ListView2, 1, col), qPrintable(c.ListView2->columnText(col)));
+        // The paging labels hold a million rows and five-digit pages.
+        c.lblTotal[0]->setText("合計:1000000");
+        c.lblCagen[0]->setText("現在:10000");
+        c.lblCamax[0]->setText("最大:10000");
+        for (QLabel* l : {c.lblTotal[0], c.lblCagen[0], c.lblCamax[0]}) QVERIFY2(testsupport::showsWhole(l), qPrintable(l->text()));
+        QVERIFY(c.lblTotal[0]->geometry().right() < c.chksyosai[0]->geometry().left());
+    }
+
     void layoutSizesTheBands_data() {
         QTest::addColumn<int>("pane");  // 予定表示
         QTest::newRow("with the week pane") << 0;
@@ -236,7 +271,11 @@ private Q_SLOTS:
             QCOMPARE(c.twips(c.ListView2).left(), c.twips(c.ListView1).left());
             QCOMPARE(c.twips(c.ListView1).height(), bandHeight - 370);
             QCOMPARE(c.twips(c.ListView2).height(), bandHeight - 370);
-            QCOMPARE(c.twips(c.lblCahyozi).width(), W - 120 - 6150);
+            // The title starts after the paging controls (at 6120 twips at the least) and
+            // ends 30 twips before the band's edge.
+            QVERIFY(c.twips(c.lblCahyozi).left() >= 6120);
+            QVERIFY(c.twips(c.lblCahyozi).left() > c.twips(c.chksyosai[0]).right());
+            QCOMPARE(c.twips(c.lblCahyozi).right(), W - 120 - 30);
             // The log list starts 380 twips below the list band and reaches 15 twips past the bottom.
             QCOMPARE(c.twips(c.ListView3).top(), frame.bottom() + 380);
             QCOMPARE(c.twips(c.ListView3).bottom(), H + 15);

@@ -171,7 +171,7 @@ private Q_SLOTS:
             QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.Combo1));
             QTest::keyClick(s.Combo1, Qt::Key_Return);
             QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.Command1));
-            s.Command3->click();
+            QTest::keyClick(s.Command1, Qt::Key_Escape);  // as 閉じる
         });
         c.Toolbar1->click(7);
         QCOMPARE(ui::testing::modalForms(), QStringList{"csearch"});
