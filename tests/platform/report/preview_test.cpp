@@ -1,4 +1,7 @@
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -91,22 +94,36 @@ private Q_SLOTS:
         QVERIFY2(qAbs(w->x - 36.75) < 1.0, qPrintable(QString::number(w->x)));
     }
 
+    // The first save of a session starts in the user's documents (never the program's
+    // folder with its data files), the next one where the last went; each says where.
     void previewSavesPdf() {
         Shop shop;
         QTemporaryDir out;
         const QString saved = out.filePath(QStringLiteral("保存"));
-        ui::testing::setNextFiles({{saved}});
+        const QString again = out.filePath(QStringLiteral("再保存.pdf"));
+        ui::testing::setNextFiles({{saved}, {again}});
         report::Layout layout = demoLayout();
         report::DataEnvironment env(shop.cn);
         addDemoCommand(env);
         ui::testing::onModal<report::Preview>([&](report::Preview& p) {
             p.pdfButton->click();
+            p.pdfButton->click();
             p.closeButton->click();
         });
         report::showPreview(laidOut(shop, layout, env, QString()));
-        QCOMPARE(ui::testing::fileRequests().size(), std::size_t(1));
-        QCOMPARE(ui::testing::fileRequests()[0].kind, ui::testing::FileDialogKind::Save);
+        const auto& requests = ui::testing::fileRequests();
+        QCOMPARE(requests.size(), std::size_t(2));
+        QCOMPARE(requests[0].kind, ui::testing::FileDialogKind::Save);
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty() || !QFileInfo(documents).isDir()) documents = QDir::homePath();
+        QCOMPARE(QFileInfo(requests[0].directory).absolutePath(), QDir(documents).absolutePath());
+        QCOMPARE(QFileInfo(requests[1].directory).absolutePath(), QDir(out.path()).absolutePath());
         QCOMPARE(pdfPages(saved + QStringLiteral(".pdf")), 2);
+        QCOMPARE(pdfPages(again), 2);
+        const auto& shown = ui::testing::messages();
+        QCOMPARE(shown.size(), std::size_t(2));
+        QVERIFY(shown[0].prompt.contains(QFileInfo(saved + QStringLiteral(".pdf")).fileName()));
+        QVERIFY(shown[1].prompt.contains(QFileInfo(again).fileName()));
     }
 
     // Failures are thrown with a description for the user, before any preview.
