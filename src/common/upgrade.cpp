@@ -144,12 +144,18 @@ std::vector<db::SearchTextDef> makeSearchTextDefs(Side side) {
                              {QStringLiteral("表示名"), QStringLiteral("ユーザー"),
                               {QStringLiteral("ユーザーID"), QStringLiteral("件名識別ID")},
                               {QStringLiteral("ユーザーID"), QStringLiteral("ユーザー識別ID")}});
-        return {own(QStringLiteral("ユーザー"),
-                    QStringLiteral("表示名フリガナ & 表示名 & ユーザー名フリガナ & ユーザー名 & 自宅TEL & 自宅FAX & "
-                                   "自宅住所 & 会社名フリガナ & 会社名 & 部署 & 会社TEL & 会社FAX & 会社住所 & "
-                                   "E-MAIL & URL & 備考")),
+        // The customer and log searches sort by these: kept beside the texts, a search
+        // reads no row of the table but the page it shows.
+        db::SearchTextDef customer = own(QStringLiteral("ユーザー"),
+                                         QStringLiteral("表示名フリガナ & 表示名 & ユーザー名フリガナ & ユーザー名 & 自宅TEL & "
+                                                        "自宅FAX & 自宅住所 & 会社名フリガナ & 会社名 & 部署 & 会社TEL & "
+                                                        "会社FAX & 会社住所 & E-MAIL & URL & 備考"));
+        customer.kept = {QStringLiteral("表示名フリガナ"), QStringLiteral("ユーザーID")};
+        db::SearchTextDef log = own(QStringLiteral("ログ"), QStringLiteral("登録日 & 記録者 & Rログ"));
+        log.kept = {QStringLiteral("登録日"), QStringLiteral("ログID")};
+        return {customer,
                 subject,
-                own(QStringLiteral("ログ"), QStringLiteral("登録日 & 記録者 & Rログ")),
+                log,
                 own(QStringLiteral("納品リスト"),
                     QStringLiteral("納入日 & メーカー & 品名 & 型番 & シリアル & 定価 & 売値 & 仕切 & 備考"))};
     }

@@ -190,6 +190,7 @@ void Connection::Impl::loadSchema() const {
     tableByFolded.clear();
     tableInfo.clear();
     searchTexts.clear();
+    searchKept.clear();
     bool searchCatalogue = false;
     // A connection's private tables (privatetables.h) are found by name as well; one
     // that stands in for a table of the file has the file's spelling. (Without them
@@ -216,9 +217,14 @@ void Connection::Impl::loadSchema() const {
             const QString def = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
             const long long triggers = sqlite3_column_int64(s.get(), 2);
             std::vector<SearchColumn> cols;
+            QStringList kept;
             long long others = 0;
             for (const QString& line : def.split(QLatin1Char('\n'))) {
                 const QStringList f = line.split(QLatin1Char('\t'));
+                if (f.size() == 2 && f[0] == QLatin1String("kept") && kept.isEmpty()) {
+                    kept = f[1].split(QLatin1Char(','));
+                    continue;
+                }
                 if (f.size() != 4) {
                     cols.clear();
                     break;
@@ -229,7 +235,10 @@ void Connection::Impl::loadSchema() const {
                                 other ? f[2].split(QLatin1Char(',')) : QStringList(),
                                 other ? f[3].split(QLatin1Char(',')) : QStringList()});
             }
-            if (!cols.empty() && triggers == searchTextTriggers(others)) searchTexts.insert(table, std::move(cols));
+            if (!cols.empty() && triggers == searchTextTriggers(others)) {
+                searchTexts.insert(table, std::move(cols));
+                if (!kept.isEmpty()) searchKept.insert(table, kept);
+            }
         }
     }
     schemaLoaded = true;
@@ -334,6 +343,13 @@ const std::vector<Connection::Impl::SearchColumn>* Connection::Impl::searchText(
     loadSchema();
     const auto it = searchTexts.constFind(tableName);
     return it == searchTexts.constEnd() ? nullptr : &*it;
+}
+
+const QStringList* Connection::Impl::searchTextKept(const QString& tableName) const {
+    if (!searchTextsUsed) return nullptr;
+    loadSchema();
+    const auto it = searchKept.constFind(tableName);
+    return it == searchKept.constEnd() ? nullptr : &*it;
 }
 
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {

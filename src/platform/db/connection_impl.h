@@ -59,6 +59,7 @@ struct Connection::Impl : jet::SchemaLookup {
     mutable QHash<QString, std::shared_ptr<TableInfo>> tableInfo;  // schema name -> columns
     mutable long long schemaVersion = -1;
     mutable QHash<QString, std::vector<SearchColumn>> searchTexts;  // schema table name -> columns
+    mutable QHash<QString, QStringList> searchKept;                 // schema table name -> kept columns
 
     // SchemaLookup
     std::optional<QString> table(const QString& anySpelling) const override;
@@ -68,6 +69,7 @@ struct Connection::Impl : jet::SchemaLookup {
     bool isIndexed(const QString& table, const QString& column) const override;
     bool isDateColumn(const QString& table, const QString& column) const override;
     const std::vector<SearchColumn>* searchText(const QString& table) const override;
+    const QStringList* searchTextKept(const QString& table) const override;
 
     const TableInfo* info(const QString& schemaName) const;
     void loadSchema() const;

@@ -991,6 +991,16 @@ public:
     // A Like on a search text: the stored text, and the columns where there is none.
     bool searchTextLike(QString& out, Expr& e, const Scope& sc) const {
         if (searchSrc_ < 0 || searchTextOwner(e, sc) != searchSrc_) return false;
+        if (searchTextsOnly_) {
+            // Of the table's own columns: its text is Null only where all of them are,
+            // and so is their &, so Like on either is Null alike.
+            out += QLatin1String("jet_search_like(");
+            searchTextOf(out);
+            out += QLatin1String(", ");
+            emit(out, *e.kids[1], sc);
+            out += QLatin1Char(')');
+            return true;
+        }
         out += QLatin1String("coalesce(jet_search_like(");
         searchTextOf(out);
         out += QLatin1String(", ");
@@ -1001,6 +1011,39 @@ public:
         emit(out, *e.kids[1], sc);
         out += QLatin1String("))");
         return true;
+    }
+
+    // Whether a condition reads source s only through Likes on its search text,
+    // with patterns that read no column.
+    bool onlySearchTexts(Expr& e, const Scope& sc, int s) const {
+        if (e.k == EK::Like) return searchTextOwner(e, sc) == s && !readsColumns(*e.kids[1]);
+        if (e.k == EK::Col || e.k == EK::Func) return false;
+        for (auto& k : e.kids)
+            if (!onlySearchTexts(*k, sc, s)) return false;
+        return true;
+    }
+    static bool readsColumns(const Expr& e) {
+        if (e.k == EK::Col || e.k == EK::Func) return true;
+        for (const auto& k : e.kids)
+            if (readsColumns(*k)) return true;
+        return false;
+    }
+
+    // The kept columns (k0, k1, ...) of the search text of source s that give the
+    // sort terms, when the select reads that table alone, filters it by its texts
+    // only and sorts by kept columns only; empty otherwise.
+    QStringList keptTerms(Core& c, const Scope& sc, int s, const std::vector<const Expr*>& terms) const {
+        if (sc.srcs.size() != 1 || s != 0 || c.from.size() != 1 || c.from[0]->join || !c.where) return {};
+        const QStringList* kept = schema_.searchTextKept(sc.srcs[0].table);
+        if (!kept || !onlySearchTexts(*c.where, sc, s)) return {};
+        QStringList out;
+        for (const Expr* e : terms) {
+            if (e->src != 0) return {};
+            const int at = int(kept->indexOf(e->col));
+            if (at < 0) return {};
+            out << QStringLiteral("k%1").arg(at);
+        }
+        return out;
     }
 
     // The first source a Like of the condition finds by its search text, or -1.
@@ -1276,6 +1319,7 @@ public:
         out += QLatin1String(" ORDER BY ");
         QString tieBreak;
         QStringList termColumns;  // the terms as plain columns, for scanSql
+        std::vector<const Expr*> termExprs;  // the terms, resolved (single select only)
         std::vector<Translation::OrderTerm> terms;
         Scope& first = scopes[0];
         // Sorting after filtering where the filter cannot use an index (see narrowsByIndex).
@@ -1297,6 +1341,7 @@ public:
                 QString plain;
                 if (e->src >= 0) column(plain, *e, first);
                 termColumns << plain;
+                termExprs.push_back(e);
             } else {
                 // After UNION SQLite takes result columns only: name them by position.
                 const int pos = unionColumn(*e, first, r.outs);
@@ -1337,7 +1382,18 @@ public:
                 const int searched = sortAfter && inner ? searchTextSource(*q.cores[0].where, first) : -1;
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
-                if (searched >= 0) {
+                const QStringList kept = searched >= 0 ? keptTerms(q.cores[0], first, searched, termExprs) : QStringList();
+                if (!kept.isEmpty()) {
+                    // The table alone, filtered by its texts only and sorted by columns
+                    // kept beside them: the texts' rows answer it all.
+                    r.scanSql = QLatin1String("SELECT \"__search\".id");
+                    for (const QString& k : kept) r.scanSql += QLatin1String(", \"__search\".") + k;
+                    r.scanSql += QLatin1String(" FROM ");
+                    quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
+                    r.scanSql += QLatin1String(" AS \"__search\" WHERE (");
+                    searchSrc_ = searched;
+                    searchTextsOnly_ = true;
+                } else if (searched >= 0) {
                     searchSrc_ = searched;
                     r.scanSql += QLatin1String(" FROM ");
                     quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
@@ -1354,6 +1410,7 @@ public:
                 }
                 emit(r.scanSql, *q.cores[0].where, first);
                 searchSrc_ = -1;
+                searchTextsOnly_ = false;
                 r.scanSql += QLatin1Char(')');
                 r.orderTerms = std::move(terms);
                 r.scanSorts = sortAfter;
@@ -1420,6 +1477,8 @@ public:
     const SchemaLookup& schema_;
     // The source whose search text the statement being emitted joins as "__search" (see query).
     mutable int searchSrc_ = -1;
+    // The statement reads the texts' rows alone (see keptTerms).
+    mutable bool searchTextsOnly_ = false;
 };
 
 // ---------------------------------------------------------------- statements

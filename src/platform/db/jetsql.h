@@ -34,6 +34,9 @@ public:
         QStringList keys, fromKeys;
     };
     virtual const std::vector<SearchColumn>* searchText(const QString& table) const { return nullptr; }
+    // The table's columns the text table keeps beside each text, in order (its
+    // columns k0, k1, ...); null when none.
+    virtual const QStringList* searchTextKept(const QString& table) const { return nullptr; }
 };
 
 enum class StatementKind {

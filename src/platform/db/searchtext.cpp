@@ -24,6 +24,7 @@ QString schemaColumn(Connection& cn, const QString& table, const QString& column
 struct Resolved {
     QString table;
     std::vector<SearchTextPart> parts;
+    QStringList kept;
     QString text;
 };
 
@@ -51,6 +52,10 @@ Resolved resolve(Connection& cn, const SearchTextDef& def) {
                      QLatin1Char('\t'));
         r.parts.push_back(std::move(x));
     }
+    for (const QString& k : def.kept) r.kept << schemaColumn(cn, r.table, k);
+    // A line of two fields, which a reader of only the parts takes for a definition
+    // it does not know (and so searches by the columns).
+    if (!r.kept.isEmpty()) lines << QStringLiteral("kept\t") + r.kept.join(QLatin1Char(','));
     r.text = lines.join(QLatin1Char('\n'));
     return r;
 }
@@ -78,6 +83,18 @@ std::string textOf(const Resolved& r, const std::string& row) {
     }
     s += ")";
     return only.empty() ? s : "CASE WHEN " + only + " THEN " + s + " END";
+}
+
+// The kept columns' names in the text table, and their values in the row `row`.
+std::string keptNames(const Resolved& r) {
+    std::string s;
+    for (int i = 0; i < r.kept.size(); ++i) s += ", k" + std::to_string(i);
+    return s;
+}
+std::string keptValues(const Resolved& r, const std::string& row) {
+    std::string s;
+    for (const QString& k : r.kept) s += ", " + row + "." + q(k);
+    return s;
 }
 
 void exec(Connection& cn, const std::string& sql) {
@@ -167,7 +184,8 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
     exec(cn, "DROP TABLE IF EXISTS " + texts);
     // An INTEGER PRIMARY KEY, so that compacting the file keeps the rowids it shares
     // with the table.
-    exec(cn, "CREATE TABLE " + texts + " (id INTEGER PRIMARY KEY, t TEXT)");
+    // The kept values without a type: each keeps its own.
+    exec(cn, "CREATE TABLE " + texts + " (id INTEGER PRIMARY KEY, t TEXT" + keptNames(r) + ")");
     exec(cn, "CREATE TABLE IF NOT EXISTS __varlo_search (tbl TEXT PRIMARY KEY, def TEXT)");
 
     // The rows' own columns, the keys that find the other rows, and the rowid.
@@ -176,12 +194,14 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
         if (p.from.isEmpty()) watched << p.column;
         watched << p.keys;
     }
+    watched << r.kept;
     watched << rowidColumn(cn, r.table);
     watched.removeDuplicates();
     std::string of;
     for (const QString& c : watched) of += (of.empty() ? "" : ", ") + q(c);
 
-    const std::string put = "INSERT OR REPLACE INTO " + texts + " (id, t) VALUES (NEW.rowid, " + textOf(r, "NEW") + ");";
+    const std::string put = "INSERT OR REPLACE INTO " + texts + " (id, t" + keptNames(r) + ") VALUES (NEW.rowid, " +
+                            textOf(r, "NEW") + keptValues(r, "NEW") + ");";
     exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("insert")) + " AFTER INSERT ON " + table + " BEGIN " + put + " END");
     exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + of + " ON " + table +
                  " BEGIN DELETE FROM " + texts + " WHERE id = OLD.rowid; " + put + " END");
@@ -216,7 +236,8 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
                      " BEGIN " + remake("OLD") + " END");
     }
 
-    exec(cn, "INSERT INTO " + texts + " (id, t) SELECT rowid, " + textOf(r, table) + " FROM " + table);
+    exec(cn, "INSERT INTO " + texts + " (id, t" + keptNames(r) + ") SELECT rowid, " + textOf(r, table) +
+                 keptValues(r, table) + " FROM " + table);
     {
         Statement st(cn.handle(), "INSERT OR REPLACE INTO __varlo_search (tbl, def) VALUES (?1, ?2)");
         const QByteArray t = r.table.toUtf8(), d = r.text.toUtf8();

@@ -25,6 +25,9 @@ struct SearchTextPart {
 struct SearchTextDef {
     QString table;
     std::vector<SearchTextPart> parts;  // in the order the search joins them
+    // Columns of the table copied beside the text: a search of the table alone that
+    // sorts by them reads them there, not the table's rows (see jetsql.cpp).
+    QStringList kept = {};
 };
 
 // Whether the file holds the search text as defined, with its triggers.

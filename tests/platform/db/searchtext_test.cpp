@@ -20,7 +20,8 @@ const db::SearchTextDef kCustomers{QStringLiteral("顧客"),
                                    {{QStringLiteral("読み"), {}, {}, {}},
                                     {QStringLiteral("名前"), {}, {}, {}},
                                     {QStringLiteral("数"), {}, {}, {}},
-                                    {QStringLiteral("備考"), {}, {}, {}}}};
+                                    {QStringLiteral("備考"), {}, {}, {}}},
+                                   {QStringLiteral("読み"), QStringLiteral("顧客更新ID")}};
 const db::SearchTextDef kCases{QStringLiteral("案件"),
                                {{QStringLiteral("日付"), {}, {}, {}},
                                 {QStringLiteral("名前"), QStringLiteral("顧客"),
@@ -151,6 +152,13 @@ class SearchTextTest : public QObject {
         return rows(sql, key);
     }
 
+    // Whether the search reads the texts' rows alone (the sort values kept beside them).
+    bool readsTextsOnly(const QString& sql) {
+        t->cn.impl()->checkSchemaVersion();
+        const QString scan = QString::fromStdString(db::jet::translate(sql, *t->cn.impl()).scanSql);
+        return scan.contains(QStringLiteral("jet_search_like")) && !scan.contains(QStringLiteral("JOIN"));
+    }
+
     bool usesTexts(const QString& sql) {
         t->cn.impl()->checkSchemaVersion();
         return QString::fromStdString(db::jet::translate(sql, *t->cn.impl()).scanSql).contains(QStringLiteral("jet_search_like"));
@@ -215,6 +223,8 @@ private Q_SLOTS:
                                                std::pair{notLike, QStringLiteral("顧客更新ID")},
                                                std::pair{cases, QStringLiteral("案件更新ID")}}) {
                     QVERIFY2(usesTexts(sql), qPrintable(sql));
+                    // Sorted by the kept columns, the customers are found in their texts alone.
+                    QCOMPARE(readsTextsOnly(sql), sql == customers);
                     QStringList old;
                     const QStringList now = both(sql, key, &old);
                     QVERIFY2(now == old, qPrintable(sql + QStringLiteral("\nstored: ") + now.join(QLatin1Char(',')) +
@@ -243,6 +253,10 @@ private Q_SLOTS:
         t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = 'ｽｽﾞｷ', 数 = 7 WHERE 顧客ID = 50"));
         QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
                  QStringLiteral("ヤマダスズキ7"));
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 読み = 'ﾀﾅｶ' WHERE 顧客ID = 50"));
+        QCOMPARE(scalar(h, QStringLiteral("SELECT k0 || '|' || k1 = (SELECT 読み || '|' || 顧客更新ID FROM 顧客 WHERE "
+                                          "顧客ID = 50) FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
+                 QStringLiteral("1"));
         t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = 50"));
         QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
         // The table is not one of the file's tables.
