@@ -340,6 +340,12 @@ private Q_SLOTS:
         QVERIFY(klogpreview::loaded());
         QVERIFY(klogpreview::instance().isVisible());
         QVERIFY(klogpreview::instance().rogu->toPlainText().contains("【 山田 】"));
+        // With no place stored it opens at the log list, not over the window's title bar.
+        const QRect list(k.ListView3->mapToGlobal(QPoint(0, 0)), k.ListView3->size());
+        const QRect shown = klogpreview::instance().geometry();
+        QVERIFY2(shown.intersects(list) && shown.topLeft() != QPoint(0, 0),
+                 qPrintable(QString("preview %1,%2 list %3,%4 %5x%6").arg(shown.x()).arg(shown.y())
+                                .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())));
         QVERIFY(!k.ItemClicked);
         click(k.ListView3, 2, 3);
         QVERIFY(klogpreview::instance().rogu->toPlainText().contains("【 佐藤 】"));
