@@ -84,7 +84,7 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
     const bool oneLine = !t.contains(QChar::LineSeparator);
     // No glyph of the report fonts is wider than its em: short texts need no shaping.
     if (oneLine && t.size() * f.font.pixelSize() * 1.1 <= width) return out;
-    const double advance = oneLine ? f.metrics.horizontalAdvance(t) : 0;
+    const double advance = oneLine ? f.advance(t) : 0;
     if (oneLine && advance <= width) return out;
 
     if (wholeValue && oneLine) {
@@ -94,7 +94,7 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
             FontSpec smaller = spec;
             smaller.size = pixels / 20.0;
             const FontEntry& s = fonts.get(smaller);
-            if (s.metrics.horizontalAdvance(t) <= width) {
+            if (s.advance(t) <= width) {
                 out.font = &s;
                 out.top = box.top() + f.ascent - s.ascent;
                 return out;

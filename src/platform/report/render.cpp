@@ -23,7 +23,7 @@ bool fitsOnOneLine(const FontEntry& f, double width, const QString& t) {
     if (t.contains(QChar::LineSeparator)) return false;
     // No glyph of the report fonts is wider than its em: short texts need no shaping.
     if (t.size() * f.font.pixelSize() * 1.1 <= width) return true;
-    return f.metrics.horizontalAdvance(t) <= width;
+    return f.advance(t) <= width;
 }
 
 // Lays the text out in lines no wider than width; stops after maxLines.
@@ -122,7 +122,7 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         if (!shows(box.top(), f.lineHeight)) return;
         double x = box.left();
         if (align != Align::Left) {
-            const double w = f.metrics.horizontalAdvance(t);
+            const double w = f.advance(t);
             x = align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
         }
         if (clip) {

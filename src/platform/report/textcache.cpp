@@ -30,4 +30,13 @@ const QTextLayout* ShapedTexts::line(const QFont& font, const QString& text) {
     return kept_.emplace(text, std::move(tl)).first->second.get();
 }
 
+double Advances::of(const QFontMetricsF& metrics, const QString& text) {
+    Slot& s = slots_[qHash(text) & (std::size(slots_) - 1)];
+    if (s.width < 0 || s.text != text) {
+        s.text = text;
+        s.width = metrics.horizontalAdvance(text);
+    }
+    return s.width;
+}
+
 }  // namespace report::detail

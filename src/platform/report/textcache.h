@@ -6,6 +6,7 @@
 // kept, and drawn from the kept layout from then on; a text drawn once costs only
 // its note. The cache is bounded: it starts afresh when full.
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -23,6 +24,21 @@ public:
 private:
     std::unordered_set<std::size_t> seen_;  // hashes of the texts asked for once
     std::unordered_map<QString, std::unique_ptr<QTextLayout>> kept_;
+};
+
+// Widths of the texts of one font measured lately. Every text is measured where its
+// band's height is found, where it is fitted into its box and where it is placed in
+// it, each time shaping it anew; the second and later measures of a text are read here.
+class Advances {
+public:
+    double of(const QFontMetricsF& metrics, const QString& text);
+
+private:
+    struct Slot {
+        QString text;
+        double width = -1;
+    };
+    Slot slots_[256];
 };
 
 }  // namespace report::detail
