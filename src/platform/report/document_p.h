@@ -19,9 +19,9 @@ struct FontEntry {
     double lineHeight = 0;
     double ascent = 0;
     mutable ShapedTexts shaped;  // texts of this font as painted (textcache.h)
-    mutable Advances advances;   // widths of texts of this font measured lately (textcache.h)
+    mutable Advances advances;   // texts of this font measured lately (textcache.h)
 
-    double advance(const QString& text) const { return advances.of(metrics, text); }
+    double advance(const QString& text) const { return advances.of(font, text); }
 };
 
 class Fonts {

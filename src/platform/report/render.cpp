@@ -98,9 +98,12 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         state.pen = colour;
         state.penSet = true;
     }
-    // A one-line text drawn before is drawn from its kept layout, shaped once (textcache.h).
+    // A one-line text drawn or measured before is drawn from its kept layout, shaped once
+    // (textcache.h).
     if (!t.contains(QChar::LineSeparator)) {
-        if (const QTextLayout* kept = f.shaped.line(f.font, t); kept && kept->lineCount() == 1) {
+        const QTextLayout* kept = f.shaped.line(f.font, t);
+        if (!kept) kept = f.advances.measured(t);
+        if (kept && kept->lineCount() == 1) {
             const QTextLine line = kept->lineAt(0);
             const double w = line.horizontalAdvance();
             if (t.size() * f.font.pixelSize() * 1.1 <= box.width() || w <= box.width()) {

@@ -6,7 +6,6 @@
 // kept, and drawn from the kept layout from then on; a text drawn once costs only
 // its note. The cache is bounded: it starts afresh when full.
 #include <QFont>
-#include <QFontMetricsF>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -26,18 +25,22 @@ private:
     std::unordered_map<QString, std::unique_ptr<QTextLayout>> kept_;
 };
 
-// Widths of the texts of one font measured lately. Every text is measured where its
-// band's height is found, where it is fitted into its box and where it is placed in
-// it, each time shaping it anew; the second and later measures of a text are read here.
+// Texts of one font measured lately, kept shaped on one line. Every text is measured
+// where its band's height is found, where it is fitted into its box and where it is
+// placed in it, and then drawn, each time shaping it anew; the later measures and the
+// drawing of a text measured lately use the layout kept here.
 class Advances {
 public:
-    double of(const QFontMetricsF& metrics, const QString& text);
+    double of(const QFont& font, const QString& text);
+    // The text's kept layout when it was measured lately, else nullptr.
+    const QTextLayout* measured(const QString& text) const;
 
 private:
     struct Slot {
         QString text;
-        double width = -1;
+        std::unique_ptr<QTextLayout> layout;
     };
+    const Slot& slotOf(const QString& text) const { return slots_[qHash(text) & (std::size(slots_) - 1)]; }
     Slot slots_[256];
 };
 
