@@ -82,8 +82,7 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
     const QString t = displayText(text);
     const double width = std::max(1.0, box.width());
     const bool oneLine = !t.contains(QChar::LineSeparator);
-    // No glyph of the report fonts is wider than its em: short texts need no shaping.
-    if (oneLine && t.size() * f.font.pixelSize() * 1.1 <= width) return out;
+    if (oneLine && f.surelyFits(t, width)) return out;
     const double advance = oneLine ? f.advance(t) : 0;
     if (oneLine && advance <= width) return out;
 

@@ -17,12 +17,28 @@ QString displayText(const QString& t) {
     return s;
 }
 
+bool FontEntry::surelyFits(const QString& text, double width) const {
+    // No glyph of the report fonts is wider than its em: short texts need no measuring.
+    if (text.size() * font.pixelSize() * 1.1 <= width) return true;
+    double sum = 0;
+    for (QChar ch : text) {
+        // A character of a pair or one that joins others is measured only by shaping.
+        if (ch.isSurrogate() || ch.category() == QChar::Mark_NonSpacing || ch.category() == QChar::Mark_SpacingCombining ||
+            ch.category() == QChar::Other_Format)
+            return false;
+        auto it = charAdvances_.find(ch.unicode());
+        if (it == charAdvances_.end()) it = charAdvances_.emplace(ch.unicode(), metrics.horizontalAdvance(ch)).first;
+        sum += it->second;
+        if (sum > width * 0.95) return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool fitsOnOneLine(const FontEntry& f, double width, const QString& t) {
     if (t.contains(QChar::LineSeparator)) return false;
-    // No glyph of the report fonts is wider than its em: short texts need no shaping.
-    if (t.size() * f.font.pixelSize() * 1.1 <= width) return true;
+    if (f.surelyFits(t, width)) return true;
     return f.advance(t) <= width;
 }
 
