@@ -19,6 +19,16 @@ struct FontEntry {
     double lineHeight = 0;
     double ascent = 0;
     mutable ShapedTexts shaped;  // texts of this font as painted (textcache.h)
+    mutable Advances advances;   // texts of this font measured lately (textcache.h)
+
+    double advance(const QString& text) const { return advances.of(font, text); }
+    // Whether the text surely fits on one line of the width without shaping it: the
+    // widths of its characters, each measured once, add up to well below it (shaping
+    // joins and kerns glyphs, never widens a text by a twentieth).
+    bool surelyFits(const QString& text, double width) const;
+
+private:
+    mutable std::unordered_map<char16_t, double> charAdvances_;
 };
 
 class Fonts {

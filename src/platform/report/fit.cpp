@@ -82,9 +82,8 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
     const QString t = displayText(text);
     const double width = std::max(1.0, box.width());
     const bool oneLine = !t.contains(QChar::LineSeparator);
-    // No glyph of the report fonts is wider than its em: short texts need no shaping.
-    if (oneLine && t.size() * f.font.pixelSize() * 1.1 <= width) return out;
-    const double advance = oneLine ? f.metrics.horizontalAdvance(t) : 0;
+    if (oneLine && f.surelyFits(t, width)) return out;
+    const double advance = oneLine ? f.advance(t) : 0;
     if (oneLine && advance <= width) return out;
 
     if (wholeValue && oneLine) {
@@ -94,7 +93,7 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
             FontSpec smaller = spec;
             smaller.size = pixels / 20.0;
             const FontEntry& s = fonts.get(smaller);
-            if (s.metrics.horizontalAdvance(t) <= width) {
+            if (s.advance(t) <= width) {
                 out.font = &s;
                 out.top = box.top() + f.ascent - s.ascent;
                 return out;

@@ -17,13 +17,29 @@ QString displayText(const QString& t) {
     return s;
 }
 
+bool FontEntry::surelyFits(const QString& text, double width) const {
+    // No glyph of the report fonts is wider than its em: short texts need no measuring.
+    if (text.size() * font.pixelSize() * 1.1 <= width) return true;
+    double sum = 0;
+    for (QChar ch : text) {
+        // A character of a pair or one that joins others is measured only by shaping.
+        if (ch.isSurrogate() || ch.category() == QChar::Mark_NonSpacing || ch.category() == QChar::Mark_SpacingCombining ||
+            ch.category() == QChar::Other_Format)
+            return false;
+        auto it = charAdvances_.find(ch.unicode());
+        if (it == charAdvances_.end()) it = charAdvances_.emplace(ch.unicode(), metrics.horizontalAdvance(ch)).first;
+        sum += it->second;
+        if (sum > width * 0.95) return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool fitsOnOneLine(const FontEntry& f, double width, const QString& t) {
     if (t.contains(QChar::LineSeparator)) return false;
-    // No glyph of the report fonts is wider than its em: short texts need no shaping.
-    if (t.size() * f.font.pixelSize() * 1.1 <= width) return true;
-    return f.metrics.horizontalAdvance(t) <= width;
+    if (f.surelyFits(t, width)) return true;
+    return f.advance(t) <= width;
 }
 
 // Lays the text out in lines no wider than width; stops after maxLines.
@@ -98,9 +114,12 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         state.pen = colour;
         state.penSet = true;
     }
-    // A one-line text drawn before is drawn from its kept layout, shaped once (textcache.h).
+    // A one-line text drawn or measured before is drawn from its kept layout, shaped once
+    // (textcache.h).
     if (!t.contains(QChar::LineSeparator)) {
-        if (const QTextLayout* kept = f.shaped.line(f.font, t); kept && kept->lineCount() == 1) {
+        const QTextLayout* kept = f.shaped.line(f.font, t);
+        if (!kept) kept = f.advances.measured(t);
+        if (kept && kept->lineCount() == 1) {
             const QTextLine line = kept->lineAt(0);
             const double w = line.horizontalAdvance();
             if (t.size() * f.font.pixelSize() * 1.1 <= box.width() || w <= box.width()) {
@@ -122,7 +141,7 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         if (!shows(box.top(), f.lineHeight)) return;
         double x = box.left();
         if (align != Align::Left) {
-            const double w = f.metrics.horizontalAdvance(t);
+            const double w = f.advance(t);
             x = align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
         }
         if (clip) {

@@ -25,4 +25,23 @@ private:
     std::unordered_map<QString, std::unique_ptr<QTextLayout>> kept_;
 };
 
+// Texts of one font measured lately, kept shaped on one line. Every text is measured
+// where its band's height is found, where it is fitted into its box and where it is
+// placed in it, and then drawn, each time shaping it anew; the later measures and the
+// drawing of a text measured lately use the layout kept here.
+class Advances {
+public:
+    double of(const QFont& font, const QString& text);
+    // The text's kept layout when it was measured lately, else nullptr.
+    const QTextLayout* measured(const QString& text) const;
+
+private:
+    struct Slot {
+        QString text;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    const Slot& slotOf(const QString& text) const { return slots_[qHash(text) & (std::size(slots_) - 1)]; }
+    Slot slots_[256];
+};
+
 }  // namespace report::detail
