@@ -9,6 +9,10 @@
 namespace report {
 namespace {
 
+// A parent row's group of related rows: none, or not looked up yet.
+constexpr int kNoGroup = -1;
+constexpr int kUnknown = -2;
+
 db::Error syntax(const QString& text, int pos, const QString& what) {
     return db::Error(db::ErrorKind::Syntax,
                      QStringLiteral("コマンドの構文が正しくありません（%1 文字目: %2）。").arg(pos + 1).arg(what));
@@ -295,9 +299,20 @@ const RowSet* RowSet::find(const QString& levelName) const {
 
 std::span<const int> RowSet::rowsUnder(int parentRow) const {
     if (!parent_) return {rows_.data(), rows_.size()};
-    if (parentRow < 0 || parentRow + 1 >= static_cast<int>(start_.size())) return {};
-    const int from = start_[static_cast<std::size_t>(parentRow)];
-    const int to = start_[static_cast<std::size_t>(parentRow) + 1];
+    if (parentRow < 0 || parentRow >= static_cast<int>(groupOf_.size())) return {};
+    int& group = groupOf_[static_cast<std::size_t>(parentRow)];
+    if (group == kUnknown) {
+        QString key;
+        bool ok = true;
+        for (const auto& p : keyColumns_)
+            if (!appendKeyPart(parent_->value(parentRow, p.first), key)) ok = false;
+        const auto it = ok ? groupByKey_.constFind(key) : groupByKey_.constEnd();
+        group = it != groupByKey_.constEnd() ? *it : kNoGroup;
+        if (--unknownParents_ == 0) QHash<QString, int>().swap(groupByKey_);
+    }
+    if (group == kNoGroup) return {};
+    const int from = groupStart_[static_cast<std::size_t>(group)];
+    const int to = groupStart_[static_cast<std::size_t>(group) + 1];
     return {rows_.data() + from, static_cast<std::size_t>(to - from)};
 }
 
@@ -377,29 +392,40 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
                                 QStringLiteral("フィールド '%1' が見つかりません。").arg(r.childColumn));
             pairs.emplace_back(pc, cc);
         }
-        QHash<QString, std::vector<int>> byKey;
+        // Each row's group, numbered in the order the keys first appear; then the rows
+        // laid out group by group, in their own order within a group.
+        std::vector<int> groupOfRow(static_cast<std::size_t>(n), kNoGroup);
+        std::vector<int> sizes;
         QString key;
         for (int row = 0; row < n; ++row) {
             key.clear();
             bool ok = !pairs.empty();
             for (const auto& p : pairs)
                 if (!appendKeyPart(set->value(row, p.second), key)) ok = false;
-            if (ok) byKey[key].push_back(row);
-        }
-        const int parents = parent->rowCount();
-        set->start_.reserve(static_cast<std::size_t>(parents) + 1);
-        for (int prow = 0; prow < parents; ++prow) {
-            set->start_.push_back(static_cast<int>(set->rows_.size()));
-            if (byKey.isEmpty()) continue;
-            key.clear();
-            bool ok = true;
-            for (const auto& p : pairs)
-                if (!appendKeyPart(parent->value(prow, p.first), key)) ok = false;
             if (!ok) continue;
-            const auto it = byKey.constFind(key);
-            if (it != byKey.constEnd()) set->rows_.insert(set->rows_.end(), it->begin(), it->end());
+            const auto it = set->groupByKey_.constFind(key);
+            const int g = it != set->groupByKey_.constEnd() ? *it : static_cast<int>(sizes.size());
+            if (g == static_cast<int>(sizes.size())) {
+                set->groupByKey_.insert(key, g);
+                sizes.push_back(0);
+            }
+            groupOfRow[static_cast<std::size_t>(row)] = g;
+            ++sizes[static_cast<std::size_t>(g)];
         }
-        set->start_.push_back(static_cast<int>(set->rows_.size()));
+        set->groupStart_.assign(sizes.size() + 1, 0);
+        for (std::size_t g = 0; g < sizes.size(); ++g) set->groupStart_[g + 1] = set->groupStart_[g] + sizes[g];
+        set->rows_.resize(static_cast<std::size_t>(set->groupStart_.back()));
+        std::vector<int> filled(set->groupStart_.begin(), set->groupStart_.end() - 1);
+        for (int row = 0; row < n; ++row) {
+            const int g = groupOfRow[static_cast<std::size_t>(row)];
+            if (g != kNoGroup) set->rows_[static_cast<std::size_t>(filled[static_cast<std::size_t>(g)]++)] = row;
+        }
+        set->keyColumns_ = std::move(pairs);
+        const int parents = parent->rowCount();
+        const bool anyRows = !set->rows_.empty();
+        set->groupOf_.assign(static_cast<std::size_t>(parents), anyRows ? kUnknown : kNoGroup);
+        set->unknownParents_ = anyRows ? parents : 0;
+        if (set->unknownParents_ == 0) QHash<QString, int>().swap(set->groupByKey_);
     }
 
     for (const LevelSpec& c : level.children) set->children_.push_back(read(c, set.get(), values, nextValue));

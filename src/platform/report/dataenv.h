@@ -112,8 +112,17 @@ private:
     QHash<QString, int> columns_;
     const RowSet* parent_ = nullptr;
     std::vector<std::unique_ptr<RowSet>> children_;
-    std::vector<int> start_;  // per parent row: first index into rows_ (size parents + 1)
+    // Below a parent: the level's rows grouped by their relation key, group g being
+    // rows_[groupStart_[g] .. groupStart_[g + 1]). A parent row's group is looked up when
+    // its rows are first asked for, while the pages are laid out and that row is read
+    // anyway, rather than reading every parent row once more when the command runs.
+    // The storage is fixed once read: spans given out stay valid.
     std::vector<int> rows_;
+    std::vector<int> groupStart_;
+    std::vector<std::pair<int, int>> keyColumns_;  // parent column, own column
+    mutable std::vector<int> groupOf_;             // per parent row: group, kNoGroup or kUnknown
+    mutable QHash<QString, int> groupByKey_;       // dropped once every parent row is known
+    mutable int unknownParents_ = 0;
 };
 
 class DataEnvironment {
