@@ -60,6 +60,7 @@ struct Connection::Impl : jet::SchemaLookup {
     mutable long long schemaVersion = -1;
     mutable QHash<QString, std::vector<SearchColumn>> searchTexts;  // schema table name -> columns
     mutable QHash<QString, QStringList> searchKept;                 // schema table name -> kept columns
+    mutable QHash<QString, SearchBlocks> searchBlockDefs;          // schema table name -> texts in blocks
 
     // SchemaLookup
     std::optional<QString> table(const QString& anySpelling) const override;
@@ -70,6 +71,7 @@ struct Connection::Impl : jet::SchemaLookup {
     bool isDateColumn(const QString& table, const QString& column) const override;
     const std::vector<SearchColumn>* searchText(const QString& table) const override;
     const QStringList* searchTextKept(const QString& table) const override;
+    const SearchBlocks* searchBlocks(const QString& table) const override;
 
     const TableInfo* info(const QString& schemaName) const;
     void loadSchema() const;

@@ -61,6 +61,7 @@
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 
 namespace db::jet {
 namespace {
@@ -1277,6 +1278,9 @@ public:
         std::vector<Translation::OrderTerm> orderTerms;
         QString scanSplit, scanSplitTable, scanSplitCount;
         bool scanSorts = false;
+        QString blockSql, termSql;
+        std::vector<int> blockKept;
+        int blockKeptColumns = 0;
     };
 
     static bool innerOnly(const FromNode& n) {
@@ -1412,6 +1416,7 @@ public:
                 searchSrc_ = -1;
                 searchTextsOnly_ = false;
                 r.scanSql += QLatin1Char(')');
+                if (searched < 0 && sortAfter && inner) blockSearch(r, q.cores[0], first, termColumns, termExprs);
                 r.orderTerms = std::move(terms);
                 r.scanSorts = sortAfter;
                 if (searched >= 0) {
@@ -1437,6 +1442,103 @@ public:
             }
         }
         return r;
+    }
+
+    // A search of one table whose filter is Likes on its search text kept in blocks,
+    // joined by And, Or and Not: the statements that find its rows in the blocks
+    // (see Translation::blockSql); nothing otherwise.
+    void blockSearch(Emitted& r, Core& c, const Scope& sc, const QStringList& termColumns,
+                     const std::vector<const Expr*>& termExprs) const {
+        if (sc.srcs.size() != 1 || c.from.size() != 1 || c.from[0]->join || !c.where) return;
+        const SchemaLookup::SearchBlocks* def = schema_.searchBlocks(sc.srcs[0].table);
+        if (!def) return;
+        QString mask;
+        if (!blockMask(mask, *c.where, sc, *def)) return;
+        QString blocks, stale;
+        quoteInto(blocks, QStringLiteral("__varlo_search_") + sc.srcs[0].table);
+        quoteInto(stale, QStringLiteral("__varlo_stale_") + sc.srcs[0].table);
+        const QString& first = r.keyRefs[0];
+        const QString rows = QString::number(internal::blocks::kRows);
+        QString terms, nulls;
+        for (const QString& t : termColumns) {
+            terms += QLatin1String(", ") + t;
+            nulls += QLatin1String(", NULL");
+        }
+        QString rest;
+        from(rest, c, sc);
+        r.blockSql = QLatin1String("SELECT \"__block\".b, \"__block\".m, \"__block\".k, ") + mask +
+                     QLatin1String(", NULL") + nulls + QLatin1String(" FROM ") + blocks +
+                     QLatin1String(" AS \"__block\" WHERE \"__block\".b BETWEEN ?1 AND ?2 AND \"__block\".b NOT IN "
+                                   "(SELECT b FROM ") +
+                     stale + QLatin1String(") UNION ALL SELECT NULL, NULL, NULL, NULL, ") + first + terms +
+                     QLatin1String(" FROM ") + stale + QLatin1String(" AS \"__stale\" CROSS JOIN") + rest.mid(5) +
+                     QLatin1String(" WHERE \"__stale\".b BETWEEN ?1 AND ?2 AND ") + first +
+                     QLatin1String(" BETWEEN \"__stale\".b * ") + rows + QLatin1String(" AND \"__stale\".b * ") + rows +
+                     QLatin1String(" + ") + QString::number(internal::blocks::kRows - 1) + QLatin1String(" AND (");
+        emit(r.blockSql, *c.where, sc);
+        r.blockSql += QLatin1Char(')');
+        r.blockKeptColumns = int(def->kept.size());
+        r.blockKept.clear();
+        for (const Expr* e : termExprs) {
+            const int at = e->src == 0 ? int(def->kept.indexOf(e->col)) : -1;
+            if (at < 0) {
+                r.blockKept.clear();
+                break;
+            }
+            r.blockKept.push_back(at);
+        }
+        if (r.blockKept.empty()) {
+            r.termSql = QLatin1String("SELECT ") + first + terms;
+            from(r.termSql, c, sc);
+            r.termSql += QLatin1String(" WHERE ") + first + QLatin1String(" = ?1");
+        }
+    }
+
+    // The condition as the bits of a block's rows it holds for: Like on the text as
+    // jet_block_like's bits, Not Like and Not as the rows with a text less those, And
+    // and Or as both and either. False for anything else (or a pattern that is not
+    // written out), which the blocks cannot answer.
+    bool blockMask(QString& out, Expr& e, const Scope& sc, const SchemaLookup::SearchBlocks& def) const {
+        switch (e.k) {
+        case EK::Paren: return blockMask(out, *e.kids[0], sc, def);
+        case EK::Not: {
+            QString a;
+            if (!blockMask(a, *e.kids[0], sc, def)) return false;
+            out += QLatin1String("(~") + a + QLatin1String(" & \"__block\".m)");
+            return true;
+        }
+        case EK::Bin: {
+            const bool both = e.a == QLatin1String("AND");
+            if (!both && e.a != QLatin1String("OR")) return false;
+            QString a, b;
+            if (!blockMask(a, *e.kids[0], sc, def) || !blockMask(b, *e.kids[1], sc, def)) return false;
+            out += QLatin1Char('(') + a + (both ? QLatin1String(" & ") : QLatin1String(" | ")) + b + QLatin1Char(')');
+            return true;
+        }
+        case EK::Like: {
+            if (e.kids[1]->k != EK::Str || !isBlockText(*e.kids[0], sc, def)) return false;
+            QString like = QLatin1String("jet_block_like(\"__block\".t, ");
+            emit(like, *e.kids[1], sc);
+            like += QLatin1Char(')');
+            out += e.neg ? QLatin1String("(~") + like + QLatin1String(" & \"__block\".m)") : like;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // Whether a value is exactly the columns of the text in blocks joined with &.
+    bool isBlockText(Expr& v, const Scope& sc, const SchemaLookup::SearchBlocks& def) const {
+        if (!(v.k == EK::Concat || (v.k == EK::Paren && v.kids[0]->k == EK::Concat))) return false;
+        std::vector<Expr*> parts;
+        flattenConcat(v, parts);
+        if (parts.size() != def.columns.size()) return false;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i]->k != EK::Col) return false;
+            resolve(*parts[i], sc);
+            if (parts[i]->src != 0 || parts[i]->col != def.columns[i].column) return false;
+        }
+        return true;
     }
 
     void keyedParts(Emitted& r, Core& c, const Scope& sc, const QString& order) const {
@@ -1521,6 +1623,10 @@ Translation select(Parser& p, const Emitter& em) {
         t.scanSorts = e.scanSorts;
         t.scanSplitCount = e.scanSplitCount.toStdString();
         t.scanSplitTable = e.scanSplitTable.toStdString();
+        t.blockSql = e.blockSql.toStdString();
+        t.termSql = e.termSql.toStdString();
+        t.blockKept = e.blockKept;
+        t.blockKeptColumns = e.blockKeptColumns;
     }
     return t;
 }

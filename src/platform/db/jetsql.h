@@ -37,6 +37,13 @@ public:
     // The table's columns the text table keeps beside each text, in order (its
     // columns k0, k1, ...); null when none.
     virtual const QStringList* searchTextKept(const QString& table) const { return nullptr; }
+    // The table's search text kept in blocks (searchblocks.h), when the file keeps
+    // one: its columns (all of the table itself) and the values kept beside them.
+    struct SearchBlocks {
+        std::vector<SearchColumn> columns;
+        QStringList kept;
+    };
+    virtual const SearchBlocks* searchBlocks(const QString& table) const { return nullptr; }
 };
 
 enum class StatementKind {
@@ -93,6 +100,18 @@ struct Translation {
     // When an index narrows the rows: counts them, up to ?1, on scanSplitTable alone
     // (a split is worth it only for many).
     std::string scanSplitCount;
+    // When the filter is Likes on a search text kept in blocks (and And, Or, Not of
+    // them): the rows are found in the blocks instead. blockSql gives, for the blocks
+    // numbered ?1 to ?2, two kinds of rows (in one statement, so that both are read
+    // at one moment of the file): for each block that is not stale, its b, m, k and
+    // the bits of its rows the filter holds for; for each row of a stale block that
+    // the filter holds for, four Nulls and then scanSql's row. The terms' values:
+    // the kept values numbered blockKept (one for each term), or when a term is not
+    // kept, termSql's row for the rowid ?1 (the rowid, then the terms).
+    // scanSplitTable is then the table.
+    std::string blockSql, termSql;
+    std::vector<int> blockKept;
+    int blockKeptColumns = 0;  // the kept values a row of a block has
     // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The
     // connection creates the table from the select's column types and fills it.
     QString intoTable;

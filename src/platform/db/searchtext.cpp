@@ -2,14 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include "platform/db/coltypes.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/error.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 #include "platform/db/transaction.h"
 
 namespace db {
+namespace blocks = internal::blocks;
 namespace {
 
 std::string q(const QString& name) { return coltypes::quoteName(name.toStdString()); }
@@ -26,6 +30,8 @@ struct Resolved {
     std::vector<SearchTextPart> parts;
     QStringList kept;
     QString text;
+    // Texts with kept values are kept in blocks (searchblocks.h), not a row each.
+    bool blocks() const { return !kept.isEmpty(); }
 };
 
 Resolved resolve(Connection& cn, const SearchTextDef& def) {
@@ -56,11 +62,20 @@ Resolved resolve(Connection& cn, const SearchTextDef& def) {
     // A line of two fields, which a reader of only the parts takes for a definition
     // it does not know (and so searches by the columns).
     if (!r.kept.isEmpty()) lines << QStringLiteral("kept\t") + r.kept.join(QLatin1Char(','));
+    // The same: a reader that knows no blocks takes it for a definition it does not
+    // know, and one that knows texts a row each makes them again.
+    if (r.blocks()) {
+        for (const SearchTextPart& p : r.parts)
+            if (!p.from.isEmpty())
+                throw Error(ErrorKind::Other, QStringLiteral("検索文字列の定義が正しくありません。"));
+        lines << QStringLiteral("blocks\t%1").arg(blocks::kRows);
+    }
     r.text = lines.join(QLatin1Char('\n'));
     return r;
 }
 
 std::string textTable(const QString& table) { return q(QStringLiteral("__varlo_search_") + table); }
+std::string staleTable(const QString& table) { return q(QStringLiteral("__varlo_stale_") + table); }
 QString triggerPrefix(const QString& table) { return QStringLiteral("__varlo_search_") + table + QStringLiteral("$"); }
 
 // The search text of the row `row` ("NEW", "OLD" or the quoted table): Null when a
@@ -109,6 +124,87 @@ long long count(Connection& cn, const std::string& sql) {
     return st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
+// Makes again the blocks of the rows whose rowids lie in [lo, hi] (whole blocks),
+// reading their texts and kept values from the table itself.
+void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t hi) {
+    const std::string table = q(r.table);
+    Statement rows(cn.handle(), "SELECT rowid, " + textOf(r, table) + keptValues(r, table) + " FROM " + table +
+                                    " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
+    sqlite3_bind_int64(rows.get(), 1, lo);
+    sqlite3_bind_int64(rows.get(), 2, hi);
+    Statement put(cn.handle(), "INSERT OR REPLACE INTO " + textTable(r.table) + " (b, m, t, k) VALUES (?1, ?2, ?3, ?4)");
+    std::int64_t block = 0;
+    std::uint64_t mask = 0;
+    std::string bits, ends, texts, kept, t;
+    const auto flush = [&] {
+        if (!bits.empty()) {
+            t.clear();
+            t.push_back(static_cast<char>(bits.size()));
+            t += bits;
+            t += ends;
+            t += texts;
+            sqlite3_bind_int64(put.get(), 1, block);
+            sqlite3_bind_int64(put.get(), 2, static_cast<std::int64_t>(mask));
+            sqlite3_bind_blob(put.get(), 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(put.get(), 4, kept.data(), static_cast<int>(kept.size()), SQLITE_STATIC);
+            put.step();
+            sqlite3_reset(put.get());
+        }
+        mask = 0;
+        bits.clear();
+        ends.clear();
+        texts.clear();
+        kept.clear();
+    };
+    bool any = false;
+    while (rows.step()) {
+        sqlite3_stmt* st = rows.get();
+        const std::int64_t id = sqlite3_column_int64(st, 0);
+        if (!any || blocks::blockOf(id) != block) {
+            flush();
+            block = blocks::blockOf(id);
+            any = true;
+        }
+        // A row without a text is found by no Like (Like on Null is Null).
+        if (sqlite3_column_type(st, 1) == SQLITE_NULL) continue;
+        const int bit = blocks::bitOf(id);
+        mask |= std::uint64_t(1) << bit;
+        bits.push_back(static_cast<char>(bit));
+        texts.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+        if (texts.size() > 0x7FFFFFFF) throw Error(ErrorKind::Other, QStringLiteral("検索用の文字列が長すぎます。"));
+        blocks::appendU32(ends, static_cast<std::uint32_t>(texts.size()));
+        for (int k = 0; k < r.kept.size(); ++k) {
+            const int col = 2 + k;
+            switch (sqlite3_column_type(st, col)) {
+            case SQLITE_NULL: kept.push_back(static_cast<char>(blocks::kNull)); break;
+            case SQLITE_INTEGER:
+                kept.push_back(static_cast<char>(blocks::kInt));
+                blocks::append64(kept, static_cast<std::uint64_t>(sqlite3_column_int64(st, col)));
+                break;
+            case SQLITE_FLOAT: {
+                kept.push_back(static_cast<char>(blocks::kReal));
+                const double d = sqlite3_column_double(st, col);
+                std::uint64_t v;
+                std::memcpy(&v, &d, sizeof v);
+                blocks::append64(kept, v);
+                break;
+            }
+            default: {
+                const bool text = sqlite3_column_type(st, col) == SQLITE_TEXT;
+                const void* p = text ? static_cast<const void*>(sqlite3_column_text(st, col)) : sqlite3_column_blob(st, col);
+                const int n = sqlite3_column_bytes(st, col);
+                kept.push_back(static_cast<char>(text ? blocks::kText : blocks::kBlob));
+                blocks::appendU32(kept, static_cast<std::uint32_t>(n));
+                if (n > 0) kept.append(static_cast<const char*>(p), static_cast<std::size_t>(n));
+                break;
+            }
+            }
+        }
+    }
+    flush();
+}
+
 QString catalogueText(Connection& cn, const QString& table) {
     if (count(cn, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '__varlo_search'") == 0)
         return {};
@@ -130,6 +226,48 @@ QString rowidColumn(Connection& cn, const QString& table) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(pk.get(), 0)));
 }
 
+// The definition in the catalogue: the texts are there as it says.
+void record(Connection& cn, const Resolved& r) {
+    Statement st(cn.handle(), "INSERT OR REPLACE INTO __varlo_search (tbl, def) VALUES (?1, ?2)");
+    const QByteArray t = r.table.toUtf8(), d = r.text.toUtf8();
+    sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st.get(), 2, d.constData(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
+    st.step();
+}
+
+// The blocks of a table's texts, the stale table, and the triggers that mark a block
+// stale when a row of it is added, changed (in a column its text or kept values come
+// from) or removed. Marking is all a write does: the texts are folded when the blocks
+// are made again (refreshSearchBlocks), and until then a search reads those rows
+// from the table. Inside the caller's transaction.
+void makeBlocks(Connection& cn, const Resolved& r) {
+    const std::string table = q(r.table), texts = textTable(r.table), stale = staleTable(r.table);
+    const QString prefix = triggerPrefix(r.table);
+    auto trigger = [&](const QString& name) { return q(prefix + name); };
+    // b as an INTEGER PRIMARY KEY: a block is found by its number without an index.
+    exec(cn, "CREATE TABLE " + texts + " (b INTEGER PRIMARY KEY, m INTEGER, t BLOB, k BLOB)");
+    exec(cn, "CREATE TABLE " + stale + " (b INTEGER PRIMARY KEY)");
+    QStringList watched;
+    for (const SearchTextPart& p : r.parts) watched << p.column;
+    watched << r.kept;
+    watched << rowidColumn(cn, r.table);
+    watched.removeDuplicates();
+    std::string of;
+    for (const QString& c : watched) of += (of.empty() ? "" : ", ") + q(c);
+    const std::string shift = std::to_string(blocks::kShift);
+    auto mark = [&](const char* row) {
+        return "INSERT OR IGNORE INTO " + stale + " (b) VALUES (" + row + ".rowid >> " + shift + ");";
+    };
+    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("insert")) + " AFTER INSERT ON " + table + " BEGIN " +
+                 mark("NEW") + " END");
+    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + of + " ON " + table +
+                 " BEGIN " + mark("OLD") + " " + mark("NEW") + " END");
+    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("delete")) + " AFTER DELETE ON " + table + " BEGIN " +
+                 mark("OLD") + " END");
+    packBlocks(cn, r, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    record(cn, r);
+}
+
 }  // namespace
 
 bool hasSearchText(Connection& cn, const SearchTextDef& def) {
@@ -138,8 +276,11 @@ bool hasSearchText(Connection& cn, const SearchTextDef& def) {
     // Triggers go with their table when it is dropped: without all of them the texts
     // may be out of date (the same check as Connection::Impl::loadSchema's).
     Statement st(cn.handle(), "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1), "
-                              "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?3) = ?2)");
+                              "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?3) = ?2), "
+                              "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?4)");
     const QByteArray t = (QStringLiteral("__varlo_search_") + r.table).toUtf8();
+    const QByteArray stale = (QStringLiteral("__varlo_stale_") + r.table).toUtf8();
+    sqlite3_bind_text(st.get(), 4, stale.constData(), static_cast<int>(stale.size()), SQLITE_TRANSIENT);
     const QString prefix = triggerPrefix(r.table);
     const QByteArray g = prefix.toUtf8();
     sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
@@ -148,7 +289,8 @@ bool hasSearchText(Connection& cn, const SearchTextDef& def) {
     if (!st.step()) return false;
     long long others = 0;
     for (const SearchTextPart& p : r.parts) others += p.from.isEmpty() ? 0 : 1;
-    return sqlite3_column_int64(st.get(), 0) == 1 && sqlite3_column_int64(st.get(), 1) == searchTextTriggers(others);
+    return sqlite3_column_int64(st.get(), 0) == 1 && sqlite3_column_int64(st.get(), 1) == searchTextTriggers(others) &&
+           (!r.blocks() || sqlite3_column_int64(st.get(), 2) == 1);
 }
 
 bool searchTextPossible(Connection& cn, const SearchTextDef& def) {
@@ -182,11 +324,17 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
         for (const std::string& name : old) exec(cn, "DROP TRIGGER " + coltypes::quoteName(name));
     }
     exec(cn, "DROP TABLE IF EXISTS " + texts);
+    exec(cn, "DROP TABLE IF EXISTS " + staleTable(r.table));
+    exec(cn, "CREATE TABLE IF NOT EXISTS __varlo_search (tbl TEXT PRIMARY KEY, def TEXT)");
+    if (r.blocks()) {
+        makeBlocks(cn, r);
+        trans.commit();
+        return;
+    }
     // An INTEGER PRIMARY KEY, so that compacting the file keeps the rowids it shares
     // with the table.
     // The kept values without a type: each keeps its own.
     exec(cn, "CREATE TABLE " + texts + " (id INTEGER PRIMARY KEY, t TEXT" + keptNames(r) + ")");
-    exec(cn, "CREATE TABLE IF NOT EXISTS __varlo_search (tbl TEXT PRIMARY KEY, def TEXT)");
 
     // The rows' own columns, the keys that find the other rows, and the rowid.
     QStringList watched;
@@ -238,13 +386,35 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
 
     exec(cn, "INSERT INTO " + texts + " (id, t" + keptNames(r) + ") SELECT rowid, " + textOf(r, table) +
                  keptValues(r, table) + " FROM " + table);
+    record(cn, r);
+    trans.commit();
+}
+
+long long staleSearchBlocks(Connection& cn, const SearchTextDef& def) {
+    const Resolved r = resolve(cn, def);
+    if (!r.blocks() || !hasSearchText(cn, def)) return 0;
+    return count(cn, "SELECT count(*) FROM " + staleTable(r.table));
+}
+
+void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {
+    const Resolved r = resolve(cn, def);
+    if (!r.blocks() || !hasSearchText(cn, def)) return;
+    Transaction trans(cn);
+    std::vector<std::int64_t> stale;
     {
-        Statement st(cn.handle(), "INSERT OR REPLACE INTO __varlo_search (tbl, def) VALUES (?1, ?2)");
-        const QByteArray t = r.table.toUtf8(), d = r.text.toUtf8();
-        sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.get(), 2, d.constData(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
-        st.step();
+        Statement st(cn.handle(), "SELECT b FROM " + staleTable(r.table) + " ORDER BY b");
+        while (st.step()) stale.push_back(sqlite3_column_int64(st.get(), 0));
     }
+    Statement drop(cn.handle(), "DELETE FROM " + textTable(r.table) + " WHERE b = ?1");
+    for (const std::int64_t b : stale) {
+        sqlite3_bind_int64(drop.get(), 1, b);
+        drop.step();
+        sqlite3_reset(drop.get());
+        // Every rowid of the block, without overflowing at either end of the range.
+        const std::int64_t lo = static_cast<std::int64_t>(static_cast<std::uint64_t>(b) << blocks::kShift);
+        packBlocks(cn, r, lo, lo + (blocks::kRows - 1));
+    }
+    exec(cn, "DELETE FROM " + staleTable(r.table));
     trans.commit();
 }
 

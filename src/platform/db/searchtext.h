@@ -25,8 +25,9 @@ struct SearchTextPart {
 struct SearchTextDef {
     QString table;
     std::vector<SearchTextPart> parts;  // in the order the search joins them
-    // Columns of the table copied beside the text: a search of the table alone that
-    // sorts by them reads them there, not the table's rows (see jetsql.cpp).
+    // Columns of the table copied beside the texts: a search of the table alone that
+    // sorts by them reads them there, not the table's rows (see jetsql.cpp). A text
+    // with kept columns takes its columns from the table alone and is kept in blocks.
     QStringList kept = {};
 };
 
@@ -43,5 +44,13 @@ long long searchTextRows(Connection& cn, const SearchTextDef& def);
 // a text for every row. Inside the caller's transaction, else in one of its own.
 // Throws db::Error (a column missing, a write failing).
 void makeSearchText(Connection& cn, const SearchTextDef& def);
+
+// A text with kept columns is kept in blocks of 64 rows (searchblocks.h): writing a
+// row only marks its block stale, and a search reads a stale block's rows from the
+// table (folding them) until the block is made again.
+// The stale blocks (0 for a text kept a row each, or none).
+long long staleSearchBlocks(Connection& cn, const SearchTextDef& def);
+// Makes the stale blocks again. Inside the caller's transaction, else in one of its own.
+void refreshSearchBlocks(Connection& cn, const SearchTextDef& def);
 
 }  // namespace db

@@ -10,6 +10,7 @@ SQLITE_EXTENSION_INIT3
 
 #include <charconv>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <algorithm>
@@ -17,6 +18,7 @@ SQLITE_EXTENSION_INIT3
 
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 
 namespace db::internal {
 namespace {
@@ -375,6 +377,53 @@ void jetSearchLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
 }
 
+// jet_block_like(t, pattern): for a block of search texts (searchblocks.h), the bits
+// of its rows whose text matches as jet_search_like matches it; Null for a Null
+// pattern. Rows without a text have no bit, so Not Like finds them no more than
+// Like does (Like on Null is Null).
+void jetBlockLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool fresh = false;
+    LikePattern* pattern = patternOf(ctx, argv, 1, fresh);
+    if (!pattern) return;
+    blocks::Texts b;
+    if (!b.read(sqlite3_value_blob(argv[0]), static_cast<size_t>(sqlite3_value_bytes(argv[0])))) {
+        if (fresh) delete pattern;
+        sqlite3_result_error(ctx, "search block damaged", -1);
+        return;
+    }
+    std::uint64_t hits = 0;
+    if (pattern->justContains) {
+        // One byte search over all the texts; a find that runs past the end of its
+        // row's text is no find, and the search goes on inside that text.
+        const std::string& needle = pattern->foldedNeedles.front();
+        const char* const all = b.text;
+        size_t from = 0;
+        int row = 0;
+        while (from + needle.size() <= b.size) {
+            const void* at = memmem(all + from, b.size - from, needle.data(), needle.size());
+            if (!at) break;
+            const size_t pos = static_cast<size_t>(static_cast<const char*>(at) - all);
+            while (row < b.n && b.end(row) <= pos) ++row;
+            if (pos + needle.size() <= b.end(row)) {
+                hits |= std::uint64_t(1) << b.bits[row];
+                from = b.end(row);
+                ++row;
+            } else {
+                from = pos + 1;
+            }
+        }
+    } else {
+        for (int row = 0; row < b.n; ++row)
+            if (pattern->matchFolded(b.at(row))) hits |= std::uint64_t(1) << b.bits[row];
+    }
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(hits));
+    if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
+}
+
 // ---- text written to a date/time column ---------------------------------------
 
 // Reads digits [from, to) of a run of at most `most` digits; -1 when there are none.
@@ -475,6 +524,7 @@ void registerJetFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "jet_concat", -1, flags, nullptr, jetConcat, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_search_text", -1, flags, nullptr, jetSearchText, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_search_like", 2, flags, nullptr, jetSearchLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_block_like", 2, flags, nullptr, jetBlockLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_datetime", 1, flags, nullptr, jetDateTime, nullptr, nullptr, nullptr);
 }
 

@@ -30,6 +30,9 @@ const db::SearchTextDef kCases{QStringLiteral("案件"),
                                 {QStringLiteral("件名"), {}, {}, {}},
                                 {QStringLiteral("判定"), {}, {}, {}}}};
 
+// The same texts a row each (without kept values).
+const db::SearchTextDef kCustomerRows{kCustomers.table, kCustomers.parts};
+
 const QString kCustomerText = QStringLiteral("(読み & 名前 & 数 & 備考)");
 const QString kCaseText = QStringLiteral("(案件.日付 & 顧客.名前 & 案件.件名 & 案件.判定)");
 
@@ -152,16 +155,17 @@ class SearchTextTest : public QObject {
         return rows(sql, key);
     }
 
-    // Whether the search reads the texts' rows alone (the sort values kept beside them).
-    bool readsTextsOnly(const QString& sql) {
+    // Whether the search reads the blocks of texts alone (the sort values kept in them).
+    bool readsBlocksAlone(const QString& sql) {
         t->cn.impl()->checkSchemaVersion();
-        const QString scan = QString::fromStdString(db::jet::translate(sql, *t->cn.impl()).scanSql);
-        return scan.contains(QStringLiteral("jet_search_like")) && !scan.contains(QStringLiteral("JOIN"));
+        const db::jet::Translation tr = db::jet::translate(sql, *t->cn.impl());
+        return !tr.blockSql.empty() && tr.termSql.empty();
     }
 
     bool usesTexts(const QString& sql) {
         t->cn.impl()->checkSchemaVersion();
-        return QString::fromStdString(db::jet::translate(sql, *t->cn.impl()).scanSql).contains(QStringLiteral("jet_search_like"));
+        const db::jet::Translation tr = db::jet::translate(sql, *t->cn.impl());
+        return !tr.blockSql.empty() || QString::fromStdString(tr.scanSql).contains(QStringLiteral("jet_search_like"));
     }
 
 private Q_SLOTS:
@@ -188,7 +192,8 @@ private Q_SLOTS:
             db::internal::setScanParts(3);
         }
         QRandomGenerator r(parts ? 4711 : 815);
-        for (int i = 0; i < 40; ++i) addCustomer(r);
+        // Customers over several blocks of texts.
+        for (int i = 0; i < 150; ++i) addCustomer(r);
         int nextCase = 0;
         for (int i = 0; i < 60; ++i) addCase(r, ++nextCase);
         db::makeSearchText(t->cn, kCustomers);
@@ -203,6 +208,8 @@ private Q_SLOTS:
         const int rounds = parts ? 3 : 12;
         for (int round = 0; round < rounds; ++round) {
             write(r, nextCase);
+            // Searched with blocks made stale by the writes, and with them made again.
+            if (r.bounded(2)) db::refreshSearchBlocks(t->cn, kCustomers);
             for (int k = 0; k < 25; ++k) {
                 const QString a = typedPattern(r), b = typedPattern(r);
                 const QString word = r.bounded(2) ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
@@ -213,6 +220,9 @@ private Q_SLOTS:
                                           QStringLiteral(" ORDER BY 読み, 顧客更新ID");
                 const QString notLike = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText +
                                         QStringLiteral(" Not Like '") + a + QStringLiteral("' ORDER BY 名前, 顧客更新ID");
+                const QString notEither = QStringLiteral("SELECT * FROM 顧客 WHERE Not (") + kCustomerText +
+                                          QStringLiteral(" Like '") + a + QStringLiteral("' OR ") + kCustomerText +
+                                          QStringLiteral(" Like '") + b + QStringLiteral("') ORDER BY 読み, 顧客更新ID");
                 const QString cases = caseFrom + kCaseText + QStringLiteral(" Like '") + a + QStringLiteral("'") +
                                       word + kCaseText + QStringLiteral(" Like '") + b +
                                       QStringLiteral("' ORDER BY 案件.日付, 案件.案件ID");
@@ -221,10 +231,11 @@ private Q_SLOTS:
                     continue;
                 for (const auto& [sql, key] : {std::pair{customers, QStringLiteral("顧客更新ID")},
                                                std::pair{notLike, QStringLiteral("顧客更新ID")},
+                                               std::pair{notEither, QStringLiteral("顧客更新ID")},
                                                std::pair{cases, QStringLiteral("案件更新ID")}}) {
                     QVERIFY2(usesTexts(sql), qPrintable(sql));
-                    // Sorted by the kept columns, the customers are found in their texts alone.
-                    QCOMPARE(readsTextsOnly(sql), sql == customers);
+                    // Sorted by the kept columns, the customers are found in their blocks alone.
+                    QCOMPARE(readsBlocksAlone(sql), sql == customers || sql == notEither);
                     QStringList old;
                     const QStringList now = both(sql, key, &old);
                     QVERIFY2(now == old, qPrintable(sql + QStringLiteral("\nstored: ") + now.join(QLatin1Char(',')) +
@@ -235,7 +246,7 @@ private Q_SLOTS:
             }
         }
         // The random texts and patterns found rows often enough to compare something.
-        QVERIFY(compared > rounds * 50);
+        QVERIFY(compared > rounds * 60);
         QVERIFY(matched > compared / 4);
         QVERIFY(matched < compared);
     }
@@ -244,7 +255,7 @@ private Q_SLOTS:
     void textsFollowEveryWrite() {
         QRandomGenerator r(99);
         for (int i = 0; i < 10; ++i) addCustomer(r);
-        db::makeSearchText(t->cn, kCustomers);
+        db::makeSearchText(t->cn, kCustomerRows);
         sqlite3* h = t->cn.handle();
         QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
         t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (50, 0, 'ﾔﾏﾀﾞ', '山田')"));
@@ -253,15 +264,72 @@ private Q_SLOTS:
         t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = 'ｽｽﾞｷ', 数 = 7 WHERE 顧客ID = 50"));
         QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
                  QStringLiteral("ヤマダスズキ7"));
-        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 読み = 'ﾀﾅｶ' WHERE 顧客ID = 50"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT k0 || '|' || k1 = (SELECT 読み || '|' || 顧客更新ID FROM 顧客 WHERE "
-                                          "顧客ID = 50) FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
-                 QStringLiteral("1"));
         t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = 50"));
         QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
         // The table is not one of the file's tables.
         QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));
         QVERIFY(!t->cn.hasTable(QStringLiteral("__varlo_search")));
+    }
+
+    // Texts in blocks: a write marks its block stale, a search reads that block's rows
+    // from the table until the block is made again, and finds what folding finds.
+    void blocksFollowEveryWrite() {
+        QRandomGenerator r(99);
+        for (int i = 0; i < 100; ++i) addCustomer(r);
+        db::makeSearchText(t->cn, kCustomers);
+        sqlite3* h = t->cn.handle();
+        const QString stale = QStringLiteral("SELECT count(*) FROM __varlo_stale_顧客");
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("2"));
+        const auto search = [&](const QString& pattern, const QString& order) {
+            const QString sql = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText + QStringLiteral(" Like '") +
+                                pattern + QStringLiteral("' ORDER BY ") + order;
+            [&] { QVERIFY2(usesTexts(sql), qPrintable(sql)); }();
+            QStringList old;
+            const QStringList now = both(sql, QStringLiteral("顧客ID"), &old);
+            [&] { QCOMPARE(now, old); }();
+            return now;
+        };
+        const QString byKept = QStringLiteral("読み, 顧客更新ID"), byName = QStringLiteral("名前, 顧客更新ID");
+        // Each step: the search before and after the blocks are made again (sorted by
+        // kept values, and by another column, as folding finds them).
+        const auto check = [&](const QString& pattern, const QStringList& expected) {
+            for (int made = 0; made < 2; ++made) {
+                QCOMPARE(search(pattern, byKept), expected);
+                QCOMPARE(search(pattern, byName).size(), expected.size());
+                if (!made) db::refreshSearchBlocks(t->cn, kCustomers);
+            }
+            QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        };
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (50, 0, 'ﾎﾝﾀﾞ', '本田')"));
+        QCOMPARE(scalar(h, stale), QStringLiteral("1"));
+        check(QStringLiteral("%ホンダ本田%"), {QStringLiteral("50")});
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = 'ｽｽﾞｷ', 数 = 7 WHERE 顧客ID = 50"));
+        check(QStringLiteral("%ﾎﾝﾀﾞｽｽﾞｷ7%"), {QStringLiteral("50")});
+        check(QStringLiteral("%ホンダ本田%"), {});
+        // A kept value changed: the block's sort value follows.
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (51, 0, 'ｱｱ', 'ｽｽﾞｷ')"));
+        check(QStringLiteral("%ｽｽﾞｷ%"), {QStringLiteral("51"), QStringLiteral("50")});
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 読み = 'ﾜﾀﾞ' WHERE 顧客ID = 51"));
+        check(QStringLiteral("%ｽｽﾞｷ%"), {QStringLiteral("50"), QStringLiteral("51")});
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = 50"));
+        check(QStringLiteral("%ｽｽﾞｷ%"), {QStringLiteral("51")});
+        // A row with nothing to search has no text: neither Like nor Not Like finds it.
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID) VALUES (52, 0)"));
+        for (int made = 0; made < 2; ++made) {
+            const QString sql = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText +
+                                QStringLiteral(" Not Like '%ｽｽﾞｷ%' ORDER BY 読み, 顧客更新ID");
+            QVERIFY(readsBlocksAlone(sql));
+            QStringList old;
+            const QStringList now = both(sql, QStringLiteral("顧客ID"), &old);
+            QCOMPARE(now, old);
+            QVERIFY(!now.contains(QStringLiteral("52")));
+            QVERIFY(!now.contains(QStringLiteral("51")));
+            db::refreshSearchBlocks(t->cn, kCustomers);
+        }
+        // The tables are not among the file's tables.
+        QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_stale_顧客")));
+        QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));
     }
 
     // Without its triggers (the table dropped and made again) a text is not used.
