@@ -191,7 +191,6 @@ void Connection::Impl::loadSchema() const {
     tableByFolded.clear();
     tableInfo.clear();
     searchTexts.clear();
-    searchKept.clear();
     searchBlockDefs.clear();
     bool searchCatalogue = false;
     // A connection's private tables (privatetables.h) are found by name as well; one
@@ -253,7 +252,6 @@ void Connection::Impl::loadSchema() const {
                 continue;
             }
             searchTexts.insert(table, std::move(cols));
-            if (!kept.isEmpty()) searchKept.insert(table, kept);
         }
     }
     schemaLoaded = true;
@@ -365,13 +363,6 @@ const jet::SchemaLookup::SearchBlocks* Connection::Impl::searchBlocks(const QStr
     loadSchema();
     const auto it = searchBlockDefs.constFind(tableName);
     return it == searchBlockDefs.constEnd() ? nullptr : &*it;
-}
-
-const QStringList* Connection::Impl::searchTextKept(const QString& tableName) const {
-    if (!searchTextsUsed) return nullptr;
-    loadSchema();
-    const auto it = searchKept.constFind(tableName);
-    return it == searchKept.constEnd() ? nullptr : &*it;
 }
 
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {

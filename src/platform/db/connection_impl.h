@@ -59,7 +59,6 @@ struct Connection::Impl : jet::SchemaLookup {
     mutable QHash<QString, std::shared_ptr<TableInfo>> tableInfo;  // schema name -> columns
     mutable long long schemaVersion = -1;
     mutable QHash<QString, std::vector<SearchColumn>> searchTexts;  // schema table name -> columns
-    mutable QHash<QString, QStringList> searchKept;                 // schema table name -> kept columns
     mutable QHash<QString, SearchBlocks> searchBlockDefs;          // schema table name -> texts in blocks
 
     // SchemaLookup
@@ -70,7 +69,6 @@ struct Connection::Impl : jet::SchemaLookup {
     bool isIndexed(const QString& table, const QString& column) const override;
     bool isDateColumn(const QString& table, const QString& column) const override;
     const std::vector<SearchColumn>* searchText(const QString& table) const override;
-    const QStringList* searchTextKept(const QString& table) const override;
     const SearchBlocks* searchBlocks(const QString& table) const override;
 
     const TableInfo* info(const QString& schemaName) const;

@@ -31,7 +31,9 @@
 //               are read first ("__search" CROSS JOIN the sources, with a condition
 //               on the texts alone that turns rows away before they are joined),
 //               coalesce(jet_search_like(text, pattern), jet_like(jet_concat(columns),
-//               pattern)) where a row has no text.
+//               pattern)) where a row has no text. A search of one table whose text
+//               is kept in blocks, filtered by Likes on it (And, Or, Not), reads the
+//               blocks (Translation::blockSql) and the stale blocks' rows.
 //   #date#      'yyyy-mm-dd hh:nn:ss', the form date/time columns store.
 //   Between     bounds in either order: ((x BETWEEN a AND b) OR (x BETWEEN b AND a));
 //               two constant bounds are put in order instead.
@@ -992,16 +994,6 @@ public:
     // A Like on a search text: the stored text, and the columns where there is none.
     bool searchTextLike(QString& out, Expr& e, const Scope& sc) const {
         if (searchSrc_ < 0 || searchTextOwner(e, sc) != searchSrc_) return false;
-        if (searchTextsOnly_) {
-            // Of the table's own columns: its text is Null only where all of them are,
-            // and so is their &, so Like on either is Null alike.
-            out += QLatin1String("jet_search_like(");
-            searchTextOf(out);
-            out += QLatin1String(", ");
-            emit(out, *e.kids[1], sc);
-            out += QLatin1Char(')');
-            return true;
-        }
         out += QLatin1String("coalesce(jet_search_like(");
         searchTextOf(out);
         out += QLatin1String(", ");
@@ -1012,39 +1004,6 @@ public:
         emit(out, *e.kids[1], sc);
         out += QLatin1String("))");
         return true;
-    }
-
-    // Whether a condition reads source s only through Likes on its search text,
-    // with patterns that read no column.
-    bool onlySearchTexts(Expr& e, const Scope& sc, int s) const {
-        if (e.k == EK::Like) return searchTextOwner(e, sc) == s && !readsColumns(*e.kids[1]);
-        if (e.k == EK::Col || e.k == EK::Func) return false;
-        for (auto& k : e.kids)
-            if (!onlySearchTexts(*k, sc, s)) return false;
-        return true;
-    }
-    static bool readsColumns(const Expr& e) {
-        if (e.k == EK::Col || e.k == EK::Func) return true;
-        for (const auto& k : e.kids)
-            if (readsColumns(*k)) return true;
-        return false;
-    }
-
-    // The kept columns (k0, k1, ...) of the search text of source s that give the
-    // sort terms, when the select reads that table alone, filters it by its texts
-    // only and sorts by kept columns only; empty otherwise.
-    QStringList keptTerms(Core& c, const Scope& sc, int s, const std::vector<const Expr*>& terms) const {
-        if (sc.srcs.size() != 1 || s != 0 || c.from.size() != 1 || c.from[0]->join || !c.where) return {};
-        const QStringList* kept = schema_.searchTextKept(sc.srcs[0].table);
-        if (!kept || !onlySearchTexts(*c.where, sc, s)) return {};
-        QStringList out;
-        for (const Expr* e : terms) {
-            if (e->src != 0) return {};
-            const int at = int(kept->indexOf(e->col));
-            if (at < 0) return {};
-            out << QStringLiteral("k%1").arg(at);
-        }
-        return out;
     }
 
     // The first source a Like of the condition finds by its search text, or -1.
@@ -1386,18 +1345,7 @@ public:
                 const int searched = sortAfter && inner ? searchTextSource(*q.cores[0].where, first) : -1;
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
-                const QStringList kept = searched >= 0 ? keptTerms(q.cores[0], first, searched, termExprs) : QStringList();
-                if (!kept.isEmpty()) {
-                    // The table alone, filtered by its texts only and sorted by columns
-                    // kept beside them: the texts' rows answer it all.
-                    r.scanSql = QLatin1String("SELECT \"__search\".id");
-                    for (const QString& k : kept) r.scanSql += QLatin1String(", \"__search\".") + k;
-                    r.scanSql += QLatin1String(" FROM ");
-                    quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
-                    r.scanSql += QLatin1String(" AS \"__search\" WHERE (");
-                    searchSrc_ = searched;
-                    searchTextsOnly_ = true;
-                } else if (searched >= 0) {
+                if (searched >= 0) {
                     searchSrc_ = searched;
                     r.scanSql += QLatin1String(" FROM ");
                     quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
@@ -1414,7 +1362,6 @@ public:
                 }
                 emit(r.scanSql, *q.cores[0].where, first);
                 searchSrc_ = -1;
-                searchTextsOnly_ = false;
                 r.scanSql += QLatin1Char(')');
                 if (searched < 0 && sortAfter && inner) blockSearch(r, q.cores[0], first, termColumns, termExprs);
                 r.orderTerms = std::move(terms);
@@ -1579,8 +1526,6 @@ public:
     const SchemaLookup& schema_;
     // The source whose search text the statement being emitted joins as "__search" (see query).
     mutable int searchSrc_ = -1;
-    // The statement reads the texts' rows alone (see keptTerms).
-    mutable bool searchTextsOnly_ = false;
 };
 
 // ---------------------------------------------------------------- statements

@@ -34,9 +34,6 @@ public:
         QStringList keys, fromKeys;
     };
     virtual const std::vector<SearchColumn>* searchText(const QString& table) const { return nullptr; }
-    // The table's columns the text table keeps beside each text, in order (its
-    // columns k0, k1, ...); null when none.
-    virtual const QStringList* searchTextKept(const QString& table) const { return nullptr; }
     // The table's search text kept in blocks (searchblocks.h), when the file keeps
     // one: its columns (all of the table itself) and the values kept beside them.
     struct SearchBlocks {

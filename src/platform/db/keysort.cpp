@@ -185,7 +185,7 @@ struct Found {
             // Every row's values are read: they lie one after another.
             values.resize(std::max<std::size_t>(values.size(), kept));
             for (std::size_t v = 0; v < kept; ++v)
-                if (!blocks::readKept(k, end, values[v]))
+                if (!blocks::readKept(k, end, rowid, values[v]))
                     throw Error(ErrorKind::Other, internal::damagedText());
             if (!(hits & one)) continue;
             ++rows;

@@ -100,12 +100,7 @@ std::string textOf(const Resolved& r, const std::string& row) {
     return only.empty() ? s : "CASE WHEN " + only + " THEN " + s + " END";
 }
 
-// The kept columns' names in the text table, and their values in the row `row`.
-std::string keptNames(const Resolved& r) {
-    std::string s;
-    for (int i = 0; i < r.kept.size(); ++i) s += ", k" + std::to_string(i);
-    return s;
-}
+// The kept columns' values in the row `row`.
 std::string keptValues(const Resolved& r, const std::string& row) {
     std::string s;
     for (const QString& k : r.kept) s += ", " + row + "." + q(k);
@@ -177,28 +172,19 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
         for (int k = 0; k < r.kept.size(); ++k) {
             const int col = 2 + k;
             switch (sqlite3_column_type(st, col)) {
-            case SQLITE_NULL: kept.push_back(static_cast<char>(blocks::kNull)); break;
+            case SQLITE_NULL: blocks::appendKept(kept, blocks::kNull, id, 0, 0, nullptr, 0); break;
             case SQLITE_INTEGER:
-                kept.push_back(static_cast<char>(blocks::kInt));
-                blocks::append64(kept, static_cast<std::uint64_t>(sqlite3_column_int64(st, col)));
+                blocks::appendKept(kept, blocks::kInt, id, sqlite3_column_int64(st, col), 0, nullptr, 0);
                 break;
-            case SQLITE_FLOAT: {
-                kept.push_back(static_cast<char>(blocks::kReal));
-                const double d = sqlite3_column_double(st, col);
-                std::uint64_t v;
-                std::memcpy(&v, &d, sizeof v);
-                blocks::append64(kept, v);
+            case SQLITE_FLOAT: blocks::appendKept(kept, blocks::kReal, id, 0, sqlite3_column_double(st, col), nullptr, 0); break;
+            case SQLITE_TEXT:
+                blocks::appendKept(kept, blocks::kText, id, 0, 0, reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
                 break;
-            }
-            default: {
-                const bool text = sqlite3_column_type(st, col) == SQLITE_TEXT;
-                const void* p = text ? static_cast<const void*>(sqlite3_column_text(st, col)) : sqlite3_column_blob(st, col);
-                const int n = sqlite3_column_bytes(st, col);
-                kept.push_back(static_cast<char>(text ? blocks::kText : blocks::kBlob));
-                blocks::appendU32(kept, static_cast<std::uint32_t>(n));
-                if (n > 0) kept.append(static_cast<const char*>(p), static_cast<std::size_t>(n));
+            default:
+                blocks::appendKept(kept, blocks::kBlob, id, 0, 0, static_cast<const char*>(sqlite3_column_blob(st, col)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
                 break;
-            }
             }
         }
     }
@@ -333,8 +319,7 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
     }
     // An INTEGER PRIMARY KEY, so that compacting the file keeps the rowids it shares
     // with the table.
-    // The kept values without a type: each keeps its own.
-    exec(cn, "CREATE TABLE " + texts + " (id INTEGER PRIMARY KEY, t TEXT" + keptNames(r) + ")");
+    exec(cn, "CREATE TABLE " + texts + " (id INTEGER PRIMARY KEY, t TEXT)");
 
     // The rows' own columns, the keys that find the other rows, and the rowid.
     QStringList watched;
@@ -342,14 +327,12 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
         if (p.from.isEmpty()) watched << p.column;
         watched << p.keys;
     }
-    watched << r.kept;
     watched << rowidColumn(cn, r.table);
     watched.removeDuplicates();
     std::string of;
     for (const QString& c : watched) of += (of.empty() ? "" : ", ") + q(c);
 
-    const std::string put = "INSERT OR REPLACE INTO " + texts + " (id, t" + keptNames(r) + ") VALUES (NEW.rowid, " +
-                            textOf(r, "NEW") + keptValues(r, "NEW") + ");";
+    const std::string put = "INSERT OR REPLACE INTO " + texts + " (id, t) VALUES (NEW.rowid, " + textOf(r, "NEW") + ");";
     exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("insert")) + " AFTER INSERT ON " + table + " BEGIN " + put + " END");
     exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + of + " ON " + table +
                  " BEGIN DELETE FROM " + texts + " WHERE id = OLD.rowid; " + put + " END");
@@ -384,8 +367,7 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
                      " BEGIN " + remake("OLD") + " END");
     }
 
-    exec(cn, "INSERT INTO " + texts + " (id, t" + keptNames(r) + ") SELECT rowid, " + textOf(r, table) +
-                 keptValues(r, table) + " FROM " + table);
+    exec(cn, "INSERT INTO " + texts + " (id, t) SELECT rowid, " + textOf(r, table) + " FROM " + table);
     record(cn, r);
     trans.commit();
 }

@@ -21,7 +21,8 @@ const db::SearchTextDef kCustomers{QStringLiteral("顧客"),
                                     {QStringLiteral("名前"), {}, {}, {}},
                                     {QStringLiteral("数"), {}, {}, {}},
                                     {QStringLiteral("備考"), {}, {}, {}}},
-                                   {QStringLiteral("読み"), QStringLiteral("顧客更新ID")}};
+                                   {QStringLiteral("読み"), QStringLiteral("顧客更新ID"), QStringLiteral("日時"),
+                                    QStringLiteral("額")}};
 const db::SearchTextDef kCases{QStringLiteral("案件"),
                                {{QStringLiteral("日付"), {}, {}, {}},
                                 {QStringLiteral("名前"), QStringLiteral("顧客"),
@@ -77,7 +78,7 @@ class SearchTextTest : public QObject {
 
     void customerTable() {
         t->cn.execute(QStringLiteral("CREATE TABLE 顧客 (顧客更新ID COUNTER PRIMARY KEY, 顧客ID LONG, 識別ID LONG, "
-                                     "読み TEXT(255), 名前 TEXT(255), 数 LONG, 備考 MEMO)"));
+                                     "読み TEXT(255), 名前 TEXT(255), 数 LONG, 備考 MEMO, 日時 DATETIME, 額 DOUBLE)"));
     }
     void schema() {
         db::Connection& cn = t->cn;
@@ -87,11 +88,15 @@ class SearchTextTest : public QObject {
     }
 
     void addCustomer(QRandomGenerator& r) {
-        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前, 数, 備考) VALUES (%1, %2, %3, %4, %5, %6)")
+        // Few dates and amounts, so that rows tie on them.
+        const QString date = r.bounded(5) ? QStringLiteral("#2024/0%1/0%2 1%3:00:00#").arg(r.bounded(1, 4)).arg(r.bounded(1, 4)).arg(r.bounded(3))
+                                          : QStringLiteral("Null");
+        const QString amount = r.bounded(5) ? QString::number(r.bounded(-3, 4) * 0.5) : QStringLiteral("Null");
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前, 数, 備考, 日時, 額) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
                           .arg(r.bounded(1, 12))
                           .arg(r.bounded(2))
                           .arg(literal(r), literal(r), r.bounded(4) ? QString::number(r.bounded(100)) : QStringLiteral("Null"),
-                               literal(r)));
+                               literal(r), date, amount));
     }
     void addCase(QRandomGenerator& r, int id) {
         t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 日付, 件名, 判定) VALUES (%1, %2, %3, %4, %5, %6)")
@@ -222,7 +227,7 @@ private Q_SLOTS:
                                         QStringLiteral(" Not Like '") + a + QStringLiteral("' ORDER BY 名前, 顧客更新ID");
                 const QString notEither = QStringLiteral("SELECT * FROM 顧客 WHERE Not (") + kCustomerText +
                                           QStringLiteral(" Like '") + a + QStringLiteral("' OR ") + kCustomerText +
-                                          QStringLiteral(" Like '") + b + QStringLiteral("') ORDER BY 読み, 顧客更新ID");
+                                          QStringLiteral(" Like '") + b + QStringLiteral("') ORDER BY 日時 DESC, 額, 顧客更新ID");
                 const QString cases = caseFrom + kCaseText + QStringLiteral(" Like '") + a + QStringLiteral("'") +
                                       word + kCaseText + QStringLiteral(" Like '") + b +
                                       QStringLiteral("' ORDER BY 案件.日付, 案件.案件ID");
