@@ -168,7 +168,9 @@ struct Found {
         const unsigned char* end = k + sqlite3_column_bytes(st, 2);
         const std::size_t kept = static_cast<std::size_t>(scan->blockKeptColumns);
         std::vector<blocks::Kept>& values = keptValues;
-        for (int bit = 0; bit < blocks::kRows; ++bit) {
+        // Up to the block's last row found.
+        const int last = (blocks::kRows - 1) - __builtin_clzll(hits);
+        for (int bit = 0; bit <= last; ++bit) {
             const std::uint64_t one = std::uint64_t(1) << bit;
             if (!(present & one)) continue;
             const std::int64_t rowid =

@@ -9,6 +9,9 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -377,6 +380,31 @@ void jetSearchLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
 }
 
+// The first place of `needle` (at least 2 bytes) in [s, s + n), or null: sixteen
+// places at a time are tested on the needle's first and last byte together, which a
+// text rarely holds at that distance unless it holds the needle (memmem's way is
+// several times slower on the many long texts of a block).
+const char* findBytes(const char* s, size_t n, const std::string& needle) {
+    const size_t k = needle.size();
+    if (n < k) return nullptr;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; i + k - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, a), _mm_cmpeq_epi8(last, b))));
+        while (mask) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (std::memcmp(s + at + 1, needle.data() + 1, k - 2) == 0) return s + at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    return static_cast<const char*>(memmem(s + i, n - i, needle.data(), k));
+}
+
 // jet_block_like(t, pattern): for a block of search texts (searchblocks.h), the bits
 // of its rows whose text matches as jet_search_like matches it; Null for a Null
 // pattern. Rows without a text have no bit, so Not Like finds them no more than
@@ -404,9 +432,10 @@ void jetBlockLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         size_t from = 0;
         int row = 0;
         while (from + needle.size() <= b.size) {
-            const void* at = memmem(all + from, b.size - from, needle.data(), needle.size());
+            const char* at = needle.size() > 1 ? findBytes(all + from, b.size - from, needle)
+                                               : static_cast<const char*>(std::memchr(all + from, needle[0], b.size - from));
             if (!at) break;
-            const size_t pos = static_cast<size_t>(static_cast<const char*>(at) - all);
+            const size_t pos = static_cast<size_t>(at - all);
             while (row < b.n && b.end(row) <= pos) ++row;
             if (pos + needle.size() <= b.end(row)) {
                 hits |= std::uint64_t(1) << b.bits[row];
