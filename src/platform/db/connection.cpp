@@ -190,7 +190,6 @@ void Connection::Impl::loadSchema() const {
     if (schemaLoaded) return;
     tableByFolded.clear();
     tableInfo.clear();
-    searchTexts.clear();
     searchBlockDefs.clear();
     bool searchCatalogue = false;
     // A connection's private tables (privatetables.h) are found by name as well; one
@@ -246,12 +245,10 @@ void Connection::Impl::loadSchema() const {
                                 other ? f[2].split(QLatin1Char(',')) : QStringList(),
                                 other ? f[3].split(QLatin1Char(',')) : QStringList()});
             }
-            if (cols.empty() || triggers != searchTextTriggers(others)) continue;
-            if (blocks) {
-                if (staleTable && others == 0 && !kept.isEmpty()) searchBlockDefs.insert(table, {std::move(cols), kept});
-                continue;
-            }
-            searchTexts.insert(table, std::move(cols));
+            // (Texts a row each, from an earlier build, are made again in blocks on open.)
+            if (cols.empty() || !blocks || !staleTable || triggers != searchTextTriggers(others)) continue;
+            if (others > 0 && !kept.isEmpty()) continue;
+            searchBlockDefs.insert(table, {std::move(cols), kept});
         }
     }
     schemaLoaded = true;
@@ -349,13 +346,6 @@ std::atomic<int> searchTextsGeneration{0};
 void internal::setSearchTextsUsed(bool used) {
     searchTextsUsed = used;
     ++searchTextsGeneration;
-}
-
-const std::vector<Connection::Impl::SearchColumn>* Connection::Impl::searchText(const QString& tableName) const {
-    if (!searchTextsUsed) return nullptr;
-    loadSchema();
-    const auto it = searchTexts.constFind(tableName);
-    return it == searchTexts.constEnd() ? nullptr : &*it;
 }
 
 const jet::SchemaLookup::SearchBlocks* Connection::Impl::searchBlocks(const QString& tableName) const {

@@ -25,15 +25,11 @@
 //               the schema's own spelling in double quotes; unqualified columns get
 //               their table, an ambiguous or unknown name is an error.
 //   &           jet_concat(a, b, ...), chains flattened.
-//   Like        jet_like(value, pattern) (1, 0 or Null). In the scan a search
-//               sorts itself (Translation::scanSql), a Like on exactly the columns of
-//               a table's search text joined with & reads the stored text: the texts
-//               are read first ("__search" CROSS JOIN the sources, with a condition
-//               on the texts alone that turns rows away before they are joined),
-//               coalesce(jet_search_like(text, pattern), jet_like(jet_concat(columns),
-//               pattern)) where a row has no text. A search of one table whose text
-//               is kept in blocks, filtered by Likes on it (And, Or, Not), reads the
-//               blocks (Translation::blockSql) and the stale blocks' rows.
+//   Like        jet_like(value, pattern) (1, 0 or Null). A search that sorts itself
+//               (Translation::scanSql) filtered by Likes on exactly the columns of a
+//               table's search text joined with & (And, Or, Not of them) reads the
+//               text's blocks with jet_block_like instead, and the stale blocks' rows
+//               as jet_like (Translation::blockSql).
 //   #date#      'yyyy-mm-dd hh:nn:ss', the form date/time columns store.
 //   Between     bounds in either order: ((x BETWEEN a AND b) OR (x BETWEEN b AND a));
 //               two constant bounds are put in order instead.
@@ -891,7 +887,6 @@ public:
                 fail(ErrorKind::Syntax, QStringLiteral("Like のパターン文字列が正しくありません。"
                                                        "[ と ] の対応を確認してください。"));
             if (e.neg) out += QLatin1String("NOT ");
-            if (searchTextLike(out, e, sc)) return;
             out += QLatin1String("jet_like(");
             emit(out, *e.kids[0], sc);
             out += QLatin1String(", ");
@@ -931,8 +926,9 @@ public:
         }
         for (Expr* owner : parts) {
             const int s = owner->src;
-            const auto* def = schema_.searchText(sc.srcs[s].table);
-            if (!def || def->size() != parts.size()) continue;
+            const auto* blocks = schema_.searchBlocks(sc.srcs[s].table);
+            if (!blocks || blocks->columns.size() != parts.size()) continue;
+            const auto* def = &blocks->columns;
             bool same = true;
             for (size_t i = 0; same && i < parts.size(); ++i) {
                 const auto& d = (*def)[i];
@@ -986,58 +982,6 @@ public:
             if (!found) return false;
         }
         return true;
-    }
-
-    // The stored search text of the source the statement reads it for (see query).
-    void searchTextOf(QString& out) const { out += QLatin1String("\"__search\".t"); }
-
-    // A Like on a search text: the stored text, and the columns where there is none.
-    bool searchTextLike(QString& out, Expr& e, const Scope& sc) const {
-        if (searchSrc_ < 0 || searchTextOwner(e, sc) != searchSrc_) return false;
-        out += QLatin1String("coalesce(jet_search_like(");
-        searchTextOf(out);
-        out += QLatin1String(", ");
-        emit(out, *e.kids[1], sc);
-        out += QLatin1String("), jet_like(");
-        emit(out, *e.kids[0], sc);
-        out += QLatin1String(", ");
-        emit(out, *e.kids[1], sc);
-        out += QLatin1String("))");
-        return true;
-    }
-
-    // The first source a Like of the condition finds by its search text, or -1.
-    int searchTextSource(Expr& e, const Scope& sc) const {
-        if (e.k == EK::Like) return searchTextOwner(e, sc);
-        for (auto& k : e.kids)
-            if (const int s = searchTextSource(*k, sc); s >= 0) return s;
-        return -1;
-    }
-
-    // What the stored texts of source s alone say of a condition: true for every row
-    // it may hold for ("1" when they say nothing), so that the rows it turns away
-    // need not be joined or read. Like is true where the text may match (is not 0),
-    // Not Like where it may not; And and Or of such; anything else may be true.
-    QString searchPrefilter(Expr& e, const Scope& sc, int s) const {
-        Expr* x = &e;
-        while (x->k == EK::Paren) x = x->kids[0].get();
-        if (x->k == EK::Like) {
-            if (searchTextOwner(*x, sc) != s) return QStringLiteral("1");
-            QString f = QStringLiteral("(jet_search_like(");
-            searchTextOf(f);
-            f += QLatin1String(", ");
-            emit(f, *x->kids[1], sc);
-            f += x->neg ? QLatin1String(") IS NOT 1)") : QLatin1String(") IS NOT 0)");
-            return f;
-        }
-        if (x->k == EK::Bin && (x->a == QLatin1String("AND") || x->a == QLatin1String("OR"))) {
-            const QString a = searchPrefilter(*x->kids[0], sc, s), b = searchPrefilter(*x->kids[1], sc, s);
-            const bool both = x->a == QLatin1String("AND");
-            if (a == QLatin1String("1")) return both ? b : a;
-            if (b == QLatin1String("1")) return both ? a : b;
-            return QLatin1Char('(') + a + (both ? QLatin1String(" AND ") : QLatin1String(" OR ")) + b + QLatin1Char(')');
-        }
-        return QStringLiteral("1");
     }
 
     void between(QString& out, Expr& e, const Scope& sc) const {
@@ -1340,36 +1284,15 @@ public:
                               : sortAfter                 ? 0
                                                           : narrowingSource(*q.cores[0].where, first, &narrowing);
             if (sortAfter || split >= 0) {
-                // A filter on a search text reads the texts first and joins only the rows
-                // they leave; a split then splits the texts.
-                const int searched = sortAfter && inner ? searchTextSource(*q.cores[0].where, first) : -1;
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
-                if (searched >= 0) {
-                    searchSrc_ = searched;
-                    r.scanSql += QLatin1String(" FROM ");
-                    quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
-                    r.scanSql += QLatin1String(" AS \"__search\" CROSS JOIN");
-                    QString rest;
-                    from(rest, q.cores[0], first);
-                    r.scanSql += rest.mid(5);  // after " FROM"
-                    r.scanSql += QLatin1String(" WHERE \"__search\".id = ") + r.keyRefs[searched] +
-                                 QLatin1String(" AND ") + searchPrefilter(*q.cores[0].where, first, searched) +
-                                 QLatin1String(" AND (");
-                } else {
-                    from(r.scanSql, q.cores[0], first);
-                    r.scanSql += QLatin1String(" WHERE (");
-                }
+                from(r.scanSql, q.cores[0], first);
+                r.scanSql += QLatin1String(" WHERE (");
                 emit(r.scanSql, *q.cores[0].where, first);
-                searchSrc_ = -1;
                 r.scanSql += QLatin1Char(')');
-                if (searched < 0 && sortAfter && inner) blockSearch(r, q.cores[0], first, termColumns, termExprs);
                 r.orderTerms = std::move(terms);
                 r.scanSorts = sortAfter;
-                if (searched >= 0) {
-                    r.scanSplit = QStringLiteral("\"__search\".id");
-                    quoteInto(r.scanSplitTable, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
-                } else if (split >= 0) {
+                if (split >= 0) {
                     r.scanSplit = r.keyRefs[split];
                     const Source& src = first.srcs[static_cast<size_t>(split)];
                     quoteInto(r.scanSplitTable, src.table);
@@ -1386,48 +1309,57 @@ public:
                         r.scanSplitCount += QLatin1String(" LIMIT ?1)");
                     }
                 }
+                // A filter on a search text reads the text's blocks instead.
+                if (sortAfter && inner) blockSearch(r, q.cores[0], first, termColumns, termExprs);
             }
         }
         return r;
     }
 
-    // A search of one table whose filter is Likes on its search text kept in blocks,
-    // joined by And, Or and Not: the statements that find its rows in the blocks
-    // (see Translation::blockSql); nothing otherwise.
+    // A search whose filter is Likes on one table's search text (kept in blocks),
+    // joined by And, Or and Not, over inner joins: the statements that find its rows
+    // in the blocks (see Translation::blockSql); nothing otherwise.
     void blockSearch(Emitted& r, Core& c, const Scope& sc, const QStringList& termColumns,
                      const std::vector<const Expr*>& termExprs) const {
-        if (sc.srcs.size() != 1 || c.from.size() != 1 || c.from[0]->join || !c.where) return;
-        const SchemaLookup::SearchBlocks* def = schema_.searchBlocks(sc.srcs[0].table);
-        if (!def) return;
+        if (!c.where) return;
+        const int owner = firstTextOwner(*c.where, sc);
+        if (owner < 0) return;
         QString mask;
-        if (!blockMask(mask, *c.where, sc, *def)) return;
+        if (!blockMask(mask, *c.where, sc, owner)) return;
+        const Source& src = sc.srcs[size_t(owner)];
+        const SchemaLookup::SearchBlocks* def = schema_.searchBlocks(src.table);
         QString blocks, stale;
-        quoteInto(blocks, QStringLiteral("__varlo_search_") + sc.srcs[0].table);
-        quoteInto(stale, QStringLiteral("__varlo_stale_") + sc.srcs[0].table);
-        const QString& first = r.keyRefs[0];
+        quoteInto(blocks, QStringLiteral("__varlo_search_") + src.table);
+        quoteInto(stale, QStringLiteral("__varlo_stale_") + src.table);
+        const QString& key = r.keyRefs[owner];
         const QString rows = QString::number(internal::blocks::kRows);
         QString terms, nulls;
         for (const QString& t : termColumns) {
             terms += QLatin1String(", ") + t;
             nulls += QLatin1String(", NULL");
         }
+        for (int k = 1; k < r.keyRefs.size(); ++k) nulls += QLatin1String(", NULL");
         QString rest;
         from(rest, c, sc);
         r.blockSql = QLatin1String("SELECT \"__block\".b, \"__block\".m, \"__block\".k, ") + mask +
                      QLatin1String(", NULL") + nulls + QLatin1String(" FROM ") + blocks +
                      QLatin1String(" AS \"__block\" WHERE \"__block\".b BETWEEN ?1 AND ?2 AND \"__block\".b NOT IN "
                                    "(SELECT b FROM ") +
-                     stale + QLatin1String(") UNION ALL SELECT NULL, NULL, NULL, NULL, ") + first + terms +
-                     QLatin1String(" FROM ") + stale + QLatin1String(" AS \"__stale\" CROSS JOIN") + rest.mid(5) +
-                     QLatin1String(" WHERE \"__stale\".b BETWEEN ?1 AND ?2 AND ") + first +
+                     stale + QLatin1String(") UNION ALL SELECT NULL, NULL, NULL, NULL, ") +
+                     r.keyRefs.join(QLatin1String(", ")) + terms + QLatin1String(" FROM ") + stale +
+                     QLatin1String(" AS \"__stale\" CROSS JOIN") + rest.mid(5) +
+                     QLatin1String(" WHERE \"__stale\".b BETWEEN ?1 AND ?2 AND ") + key +
                      QLatin1String(" BETWEEN \"__stale\".b * ") + rows + QLatin1String(" AND \"__stale\".b * ") + rows +
                      QLatin1String(" + ") + QString::number(internal::blocks::kRows - 1) + QLatin1String(" AND (");
         emit(r.blockSql, *c.where, sc);
         r.blockSql += QLatin1Char(')');
+        // The sort values kept in the blocks, when the table is read alone and sorted by
+        // them; else each row found is read (with the rows joined to it).
         r.blockKeptColumns = int(def->kept.size());
         r.blockKept.clear();
+        r.termSql.clear();
         for (const Expr* e : termExprs) {
-            const int at = e->src == 0 ? int(def->kept.indexOf(e->col)) : -1;
+            const int at = sc.srcs.size() == 1 && e->src == 0 ? int(def->kept.indexOf(e->col)) : -1;
             if (at < 0) {
                 r.blockKept.clear();
                 break;
@@ -1435,22 +1367,34 @@ public:
             r.blockKept.push_back(at);
         }
         if (r.blockKept.empty()) {
-            r.termSql = QLatin1String("SELECT ") + first + terms;
+            r.termSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", ")) + terms;
             from(r.termSql, c, sc);
-            r.termSql += QLatin1String(" WHERE ") + first + QLatin1String(" = ?1");
+            r.termSql += QLatin1String(" WHERE ") + key + QLatin1String(" = ?1");
         }
+        r.scanSplit = key;
+        r.scanSplitTable.clear();
+        quoteInto(r.scanSplitTable, src.table);
+        r.scanSplitCount.clear();
     }
 
-    // The condition as the bits of a block's rows it holds for: Like on the text as
-    // jet_block_like's bits, Not Like and Not as the rows with a text less those, And
-    // and Or as both and either. False for anything else (or a pattern that is not
-    // written out), which the blocks cannot answer.
-    bool blockMask(QString& out, Expr& e, const Scope& sc, const SchemaLookup::SearchBlocks& def) const {
+    // The source whose search text the condition's first Like is on, or -1.
+    int firstTextOwner(Expr& e, const Scope& sc) const {
+        if (e.k == EK::Like) return searchTextOwner(e, sc);
+        for (auto& k : e.kids)
+            if (const int s = firstTextOwner(*k, sc); s >= 0) return s;
+        return -1;
+    }
+
+    // The condition as the bits of a block's rows it holds for: Like on the text of
+    // source `owner` as jet_block_like's bits, Not Like and Not as the rows with a
+    // text less those, And and Or as both and either. False for anything else (or a
+    // pattern that is not written out), which the blocks cannot answer.
+    bool blockMask(QString& out, Expr& e, const Scope& sc, int owner) const {
         switch (e.k) {
-        case EK::Paren: return blockMask(out, *e.kids[0], sc, def);
+        case EK::Paren: return blockMask(out, *e.kids[0], sc, owner);
         case EK::Not: {
             QString a;
-            if (!blockMask(a, *e.kids[0], sc, def)) return false;
+            if (!blockMask(a, *e.kids[0], sc, owner)) return false;
             out += QLatin1String("(~") + a + QLatin1String(" & \"__block\".m)");
             return true;
         }
@@ -1458,12 +1402,12 @@ public:
             const bool both = e.a == QLatin1String("AND");
             if (!both && e.a != QLatin1String("OR")) return false;
             QString a, b;
-            if (!blockMask(a, *e.kids[0], sc, def) || !blockMask(b, *e.kids[1], sc, def)) return false;
+            if (!blockMask(a, *e.kids[0], sc, owner) || !blockMask(b, *e.kids[1], sc, owner)) return false;
             out += QLatin1Char('(') + a + (both ? QLatin1String(" & ") : QLatin1String(" | ")) + b + QLatin1Char(')');
             return true;
         }
         case EK::Like: {
-            if (e.kids[1]->k != EK::Str || !isBlockText(*e.kids[0], sc, def)) return false;
+            if (e.kids[1]->k != EK::Str || searchTextOwner(e, sc) != owner) return false;
             QString like = QLatin1String("jet_block_like(\"__block\".t, ");
             emit(like, *e.kids[1], sc);
             like += QLatin1Char(')');
@@ -1472,20 +1416,6 @@ public:
         }
         default: return false;
         }
-    }
-
-    // Whether a value is exactly the columns of the text in blocks joined with &.
-    bool isBlockText(Expr& v, const Scope& sc, const SchemaLookup::SearchBlocks& def) const {
-        if (!(v.k == EK::Concat || (v.k == EK::Paren && v.kids[0]->k == EK::Concat))) return false;
-        std::vector<Expr*> parts;
-        flattenConcat(v, parts);
-        if (parts.size() != def.columns.size()) return false;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (parts[i]->k != EK::Col) return false;
-            resolve(*parts[i], sc);
-            if (parts[i]->src != 0 || parts[i]->col != def.columns[i].column) return false;
-        }
-        return true;
     }
 
     void keyedParts(Emitted& r, Core& c, const Scope& sc, const QString& order) const {
@@ -1524,8 +1454,6 @@ public:
     }
 
     const SchemaLookup& schema_;
-    // The source whose search text the statement being emitted joins as "__search" (see query).
-    mutable int searchSrc_ = -1;
 };
 
 // ---------------------------------------------------------------- statements

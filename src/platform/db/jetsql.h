@@ -24,18 +24,16 @@ public:
     // Whether a column holds date/time values: text written to it goes through
     // jet_datetime (converted as Jet converts it, or refused).
     virtual bool isDateColumn(const QString& table, const QString& column) const { return false; }
-    // The columns of the table's search text (searchtext.h), in order, when the file
-    // keeps one: each a column of the table itself, or (`other`) of the one row of
-    // another table whose fromKeys equal the row's keys (no text where there is
-    // not exactly one such row).
+    // The table's search text (searchtext.h), kept in blocks (searchblocks.h), when
+    // the file keeps one: its columns in order, each a column of the table itself,
+    // or (`other`) of the one row of another table whose fromKeys equal the row's
+    // keys (no text where there is not exactly one such row); and the values of the
+    // table's own columns kept beside the texts (none when a column is another's).
     struct SearchColumn {
         QString table, column;  // schema spellings
         bool other = false;
         QStringList keys, fromKeys;
     };
-    virtual const std::vector<SearchColumn>* searchText(const QString& table) const { return nullptr; }
-    // The table's search text kept in blocks (searchblocks.h), when the file keeps
-    // one: its columns (all of the table itself) and the values kept beside them.
     struct SearchBlocks {
         std::vector<SearchColumn> columns;
         QStringList kept;
@@ -129,7 +127,7 @@ Translation translate(const QString& jetSql, const SchemaLookup& schema);
 //   jet_concat(a, b, ...)        Jet &: Null as "", Null only when all operands are Null,
 //                                numbers as their text (no ".0")
 //   jet_search_text(v...)        what a row's search text stores: the fold of v & ...
-//   jet_search_like(text, pattern) Like on a stored search text; Null without one
+//   jet_block_like(t, pattern)   the rows of a block of search texts that Like finds (searchblocks.h)
 //   jet_datetime(value)          what INSERT ... VALUES and UPDATE ... SET write to a date/time
 //                                column: date text (yyyy/m/d [h:mm[:ss]]) in the stored form,
 //                                other text an error (type mismatch), anything else as it is

@@ -177,11 +177,12 @@ struct Found {
                 static_cast<std::int64_t>((static_cast<std::uint64_t>(block) << blocks::kShift) | std::uint64_t(bit));
             if (lookup) {
                 if (!(hits & one)) continue;
+                // The row, once for each of the rows joined to it.
                 sqlite3_reset(lookup);
                 sqlite3_bind_int64(lookup, 1, rowid);
-                const int rc = sqlite3_step(lookup);
-                if (rc == SQLITE_ROW) add(lookup);
-                else if (rc != SQLITE_DONE) throw Error(ErrorKind::Other, QStringLiteral("検索用のデータを読めません。"));
+                int rc;
+                while ((rc = sqlite3_step(lookup)) == SQLITE_ROW) add(lookup);
+                if (rc != SQLITE_DONE) throw internal::sqliteError(sqlite3_db_handle(lookup), rc);
                 continue;
             }
             // Every row's values are read: they lie one after another.

@@ -30,8 +30,13 @@ struct Resolved {
     std::vector<SearchTextPart> parts;
     QStringList kept;
     QString text;
-    // Texts with kept values are kept in blocks (searchblocks.h), not a row each.
-    bool blocks() const { return !kept.isEmpty(); }
+    // A part from another table: a row whose text is Null may have one there (see
+    // packBlocks).
+    bool fromOthers() const {
+        for (const SearchTextPart& p : parts)
+            if (!p.from.isEmpty()) return true;
+        return false;
+    }
 };
 
 Resolved resolve(Connection& cn, const SearchTextDef& def) {
@@ -59,17 +64,14 @@ Resolved resolve(Connection& cn, const SearchTextDef& def) {
         r.parts.push_back(std::move(x));
     }
     for (const QString& k : def.kept) r.kept << schemaColumn(cn, r.table, k);
+    if (!r.kept.isEmpty() && r.fromOthers())
+        throw Error(ErrorKind::Other, QStringLiteral("検索文字列の定義が正しくありません。"));
     // A line of two fields, which a reader of only the parts takes for a definition
     // it does not know (and so searches by the columns).
     if (!r.kept.isEmpty()) lines << QStringLiteral("kept\t") + r.kept.join(QLatin1Char(','));
     // The same: a reader that knows no blocks takes it for a definition it does not
     // know, and one that knows texts a row each makes them again.
-    if (r.blocks()) {
-        for (const SearchTextPart& p : r.parts)
-            if (!p.from.isEmpty())
-                throw Error(ErrorKind::Other, QStringLiteral("検索文字列の定義が正しくありません。"));
-        lines << QStringLiteral("blocks\t%1").arg(blocks::kRows);
-    }
+    lines << QStringLiteral("blocks\t%1").arg(blocks::kRows);
     r.text = lines.join(QLatin1Char('\n'));
     return r;
 }
@@ -128,11 +130,20 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
     sqlite3_bind_int64(rows.get(), 1, lo);
     sqlite3_bind_int64(rows.get(), 2, hi);
     Statement put(cn.handle(), "INSERT OR REPLACE INTO " + textTable(r.table) + " (b, m, t, k) VALUES (?1, ?2, ?3, ?4)");
+    Statement stale(cn.handle(), "INSERT OR IGNORE INTO " + staleTable(r.table) + " (b) VALUES (?1)");
     std::int64_t block = 0;
     std::uint64_t mask = 0;
     std::string bits, ends, texts, kept, t;
+    // A row whose text takes a value from another table has none where that table has
+    // no row or several rows for it: a search then reads the columns of each joined
+    // row, so its block stays stale.
+    bool irregular = false;
     const auto flush = [&] {
-        if (!bits.empty()) {
+        if (irregular) {
+            sqlite3_bind_int64(stale.get(), 1, block);
+            stale.step();
+            sqlite3_reset(stale.get());
+        } else if (!bits.empty()) {
             t.clear();
             t.push_back(static_cast<char>(bits.size()));
             t += bits;
@@ -145,6 +156,7 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
             put.step();
             sqlite3_reset(put.get());
         }
+        irregular = false;
         mask = 0;
         bits.clear();
         ends.clear();
@@ -160,8 +172,12 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
             block = blocks::blockOf(id);
             any = true;
         }
-        // A row without a text is found by no Like (Like on Null is Null).
-        if (sqlite3_column_type(st, 1) == SQLITE_NULL) continue;
+        // A row without a text of its own columns is found by no Like (Like on Null
+        // is Null).
+        if (sqlite3_column_type(st, 1) == SQLITE_NULL) {
+            irregular = irregular || r.fromOthers();
+            continue;
+        }
         const int bit = blocks::bitOf(id);
         mask |= std::uint64_t(1) << bit;
         bits.push_back(static_cast<char>(bit));
@@ -233,23 +249,55 @@ void makeBlocks(Connection& cn, const Resolved& r) {
     // b as an INTEGER PRIMARY KEY: a block is found by its number without an index.
     exec(cn, "CREATE TABLE " + texts + " (b INTEGER PRIMARY KEY, m INTEGER, t BLOB, k BLOB)");
     exec(cn, "CREATE TABLE " + stale + " (b INTEGER PRIMARY KEY)");
+    // The row's own columns, the keys that find the other rows, the kept columns and
+    // the rowid.
     QStringList watched;
-    for (const SearchTextPart& p : r.parts) watched << p.column;
+    for (const SearchTextPart& p : r.parts) {
+        if (p.from.isEmpty()) watched << p.column;
+        watched << p.keys;
+    }
     watched << r.kept;
     watched << rowidColumn(cn, r.table);
     watched.removeDuplicates();
-    std::string of;
-    for (const QString& c : watched) of += (of.empty() ? "" : ", ") + q(c);
+    const auto list = [](const QStringList& columns) {
+        std::string of;
+        for (const QString& c : columns) of += (of.empty() ? "" : ", ") + q(c);
+        return of;
+    };
     const std::string shift = std::to_string(blocks::kShift);
     auto mark = [&](const char* row) {
         return "INSERT OR IGNORE INTO " + stale + " (b) VALUES (" + row + ".rowid >> " + shift + ");";
     };
     exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("insert")) + " AFTER INSERT ON " + table + " BEGIN " +
                  mark("NEW") + " END");
-    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + of + " ON " + table +
-                 " BEGIN " + mark("OLD") + " " + mark("NEW") + " END");
+    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + list(watched) + " ON " +
+                 table + " BEGIN " + mark("OLD") + " " + mark("NEW") + " END");
     exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("delete")) + " AFTER DELETE ON " + table + " BEGIN " +
                  mark("OLD") + " END");
+    // The other rows a text takes a value from: when one of them is added, changed or
+    // removed, the blocks of the rows it belongs to are stale.
+    int n = 0;
+    for (const SearchTextPart& p : r.parts) {
+        if (p.from.isEmpty()) continue;
+        ++n;
+        auto markTheirs = [&](const char* row) {
+            std::string where;
+            for (int i = 0; i < p.keys.size(); ++i)
+                where += (i ? " AND " : "") + table + "." + q(p.keys[i]) + " = " + row + "." + q(p.fromKeys[i]);
+            return "INSERT OR IGNORE INTO " + stale + " (b) SELECT " + table + ".rowid >> " + shift + " FROM " + table +
+                   " WHERE " + where + ";";
+        };
+        QStringList fromWatched = p.fromKeys;
+        fromWatched << p.column;
+        fromWatched.removeDuplicates();
+        const std::string from = q(p.from);
+        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1insert").arg(n)) + " AFTER INSERT ON " + from +
+                     " BEGIN " + markTheirs("NEW") + " END");
+        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1update").arg(n)) + " AFTER UPDATE OF " +
+                     list(fromWatched) + " ON " + from + " BEGIN " + markTheirs("OLD") + " " + markTheirs("NEW") + " END");
+        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1delete").arg(n)) + " AFTER DELETE ON " + from +
+                     " BEGIN " + markTheirs("OLD") + " END");
+    }
     packBlocks(cn, r, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
     record(cn, r);
 }
@@ -276,7 +324,7 @@ bool hasSearchText(Connection& cn, const SearchTextDef& def) {
     long long others = 0;
     for (const SearchTextPart& p : r.parts) others += p.from.isEmpty() ? 0 : 1;
     return sqlite3_column_int64(st.get(), 0) == 1 && sqlite3_column_int64(st.get(), 1) == searchTextTriggers(others) &&
-           (!r.blocks() || sqlite3_column_int64(st.get(), 2) == 1);
+           sqlite3_column_int64(st.get(), 2) == 1;
 }
 
 bool searchTextPossible(Connection& cn, const SearchTextDef& def) {
@@ -295,9 +343,8 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
     // own keeps them when the file is compacted.
     if (rowidColumn(cn, r.table).isEmpty())
         throw Error(ErrorKind::Other, QStringLiteral("テーブル「%1」には検索用の文字列を作れません。").arg(r.table));
-    const std::string table = q(r.table), texts = textTable(r.table);
+    const std::string texts = textTable(r.table);
     const QString prefix = triggerPrefix(r.table);
-    auto trigger = [&](const QString& name) { return q(prefix + name); };
     Transaction trans(cn);
     {
         // What an earlier definition left.
@@ -312,75 +359,19 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
     exec(cn, "DROP TABLE IF EXISTS " + texts);
     exec(cn, "DROP TABLE IF EXISTS " + staleTable(r.table));
     exec(cn, "CREATE TABLE IF NOT EXISTS __varlo_search (tbl TEXT PRIMARY KEY, def TEXT)");
-    if (r.blocks()) {
-        makeBlocks(cn, r);
-        trans.commit();
-        return;
-    }
-    // An INTEGER PRIMARY KEY, so that compacting the file keeps the rowids it shares
-    // with the table.
-    exec(cn, "CREATE TABLE " + texts + " (id INTEGER PRIMARY KEY, t TEXT)");
-
-    // The rows' own columns, the keys that find the other rows, and the rowid.
-    QStringList watched;
-    for (const SearchTextPart& p : r.parts) {
-        if (p.from.isEmpty()) watched << p.column;
-        watched << p.keys;
-    }
-    watched << rowidColumn(cn, r.table);
-    watched.removeDuplicates();
-    std::string of;
-    for (const QString& c : watched) of += (of.empty() ? "" : ", ") + q(c);
-
-    const std::string put = "INSERT OR REPLACE INTO " + texts + " (id, t) VALUES (NEW.rowid, " + textOf(r, "NEW") + ");";
-    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("insert")) + " AFTER INSERT ON " + table + " BEGIN " + put + " END");
-    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + of + " ON " + table +
-                 " BEGIN DELETE FROM " + texts + " WHERE id = OLD.rowid; " + put + " END");
-    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("delete")) + " AFTER DELETE ON " + table + " BEGIN DELETE FROM " +
-                 texts + " WHERE id = OLD.rowid; END");
-
-    // The other rows a text takes a value from: when one of them is added, changed or
-    // removed, the texts of the rows it belongs to are made again.
-    int n = 0;
-    for (const SearchTextPart& p : r.parts) {
-        if (p.from.isEmpty()) continue;
-        ++n;
-        auto remake = [&](const char* row) {
-            std::string where;
-            for (int i = 0; i < p.keys.size(); ++i)
-                where += (i ? " AND " : "") + table + "." + q(p.keys[i]) + " = " + row + "." + q(p.fromKeys[i]);
-            return "UPDATE " + texts + " SET t = (SELECT " + textOf(r, table) + " FROM " + table + " WHERE " + table +
-                   ".rowid = " + texts + ".id) WHERE id IN (SELECT " + table + ".rowid FROM " + table + " WHERE " +
-                   where + ");";
-        };
-        QStringList fromWatched = p.fromKeys;
-        fromWatched << p.column;
-        fromWatched.removeDuplicates();
-        std::string fromOf;
-        for (const QString& c : fromWatched) fromOf += (fromOf.empty() ? "" : ", ") + q(c);
-        const std::string from = q(p.from);
-        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1insert").arg(n)) + " AFTER INSERT ON " + from +
-                     " BEGIN " + remake("NEW") + " END");
-        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1update").arg(n)) + " AFTER UPDATE OF " + fromOf +
-                     " ON " + from + " BEGIN " + remake("OLD") + " " + remake("NEW") + " END");
-        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1delete").arg(n)) + " AFTER DELETE ON " + from +
-                     " BEGIN " + remake("OLD") + " END");
-    }
-
-    exec(cn, "INSERT INTO " + texts + " (id, t) SELECT rowid, " + textOf(r, table) + " FROM " + table);
-    record(cn, r);
+    makeBlocks(cn, r);
     trans.commit();
 }
 
 long long staleSearchBlocks(Connection& cn, const SearchTextDef& def) {
     const Resolved r = resolve(cn, def);
-    if (!r.blocks() || !hasSearchText(cn, def)) return 0;
+    if (!hasSearchText(cn, def)) return 0;
     return count(cn, "SELECT count(*) FROM " + staleTable(r.table));
 }
 
 void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {
     const Resolved r = resolve(cn, def);
-    if (!r.blocks() || !hasSearchText(cn, def)) return;
+    if (!hasSearchText(cn, def)) return;
     Transaction trans(cn);
     std::vector<std::int64_t> stale;
     {
@@ -388,15 +379,17 @@ void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {
         while (st.step()) stale.push_back(sqlite3_column_int64(st.get(), 0));
     }
     Statement drop(cn.handle(), "DELETE FROM " + textTable(r.table) + " WHERE b = ?1");
+    Statement fresh(cn.handle(), "DELETE FROM " + staleTable(r.table) + " WHERE b = ?1");
     for (const std::int64_t b : stale) {
-        sqlite3_bind_int64(drop.get(), 1, b);
-        drop.step();
-        sqlite3_reset(drop.get());
-        // Every rowid of the block, without overflowing at either end of the range.
+        for (Statement* st : {&drop, &fresh}) {
+            sqlite3_bind_int64(st->get(), 1, b);
+            st->step();
+            sqlite3_reset(st->get());
+        }
+        // Every rowid of the block (marked stale again when it cannot be made).
         const std::int64_t lo = static_cast<std::int64_t>(static_cast<std::uint64_t>(b) << blocks::kShift);
         packBlocks(cn, r, lo, lo + (blocks::kRows - 1));
     }
-    exec(cn, "DELETE FROM " + staleTable(r.table));
     trans.commit();
 }
 

@@ -363,23 +363,6 @@ void jetSearchText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-// jet_search_like(text, pattern): Like on a stored search text, 1 or 0 as Like
-// gives on the columns it was made of; Null when there is no text (the caller
-// then joins and folds the columns as & and Like do).
-void jetSearchLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const char* st = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const std::string_view text(st ? st : "", static_cast<size_t>(sqlite3_value_bytes(argv[0])));
-    bool fresh = false;
-    LikePattern* pattern = patternOf(ctx, argv, 1, fresh);
-    if (!pattern) return;
-    sqlite3_result_int(ctx, pattern->matchFolded(text) ? 1 : 0);
-    if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
-}
-
 // The first place of `needle` (at least 2 bytes) in [s, s + n), or null: sixteen
 // places at a time are tested on the needle's first and last byte together, which a
 // text rarely holds at that distance unless it holds the needle (memmem's way is
@@ -406,9 +389,10 @@ const char* findBytes(const char* s, size_t n, const std::string& needle) {
 }
 
 // jet_block_like(t, pattern): for a block of search texts (searchblocks.h), the bits
-// of its rows whose text matches as jet_search_like matches it; Null for a Null
-// pattern. Rows without a text have no bit, so Not Like finds them no more than
-// Like does (Like on Null is Null).
+// of its rows whose text matches as Like matches the columns it was made of (the
+// text is their fold: matched as folded); Null for a Null pattern. Rows without a
+// text have no bit, so Not Like finds them no more than Like does (Like on Null is
+// Null).
 void jetBlockLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -552,7 +536,6 @@ void registerJetFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "jet_like", 2, flags, nullptr, jetLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_concat", -1, flags, nullptr, jetConcat, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_search_text", -1, flags, nullptr, jetSearchText, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "jet_search_like", 2, flags, nullptr, jetSearchLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_block_like", 2, flags, nullptr, jetBlockLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_datetime", 1, flags, nullptr, jetDateTime, nullptr, nullptr, nullptr);
 }

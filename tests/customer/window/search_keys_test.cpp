@@ -101,21 +101,17 @@ private Q_SLOTS:
         if (area <= 3) QVERIFY(!Module2::KyakuCustomOn);
         if (area == 4) QVERIFY(!Module2::KenCustomOn);
         QCOMPARE(Module2::RogSearchOn, area == 5);
-        // The customer, subject and log searches read the rows' folded search texts
-        // (the customers' and logs' in blocks of rows).
+        // The customer, subject and log searches read the rows' folded search texts in
+        // blocks (the customers' and logs' with their sort values).
         if (area == 1 || area == 4 || area == 5) {
             using namespace Module2;
             const QString sql = area == 1 ? KyakuSqlSelect + KyakuSqlWhere + KyakuSqlOrder + KyakuSqlOrder2
                                 : area == 4 ? KenSqlSelect + KenSqlWhere + KenSqlJoin + KenSqlHantei + KenSqlOrder + KenSqlOrder2
                                             : RogSqlSelect + RogSqlWhere + RogSqlOrder + RogSqlOrder2;
             const db::jet::Translation tr = db::jet::translate(sql, *KyakuCn->impl());
-            if (area == 4)
-                QVERIFY2(QString::fromStdString(tr.scanSql).contains(QStringLiteral("jet_search_like(\"__search\".t")),
-                         qPrintable(sql));
-            else
-                QVERIFY2(QString::fromStdString(tr.blockSql).contains(QStringLiteral("jet_block_like(\"__block\".t")) &&
-                             tr.termSql.empty(),
-                         qPrintable(sql));
+            QVERIFY2(QString::fromStdString(tr.blockSql).contains(QStringLiteral("jet_block_like(\"__block\".t")) &&
+                         tr.termSql.empty() == (area != 4),
+                     qPrintable(sql));
         }
         // A later re-list (after an edit, say) repeats the search, each row once.
         if (area <= 3) {

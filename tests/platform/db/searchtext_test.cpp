@@ -256,24 +256,52 @@ private Q_SLOTS:
         QVERIFY(matched < compared);
     }
 
-    // Every row has its text, written by the triggers in the same statement.
-    void textsFollowEveryWrite() {
-        QRandomGenerator r(99);
-        for (int i = 0; i < 10; ++i) addCustomer(r);
-        db::makeSearchText(t->cn, kCustomerRows);
+    // A text taking a value from another table's row: writing that row marks the
+    // blocks of the rows it belongs to, and a row without exactly one such row keeps
+    // its block stale (a search joins and folds it, as without texts).
+    void othersRowsMarkTheirBlocks() {
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (1, 0, '本田')"));
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (2, 0, '上田')"));
+        for (int i = 1; i <= 70; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 件名) VALUES (%1, %2, 0, '見積')")
+                              .arg(i)
+                              .arg(i < 64 ? 1 : 2));  // rowids 64 on: the second block
+        db::makeSearchText(t->cn, kCases);
         sqlite3* h = t->cn.handle();
-        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
-        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (50, 0, 'ﾔﾏﾀﾞ', '山田')"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
-                 QStringLiteral("ヤマダ山田"));
-        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = 'ｽｽﾞｷ', 数 = 7 WHERE 顧客ID = 50"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
-                 QStringLiteral("ヤマダスズキ7"));
-        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = 50"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
-        // The table is not one of the file's tables.
-        QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));
-        QVERIFY(!t->cn.hasTable(QStringLiteral("__varlo_search")));
+        const QString stale = QStringLiteral("SELECT count(*) FROM __varlo_stale_案件");
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        const auto found = [&](const QString& text) {
+            const QString sql = QStringLiteral("SELECT 案件.*, 顧客.名前 FROM 顧客 INNER JOIN 案件 ON (顧客.識別ID = "
+                                               "案件.案件識別ID) AND (顧客.顧客ID = 案件.顧客ID) WHERE ") +
+                                kCaseText + QStringLiteral(" Like '%") + text + QStringLiteral("%' ORDER BY 案件.案件ID");
+            [&] { QVERIFY2(usesTexts(sql), qPrintable(sql)); }();
+            QStringList old;
+            const QStringList now = both(sql, QStringLiteral("案件ID"), &old);
+            [&] { QCOMPARE(now, old); }();
+            return now.size();
+        };
+        QCOMPARE(found(QStringLiteral("本田見積")), 63);
+        QCOMPARE(found(QStringLiteral("上田見積")), 7);
+        // The name of customer 2 changed: only the block of its subjects (the second).
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = '植田' WHERE 顧客ID = 2"));
+        QCOMPARE(scalar(h, stale), QStringLiteral("1"));
+        QCOMPARE(found(QStringLiteral("上田")), 0);
+        QCOMPARE(found(QStringLiteral("植田見積")), 7);
+        db::refreshSearchBlocks(t->cn, kCases);
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        QCOMPARE(found(QStringLiteral("植田見積")), 7);
+        // A second customer 1: its subjects are found once for each, by their columns.
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (1, 0, '本多')"));
+        db::refreshSearchBlocks(t->cn, kCases);
+        QCOMPARE(scalar(h, stale), QStringLiteral("1"));
+        QCOMPARE(found(QStringLiteral("見積")), 133);
+        QCOMPARE(found(QStringLiteral("本多見積")), 63);
+        // Back to one: the block is made again.
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 名前 = '本田'"));
+        db::refreshSearchBlocks(t->cn, kCases);
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        QCOMPARE(found(QStringLiteral("本多見積")), 63);
+        QCOMPARE(found(QStringLiteral("本田")), 0);
     }
 
     // Texts in blocks: a write marks its block stale, a search reads that block's rows
