@@ -1369,7 +1369,8 @@ public:
         if (r.blockKept.empty()) {
             r.termSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", ")) + terms;
             from(r.termSql, c, sc);
-            r.termSql += QLatin1String(" WHERE ") + key + QLatin1String(" = ?1");
+            r.termSql += QLatin1String(" WHERE ") + key + QLatin1String(" BETWEEN ?1 AND ?2 AND (?3 >> (") + key +
+                         QLatin1String(" & ") + QString::number(internal::blocks::kRows - 1) + QLatin1String(")) & 1");
         }
         r.scanSplit = key;
         r.scanSplitTable.clear();

@@ -102,7 +102,8 @@ struct Translation {
     // the bits of its rows the filter holds for; for each row of a stale block that
     // the filter holds for, four Nulls and then scanSql's row. The terms' values:
     // the kept values numbered blockKept (one for each term), or when a term is not
-    // kept, termSql's row for the rowid ?1 (the rowid, then the terms).
+    // kept, termSql's rows (scanSql's) for the rows of the block from rowid ?1 to ?2
+    // whose bits are set in ?3.
     // scanSplitTable is then the table.
     std::string blockSql, termSql;
     std::vector<int> blockKept;

@@ -25,6 +25,9 @@ std::atomic<int> partsSet{0};
 
 // SQLite's order of storage classes: Null, numbers, text, blob.
 enum Kind : std::uint8_t { kNull, kInt, kReal, kText, kBlob };
+// A value kept in a block of search texts is one of these.
+static_assert(int(blocks::kNull) == kNull && int(blocks::kInt) == kInt && int(blocks::kReal) == kReal &&
+              int(blocks::kText) == kText && int(blocks::kBlob) == kBlob);
 
 struct Cell {
     union {
@@ -68,8 +71,12 @@ int numbers(const Cell& a, const Cell& b) {
 // (folded for a text term); most comparisons of a sort end there.
 struct Prefix {
     std::uint64_t hi = 0, lo = 0;
+    // When the first term is whole and the second an integer (a date, then an ID):
+    // that integer, in the order before() gives it.
+    std::uint64_t next = 0;
     std::uint32_t row = 0;
     bool whole = false;  // the first term is all in hi and lo (Null, or a short text without NUL)
+    bool hasNext = false;
 };
 
 struct Found;
@@ -168,25 +175,26 @@ struct Found {
         const unsigned char* end = k + sqlite3_column_bytes(st, 2);
         const std::size_t kept = static_cast<std::size_t>(scan->blockKeptColumns);
         std::vector<blocks::Kept>& values = keptValues;
+        if (values.size() < kept) values.resize(kept);
+        const std::int64_t first = static_cast<std::int64_t>(static_cast<std::uint64_t>(block) << blocks::kShift);
+        if (lookup) {
+            // The rows found, each once for each of the rows joined to it.
+            sqlite3_reset(lookup);
+            sqlite3_bind_int64(lookup, 1, first);
+            sqlite3_bind_int64(lookup, 2, first + (blocks::kRows - 1));
+            sqlite3_bind_int64(lookup, 3, static_cast<std::int64_t>(hits));
+            int rc;
+            while ((rc = sqlite3_step(lookup)) == SQLITE_ROW) add(lookup);
+            if (rc != SQLITE_DONE) throw internal::sqliteError(sqlite3_db_handle(lookup), rc);
+            return;
+        }
         // Up to the block's last row found.
         const int last = (blocks::kRows - 1) - __builtin_clzll(hits);
         for (int bit = 0; bit <= last; ++bit) {
             const std::uint64_t one = std::uint64_t(1) << bit;
             if (!(present & one)) continue;
-            const std::int64_t rowid =
-                static_cast<std::int64_t>((static_cast<std::uint64_t>(block) << blocks::kShift) | std::uint64_t(bit));
-            if (lookup) {
-                if (!(hits & one)) continue;
-                // The row, once for each of the rows joined to it.
-                sqlite3_reset(lookup);
-                sqlite3_bind_int64(lookup, 1, rowid);
-                int rc;
-                while ((rc = sqlite3_step(lookup)) == SQLITE_ROW) add(lookup);
-                if (rc != SQLITE_DONE) throw internal::sqliteError(sqlite3_db_handle(lookup), rc);
-                continue;
-            }
+            const std::int64_t rowid = first | bit;
             // Every row's values are read: they lie one after another.
-            values.resize(std::max<std::size_t>(values.size(), kept));
             for (std::size_t v = 0; v < kept; ++v)
                 if (!blocks::readKept(k, end, rowid, values[v]))
                     throw Error(ErrorKind::Other, internal::damagedText());
@@ -234,6 +242,14 @@ struct Found {
         if (scan->terms[0].desc) {
             p.hi = ~p.hi;
             p.lo = ~p.lo;
+        }
+        if (p.whole && terms() > 1) {
+            const Cell& second = cells[std::size_t(row) * terms() + 1];
+            if (second.kind == kInt) {
+                p.hasNext = true;
+                p.next = static_cast<std::uint64_t>(second.i) ^ (std::uint64_t(1) << 63);
+                if (scan->terms[1].desc) p.next = ~p.next;
+            }
         }
         return p;
     }
@@ -285,6 +301,7 @@ int compareCells(const Found& fa, const Cell& a, const Found& fb, const Cell& b,
 bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
     if (x.hi != y.hi) return x.hi < y.hi;
     if (x.lo != y.lo) return x.lo < y.lo;
+    if (x.hasNext && y.hasNext && x.next != y.next) return x.next < y.next;
     const std::vector<jet::Translation::OrderTerm>& terms = a.scan->terms;
     const std::size_t nt = terms.size();
     const Cell* ca = a.cells.data() + std::size_t(x.row) * nt;
