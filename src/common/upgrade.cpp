@@ -145,8 +145,9 @@ std::vector<db::SearchTextDef> makeSearchTextDefs(Side side) {
                              {QStringLiteral("表示名"), QStringLiteral("ユーザー"),
                               {QStringLiteral("ユーザーID"), QStringLiteral("件名識別ID")},
                               {QStringLiteral("ユーザーID"), QStringLiteral("ユーザー識別ID")}});
-        // The customer and log searches sort by these: kept beside the texts, a search
-        // reads no row of the table but the page it shows.
+        // The searches sort by these: kept beside the texts (with the subject's customer
+        // row), a search reads no row of the tables but the page it shows.
+        subject.kept = {QStringLiteral("登録日"), QStringLiteral("件名ID")};
         db::SearchTextDef customer = own(QStringLiteral("ユーザー"),
                                          QStringLiteral("表示名フリガナ & 表示名 & ユーザー名フリガナ & ユーザー名 & 自宅TEL & "
                                                         "自宅FAX & 自宅住所 & 会社名フリガナ & 会社名 & 部署 & 会社TEL & "

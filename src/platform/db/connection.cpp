@@ -247,8 +247,10 @@ void Connection::Impl::loadSchema() const {
             }
             // (Texts a row each, from an earlier build, are made again in blocks on open.)
             if (cols.empty() || !blocks || !staleTable || triggers != searchTextTriggers(others)) continue;
-            if (others > 0 && !kept.isEmpty()) continue;
-            searchBlockDefs.insert(table, {std::move(cols), kept});
+            QStringList otherTables;
+            for (const SearchColumn& c : cols)
+                if (c.other && !otherTables.contains(c.table)) otherTables << c.table;
+            searchBlockDefs.insert(table, {std::move(cols), kept, otherTables});
         }
     }
     schemaLoaded = true;

@@ -1182,7 +1182,7 @@ public:
         QString scanSplit, scanSplitTable, scanSplitCount;
         bool scanSorts = false;
         QString blockSql, termSql;
-        std::vector<int> blockKept;
+        std::vector<int> blockKept, blockKeys;
         int blockKeptColumns = 0;
     };
 
@@ -1353,20 +1353,23 @@ public:
                      QLatin1String(" + ") + QString::number(internal::blocks::kRows - 1) + QLatin1String(" AND (");
         emit(r.blockSql, *c.where, sc);
         r.blockSql += QLatin1Char(')');
-        // The sort values kept in the blocks, when the table is read alone and sorted by
-        // them; else each row found is read (with the rows joined to it).
-        r.blockKeptColumns = int(def->kept.size());
+        // The sort values and the joined rows' keys kept in the blocks, when the query
+        // sorts by kept columns and joins only the tables the text takes values from,
+        // only on its keys; else each row found is read (with the rows joined to it).
+        r.blockKeptColumns = int(def->kept.size() + def->others.size());
         r.blockKept.clear();
+        r.blockKeys.clear();
         r.termSql.clear();
+        bool kept = keptKeys(c, sc, owner, *def, r.blockKeys);
         for (const Expr* e : termExprs) {
-            const int at = sc.srcs.size() == 1 && e->src == 0 ? int(def->kept.indexOf(e->col)) : -1;
-            if (at < 0) {
-                r.blockKept.clear();
-                break;
-            }
+            const int at = kept && e->src == owner ? int(def->kept.indexOf(e->col)) : -1;
+            kept = at >= 0;
+            if (!kept) break;
             r.blockKept.push_back(at);
         }
-        if (r.blockKept.empty()) {
+        if (!kept) {
+            r.blockKept.clear();
+            r.blockKeys.clear();
             r.termSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", ")) + terms;
             from(r.termSql, c, sc);
             r.termSql += QLatin1String(" WHERE ") + key + QLatin1String(" BETWEEN ?1 AND ?2 AND (?3 >> (") + key +
@@ -1376,6 +1379,68 @@ public:
         r.scanSplitTable.clear();
         quoteInto(r.scanSplitTable, src.table);
         r.scanSplitCount.clear();
+    }
+
+    // For each source, where a row found in the blocks of source `owner` has its
+    // rowid: -1 for the owner's own, else the number of the kept value holding it.
+    // False when a source is not a table the text takes values from, or the sources
+    // are joined on anything but the text's keys (the kept rowid would not be the
+    // joined row then).
+    bool keptKeys(Core& c, const Scope& sc, int owner, const SchemaLookup::SearchBlocks& def,
+                  std::vector<int>& keys) const {
+        keys.clear();
+        QStringList used;
+        for (size_t s = 0; s < sc.srcs.size(); ++s) {
+            if (int(s) == owner) {
+                keys.push_back(-1);
+                continue;
+            }
+            const int at = int(def.others.indexOf(sc.srcs[s].table));
+            if (at < 0 || used.contains(sc.srcs[s].table)) return false;
+            used << sc.srcs[s].table;
+            keys.push_back(int(def.kept.size()) + at);
+        }
+        if (sc.srcs.size() == 1) return true;
+        if (c.from.size() != 1) return false;
+        // Every ON condition (ANDed) is one of the text's key equalities.
+        std::vector<const Expr*> ons;
+        const auto ands = [&](auto& self, const Expr* x) -> void {
+            while (x->k == EK::Paren) x = x->kids[0].get();
+            if (x->k == EK::Bin && x->a == QLatin1String("AND")) {
+                self(self, x->kids[0].get());
+                self(self, x->kids[1].get());
+            } else {
+                ons.push_back(x);
+            }
+        };
+        const auto walk = [&](auto& self, const FromNode& n) -> void {
+            if (!n.join) return;
+            ands(ands, n.on.get());
+            self(self, *n.l);
+            self(self, *n.r);
+        };
+        walk(walk, *c.from[0]);
+        const auto column = [&](const Expr* x) -> Expr* {
+            while (x->k == EK::Paren) x = x->kids[0].get();
+            if (x->k != EK::Col) return nullptr;
+            auto* col = const_cast<Expr*>(x);
+            resolve(*col, sc);
+            return col->src >= 0 ? col : nullptr;
+        };
+        for (const Expr* on : ons) {
+            if (on->k != EK::Bin || on->a != QLatin1String("=")) return false;
+            Expr* a = column(on->kids[0].get());
+            Expr* b = column(on->kids[1].get());
+            if (!a || !b) return false;
+            if (b->src == owner) std::swap(a, b);
+            if (a->src != owner || b->src == owner) return false;
+            bool key = false;
+            for (const SchemaLookup::SearchColumn& part : def.columns)
+                for (int k = 0; !key && part.other && k < part.keys.size(); ++k)
+                    key = part.table == sc.srcs[size_t(b->src)].table && part.keys[k] == a->col && part.fromKeys[k] == b->col;
+            if (!key) return false;
+        }
+        return true;
     }
 
     // The source whose search text the condition's first Like is on, or -1.
@@ -1500,6 +1565,7 @@ Translation select(Parser& p, const Emitter& em) {
         t.blockSql = e.blockSql.toStdString();
         t.termSql = e.termSql.toStdString();
         t.blockKept = e.blockKept;
+        t.blockKeys = e.blockKeys;
         t.blockKeptColumns = e.blockKeptColumns;
     }
     return t;

@@ -27,8 +27,9 @@ public:
     // The table's search text (searchtext.h), kept in blocks (searchblocks.h), when
     // the file keeps one: its columns in order, each a column of the table itself,
     // or (`other`) of the one row of another table whose fromKeys equal the row's
-    // keys (no text where there is not exactly one such row); and the values of the
-    // table's own columns kept beside the texts (none when a column is another's).
+    // keys (no text where there is not exactly one such row); and the values kept
+    // beside the texts: the kept columns of the table itself, then the rowid of the
+    // row of each other table (`others`, in the order the columns name them).
     struct SearchColumn {
         QString table, column;  // schema spellings
         bool other = false;
@@ -37,6 +38,7 @@ public:
     struct SearchBlocks {
         std::vector<SearchColumn> columns;
         QStringList kept;
+        QStringList others;
     };
     virtual const SearchBlocks* searchBlocks(const QString& table) const { return nullptr; }
 };
@@ -107,6 +109,9 @@ struct Translation {
     // scanSplitTable is then the table.
     std::string blockSql, termSql;
     std::vector<int> blockKept;
+    // With blockKept: for each source, -1 for the rowid of the row found, else the
+    // number of the kept value that is the rowid of the row joined to it.
+    std::vector<int> blockKeys;
     int blockKeptColumns = 0;  // the kept values a row of a block has
     // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The
     // connection creates the table from the select's column types and fills it.

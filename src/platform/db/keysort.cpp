@@ -200,7 +200,10 @@ struct Found {
                     throw Error(ErrorKind::Other, internal::damagedText());
             if (!(hits & one)) continue;
             ++rows;
-            keys.push_back(rowid);
+            for (const int key : scan->blockKeys) {
+                const blocks::Kept* x = key >= 0 ? &values[static_cast<std::size_t>(key)] : nullptr;
+                keys.push_back(!x ? rowid : x->tag == blocks::kInt ? x->i : std::numeric_limits<std::int64_t>::min());
+            }
             for (std::size_t t = 0; t < terms(); ++t) {
                 const blocks::Kept& x = values[static_cast<std::size_t>(scan->blockKept[t])];
                 addCell(t, Kind(x.tag), x.i, x.d, x.p, x.n);

@@ -28,7 +28,7 @@ struct KeyScan {
     // Finding the rows in a search text's blocks instead (see
     // jet::Translation::blockSql); arity 1. Then split by blocks.
     std::string blockSql, termSql;
-    std::vector<int> blockKept;
+    std::vector<int> blockKept, blockKeys;
     int blockKeptColumns = 0;
 };
 

@@ -576,6 +576,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->scan.blockSql = tr->blockSql;
             d->scan.termSql = tr->termSql;
             d->scan.blockKept = tr->blockKept;
+            d->scan.blockKeys = tr->blockKeys;
             d->scan.blockKeptColumns = tr->blockKeptColumns;
         }
     }

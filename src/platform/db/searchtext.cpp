@@ -32,10 +32,19 @@ struct Resolved {
     QString text;
     // A part from another table: a row whose text is Null may have one there (see
     // packBlocks).
-    bool fromOthers() const {
+    bool fromOthers() const { return !others().empty(); }
+    // The parts that are the first from their other table: a block keeps the rowid of
+    // that table's row beside each text (after the kept values), so that a search
+    // joining the table need not look the row up.
+    std::vector<const SearchTextPart*> others() const {
+        std::vector<const SearchTextPart*> out;
+        QStringList seen;
         for (const SearchTextPart& p : parts)
-            if (!p.from.isEmpty()) return true;
-        return false;
+            if (!p.from.isEmpty() && !seen.contains(p.from)) {
+                seen << p.from;
+                out.push_back(&p);
+            }
+        return out;
     }
 };
 
@@ -64,8 +73,6 @@ Resolved resolve(Connection& cn, const SearchTextDef& def) {
         r.parts.push_back(std::move(x));
     }
     for (const QString& k : def.kept) r.kept << schemaColumn(cn, r.table, k);
-    if (!r.kept.isEmpty() && r.fromOthers())
-        throw Error(ErrorKind::Other, QStringLiteral("検索文字列の定義が正しくありません。"));
     // A line of two fields, which a reader of only the parts takes for a definition
     // it does not know (and so searches by the columns).
     if (!r.kept.isEmpty()) lines << QStringLiteral("kept\t") + r.kept.join(QLatin1Char(','));
@@ -102,10 +109,17 @@ std::string textOf(const Resolved& r, const std::string& row) {
     return only.empty() ? s : "CASE WHEN " + only + " THEN " + s + " END";
 }
 
-// The kept columns' values in the row `row`.
+// The kept values of the row `row`: its kept columns, then the rowids of the other
+// tables' rows its text takes values from.
 std::string keptValues(const Resolved& r, const std::string& row) {
     std::string s;
     for (const QString& k : r.kept) s += ", " + row + "." + q(k);
+    for (const SearchTextPart* p : r.others()) {
+        std::string where;
+        for (int k = 0; k < p->keys.size(); ++k)
+            where += (k ? " AND " : "") + q(p->from) + "." + q(p->fromKeys[k]) + " = " + row + "." + q(p->keys[k]);
+        s += ", (SELECT " + q(p->from) + ".rowid FROM " + q(p->from) + " WHERE " + where + " LIMIT 1)";
+    }
     return s;
 }
 
@@ -163,6 +177,7 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
         texts.clear();
         kept.clear();
     };
+    const int keptCount = static_cast<int>(r.kept.size() + r.others().size());
     bool any = false;
     while (rows.step()) {
         sqlite3_stmt* st = rows.get();
@@ -185,7 +200,7 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
                      static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
         if (texts.size() > 0x7FFFFFFF) throw Error(ErrorKind::Other, QStringLiteral("検索用の文字列が長すぎます。"));
         blocks::appendU32(ends, static_cast<std::uint32_t>(texts.size()));
-        for (int k = 0; k < r.kept.size(); ++k) {
+        for (int k = 0; k < keptCount; ++k) {
             const int col = 2 + k;
             switch (sqlite3_column_type(st, col)) {
             case SQLITE_NULL: blocks::appendKept(kept, blocks::kNull, id, 0, 0, nullptr, 0); break;
@@ -289,6 +304,7 @@ void makeBlocks(Connection& cn, const Resolved& r) {
         };
         QStringList fromWatched = p.fromKeys;
         fromWatched << p.column;
+        if (const QString rowid = rowidColumn(cn, p.from); !rowid.isEmpty()) fromWatched << rowid;
         fromWatched.removeDuplicates();
         const std::string from = q(p.from);
         exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1insert").arg(n)) + " AFTER INSERT ON " + from +

@@ -102,7 +102,7 @@ private Q_SLOTS:
         if (area == 4) QVERIFY(!Module2::KenCustomOn);
         QCOMPARE(Module2::RogSearchOn, area == 5);
         // The customer, subject and log searches read the rows' folded search texts in
-        // blocks (the customers' and logs' with their sort values).
+        // blocks, with their sort values (and the subject's customer) kept there.
         if (area == 1 || area == 4 || area == 5) {
             using namespace Module2;
             const QString sql = area == 1 ? KyakuSqlSelect + KyakuSqlWhere + KyakuSqlOrder + KyakuSqlOrder2
@@ -110,7 +110,7 @@ private Q_SLOTS:
                                             : RogSqlSelect + RogSqlWhere + RogSqlOrder + RogSqlOrder2;
             const db::jet::Translation tr = db::jet::translate(sql, *KyakuCn->impl());
             QVERIFY2(QString::fromStdString(tr.blockSql).contains(QStringLiteral("jet_block_like(\"__block\".t")) &&
-                         tr.termSql.empty() == (area != 4),
+                         tr.termSql.empty(),
                      qPrintable(sql));
         }
         // A later re-list (after an edit, say) repeats the search, each row once.

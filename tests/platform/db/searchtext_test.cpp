@@ -29,7 +29,8 @@ const db::SearchTextDef kCases{QStringLiteral("案件"),
                                  {QStringLiteral("顧客ID"), QStringLiteral("案件識別ID")},
                                  {QStringLiteral("顧客ID"), QStringLiteral("識別ID")}},
                                 {QStringLiteral("件名"), {}, {}, {}},
-                                {QStringLiteral("判定"), {}, {}, {}}}};
+                                {QStringLiteral("判定"), {}, {}, {}}},
+                               {QStringLiteral("日付"), QStringLiteral("案件ID")}};
 
 // The same texts a row each (without kept values).
 const db::SearchTextDef kCustomerRows{kCustomers.table, kCustomers.parts};
@@ -231,20 +232,29 @@ private Q_SLOTS:
                 const QString cases = caseFrom + kCaseText + QStringLiteral(" Like '") + a + QStringLiteral("'") +
                                       word + kCaseText + QStringLiteral(" Like '") + b +
                                       QStringLiteral("' ORDER BY 案件.日付, 案件.案件ID");
+                const QString casesByName = caseFrom + kCaseText + QStringLiteral(" Like '") + a +
+                                            QStringLiteral("' ORDER BY 顧客.名前, 案件.案件更新ID");
                 // The dialogs refuse a text with a "[" left open before they search.
                 if (!db::internal::likePatternValid(a.toStdString()) || !db::internal::likePatternValid(b.toStdString()))
                     continue;
                 for (const auto& [sql, key] : {std::pair{customers, QStringLiteral("顧客更新ID")},
                                                std::pair{notLike, QStringLiteral("顧客更新ID")},
                                                std::pair{notEither, QStringLiteral("顧客更新ID")},
-                                               std::pair{cases, QStringLiteral("案件更新ID")}}) {
+                                               std::pair{cases, QStringLiteral("案件更新ID")},
+                                               std::pair{casesByName, QStringLiteral("案件更新ID")}}) {
                     QVERIFY2(usesTexts(sql), qPrintable(sql));
-                    // Sorted by the kept columns, the customers are found in their blocks alone.
-                    QCOMPARE(readsBlocksAlone(sql), sql == customers || sql == notEither);
+                    // Sorted by the kept columns (the subjects joined to their customer
+                    // only on the text's keys), the rows are found in the blocks alone.
+                    QCOMPARE(readsBlocksAlone(sql), sql == customers || sql == notEither || sql == cases);
                     QStringList old;
                     const QStringList now = both(sql, key, &old);
                     QVERIFY2(now == old, qPrintable(sql + QStringLiteral("\nstored: ") + now.join(QLatin1Char(',')) +
                                                     QStringLiteral("\nfolded: ") + old.join(QLatin1Char(','))));
+                    // And each with the customer it was joined to.
+                    if (key == QStringLiteral("案件更新ID")) {
+                        const QStringList names = both(sql, QStringLiteral("名前"), &old);
+                        QCOMPARE(names, old);
+                    }
                     ++compared;
                     matched += now.isEmpty() ? 0 : 1;
                 }
