@@ -942,10 +942,8 @@ public:
         return -1;
     }
 
-    // Whether the query's ON conditions or WHERE hold, ANDed, a = b for each pair of
-    // keys of source `a` and fromKeys of source `b`.
-    bool joinedOn(const Scope& sc, int a, int b, const QStringList& keys, const QStringList& fromKeys) const {
-        if (!sc.core || keys.isEmpty() || keys.size() != fromKeys.size()) return false;
+    // The conditions ANDed in the ON clauses of a select (and its WHERE).
+    static std::vector<const Expr*> joinTerms(const Core& c, bool withWhere) {
         std::vector<const Expr*> terms;
         const auto ands = [&](auto& self, const Expr* x) -> void {
             while (x->k == EK::Paren) x = x->kids[0].get();
@@ -962,8 +960,16 @@ public:
             self(self, *n.l);
             self(self, *n.r);
         };
-        for (const auto& n : sc.core->from) ons(ons, *n);
-        if (sc.core->where) ands(ands, sc.core->where.get());
+        for (const auto& n : c.from) ons(ons, *n);
+        if (withWhere && c.where) ands(ands, c.where.get());
+        return terms;
+    }
+
+    // Whether the query's ON conditions or WHERE hold, ANDed, a = b for each pair of
+    // keys of source `a` and fromKeys of source `b`.
+    bool joinedOn(const Scope& sc, int a, int b, const QStringList& keys, const QStringList& fromKeys) const {
+        if (!sc.core || keys.isEmpty() || keys.size() != fromKeys.size()) return false;
+        const std::vector<const Expr*> terms = joinTerms(*sc.core, true);
         const auto col = [&](const Expr* x, int src, const QString& name) {
             while (x->k == EK::Paren) x = x->kids[0].get();
             if (x->k != EK::Col) return false;
@@ -1403,23 +1409,7 @@ public:
         if (sc.srcs.size() == 1) return true;
         if (c.from.size() != 1) return false;
         // Every ON condition (ANDed) is one of the text's key equalities.
-        std::vector<const Expr*> ons;
-        const auto ands = [&](auto& self, const Expr* x) -> void {
-            while (x->k == EK::Paren) x = x->kids[0].get();
-            if (x->k == EK::Bin && x->a == QLatin1String("AND")) {
-                self(self, x->kids[0].get());
-                self(self, x->kids[1].get());
-            } else {
-                ons.push_back(x);
-            }
-        };
-        const auto walk = [&](auto& self, const FromNode& n) -> void {
-            if (!n.join) return;
-            ands(ands, n.on.get());
-            self(self, *n.l);
-            self(self, *n.r);
-        };
-        walk(walk, *c.from[0]);
+        const std::vector<const Expr*> ons = joinTerms(c, false);
         const auto column = [&](const Expr* x) -> Expr* {
             while (x->k == EK::Paren) x = x->kids[0].get();
             if (x->k != EK::Col) return nullptr;
