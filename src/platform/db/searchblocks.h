@@ -11,8 +11,9 @@
 //      the texts one after another.
 //   k: for each of the n rows, for each kept column: a tag, then the value: an
 //      integer as a zigzag varint, a real as 8 bytes, a text or blob as a varint
-//      length and the bytes; the row's own rowid and a date/time in the stored
-//      form ("yyyy-mm-dd hh:mm:ss") take less room (most of what is kept).
+//      length and the bytes; the row's own rowid, a date/time in the stored form
+//      ("yyyy-mm-dd hh:mm:ss") and a date as the lists show it ("yyyy/mm/dd(月)")
+//      take less room (most of what is kept).
 // A block whose rows were written since it was made is stale (its number is in the
 // stale table): a search reads the rows of a stale block from the table itself.
 #include <cstdint>
@@ -28,7 +29,7 @@ inline constexpr int kRows = 1 << kShift;
 inline std::int64_t blockOf(std::int64_t rowid) { return rowid >> kShift; }
 inline int bitOf(std::int64_t rowid) { return static_cast<int>(rowid & (kRows - 1)); }
 
-enum Tag : unsigned char { kNull, kInt, kReal, kText, kBlob, kRowid, kDateTime };
+enum Tag : unsigned char { kNull, kInt, kReal, kText, kBlob, kRowid, kDateTime, kDayDate };
 
 inline std::uint32_t readU32(const unsigned char* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
@@ -117,11 +118,57 @@ inline void unpackDateTime(const unsigned char in[7], char out[19]) {
     two(out + 17, in[6]);
 }
 
+// A date with its day of the week, "yyyy/mm/dd(月)", as 5 bytes (year in two, the
+// day of the week as its place in 日月火水木金土); false for any other text.
+inline constexpr std::string_view kWeekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
+inline bool packDayDate(std::string_view t, unsigned char out[5]) {
+    if (t.size() != 15 || t[4] != '/' || t[7] != '/' || t[10] != '(' || t[14] != ')') return false;
+    int v[3];
+    const int at[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f) {
+        v[f] = 0;
+        for (int i = 0; i < len[f]; ++i) {
+            const char c = t[std::size_t(at[f] + i)];
+            if (c < '0' || c > '9') return false;
+            v[f] = v[f] * 10 + (c - '0');
+        }
+    }
+    int day = -1;
+    for (int d = 0; d < 7; ++d)
+        if (t.substr(11, 3) == kWeekdays[d]) day = d;
+    if (day < 0) return false;
+    out[0] = static_cast<unsigned char>(v[0] & 0xFF);
+    out[1] = static_cast<unsigned char>(v[0] >> 8);
+    out[2] = static_cast<unsigned char>(v[1]);
+    out[3] = static_cast<unsigned char>(v[2]);
+    out[4] = static_cast<unsigned char>(day);
+    return true;
+}
+inline void unpackDayDate(const unsigned char in[5], char out[15]) {
+    const int year = in[0] | (in[1] << 8);
+    const auto two = [](char* p, int v) {
+        p[0] = static_cast<char>('0' + v / 10 % 10);
+        p[1] = static_cast<char>('0' + v % 10);
+    };
+    two(out, year / 100);
+    two(out + 2, year % 100);
+    out[4] = '/';
+    two(out + 5, in[2]);
+    out[7] = '/';
+    two(out + 8, in[3]);
+    out[10] = '(';
+    std::memcpy(out + 11, kWeekdays[in[4] % 7].data(), 3);
+    out[14] = ')';
+}
+
 // Appends one kept value of the row `rowid` (see k above).
 inline void appendKept(std::string& out, Tag tag, std::int64_t rowid, std::int64_t i, double d, const char* p,
                        std::size_t n) {
     unsigned char packed[7];
-    if (tag == kInt && i == rowid) {
+    if (tag == kText && packDayDate(std::string_view(p, n), packed)) {
+        out.push_back(static_cast<char>(kDayDate));
+        out.append(reinterpret_cast<const char*>(packed), 5);
+    } else if (tag == kInt && i == rowid) {
         out.push_back(static_cast<char>(kRowid));
     } else if (tag == kInt) {
         out.push_back(static_cast<char>(kInt));
@@ -177,6 +224,14 @@ inline bool readKept(const unsigned char*& at, const unsigned char* end, std::in
         std::memcpy(&out.d, &v, sizeof v);
         return true;
     }
+    case kDayDate:
+        if (end - at < 5 || at[4] > 6) return false;
+        unpackDayDate(at, out.date);
+        at += 5;
+        out.tag = kText;
+        out.p = out.date;
+        out.n = 15;
+        return true;
     case kDateTime:
         if (end - at < 7) return false;
         unpackDateTime(at, out.date);

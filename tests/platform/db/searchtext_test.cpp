@@ -100,11 +100,19 @@ class SearchTextTest : public QObject {
                                literal(r), date, amount));
     }
     void addCase(QRandomGenerator& r, int id) {
+        // Dates as the lists write them, now and then with a day that is none.
+        static const QStringList days = {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
+                                         QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
+                                         QStringLiteral("土"), QStringLiteral("x")};
+        const QString date = r.bounded(2) ? QStringLiteral("'2024/01/1%1(%2)'")
+                                                .arg(r.bounded(2))
+                                                .arg(days[r.bounded(days.size())])
+                                          : literal(r);
         t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 日付, 件名, 判定) VALUES (%1, %2, %3, %4, %5, %6)")
                           .arg(id)
                           .arg(r.bounded(1, 12))
                           .arg(r.bounded(2))
-                          .arg(literal(r), literal(r), literal(r)));
+                          .arg(date, literal(r), literal(r)));
     }
 
     // Some writes of every kind the triggers must follow.
@@ -272,10 +280,15 @@ private Q_SLOTS:
     void othersRowsMarkTheirBlocks() {
         t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (1, 0, '本田')"));
         t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (2, 0, '上田')"));
+        // One date with every day of the week: sorted by it, the rows' order is the days'.
+        const QStringList days = {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
+                                  QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土")};
         for (int i = 1; i <= 70; ++i)
-            t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 件名) VALUES (%1, %2, 0, '見積')")
+            t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 件名, 日付) VALUES (%1, %2, 0, '見積', "
+                                         "'2024/01/10(%3)')")
                               .arg(i)
-                              .arg(i < 64 ? 1 : 2));  // rowids 64 on: the second block
+                              .arg(i < 64 ? 1 : 2)  // rowids 64 on: the second block
+                              .arg(days[i % 7]));
         db::makeSearchText(t->cn, kCases);
         sqlite3* h = t->cn.handle();
         const QString stale = QStringLiteral("SELECT count(*) FROM __varlo_stale_案件");
@@ -283,7 +296,7 @@ private Q_SLOTS:
         const auto found = [&](const QString& text) {
             const QString sql = QStringLiteral("SELECT 案件.*, 顧客.名前 FROM 顧客 INNER JOIN 案件 ON (顧客.識別ID = "
                                                "案件.案件識別ID) AND (顧客.顧客ID = 案件.顧客ID) WHERE ") +
-                                kCaseText + QStringLiteral(" Like '%") + text + QStringLiteral("%' ORDER BY 案件.案件ID");
+                                kCaseText + QStringLiteral(" Like '%") + text + QStringLiteral("%' ORDER BY 案件.日付, 案件.案件ID");
             [&] { QVERIFY2(usesTexts(sql), qPrintable(sql)); }();
             QStringList old;
             const QStringList now = both(sql, QStringLiteral("案件ID"), &old);
