@@ -34,6 +34,7 @@
 #include "platform/db/jetsql.h"
 #include "platform/db/keysort.h"
 #include "platform/db/recordset.h"
+#include "platform/db/searchtext.h"
 #include "common/recordeditor.h"
 #include "common/upgrade.h"
 #include "platform/core/programfolder.h"
@@ -317,6 +318,15 @@ void addMissingIndexes(db::Connection& cn) {
         std::fprintf(stderr, "made %d search texts in %.0f ms (once); the file grew from %.0f MB to %.0f MB (+%.0f%%)\n",
                      made, static_cast<double>(t.nsecsElapsed()) / 1e6, between, after, (after / between - 1) * 100);
     }
+    // Blocks of search texts that writes since made stale, made again as the open does.
+    t.restart();
+    for (const db::SearchTextDef& d : common::searchTextDefs(common::Side::Customer)) {
+        if (const long long stale = db::staleSearchBlocks(cn, d)) {
+            db::refreshSearchBlocks(cn, d);
+            std::fprintf(stderr, "made %lld stale search blocks of %s again in %.0f ms\n", stale, qPrintable(d.table),
+                         static_cast<double>(t.nsecsElapsed()) / 1e6);
+        }
+    }
     (void)before;
 }
 
@@ -381,7 +391,8 @@ int run(const QString& file) {
     const long long readByAdd = db::Recordset::rowsRead() - readBefore;
     double builtin = bestOf(runs, [&] { return addLog(false); }, &b);
     line("log add (rows read by the add: see rows)", ours, builtin, readByAdd, b);
-    // The same add without the trigger that writes the log's search text (what keeping it costs).
+    // The same add without the trigger that marks the log's block of search texts stale
+    // (what keeping them costs a write).
     {
         sqlite3_stmt* st = nullptr;
         check(h, sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = '__varlo_search_ログ$insert'",
@@ -392,7 +403,7 @@ int run(const QString& file) {
             check(h, sqlite3_exec(h, "DROP TRIGGER \"__varlo_search_ログ$insert\"", nullptr, nullptr, nullptr));
             const double without = bestOf(runs, [&] { return addLog(true); }, &a);
             check(h, sqlite3_exec(h, trigger.c_str(), nullptr, nullptr, nullptr));
-            line("log add without writing its search text", without, builtin, a, b);
+            line("log add without its search-text trigger", without, builtin, a, b);
         }
     }
     removeAdded();

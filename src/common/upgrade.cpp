@@ -1,6 +1,7 @@
 #include "common/upgrade.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -144,8 +145,9 @@ std::vector<db::SearchTextDef> makeSearchTextDefs(Side side) {
                              {QStringLiteral("表示名"), QStringLiteral("ユーザー"),
                               {QStringLiteral("ユーザーID"), QStringLiteral("件名識別ID")},
                               {QStringLiteral("ユーザーID"), QStringLiteral("ユーザー識別ID")}});
-        // The customer and log searches sort by these: kept beside the texts, a search
-        // reads no row of the table but the page it shows.
+        // The searches sort by these: kept beside the texts (with the subject's customer
+        // row), a search reads no row of the tables but the page it shows.
+        subject.kept = {QStringLiteral("登録日"), QStringLiteral("件名ID")};
         db::SearchTextDef customer = own(QStringLiteral("ユーザー"),
                                          QStringLiteral("表示名フリガナ & 表示名 & ユーザー名フリガナ & ユーザー名 & 自宅TEL & "
                                                         "自宅FAX & 自宅住所 & 会社名フリガナ & 会社名 & 部署 & 会社TEL & "
@@ -221,17 +223,38 @@ void prepareForSpeed(db::Connection& cn, Side side) {
     try {
         const std::vector<const SchemaIndex*> indexes = missingIndexes(cn, side);
         const std::vector<const db::SearchTextDef*> texts = missingSearchTexts(cn, side);
-        if (indexes.empty() && texts.empty()) return;
+        // Blocks of search texts that rows written since made stale: searched the slow
+        // way until made again.
+        std::vector<const db::SearchTextDef*> stale;
+        long long staleRows = 0;
+        for (const db::SearchTextDef& d : searchTextDefs(side)) {
+            if (!tablesThere(cn, d) || std::find(texts.begin(), texts.end(), &d) != texts.end()) continue;
+            if (const long long n = db::staleSearchBlocks(cn, d)) {
+                stale.push_back(&d);
+                staleRows += n * 64;
+            }
+        }
+        if (indexes.empty() && texts.empty() && stale.empty()) return;
         // About a second's work for this many rows to index or fold.
         constexpr long long kRowsForAWhile = 150000;
-        long long rows = 0;
+        long long rows = staleRows;
         for (const SchemaIndex* ix : indexes) rows += db::searchTextRows(cn, {ix->table, {}});
         for (const db::SearchTextDef* d : texts) rows += db::searchTextRows(cn, *d);
-        auto work = [&cn, side] {
-            db::Transaction trans(cn);
-            ensureIndexes(cn, side);
-            ensureSearchTexts(cn, side);
-            trans.commit();
+        auto work = [&cn, side, &stale, needed = !indexes.empty() || !texts.empty()] {
+            if (needed) {
+                db::Transaction trans(cn);
+                ensureIndexes(cn, side);
+                ensureSearchTexts(cn, side);
+                trans.commit();
+            }
+            // Another user writing the file now only leaves them for the next open.
+            for (const db::SearchTextDef* d : stale) {
+                try {
+                    db::refreshSearchBlocks(cn, *d);
+                } catch (const db::Error& e) {
+                    if (e.kind() != db::ErrorKind::FileInUse) throw;
+                }
+            }
         };
         if (rows < kRowsForAWhile)
             work();

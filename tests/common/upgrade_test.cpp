@@ -210,10 +210,11 @@ private Q_SLOTS:
         QVERIFY(ui::testing::messages().empty());
         QCOMPARE(version(f.cn), QStringLiteral("3.1.1"));
         QCOMPARE(indexesOf(f.cn), expected);
-        // And the search texts of every F6 search of the side, one for each row.
+        // And the search texts of every F6 search of the side, made for every row.
         for (const db::SearchTextDef& d : common::searchTextDefs(side)) {
             QVERIFY2(db::hasSearchText(f.cn, d), qPrintable(d.table));
-            QCOMPARE(rawCount(f.cn, "__varlo_search_" + d.table), rawCount(f.cn, d.table));
+            QCOMPARE(rawCount(f.cn, "__varlo_stale_" + d.table), 0);
+            QCOMPARE(rawCount(f.cn, "__varlo_search_" + d.table) > 0, rawCount(f.cn, d.table) > 0);
         }
 
         const int cookie = schemaCookie(f.cn);

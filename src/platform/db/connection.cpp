@@ -20,6 +20,7 @@
 #include "platform/db/files.h"
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 #include "platform/db/searchtext.h"
 
 namespace db {
@@ -189,8 +190,7 @@ void Connection::Impl::loadSchema() const {
     if (schemaLoaded) return;
     tableByFolded.clear();
     tableInfo.clear();
-    searchTexts.clear();
-    searchKept.clear();
+    searchBlockDefs.clear();
     bool searchCatalogue = false;
     // A connection's private tables (privatetables.h) are found by name as well; one
     // that stands in for a table of the file has the file's spelling. (Without them
@@ -210,19 +210,29 @@ void Connection::Impl::loadSchema() const {
         // do not describe).
         Statement s(db,
                     "SELECT c.tbl, c.def, (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
-                    "substr(name, 1, length(c.tbl) + 16) = '__varlo_search_' || c.tbl || '$') FROM __varlo_search AS c "
+                    "substr(name, 1, length(c.tbl) + 16) = '__varlo_search_' || c.tbl || '$'), "
+                    "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '__varlo_stale_' || c.tbl) "
+                    "FROM __varlo_search AS c "
                     "WHERE EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '__varlo_search_' || c.tbl)");
         while (s.step()) {
             const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
             const QString def = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
             const long long triggers = sqlite3_column_int64(s.get(), 2);
+            const bool staleTable = sqlite3_column_int64(s.get(), 3) == 1;
             std::vector<SearchColumn> cols;
             QStringList kept;
+            bool blocks = false;
             long long others = 0;
             for (const QString& line : def.split(QLatin1Char('\n'))) {
                 const QStringList f = line.split(QLatin1Char('\t'));
                 if (f.size() == 2 && f[0] == QLatin1String("kept") && kept.isEmpty()) {
                     kept = f[1].split(QLatin1Char(','));
+                    continue;
+                }
+                // Blocks of the size this build reads, or a definition it does not know.
+                if (f.size() == 2 && f[0] == QLatin1String("blocks") && !blocks &&
+                    f[1] == QString::number(internal::blocks::kRows)) {
+                    blocks = true;
                     continue;
                 }
                 if (f.size() != 4) {
@@ -235,10 +245,12 @@ void Connection::Impl::loadSchema() const {
                                 other ? f[2].split(QLatin1Char(',')) : QStringList(),
                                 other ? f[3].split(QLatin1Char(',')) : QStringList()});
             }
-            if (!cols.empty() && triggers == searchTextTriggers(others)) {
-                searchTexts.insert(table, std::move(cols));
-                if (!kept.isEmpty()) searchKept.insert(table, kept);
-            }
+            // (Texts a row each, from an earlier build, are made again in blocks on open.)
+            if (cols.empty() || !blocks || !staleTable || triggers != searchTextTriggers(others)) continue;
+            QStringList otherTables;
+            for (const SearchColumn& c : cols)
+                if (c.other && !otherTables.contains(c.table)) otherTables << c.table;
+            searchBlockDefs.insert(table, {std::move(cols), kept, otherTables});
         }
     }
     schemaLoaded = true;
@@ -338,18 +350,11 @@ void internal::setSearchTextsUsed(bool used) {
     ++searchTextsGeneration;
 }
 
-const std::vector<Connection::Impl::SearchColumn>* Connection::Impl::searchText(const QString& tableName) const {
+const jet::SchemaLookup::SearchBlocks* Connection::Impl::searchBlocks(const QString& tableName) const {
     if (!searchTextsUsed) return nullptr;
     loadSchema();
-    const auto it = searchTexts.constFind(tableName);
-    return it == searchTexts.constEnd() ? nullptr : &*it;
-}
-
-const QStringList* Connection::Impl::searchTextKept(const QString& tableName) const {
-    if (!searchTextsUsed) return nullptr;
-    loadSchema();
-    const auto it = searchKept.constFind(tableName);
-    return it == searchKept.constEnd() ? nullptr : &*it;
+    const auto it = searchBlockDefs.constFind(tableName);
+    return it == searchBlockDefs.constEnd() ? nullptr : &*it;
 }
 
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {

@@ -58,8 +58,7 @@ struct Connection::Impl : jet::SchemaLookup {
     mutable QHash<QString, QString> tableByFolded;       // folded -> schema name
     mutable QHash<QString, std::shared_ptr<TableInfo>> tableInfo;  // schema name -> columns
     mutable long long schemaVersion = -1;
-    mutable QHash<QString, std::vector<SearchColumn>> searchTexts;  // schema table name -> columns
-    mutable QHash<QString, QStringList> searchKept;                 // schema table name -> kept columns
+    mutable QHash<QString, SearchBlocks> searchBlockDefs;          // schema table name -> texts in blocks
 
     // SchemaLookup
     std::optional<QString> table(const QString& anySpelling) const override;
@@ -68,8 +67,7 @@ struct Connection::Impl : jet::SchemaLookup {
     bool isTextColumn(const QString& table, const QString& column) const override;
     bool isIndexed(const QString& table, const QString& column) const override;
     bool isDateColumn(const QString& table, const QString& column) const override;
-    const std::vector<SearchColumn>* searchText(const QString& table) const override;
-    const QStringList* searchTextKept(const QString& table) const override;
+    const SearchBlocks* searchBlocks(const QString& table) const override;
 
     const TableInfo* info(const QString& schemaName) const;
     void loadSchema() const;

@@ -25,13 +25,11 @@
 //               the schema's own spelling in double quotes; unqualified columns get
 //               their table, an ambiguous or unknown name is an error.
 //   &           jet_concat(a, b, ...), chains flattened.
-//   Like        jet_like(value, pattern) (1, 0 or Null). In the scan a search
-//               sorts itself (Translation::scanSql), a Like on exactly the columns of
-//               a table's search text joined with & reads the stored text: the texts
-//               are read first ("__search" CROSS JOIN the sources, with a condition
-//               on the texts alone that turns rows away before they are joined),
-//               coalesce(jet_search_like(text, pattern), jet_like(jet_concat(columns),
-//               pattern)) where a row has no text.
+//   Like        jet_like(value, pattern) (1, 0 or Null). A search that sorts itself
+//               (Translation::scanSql) filtered by Likes on exactly the columns of a
+//               table's search text joined with & (And, Or, Not of them) reads the
+//               text's blocks with jet_block_like instead, and the stale blocks' rows
+//               as jet_like (Translation::blockSql).
 //   #date#      'yyyy-mm-dd hh:nn:ss', the form date/time columns store.
 //   Between     bounds in either order: ((x BETWEEN a AND b) OR (x BETWEEN b AND a));
 //               two constant bounds are put in order instead.
@@ -61,6 +59,7 @@
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 
 namespace db::jet {
 namespace {
@@ -888,7 +887,6 @@ public:
                 fail(ErrorKind::Syntax, QStringLiteral("Like のパターン文字列が正しくありません。"
                                                        "[ と ] の対応を確認してください。"));
             if (e.neg) out += QLatin1String("NOT ");
-            if (searchTextLike(out, e, sc)) return;
             out += QLatin1String("jet_like(");
             emit(out, *e.kids[0], sc);
             out += QLatin1String(", ");
@@ -928,8 +926,9 @@ public:
         }
         for (Expr* owner : parts) {
             const int s = owner->src;
-            const auto* def = schema_.searchText(sc.srcs[s].table);
-            if (!def || def->size() != parts.size()) continue;
+            const auto* blocks = schema_.searchBlocks(sc.srcs[s].table);
+            if (!blocks || blocks->columns.size() != parts.size()) continue;
+            const auto* def = &blocks->columns;
             bool same = true;
             for (size_t i = 0; same && i < parts.size(); ++i) {
                 const auto& d = (*def)[i];
@@ -943,10 +942,8 @@ public:
         return -1;
     }
 
-    // Whether the query's ON conditions or WHERE hold, ANDed, a = b for each pair of
-    // keys of source `a` and fromKeys of source `b`.
-    bool joinedOn(const Scope& sc, int a, int b, const QStringList& keys, const QStringList& fromKeys) const {
-        if (!sc.core || keys.isEmpty() || keys.size() != fromKeys.size()) return false;
+    // The conditions ANDed in the ON clauses of a select (and its WHERE).
+    static std::vector<const Expr*> joinTerms(const Core& c, bool withWhere) {
         std::vector<const Expr*> terms;
         const auto ands = [&](auto& self, const Expr* x) -> void {
             while (x->k == EK::Paren) x = x->kids[0].get();
@@ -963,8 +960,16 @@ public:
             self(self, *n.l);
             self(self, *n.r);
         };
-        for (const auto& n : sc.core->from) ons(ons, *n);
-        if (sc.core->where) ands(ands, sc.core->where.get());
+        for (const auto& n : c.from) ons(ons, *n);
+        if (withWhere && c.where) ands(ands, c.where.get());
+        return terms;
+    }
+
+    // Whether the query's ON conditions or WHERE hold, ANDed, a = b for each pair of
+    // keys of source `a` and fromKeys of source `b`.
+    bool joinedOn(const Scope& sc, int a, int b, const QStringList& keys, const QStringList& fromKeys) const {
+        if (!sc.core || keys.isEmpty() || keys.size() != fromKeys.size()) return false;
+        const std::vector<const Expr*> terms = joinTerms(*sc.core, true);
         const auto col = [&](const Expr* x, int src, const QString& name) {
             while (x->k == EK::Paren) x = x->kids[0].get();
             if (x->k != EK::Col) return false;
@@ -983,101 +988,6 @@ public:
             if (!found) return false;
         }
         return true;
-    }
-
-    // The stored search text of the source the statement reads it for (see query).
-    void searchTextOf(QString& out) const { out += QLatin1String("\"__search\".t"); }
-
-    // A Like on a search text: the stored text, and the columns where there is none.
-    bool searchTextLike(QString& out, Expr& e, const Scope& sc) const {
-        if (searchSrc_ < 0 || searchTextOwner(e, sc) != searchSrc_) return false;
-        if (searchTextsOnly_) {
-            // Of the table's own columns: its text is Null only where all of them are,
-            // and so is their &, so Like on either is Null alike.
-            out += QLatin1String("jet_search_like(");
-            searchTextOf(out);
-            out += QLatin1String(", ");
-            emit(out, *e.kids[1], sc);
-            out += QLatin1Char(')');
-            return true;
-        }
-        out += QLatin1String("coalesce(jet_search_like(");
-        searchTextOf(out);
-        out += QLatin1String(", ");
-        emit(out, *e.kids[1], sc);
-        out += QLatin1String("), jet_like(");
-        emit(out, *e.kids[0], sc);
-        out += QLatin1String(", ");
-        emit(out, *e.kids[1], sc);
-        out += QLatin1String("))");
-        return true;
-    }
-
-    // Whether a condition reads source s only through Likes on its search text,
-    // with patterns that read no column.
-    bool onlySearchTexts(Expr& e, const Scope& sc, int s) const {
-        if (e.k == EK::Like) return searchTextOwner(e, sc) == s && !readsColumns(*e.kids[1]);
-        if (e.k == EK::Col || e.k == EK::Func) return false;
-        for (auto& k : e.kids)
-            if (!onlySearchTexts(*k, sc, s)) return false;
-        return true;
-    }
-    static bool readsColumns(const Expr& e) {
-        if (e.k == EK::Col || e.k == EK::Func) return true;
-        for (const auto& k : e.kids)
-            if (readsColumns(*k)) return true;
-        return false;
-    }
-
-    // The kept columns (k0, k1, ...) of the search text of source s that give the
-    // sort terms, when the select reads that table alone, filters it by its texts
-    // only and sorts by kept columns only; empty otherwise.
-    QStringList keptTerms(Core& c, const Scope& sc, int s, const std::vector<const Expr*>& terms) const {
-        if (sc.srcs.size() != 1 || s != 0 || c.from.size() != 1 || c.from[0]->join || !c.where) return {};
-        const QStringList* kept = schema_.searchTextKept(sc.srcs[0].table);
-        if (!kept || !onlySearchTexts(*c.where, sc, s)) return {};
-        QStringList out;
-        for (const Expr* e : terms) {
-            if (e->src != 0) return {};
-            const int at = int(kept->indexOf(e->col));
-            if (at < 0) return {};
-            out << QStringLiteral("k%1").arg(at);
-        }
-        return out;
-    }
-
-    // The first source a Like of the condition finds by its search text, or -1.
-    int searchTextSource(Expr& e, const Scope& sc) const {
-        if (e.k == EK::Like) return searchTextOwner(e, sc);
-        for (auto& k : e.kids)
-            if (const int s = searchTextSource(*k, sc); s >= 0) return s;
-        return -1;
-    }
-
-    // What the stored texts of source s alone say of a condition: true for every row
-    // it may hold for ("1" when they say nothing), so that the rows it turns away
-    // need not be joined or read. Like is true where the text may match (is not 0),
-    // Not Like where it may not; And and Or of such; anything else may be true.
-    QString searchPrefilter(Expr& e, const Scope& sc, int s) const {
-        Expr* x = &e;
-        while (x->k == EK::Paren) x = x->kids[0].get();
-        if (x->k == EK::Like) {
-            if (searchTextOwner(*x, sc) != s) return QStringLiteral("1");
-            QString f = QStringLiteral("(jet_search_like(");
-            searchTextOf(f);
-            f += QLatin1String(", ");
-            emit(f, *x->kids[1], sc);
-            f += x->neg ? QLatin1String(") IS NOT 1)") : QLatin1String(") IS NOT 0)");
-            return f;
-        }
-        if (x->k == EK::Bin && (x->a == QLatin1String("AND") || x->a == QLatin1String("OR"))) {
-            const QString a = searchPrefilter(*x->kids[0], sc, s), b = searchPrefilter(*x->kids[1], sc, s);
-            const bool both = x->a == QLatin1String("AND");
-            if (a == QLatin1String("1")) return both ? b : a;
-            if (b == QLatin1String("1")) return both ? a : b;
-            return QLatin1Char('(') + a + (both ? QLatin1String(" AND ") : QLatin1String(" OR ")) + b + QLatin1Char(')');
-        }
-        return QStringLiteral("1");
     }
 
     void between(QString& out, Expr& e, const Scope& sc) const {
@@ -1277,6 +1187,9 @@ public:
         std::vector<Translation::OrderTerm> orderTerms;
         QString scanSplit, scanSplitTable, scanSplitCount;
         bool scanSorts = false;
+        QString blockSql, termSql;
+        std::vector<int> blockKept, blockKeys;
+        int blockKeptColumns = 0;
     };
 
     static bool innerOnly(const FromNode& n) {
@@ -1377,47 +1290,15 @@ public:
                               : sortAfter                 ? 0
                                                           : narrowingSource(*q.cores[0].where, first, &narrowing);
             if (sortAfter || split >= 0) {
-                // A filter on a search text reads the texts first and joins only the rows
-                // they leave; a split then splits the texts.
-                const int searched = sortAfter && inner ? searchTextSource(*q.cores[0].where, first) : -1;
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
-                const QStringList kept = searched >= 0 ? keptTerms(q.cores[0], first, searched, termExprs) : QStringList();
-                if (!kept.isEmpty()) {
-                    // The table alone, filtered by its texts only and sorted by columns
-                    // kept beside them: the texts' rows answer it all.
-                    r.scanSql = QLatin1String("SELECT \"__search\".id");
-                    for (const QString& k : kept) r.scanSql += QLatin1String(", \"__search\".") + k;
-                    r.scanSql += QLatin1String(" FROM ");
-                    quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
-                    r.scanSql += QLatin1String(" AS \"__search\" WHERE (");
-                    searchSrc_ = searched;
-                    searchTextsOnly_ = true;
-                } else if (searched >= 0) {
-                    searchSrc_ = searched;
-                    r.scanSql += QLatin1String(" FROM ");
-                    quoteInto(r.scanSql, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
-                    r.scanSql += QLatin1String(" AS \"__search\" CROSS JOIN");
-                    QString rest;
-                    from(rest, q.cores[0], first);
-                    r.scanSql += rest.mid(5);  // after " FROM"
-                    r.scanSql += QLatin1String(" WHERE \"__search\".id = ") + r.keyRefs[searched] +
-                                 QLatin1String(" AND ") + searchPrefilter(*q.cores[0].where, first, searched) +
-                                 QLatin1String(" AND (");
-                } else {
-                    from(r.scanSql, q.cores[0], first);
-                    r.scanSql += QLatin1String(" WHERE (");
-                }
+                from(r.scanSql, q.cores[0], first);
+                r.scanSql += QLatin1String(" WHERE (");
                 emit(r.scanSql, *q.cores[0].where, first);
-                searchSrc_ = -1;
-                searchTextsOnly_ = false;
                 r.scanSql += QLatin1Char(')');
                 r.orderTerms = std::move(terms);
                 r.scanSorts = sortAfter;
-                if (searched >= 0) {
-                    r.scanSplit = QStringLiteral("\"__search\".id");
-                    quoteInto(r.scanSplitTable, QStringLiteral("__varlo_search_") + first.srcs[size_t(searched)].table);
-                } else if (split >= 0) {
+                if (split >= 0) {
                     r.scanSplit = r.keyRefs[split];
                     const Source& src = first.srcs[static_cast<size_t>(split)];
                     quoteInto(r.scanSplitTable, src.table);
@@ -1434,9 +1315,163 @@ public:
                         r.scanSplitCount += QLatin1String(" LIMIT ?1)");
                     }
                 }
+                // A filter on a search text reads the text's blocks instead.
+                if (sortAfter && inner) blockSearch(r, q.cores[0], first, termColumns, termExprs);
             }
         }
         return r;
+    }
+
+    // A search whose filter is Likes on one table's search text (kept in blocks),
+    // joined by And, Or and Not, over inner joins: the statements that find its rows
+    // in the blocks (see Translation::blockSql); nothing otherwise.
+    void blockSearch(Emitted& r, Core& c, const Scope& sc, const QStringList& termColumns,
+                     const std::vector<const Expr*>& termExprs) const {
+        if (!c.where) return;
+        const int owner = firstTextOwner(*c.where, sc);
+        if (owner < 0) return;
+        QString mask;
+        if (!blockMask(mask, *c.where, sc, owner)) return;
+        const Source& src = sc.srcs[size_t(owner)];
+        const SchemaLookup::SearchBlocks* def = schema_.searchBlocks(src.table);
+        QString blocks, stale;
+        quoteInto(blocks, QStringLiteral("__varlo_search_") + src.table);
+        quoteInto(stale, QStringLiteral("__varlo_stale_") + src.table);
+        const QString& key = r.keyRefs[owner];
+        const QString rows = QString::number(internal::blocks::kRows);
+        QString terms, nulls;
+        for (const QString& t : termColumns) {
+            terms += QLatin1String(", ") + t;
+            nulls += QLatin1String(", NULL");
+        }
+        for (int k = 1; k < r.keyRefs.size(); ++k) nulls += QLatin1String(", NULL");
+        QString rest;
+        from(rest, c, sc);
+        r.blockSql = QLatin1String("SELECT \"__block\".b, \"__block\".m, \"__block\".k, ") + mask +
+                     QLatin1String(", NULL") + nulls + QLatin1String(" FROM ") + blocks +
+                     QLatin1String(" AS \"__block\" WHERE \"__block\".b BETWEEN ?1 AND ?2 AND \"__block\".b NOT IN "
+                                   "(SELECT b FROM ") +
+                     stale + QLatin1String(") UNION ALL SELECT NULL, NULL, NULL, NULL, ") +
+                     r.keyRefs.join(QLatin1String(", ")) + terms + QLatin1String(" FROM ") + stale +
+                     QLatin1String(" AS \"__stale\" CROSS JOIN") + rest.mid(5) +
+                     QLatin1String(" WHERE \"__stale\".b BETWEEN ?1 AND ?2 AND ") + key +
+                     QLatin1String(" BETWEEN \"__stale\".b * ") + rows + QLatin1String(" AND \"__stale\".b * ") + rows +
+                     QLatin1String(" + ") + QString::number(internal::blocks::kRows - 1) + QLatin1String(" AND (");
+        emit(r.blockSql, *c.where, sc);
+        r.blockSql += QLatin1Char(')');
+        // The sort values and the joined rows' keys kept in the blocks, when the query
+        // sorts by kept columns and joins only the tables the text takes values from,
+        // only on its keys; else each row found is read (with the rows joined to it).
+        r.blockKeptColumns = int(def->kept.size() + def->others.size());
+        r.blockKept.clear();
+        r.blockKeys.clear();
+        r.termSql.clear();
+        bool kept = keptKeys(c, sc, owner, *def, r.blockKeys);
+        for (const Expr* e : termExprs) {
+            const int at = kept && e->src == owner ? int(def->kept.indexOf(e->col)) : -1;
+            kept = at >= 0;
+            if (!kept) break;
+            r.blockKept.push_back(at);
+        }
+        if (!kept) {
+            r.blockKept.clear();
+            r.blockKeys.clear();
+            r.termSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", ")) + terms;
+            from(r.termSql, c, sc);
+            r.termSql += QLatin1String(" WHERE ") + key + QLatin1String(" BETWEEN ?1 AND ?2 AND (?3 >> (") + key +
+                         QLatin1String(" & ") + QString::number(internal::blocks::kRows - 1) + QLatin1String(")) & 1");
+        }
+        r.scanSplit = key;
+        r.scanSplitTable.clear();
+        quoteInto(r.scanSplitTable, src.table);
+        r.scanSplitCount.clear();
+    }
+
+    // For each source, where a row found in the blocks of source `owner` has its
+    // rowid: -1 for the owner's own, else the number of the kept value holding it.
+    // False when a source is not a table the text takes values from, or the sources
+    // are joined on anything but the text's keys (the kept rowid would not be the
+    // joined row then).
+    bool keptKeys(Core& c, const Scope& sc, int owner, const SchemaLookup::SearchBlocks& def,
+                  std::vector<int>& keys) const {
+        keys.clear();
+        QStringList used;
+        for (size_t s = 0; s < sc.srcs.size(); ++s) {
+            if (int(s) == owner) {
+                keys.push_back(-1);
+                continue;
+            }
+            const int at = int(def.others.indexOf(sc.srcs[s].table));
+            if (at < 0 || used.contains(sc.srcs[s].table)) return false;
+            used << sc.srcs[s].table;
+            keys.push_back(int(def.kept.size()) + at);
+        }
+        if (sc.srcs.size() == 1) return true;
+        if (c.from.size() != 1) return false;
+        // Every ON condition (ANDed) is one of the text's key equalities.
+        const std::vector<const Expr*> ons = joinTerms(c, false);
+        const auto column = [&](const Expr* x) -> Expr* {
+            while (x->k == EK::Paren) x = x->kids[0].get();
+            if (x->k != EK::Col) return nullptr;
+            auto* col = const_cast<Expr*>(x);
+            resolve(*col, sc);
+            return col->src >= 0 ? col : nullptr;
+        };
+        for (const Expr* on : ons) {
+            if (on->k != EK::Bin || on->a != QLatin1String("=")) return false;
+            Expr* a = column(on->kids[0].get());
+            Expr* b = column(on->kids[1].get());
+            if (!a || !b) return false;
+            if (b->src == owner) std::swap(a, b);
+            if (a->src != owner || b->src == owner) return false;
+            bool key = false;
+            for (const SchemaLookup::SearchColumn& part : def.columns)
+                for (int k = 0; !key && part.other && k < part.keys.size(); ++k)
+                    key = part.table == sc.srcs[size_t(b->src)].table && part.keys[k] == a->col && part.fromKeys[k] == b->col;
+            if (!key) return false;
+        }
+        return true;
+    }
+
+    // The source whose search text the condition's first Like is on, or -1.
+    int firstTextOwner(Expr& e, const Scope& sc) const {
+        if (e.k == EK::Like) return searchTextOwner(e, sc);
+        for (auto& k : e.kids)
+            if (const int s = firstTextOwner(*k, sc); s >= 0) return s;
+        return -1;
+    }
+
+    // The condition as the bits of a block's rows it holds for: Like on the text of
+    // source `owner` as jet_block_like's bits, Not Like and Not as the rows with a
+    // text less those, And and Or as both and either. False for anything else (or a
+    // pattern that is not written out), which the blocks cannot answer.
+    bool blockMask(QString& out, Expr& e, const Scope& sc, int owner) const {
+        switch (e.k) {
+        case EK::Paren: return blockMask(out, *e.kids[0], sc, owner);
+        case EK::Not: {
+            QString a;
+            if (!blockMask(a, *e.kids[0], sc, owner)) return false;
+            out += QLatin1String("(~") + a + QLatin1String(" & \"__block\".m)");
+            return true;
+        }
+        case EK::Bin: {
+            const bool both = e.a == QLatin1String("AND");
+            if (!both && e.a != QLatin1String("OR")) return false;
+            QString a, b;
+            if (!blockMask(a, *e.kids[0], sc, owner) || !blockMask(b, *e.kids[1], sc, owner)) return false;
+            out += QLatin1Char('(') + a + (both ? QLatin1String(" & ") : QLatin1String(" | ")) + b + QLatin1Char(')');
+            return true;
+        }
+        case EK::Like: {
+            if (e.kids[1]->k != EK::Str || searchTextOwner(e, sc) != owner) return false;
+            QString like = QLatin1String("jet_block_like(\"__block\".t, ");
+            emit(like, *e.kids[1], sc);
+            like += QLatin1Char(')');
+            out += e.neg ? QLatin1String("(~") + like + QLatin1String(" & \"__block\".m)") : like;
+            return true;
+        }
+        default: return false;
+        }
     }
 
     void keyedParts(Emitted& r, Core& c, const Scope& sc, const QString& order) const {
@@ -1475,10 +1510,6 @@ public:
     }
 
     const SchemaLookup& schema_;
-    // The source whose search text the statement being emitted joins as "__search" (see query).
-    mutable int searchSrc_ = -1;
-    // The statement reads the texts' rows alone (see keptTerms).
-    mutable bool searchTextsOnly_ = false;
 };
 
 // ---------------------------------------------------------------- statements
@@ -1521,6 +1552,11 @@ Translation select(Parser& p, const Emitter& em) {
         t.scanSorts = e.scanSorts;
         t.scanSplitCount = e.scanSplitCount.toStdString();
         t.scanSplitTable = e.scanSplitTable.toStdString();
+        t.blockSql = e.blockSql.toStdString();
+        t.termSql = e.termSql.toStdString();
+        t.blockKept = e.blockKept;
+        t.blockKeys = e.blockKeys;
+        t.blockKeptColumns = e.blockKeptColumns;
     }
     return t;
 }

@@ -24,19 +24,23 @@ public:
     // Whether a column holds date/time values: text written to it goes through
     // jet_datetime (converted as Jet converts it, or refused).
     virtual bool isDateColumn(const QString& table, const QString& column) const { return false; }
-    // The columns of the table's search text (searchtext.h), in order, when the file
-    // keeps one: each a column of the table itself, or (`other`) of the one row of
-    // another table whose fromKeys equal the row's keys (no text where there is
-    // not exactly one such row).
+    // The table's search text (searchtext.h), kept in blocks (searchblocks.h), when
+    // the file keeps one: its columns in order, each a column of the table itself,
+    // or (`other`) of the one row of another table whose fromKeys equal the row's
+    // keys (no text where there is not exactly one such row); and the values kept
+    // beside the texts: the kept columns of the table itself, then the rowid of the
+    // row of each other table (`others`, in the order the columns name them).
     struct SearchColumn {
         QString table, column;  // schema spellings
         bool other = false;
         QStringList keys, fromKeys;
     };
-    virtual const std::vector<SearchColumn>* searchText(const QString& table) const { return nullptr; }
-    // The table's columns the text table keeps beside each text, in order (its
-    // columns k0, k1, ...); null when none.
-    virtual const QStringList* searchTextKept(const QString& table) const { return nullptr; }
+    struct SearchBlocks {
+        std::vector<SearchColumn> columns;
+        QStringList kept;
+        QStringList others;
+    };
+    virtual const SearchBlocks* searchBlocks(const QString& table) const { return nullptr; }
 };
 
 enum class StatementKind {
@@ -93,6 +97,22 @@ struct Translation {
     // When an index narrows the rows: counts them, up to ?1, on scanSplitTable alone
     // (a split is worth it only for many).
     std::string scanSplitCount;
+    // When the filter is Likes on a search text kept in blocks (and And, Or, Not of
+    // them): the rows are found in the blocks instead. blockSql gives, for the blocks
+    // numbered ?1 to ?2, two kinds of rows (in one statement, so that both are read
+    // at one moment of the file): for each block that is not stale, its b, m, k and
+    // the bits of its rows the filter holds for; for each row of a stale block that
+    // the filter holds for, four Nulls and then scanSql's row. The terms' values:
+    // the kept values numbered blockKept (one for each term), or when a term is not
+    // kept, termSql's rows (scanSql's) for the rows of the block from rowid ?1 to ?2
+    // whose bits are set in ?3.
+    // scanSplitTable is then the table.
+    std::string blockSql, termSql;
+    std::vector<int> blockKept;
+    // With blockKept: for each source, -1 for the rowid of the row found, else the
+    // number of the kept value that is the rowid of the row joined to it.
+    std::vector<int> blockKeys;
+    int blockKeptColumns = 0;  // the kept values a row of a block has
     // SELECT ... INTO: the new table's name and the SELECT alone (SQLite text). The
     // connection creates the table from the select's column types and fills it.
     QString intoTable;
@@ -113,7 +133,7 @@ Translation translate(const QString& jetSql, const SchemaLookup& schema);
 //   jet_concat(a, b, ...)        Jet &: Null as "", Null only when all operands are Null,
 //                                numbers as their text (no ".0")
 //   jet_search_text(v...)        what a row's search text stores: the fold of v & ...
-//   jet_search_like(text, pattern) Like on a stored search text; Null without one
+//   jet_block_like(t, pattern)   the rows of a block of search texts that Like finds (searchblocks.h)
 //   jet_datetime(value)          what INSERT ... VALUES and UPDATE ... SET write to a date/time
 //                                column: date text (yyyy/m/d [h:mm[:ss]]) in the stored form,
 //                                other text an error (type mismatch), anything else as it is

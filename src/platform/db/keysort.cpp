@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "platform/db/connection_impl.h"
 #include "platform/db/error.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 
 namespace db::internal {
 namespace {
@@ -23,6 +25,9 @@ std::atomic<int> partsSet{0};
 
 // SQLite's order of storage classes: Null, numbers, text, blob.
 enum Kind : std::uint8_t { kNull, kInt, kReal, kText, kBlob };
+// A value kept in a block of search texts is one of these.
+static_assert(int(blocks::kNull) == kNull && int(blocks::kInt) == kInt && int(blocks::kReal) == kReal &&
+              int(blocks::kText) == kText && int(blocks::kBlob) == kBlob);
 
 struct Cell {
     union {
@@ -66,8 +71,12 @@ int numbers(const Cell& a, const Cell& b) {
 // (folded for a text term); most comparisons of a sort end there.
 struct Prefix {
     std::uint64_t hi = 0, lo = 0;
+    // When the first term is whole and the second an integer (a date, then an ID):
+    // that integer, in the order before() gives it.
+    std::uint64_t next = 0;
     std::uint32_t row = 0;
     bool whole = false;  // the first term is all in hi and lo (Null, or a short text without NUL)
+    bool hasNext = false;
 };
 
 struct Found;
@@ -105,42 +114,103 @@ struct Found {
 
     std::size_t terms() const { return scan->terms.size(); }
 
-    void add(sqlite3_stmt* st) {
+    // A row of the scan: the rowids, then the terms, from column `from` on.
+    void add(sqlite3_stmt* st, int from = 0) {
         ++rows;
-        for (int k = 0; k < scan->arity; ++k)
+        for (int k = from; k < from + scan->arity; ++k)
             keys.push_back(sqlite3_column_type(st, k) == SQLITE_NULL ? std::numeric_limits<std::int64_t>::min()
                                                                      : sqlite3_column_int64(st, k));
         for (std::size_t t = 0; t < terms(); ++t) {
-            const int col = scan->arity + static_cast<int>(t);
-            Cell c;
-            c.i = 0;
+            const int col = from + scan->arity + static_cast<int>(t);
             switch (sqlite3_column_type(st, col)) {
-            case SQLITE_NULL: c.kind = kNull; break;
-            case SQLITE_INTEGER: c.kind = kInt; c.i = sqlite3_column_int64(st, col); break;
-            case SQLITE_FLOAT: c.kind = kReal; c.d = sqlite3_column_double(st, col); break;
-            case SQLITE_TEXT: {
-                c.kind = kText;
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-                const std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
-                c.off = arena.size();
-                c.len = static_cast<std::uint32_t>(text.size());
-                arena.append(text);
-                if (scan->terms[t].text) foldInto(c, text);
+            case SQLITE_NULL: addCell(t, kNull); break;
+            case SQLITE_INTEGER: addCell(t, kInt, sqlite3_column_int64(st, col)); break;
+            case SQLITE_FLOAT: addCell(t, kReal, 0, sqlite3_column_double(st, col)); break;
+            case SQLITE_TEXT:
+                addCell(t, kText, 0, 0, reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+                break;
+            default:
+                addCell(t, kBlob, 0, 0, static_cast<const char*>(sqlite3_column_blob(st, col)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
                 break;
             }
-            default: {
-                c.kind = kBlob;
-                const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-                const int n = sqlite3_column_bytes(st, col);
-                c.off = arena.size();
-                c.len = static_cast<std::uint32_t>(n);
-                if (p) arena.append(p, static_cast<std::size_t>(n));
-                break;
-            }
-            }
-            cells.push_back(c);
         }
     }
+
+    void addCell(std::size_t t, Kind kind, std::int64_t i = 0, double d = 0, const char* p = nullptr, std::size_t n = 0) {
+        Cell c;
+        c.i = 0;
+        c.kind = kind;
+        switch (kind) {
+        case kNull: break;
+        case kInt: c.i = i; break;
+        case kReal: c.d = d; break;
+        case kText:
+        case kBlob: {
+            const std::string_view bytes(p ? p : "", p ? n : 0);
+            c.off = arena.size();
+            c.len = static_cast<std::uint32_t>(bytes.size());
+            arena.append(bytes);
+            if (kind == kText && scan->terms[t].text) foldInto(c, bytes);
+            break;
+        }
+        }
+        cells.push_back(c);
+    }
+
+    // A row of blockSql: the rows of the block the filter holds for, with their
+    // kept values (or their terms read by `lookup`, scan->termSql); or a row of a
+    // stale block.
+    void addBlock(sqlite3_stmt* st, sqlite3_stmt* lookup) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            add(st, 4);
+            return;
+        }
+        const std::uint64_t hits = static_cast<std::uint64_t>(sqlite3_column_int64(st, 3));
+        if (!hits) return;
+        const std::int64_t block = sqlite3_column_int64(st, 0);
+        const std::uint64_t present = static_cast<std::uint64_t>(sqlite3_column_int64(st, 1));
+        const auto* k = static_cast<const unsigned char*>(sqlite3_column_blob(st, 2));
+        const unsigned char* end = k + sqlite3_column_bytes(st, 2);
+        const std::size_t kept = static_cast<std::size_t>(scan->blockKeptColumns);
+        std::vector<blocks::Kept>& values = keptValues;
+        if (values.size() < kept) values.resize(kept);
+        const std::int64_t first = static_cast<std::int64_t>(static_cast<std::uint64_t>(block) << blocks::kShift);
+        if (lookup) {
+            // The rows found, each once for each of the rows joined to it.
+            sqlite3_reset(lookup);
+            sqlite3_bind_int64(lookup, 1, first);
+            sqlite3_bind_int64(lookup, 2, first + (blocks::kRows - 1));
+            sqlite3_bind_int64(lookup, 3, static_cast<std::int64_t>(hits));
+            int rc;
+            while ((rc = sqlite3_step(lookup)) == SQLITE_ROW) add(lookup);
+            if (rc != SQLITE_DONE) throw internal::sqliteError(sqlite3_db_handle(lookup), rc);
+            return;
+        }
+        // Up to the block's last row found.
+        const int last = (blocks::kRows - 1) - __builtin_clzll(hits);
+        for (int bit = 0; bit <= last; ++bit) {
+            const std::uint64_t one = std::uint64_t(1) << bit;
+            if (!(present & one)) continue;
+            const std::int64_t rowid = first | bit;
+            // Every row's values are read: they lie one after another.
+            for (std::size_t v = 0; v < kept; ++v)
+                if (!blocks::readKept(k, end, rowid, values[v]))
+                    throw Error(ErrorKind::Other, internal::damagedText());
+            if (!(hits & one)) continue;
+            ++rows;
+            for (const int key : scan->blockKeys) {
+                const blocks::Kept* x = key >= 0 ? &values[static_cast<std::size_t>(key)] : nullptr;
+                keys.push_back(!x ? rowid : x->tag == blocks::kInt ? x->i : std::numeric_limits<std::int64_t>::min());
+            }
+            for (std::size_t t = 0; t < terms(); ++t) {
+                const blocks::Kept& x = values[static_cast<std::size_t>(scan->blockKept[t])];
+                addCell(t, Kind(x.tag), x.i, x.d, x.p, x.n);
+            }
+        }
+    }
+    std::vector<blocks::Kept> keptValues;
 
     // Keeps the folded form after the text unless it is the text itself.
     void foldInto(Cell& c, std::string_view text) {
@@ -175,6 +245,14 @@ struct Found {
         if (scan->terms[0].desc) {
             p.hi = ~p.hi;
             p.lo = ~p.lo;
+        }
+        if (p.whole && terms() > 1) {
+            const Cell& second = cells[std::size_t(row) * terms() + 1];
+            if (second.kind == kInt) {
+                p.hasNext = true;
+                p.next = static_cast<std::uint64_t>(second.i) ^ (std::uint64_t(1) << 63);
+                if (scan->terms[1].desc) p.next = ~p.next;
+            }
         }
         return p;
     }
@@ -226,6 +304,7 @@ int compareCells(const Found& fa, const Cell& a, const Found& fb, const Cell& b,
 bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
     if (x.hi != y.hi) return x.hi < y.hi;
     if (x.lo != y.lo) return x.lo < y.lo;
+    if (x.hasNext && y.hasNext && x.next != y.next) return x.next < y.next;
     const std::vector<jet::Translation::OrderTerm>& terms = a.scan->terms;
     const std::size_t nt = terms.size();
     const Cell* ca = a.cells.data() + std::size_t(x.row) * nt;
@@ -247,8 +326,19 @@ bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
     return std::lexicographical_compare(ka, ka + ar, kb, kb + ar);
 }
 
-// Finds and sorts one part's rows on a connection of its own. False when it could
-// not (the caller then searches the whole on its own connection).
+// The rows of the blocks numbered lo to hi, found on db (see KeyScan::blockSql).
+void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
+    Statement st(db, scan.blockSql);
+    sqlite3_bind_int64(st.get(), 1, lo);
+    sqlite3_bind_int64(st.get(), 2, hi);
+    std::optional<Statement> lookup;
+    if (!scan.termSql.empty()) lookup.emplace(db, scan.termSql);
+    while (st.step()) out.addBlock(st.get(), lookup ? lookup->get() : nullptr);
+}
+
+// Finds and sorts one part's rows on a connection of its own (lo to hi: rowids of
+// the split table, or block numbers). False when it could not (the caller then
+// searches the whole on its own connection).
 bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(scan.path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -264,8 +354,15 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
     sqlite3_exec(db, joinsMany ? "PRAGMA cache_size=-16384" : "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
     const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-    if (ok) {
+    bool ok = false;
+    if (!scan.blockSql.empty()) {
+        try {
+            findBlocks(db, scan, lo, hi, out);
+            ok = true;
+        } catch (...) {
+        }
+    } else if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        ok = true;
         sqlite3_bind_int64(st, 1, lo);
         sqlite3_bind_int64(st, 2, hi);
         int rc;
@@ -292,7 +389,7 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
 // splitting and every part was found; empty otherwise.
 std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     if (scan.path.empty() || scan.split.empty()) return {};
-    const int parts = partsSet.load() > 0 ? partsSet.load()
+    int parts = partsSet.load() > 0 ? partsSet.load()
                                           : std::min(kMaxParts, static_cast<int>(std::thread::hardware_concurrency()));
     if (parts < 2) return {};
     std::int64_t lo = 0, hi = 0;
@@ -305,6 +402,11 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
         hi = sqlite3_column_int64(mm.get(), 1);
     }
     if (hi - lo + 1 < splitMinimum.load()) return {};
+    if (!scan.blockSql.empty()) {
+        // Parts of whole blocks.
+        lo = blocks::blockOf(lo);
+        hi = blocks::blockOf(hi);
+    }
     if (!scan.splitCount.empty()) {
         // An index narrows the rows and gives them in order: splitting them (and
         // sorting here) pays only when it narrows to very many.
@@ -313,6 +415,8 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
         sqlite3_bind_int64(count.get(), 1, many);
         if (!count.step() || sqlite3_column_int64(count.get(), 0) < many) return {};
     }
+    parts = static_cast<int>(std::min<std::int64_t>(parts, hi - lo + 1));
+    if (parts < 2) return {};
     std::vector<Found> found(static_cast<std::size_t>(parts));
     std::vector<char> ok(static_cast<std::size_t>(parts), 0);
     std::vector<std::thread> threads;
@@ -341,8 +445,12 @@ std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& 
         parts.resize(1);
         Found& all = parts[0];
         all.scan = &scan;
-        Statement st(db, scan.sql);
-        while (st.step()) all.add(st.get());
+        if (!scan.blockSql.empty()) {
+            findBlocks(db, scan, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), all);
+        } else {
+            Statement st(db, scan.sql);
+            while (st.step()) all.add(st.get());
+        }
         all.sort();
     }
     // The parts' sorted rows merged.

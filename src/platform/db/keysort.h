@@ -25,6 +25,11 @@ struct KeyScan {
     // the caller's connection sees (a transaction, a file held exclusively).
     std::string split, splitTable, splitCount;
     std::string path;
+    // Finding the rows in a search text's blocks instead (see
+    // jet::Translation::blockSql); arity 1. Then split by blocks.
+    std::string blockSql, termSql;
+    std::vector<int> blockKept, blockKeys;
+    int blockKeptColumns = 0;
 };
 
 // Runs the scan and returns the rowids, `arity` a row, in the order SQLite's ORDER

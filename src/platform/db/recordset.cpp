@@ -573,6 +573,11 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->scan.split = tr->scanSplit;
             d->scan.splitTable = tr->scanSplitTable;
             d->scan.splitCount = tr->scanSplitCount;
+            d->scan.blockSql = tr->blockSql;
+            d->scan.termSql = tr->termSql;
+            d->scan.blockKept = tr->blockKept;
+            d->scan.blockKeys = tr->blockKeys;
+            d->scan.blockKeptColumns = tr->blockKeptColumns;
         }
     }
 

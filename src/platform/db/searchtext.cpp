@@ -2,14 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include "platform/db/coltypes.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/error.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 #include "platform/db/transaction.h"
 
 namespace db {
+namespace blocks = internal::blocks;
 namespace {
 
 std::string q(const QString& name) { return coltypes::quoteName(name.toStdString()); }
@@ -26,6 +30,22 @@ struct Resolved {
     std::vector<SearchTextPart> parts;
     QStringList kept;
     QString text;
+    // A part from another table: a row whose text is Null may have one there (see
+    // packBlocks).
+    bool fromOthers() const { return !others().empty(); }
+    // The parts that are the first from their other table: a block keeps the rowid of
+    // that table's row beside each text (after the kept values), so that a search
+    // joining the table need not look the row up.
+    std::vector<const SearchTextPart*> others() const {
+        std::vector<const SearchTextPart*> out;
+        QStringList seen;
+        for (const SearchTextPart& p : parts)
+            if (!p.from.isEmpty() && !seen.contains(p.from)) {
+                seen << p.from;
+                out.push_back(&p);
+            }
+        return out;
+    }
 };
 
 Resolved resolve(Connection& cn, const SearchTextDef& def) {
@@ -56,11 +76,15 @@ Resolved resolve(Connection& cn, const SearchTextDef& def) {
     // A line of two fields, which a reader of only the parts takes for a definition
     // it does not know (and so searches by the columns).
     if (!r.kept.isEmpty()) lines << QStringLiteral("kept\t") + r.kept.join(QLatin1Char(','));
+    // The same: a reader that knows no blocks takes it for a definition it does not
+    // know, and one that knows texts a row each makes them again.
+    lines << QStringLiteral("blocks\t%1").arg(blocks::kRows);
     r.text = lines.join(QLatin1Char('\n'));
     return r;
 }
 
 std::string textTable(const QString& table) { return q(QStringLiteral("__varlo_search_") + table); }
+std::string staleTable(const QString& table) { return q(QStringLiteral("__varlo_stale_") + table); }
 QString triggerPrefix(const QString& table) { return QStringLiteral("__varlo_search_") + table + QStringLiteral("$"); }
 
 // The search text of the row `row` ("NEW", "OLD" or the quoted table): Null when a
@@ -85,15 +109,17 @@ std::string textOf(const Resolved& r, const std::string& row) {
     return only.empty() ? s : "CASE WHEN " + only + " THEN " + s + " END";
 }
 
-// The kept columns' names in the text table, and their values in the row `row`.
-std::string keptNames(const Resolved& r) {
-    std::string s;
-    for (int i = 0; i < r.kept.size(); ++i) s += ", k" + std::to_string(i);
-    return s;
-}
+// The kept values of the row `row`: its kept columns, then the rowids of the other
+// tables' rows its text takes values from.
 std::string keptValues(const Resolved& r, const std::string& row) {
     std::string s;
     for (const QString& k : r.kept) s += ", " + row + "." + q(k);
+    for (const SearchTextPart* p : r.others()) {
+        std::string where;
+        for (int k = 0; k < p->keys.size(); ++k)
+            where += (k ? " AND " : "") + q(p->from) + "." + q(p->fromKeys[k]) + " = " + row + "." + q(p->keys[k]);
+        s += ", (SELECT " + q(p->from) + ".rowid FROM " + q(p->from) + " WHERE " + where + " LIMIT 1)";
+    }
     return s;
 }
 
@@ -107,6 +133,93 @@ void exec(Connection& cn, const std::string& sql) {
 long long count(Connection& cn, const std::string& sql) {
     Statement st(cn.handle(), sql);
     return st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
+}
+
+// Makes again the blocks of the rows whose rowids lie in [lo, hi] (whole blocks),
+// reading their texts and kept values from the table itself.
+void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t hi) {
+    const std::string table = q(r.table);
+    Statement rows(cn.handle(), "SELECT rowid, " + textOf(r, table) + keptValues(r, table) + " FROM " + table +
+                                    " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
+    sqlite3_bind_int64(rows.get(), 1, lo);
+    sqlite3_bind_int64(rows.get(), 2, hi);
+    Statement put(cn.handle(), "INSERT OR REPLACE INTO " + textTable(r.table) + " (b, m, t, k) VALUES (?1, ?2, ?3, ?4)");
+    Statement stale(cn.handle(), "INSERT OR IGNORE INTO " + staleTable(r.table) + " (b) VALUES (?1)");
+    std::int64_t block = 0;
+    std::uint64_t mask = 0;
+    std::string bits, ends, texts, kept, t;
+    // A row whose text takes a value from another table has none where that table has
+    // no row or several rows for it: a search then reads the columns of each joined
+    // row, so its block stays stale.
+    bool irregular = false;
+    const auto flush = [&] {
+        if (irregular) {
+            sqlite3_bind_int64(stale.get(), 1, block);
+            stale.step();
+            sqlite3_reset(stale.get());
+        } else if (!bits.empty()) {
+            t.clear();
+            t.push_back(static_cast<char>(bits.size()));
+            t += bits;
+            t += ends;
+            t += texts;
+            sqlite3_bind_int64(put.get(), 1, block);
+            sqlite3_bind_int64(put.get(), 2, static_cast<std::int64_t>(mask));
+            sqlite3_bind_blob(put.get(), 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(put.get(), 4, kept.data(), static_cast<int>(kept.size()), SQLITE_STATIC);
+            put.step();
+            sqlite3_reset(put.get());
+        }
+        irregular = false;
+        mask = 0;
+        bits.clear();
+        ends.clear();
+        texts.clear();
+        kept.clear();
+    };
+    const int keptCount = static_cast<int>(r.kept.size() + r.others().size());
+    bool any = false;
+    while (rows.step()) {
+        sqlite3_stmt* st = rows.get();
+        const std::int64_t id = sqlite3_column_int64(st, 0);
+        if (!any || blocks::blockOf(id) != block) {
+            flush();
+            block = blocks::blockOf(id);
+            any = true;
+        }
+        // A row without a text of its own columns is found by no Like (Like on Null
+        // is Null).
+        if (sqlite3_column_type(st, 1) == SQLITE_NULL) {
+            irregular = irregular || r.fromOthers();
+            continue;
+        }
+        const int bit = blocks::bitOf(id);
+        mask |= std::uint64_t(1) << bit;
+        bits.push_back(static_cast<char>(bit));
+        texts.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+        if (texts.size() > 0x7FFFFFFF) throw Error(ErrorKind::Other, QStringLiteral("検索用の文字列が長すぎます。"));
+        blocks::appendU32(ends, static_cast<std::uint32_t>(texts.size()));
+        for (int k = 0; k < keptCount; ++k) {
+            const int col = 2 + k;
+            switch (sqlite3_column_type(st, col)) {
+            case SQLITE_NULL: blocks::appendKept(kept, blocks::kNull, id, 0, 0, nullptr, 0); break;
+            case SQLITE_INTEGER:
+                blocks::appendKept(kept, blocks::kInt, id, sqlite3_column_int64(st, col), 0, nullptr, 0);
+                break;
+            case SQLITE_FLOAT: blocks::appendKept(kept, blocks::kReal, id, 0, sqlite3_column_double(st, col), nullptr, 0); break;
+            case SQLITE_TEXT:
+                blocks::appendKept(kept, blocks::kText, id, 0, 0, reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+                break;
+            default:
+                blocks::appendKept(kept, blocks::kBlob, id, 0, 0, static_cast<const char*>(sqlite3_column_blob(st, col)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+                break;
+            }
+        }
+    }
+    flush();
 }
 
 QString catalogueText(Connection& cn, const QString& table) {
@@ -130,6 +243,81 @@ QString rowidColumn(Connection& cn, const QString& table) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(pk.get(), 0)));
 }
 
+// The definition in the catalogue: the texts are there as it says.
+void record(Connection& cn, const Resolved& r) {
+    Statement st(cn.handle(), "INSERT OR REPLACE INTO __varlo_search (tbl, def) VALUES (?1, ?2)");
+    const QByteArray t = r.table.toUtf8(), d = r.text.toUtf8();
+    sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st.get(), 2, d.constData(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
+    st.step();
+}
+
+// The blocks of a table's texts, the stale table, and the triggers that mark a block
+// stale when a row of it is added, changed (in a column its text or kept values come
+// from) or removed. Marking is all a write does: the texts are folded when the blocks
+// are made again (refreshSearchBlocks), and until then a search reads those rows
+// from the table. Inside the caller's transaction.
+void makeBlocks(Connection& cn, const Resolved& r) {
+    const std::string table = q(r.table), texts = textTable(r.table), stale = staleTable(r.table);
+    const QString prefix = triggerPrefix(r.table);
+    auto trigger = [&](const QString& name) { return q(prefix + name); };
+    // b as an INTEGER PRIMARY KEY: a block is found by its number without an index.
+    exec(cn, "CREATE TABLE " + texts + " (b INTEGER PRIMARY KEY, m INTEGER, t BLOB, k BLOB)");
+    exec(cn, "CREATE TABLE " + stale + " (b INTEGER PRIMARY KEY)");
+    // The row's own columns, the keys that find the other rows, the kept columns and
+    // the rowid.
+    QStringList watched;
+    for (const SearchTextPart& p : r.parts) {
+        if (p.from.isEmpty()) watched << p.column;
+        watched << p.keys;
+    }
+    watched << r.kept;
+    watched << rowidColumn(cn, r.table);
+    watched.removeDuplicates();
+    const auto list = [](const QStringList& columns) {
+        std::string of;
+        for (const QString& c : columns) of += (of.empty() ? "" : ", ") + q(c);
+        return of;
+    };
+    const std::string shift = std::to_string(blocks::kShift);
+    auto mark = [&](const char* row) {
+        return "INSERT OR IGNORE INTO " + stale + " (b) VALUES (" + row + ".rowid >> " + shift + ");";
+    };
+    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("insert")) + " AFTER INSERT ON " + table + " BEGIN " +
+                 mark("NEW") + " END");
+    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + list(watched) + " ON " +
+                 table + " BEGIN " + mark("OLD") + " " + mark("NEW") + " END");
+    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("delete")) + " AFTER DELETE ON " + table + " BEGIN " +
+                 mark("OLD") + " END");
+    // The other rows a text takes a value from: when one of them is added, changed or
+    // removed, the blocks of the rows it belongs to are stale.
+    int n = 0;
+    for (const SearchTextPart& p : r.parts) {
+        if (p.from.isEmpty()) continue;
+        ++n;
+        auto markTheirs = [&](const char* row) {
+            std::string where;
+            for (int i = 0; i < p.keys.size(); ++i)
+                where += (i ? " AND " : "") + table + "." + q(p.keys[i]) + " = " + row + "." + q(p.fromKeys[i]);
+            return "INSERT OR IGNORE INTO " + stale + " (b) SELECT " + table + ".rowid >> " + shift + " FROM " + table +
+                   " WHERE " + where + ";";
+        };
+        QStringList fromWatched = p.fromKeys;
+        fromWatched << p.column;
+        if (const QString rowid = rowidColumn(cn, p.from); !rowid.isEmpty()) fromWatched << rowid;
+        fromWatched.removeDuplicates();
+        const std::string from = q(p.from);
+        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1insert").arg(n)) + " AFTER INSERT ON " + from +
+                     " BEGIN " + markTheirs("NEW") + " END");
+        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1update").arg(n)) + " AFTER UPDATE OF " +
+                     list(fromWatched) + " ON " + from + " BEGIN " + markTheirs("OLD") + " " + markTheirs("NEW") + " END");
+        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1delete").arg(n)) + " AFTER DELETE ON " + from +
+                     " BEGIN " + markTheirs("OLD") + " END");
+    }
+    packBlocks(cn, r, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    record(cn, r);
+}
+
 }  // namespace
 
 bool hasSearchText(Connection& cn, const SearchTextDef& def) {
@@ -138,8 +326,11 @@ bool hasSearchText(Connection& cn, const SearchTextDef& def) {
     // Triggers go with their table when it is dropped: without all of them the texts
     // may be out of date (the same check as Connection::Impl::loadSchema's).
     Statement st(cn.handle(), "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1), "
-                              "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?3) = ?2)");
+                              "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?3) = ?2), "
+                              "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?4)");
     const QByteArray t = (QStringLiteral("__varlo_search_") + r.table).toUtf8();
+    const QByteArray stale = (QStringLiteral("__varlo_stale_") + r.table).toUtf8();
+    sqlite3_bind_text(st.get(), 4, stale.constData(), static_cast<int>(stale.size()), SQLITE_TRANSIENT);
     const QString prefix = triggerPrefix(r.table);
     const QByteArray g = prefix.toUtf8();
     sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
@@ -148,7 +339,8 @@ bool hasSearchText(Connection& cn, const SearchTextDef& def) {
     if (!st.step()) return false;
     long long others = 0;
     for (const SearchTextPart& p : r.parts) others += p.from.isEmpty() ? 0 : 1;
-    return sqlite3_column_int64(st.get(), 0) == 1 && sqlite3_column_int64(st.get(), 1) == searchTextTriggers(others);
+    return sqlite3_column_int64(st.get(), 0) == 1 && sqlite3_column_int64(st.get(), 1) == searchTextTriggers(others) &&
+           sqlite3_column_int64(st.get(), 2) == 1;
 }
 
 bool searchTextPossible(Connection& cn, const SearchTextDef& def) {
@@ -167,9 +359,8 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
     // own keeps them when the file is compacted.
     if (rowidColumn(cn, r.table).isEmpty())
         throw Error(ErrorKind::Other, QStringLiteral("テーブル「%1」には検索用の文字列を作れません。").arg(r.table));
-    const std::string table = q(r.table), texts = textTable(r.table);
+    const std::string texts = textTable(r.table);
     const QString prefix = triggerPrefix(r.table);
-    auto trigger = [&](const QString& name) { return q(prefix + name); };
     Transaction trans(cn);
     {
         // What an earlier definition left.
@@ -182,68 +373,38 @@ void makeSearchText(Connection& cn, const SearchTextDef& def) {
         for (const std::string& name : old) exec(cn, "DROP TRIGGER " + coltypes::quoteName(name));
     }
     exec(cn, "DROP TABLE IF EXISTS " + texts);
-    // An INTEGER PRIMARY KEY, so that compacting the file keeps the rowids it shares
-    // with the table.
-    // The kept values without a type: each keeps its own.
-    exec(cn, "CREATE TABLE " + texts + " (id INTEGER PRIMARY KEY, t TEXT" + keptNames(r) + ")");
+    exec(cn, "DROP TABLE IF EXISTS " + staleTable(r.table));
     exec(cn, "CREATE TABLE IF NOT EXISTS __varlo_search (tbl TEXT PRIMARY KEY, def TEXT)");
+    makeBlocks(cn, r);
+    trans.commit();
+}
 
-    // The rows' own columns, the keys that find the other rows, and the rowid.
-    QStringList watched;
-    for (const SearchTextPart& p : r.parts) {
-        if (p.from.isEmpty()) watched << p.column;
-        watched << p.keys;
-    }
-    watched << r.kept;
-    watched << rowidColumn(cn, r.table);
-    watched.removeDuplicates();
-    std::string of;
-    for (const QString& c : watched) of += (of.empty() ? "" : ", ") + q(c);
+long long staleSearchBlocks(Connection& cn, const SearchTextDef& def) {
+    const Resolved r = resolve(cn, def);
+    if (!hasSearchText(cn, def)) return 0;
+    return count(cn, "SELECT count(*) FROM " + staleTable(r.table));
+}
 
-    const std::string put = "INSERT OR REPLACE INTO " + texts + " (id, t" + keptNames(r) + ") VALUES (NEW.rowid, " +
-                            textOf(r, "NEW") + keptValues(r, "NEW") + ");";
-    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("insert")) + " AFTER INSERT ON " + table + " BEGIN " + put + " END");
-    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("update")) + " AFTER UPDATE OF " + of + " ON " + table +
-                 " BEGIN DELETE FROM " + texts + " WHERE id = OLD.rowid; " + put + " END");
-    exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("delete")) + " AFTER DELETE ON " + table + " BEGIN DELETE FROM " +
-                 texts + " WHERE id = OLD.rowid; END");
-
-    // The other rows a text takes a value from: when one of them is added, changed or
-    // removed, the texts of the rows it belongs to are made again.
-    int n = 0;
-    for (const SearchTextPart& p : r.parts) {
-        if (p.from.isEmpty()) continue;
-        ++n;
-        auto remake = [&](const char* row) {
-            std::string where;
-            for (int i = 0; i < p.keys.size(); ++i)
-                where += (i ? " AND " : "") + table + "." + q(p.keys[i]) + " = " + row + "." + q(p.fromKeys[i]);
-            return "UPDATE " + texts + " SET t = (SELECT " + textOf(r, table) + " FROM " + table + " WHERE " + table +
-                   ".rowid = " + texts + ".id) WHERE id IN (SELECT " + table + ".rowid FROM " + table + " WHERE " +
-                   where + ");";
-        };
-        QStringList fromWatched = p.fromKeys;
-        fromWatched << p.column;
-        fromWatched.removeDuplicates();
-        std::string fromOf;
-        for (const QString& c : fromWatched) fromOf += (fromOf.empty() ? "" : ", ") + q(c);
-        const std::string from = q(p.from);
-        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1insert").arg(n)) + " AFTER INSERT ON " + from +
-                     " BEGIN " + remake("NEW") + " END");
-        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1update").arg(n)) + " AFTER UPDATE OF " + fromOf +
-                     " ON " + from + " BEGIN " + remake("OLD") + " " + remake("NEW") + " END");
-        exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1delete").arg(n)) + " AFTER DELETE ON " + from +
-                     " BEGIN " + remake("OLD") + " END");
-    }
-
-    exec(cn, "INSERT INTO " + texts + " (id, t" + keptNames(r) + ") SELECT rowid, " + textOf(r, table) +
-                 keptValues(r, table) + " FROM " + table);
+void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {
+    const Resolved r = resolve(cn, def);
+    if (!hasSearchText(cn, def)) return;
+    Transaction trans(cn);
+    std::vector<std::int64_t> stale;
     {
-        Statement st(cn.handle(), "INSERT OR REPLACE INTO __varlo_search (tbl, def) VALUES (?1, ?2)");
-        const QByteArray t = r.table.toUtf8(), d = r.text.toUtf8();
-        sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.get(), 2, d.constData(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
-        st.step();
+        Statement st(cn.handle(), "SELECT b FROM " + staleTable(r.table) + " ORDER BY b");
+        while (st.step()) stale.push_back(sqlite3_column_int64(st.get(), 0));
+    }
+    Statement drop(cn.handle(), "DELETE FROM " + textTable(r.table) + " WHERE b = ?1");
+    Statement fresh(cn.handle(), "DELETE FROM " + staleTable(r.table) + " WHERE b = ?1");
+    for (const std::int64_t b : stale) {
+        for (Statement* st : {&drop, &fresh}) {
+            sqlite3_bind_int64(st->get(), 1, b);
+            st->step();
+            sqlite3_reset(st->get());
+        }
+        // Every rowid of the block (marked stale again when it cannot be made).
+        const std::int64_t lo = static_cast<std::int64_t>(static_cast<std::uint64_t>(b) << blocks::kShift);
+        packBlocks(cn, r, lo, lo + (blocks::kRows - 1));
     }
     trans.commit();
 }

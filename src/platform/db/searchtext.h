@@ -1,9 +1,13 @@
 #pragma once
 // Search texts: the columns a search joins with & and matches with Like, kept
-// folded in a row of their own beside each row of the table, so that a search
-// reads one folded text a row and folds nothing. Triggers write the text with the
-// row (in the same statement), whoever writes it; a query whose Like is on exactly
-// those columns reads the text (jetsql.h), every other query reads the columns.
+// folded beside the table, so that a search reads folded texts and folds nothing.
+// They are kept in blocks of 64 rows (searchblocks.h): one row of the text table
+// holds the texts of 64 rows of the table, so that a search reads one row (and runs
+// one byte search) for 64. Triggers mark a row's block stale whenever the row is
+// written (in the same statement), whoever writes it; a search reads a stale
+// block's rows from the table and folds them, until the blocks are made again (on
+// open). A query whose Like is on exactly those columns reads the blocks (jetsql.h),
+// every other query reads the columns.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -25,8 +29,9 @@ struct SearchTextPart {
 struct SearchTextDef {
     QString table;
     std::vector<SearchTextPart> parts;  // in the order the search joins them
-    // Columns of the table copied beside the text: a search of the table alone that
-    // sorts by them reads them there, not the table's rows (see jetsql.cpp).
+    // Columns of the table copied beside the texts: a search of the table alone that
+    // sorts by them reads them there, not the table's rows (see jetsql.cpp). Only for
+    // a text of the table's own columns.
     QStringList kept = {};
 };
 
@@ -39,9 +44,14 @@ inline long long searchTextTriggers(long long others) { return 3 + 3 * others; }
 bool searchTextPossible(Connection& cn, const SearchTextDef& def);
 // The rows making it would fill (the table's rows).
 long long searchTextRows(Connection& cn, const SearchTextDef& def);
-// Makes (or makes again) the search text: its table, the triggers that keep it and
-// a text for every row. Inside the caller's transaction, else in one of its own.
+// Makes (or makes again) the search text: its tables, the triggers that keep it and
+// the blocks of every row. Inside the caller's transaction, else in one of its own.
 // Throws db::Error (a column missing, a write failing).
 void makeSearchText(Connection& cn, const SearchTextDef& def);
+
+// The stale blocks of a search text (0 when the file keeps none).
+long long staleSearchBlocks(Connection& cn, const SearchTextDef& def);
+// Makes the stale blocks again. Inside the caller's transaction, else in one of its own.
+void refreshSearchBlocks(Connection& cn, const SearchTextDef& def);
 
 }  // namespace db

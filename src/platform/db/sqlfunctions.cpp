@@ -9,7 +9,11 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <algorithm>
@@ -17,6 +21,7 @@ SQLITE_EXTENSION_INIT3
 
 #include "platform/db/fold.h"
 #include "platform/db/internal.h"
+#include "platform/db/searchblocks.h"
 
 namespace db::internal {
 namespace {
@@ -358,20 +363,77 @@ void jetSearchText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-// jet_search_like(text, pattern): Like on a stored search text, 1 or 0 as Like
-// gives on the columns it was made of; Null when there is no text (the caller
-// then joins and folds the columns as & and Like do).
-void jetSearchLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+// The first place of `needle` (at least 2 bytes) in [s, s + n), or null: sixteen
+// places at a time are tested on the needle's first and last byte together, which a
+// text rarely holds at that distance unless it holds the needle (memmem's way is
+// several times slower on the many long texts of a block).
+const char* findBytes(const char* s, size_t n, const std::string& needle) {
+    const size_t k = needle.size();
+    if (n < k) return nullptr;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; i + k - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, a), _mm_cmpeq_epi8(last, b))));
+        while (mask) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (std::memcmp(s + at + 1, needle.data() + 1, k - 2) == 0) return s + at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    return static_cast<const char*>(memmem(s + i, n - i, needle.data(), k));
+}
+
+// jet_block_like(t, pattern): for a block of search texts (searchblocks.h), the bits
+// of its rows whose text matches as Like matches the columns it was made of (the
+// text is their fold: matched as folded); Null for a Null pattern. Rows without a
+// text have no bit, so Not Like finds them no more than Like does (Like on Null is
+// Null).
+void jetBlockLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const char* st = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const std::string_view text(st ? st : "", static_cast<size_t>(sqlite3_value_bytes(argv[0])));
     bool fresh = false;
     LikePattern* pattern = patternOf(ctx, argv, 1, fresh);
     if (!pattern) return;
-    sqlite3_result_int(ctx, pattern->matchFolded(text) ? 1 : 0);
+    blocks::Texts b;
+    if (!b.read(sqlite3_value_blob(argv[0]), static_cast<size_t>(sqlite3_value_bytes(argv[0])))) {
+        if (fresh) delete pattern;
+        sqlite3_result_error(ctx, "search block damaged", -1);
+        return;
+    }
+    std::uint64_t hits = 0;
+    if (pattern->justContains) {
+        // One byte search over all the texts; a find that runs past the end of its
+        // row's text is no find, and the search goes on inside that text.
+        const std::string& needle = pattern->foldedNeedles.front();
+        const char* const all = b.text;
+        size_t from = 0;
+        int row = 0;
+        while (from + needle.size() <= b.size) {
+            const char* at = needle.size() > 1 ? findBytes(all + from, b.size - from, needle)
+                                               : static_cast<const char*>(std::memchr(all + from, needle[0], b.size - from));
+            if (!at) break;
+            const size_t pos = static_cast<size_t>(at - all);
+            while (row < b.n && b.end(row) <= pos) ++row;
+            if (pos + needle.size() <= b.end(row)) {
+                hits |= std::uint64_t(1) << b.bits[row];
+                from = b.end(row);
+                ++row;
+            } else {
+                from = pos + 1;
+            }
+        }
+    } else {
+        for (int row = 0; row < b.n; ++row)
+            if (pattern->matchFolded(b.at(row))) hits |= std::uint64_t(1) << b.bits[row];
+    }
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(hits));
     if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
 }
 
@@ -474,7 +536,7 @@ void registerJetFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "jet_like", 2, flags, nullptr, jetLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_concat", -1, flags, nullptr, jetConcat, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_search_text", -1, flags, nullptr, jetSearchText, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "jet_search_like", 2, flags, nullptr, jetSearchLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_block_like", 2, flags, nullptr, jetBlockLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_datetime", 1, flags, nullptr, jetDateTime, nullptr, nullptr, nullptr);
 }
 

@@ -101,14 +101,16 @@ private Q_SLOTS:
         if (area <= 3) QVERIFY(!Module2::KyakuCustomOn);
         if (area == 4) QVERIFY(!Module2::KenCustomOn);
         QCOMPARE(Module2::RogSearchOn, area == 5);
-        // The customer, subject and log searches read the rows' folded search texts.
+        // The customer, subject and log searches read the rows' folded search texts in
+        // blocks, with their sort values (and the subject's customer) kept there.
         if (area == 1 || area == 4 || area == 5) {
             using namespace Module2;
             const QString sql = area == 1 ? KyakuSqlSelect + KyakuSqlWhere + KyakuSqlOrder + KyakuSqlOrder2
                                 : area == 4 ? KenSqlSelect + KenSqlWhere + KenSqlJoin + KenSqlHantei + KenSqlOrder + KenSqlOrder2
                                             : RogSqlSelect + RogSqlWhere + RogSqlOrder + RogSqlOrder2;
-            QVERIFY2(QString::fromStdString(db::jet::translate(sql, *KyakuCn->impl()).scanSql)
-                         .contains(QStringLiteral("jet_search_like(\"__search\".t")),
+            const db::jet::Translation tr = db::jet::translate(sql, *KyakuCn->impl());
+            QVERIFY2(QString::fromStdString(tr.blockSql).contains(QStringLiteral("jet_block_like(\"__block\".t")) &&
+                         tr.termSql.empty(),
                      qPrintable(sql));
         }
         // A later re-list (after an edit, say) repeats the search, each row once.

@@ -21,14 +21,19 @@ const db::SearchTextDef kCustomers{QStringLiteral("顧客"),
                                     {QStringLiteral("名前"), {}, {}, {}},
                                     {QStringLiteral("数"), {}, {}, {}},
                                     {QStringLiteral("備考"), {}, {}, {}}},
-                                   {QStringLiteral("読み"), QStringLiteral("顧客更新ID")}};
+                                   {QStringLiteral("読み"), QStringLiteral("顧客更新ID"), QStringLiteral("日時"),
+                                    QStringLiteral("額")}};
 const db::SearchTextDef kCases{QStringLiteral("案件"),
                                {{QStringLiteral("日付"), {}, {}, {}},
                                 {QStringLiteral("名前"), QStringLiteral("顧客"),
                                  {QStringLiteral("顧客ID"), QStringLiteral("案件識別ID")},
                                  {QStringLiteral("顧客ID"), QStringLiteral("識別ID")}},
                                 {QStringLiteral("件名"), {}, {}, {}},
-                                {QStringLiteral("判定"), {}, {}, {}}}};
+                                {QStringLiteral("判定"), {}, {}, {}}},
+                               {QStringLiteral("日付"), QStringLiteral("案件ID")}};
+
+// The same texts a row each (without kept values).
+const db::SearchTextDef kCustomerRows{kCustomers.table, kCustomers.parts};
 
 const QString kCustomerText = QStringLiteral("(読み & 名前 & 数 & 備考)");
 const QString kCaseText = QStringLiteral("(案件.日付 & 顧客.名前 & 案件.件名 & 案件.判定)");
@@ -74,7 +79,7 @@ class SearchTextTest : public QObject {
 
     void customerTable() {
         t->cn.execute(QStringLiteral("CREATE TABLE 顧客 (顧客更新ID COUNTER PRIMARY KEY, 顧客ID LONG, 識別ID LONG, "
-                                     "読み TEXT(255), 名前 TEXT(255), 数 LONG, 備考 MEMO)"));
+                                     "読み TEXT(255), 名前 TEXT(255), 数 LONG, 備考 MEMO, 日時 DATETIME, 額 DOUBLE)"));
     }
     void schema() {
         db::Connection& cn = t->cn;
@@ -84,18 +89,30 @@ class SearchTextTest : public QObject {
     }
 
     void addCustomer(QRandomGenerator& r) {
-        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前, 数, 備考) VALUES (%1, %2, %3, %4, %5, %6)")
+        // Few dates and amounts, so that rows tie on them.
+        const QString date = r.bounded(5) ? QStringLiteral("#2024/0%1/0%2 1%3:00:00#").arg(r.bounded(1, 4)).arg(r.bounded(1, 4)).arg(r.bounded(3))
+                                          : QStringLiteral("Null");
+        const QString amount = r.bounded(5) ? QString::number(r.bounded(-3, 4) * 0.5) : QStringLiteral("Null");
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前, 数, 備考, 日時, 額) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
                           .arg(r.bounded(1, 12))
                           .arg(r.bounded(2))
                           .arg(literal(r), literal(r), r.bounded(4) ? QString::number(r.bounded(100)) : QStringLiteral("Null"),
-                               literal(r)));
+                               literal(r), date, amount));
     }
     void addCase(QRandomGenerator& r, int id) {
+        // Dates as the lists write them, now and then with a day that is none.
+        static const QStringList days = {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
+                                         QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
+                                         QStringLiteral("土"), QStringLiteral("x")};
+        const QString date = r.bounded(2) ? QStringLiteral("'2024/01/1%1(%2)'")
+                                                .arg(r.bounded(2))
+                                                .arg(days[r.bounded(days.size())])
+                                          : literal(r);
         t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 日付, 件名, 判定) VALUES (%1, %2, %3, %4, %5, %6)")
                           .arg(id)
                           .arg(r.bounded(1, 12))
                           .arg(r.bounded(2))
-                          .arg(literal(r), literal(r), literal(r)));
+                          .arg(date, literal(r), literal(r)));
     }
 
     // Some writes of every kind the triggers must follow.
@@ -152,16 +169,17 @@ class SearchTextTest : public QObject {
         return rows(sql, key);
     }
 
-    // Whether the search reads the texts' rows alone (the sort values kept beside them).
-    bool readsTextsOnly(const QString& sql) {
+    // Whether the search reads the blocks of texts alone (the sort values kept in them).
+    bool readsBlocksAlone(const QString& sql) {
         t->cn.impl()->checkSchemaVersion();
-        const QString scan = QString::fromStdString(db::jet::translate(sql, *t->cn.impl()).scanSql);
-        return scan.contains(QStringLiteral("jet_search_like")) && !scan.contains(QStringLiteral("JOIN"));
+        const db::jet::Translation tr = db::jet::translate(sql, *t->cn.impl());
+        return !tr.blockSql.empty() && tr.termSql.empty();
     }
 
     bool usesTexts(const QString& sql) {
         t->cn.impl()->checkSchemaVersion();
-        return QString::fromStdString(db::jet::translate(sql, *t->cn.impl()).scanSql).contains(QStringLiteral("jet_search_like"));
+        const db::jet::Translation tr = db::jet::translate(sql, *t->cn.impl());
+        return !tr.blockSql.empty() || QString::fromStdString(tr.scanSql).contains(QStringLiteral("jet_search_like"));
     }
 
 private Q_SLOTS:
@@ -188,7 +206,8 @@ private Q_SLOTS:
             db::internal::setScanParts(3);
         }
         QRandomGenerator r(parts ? 4711 : 815);
-        for (int i = 0; i < 40; ++i) addCustomer(r);
+        // Customers over several blocks of texts.
+        for (int i = 0; i < 150; ++i) addCustomer(r);
         int nextCase = 0;
         for (int i = 0; i < 60; ++i) addCase(r, ++nextCase);
         db::makeSearchText(t->cn, kCustomers);
@@ -203,6 +222,8 @@ private Q_SLOTS:
         const int rounds = parts ? 3 : 12;
         for (int round = 0; round < rounds; ++round) {
             write(r, nextCase);
+            // Searched with blocks made stale by the writes, and with them made again.
+            if (r.bounded(2)) db::refreshSearchBlocks(t->cn, kCustomers);
             for (int k = 0; k < 25; ++k) {
                 const QString a = typedPattern(r), b = typedPattern(r);
                 const QString word = r.bounded(2) ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
@@ -213,55 +234,158 @@ private Q_SLOTS:
                                           QStringLiteral(" ORDER BY 読み, 顧客更新ID");
                 const QString notLike = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText +
                                         QStringLiteral(" Not Like '") + a + QStringLiteral("' ORDER BY 名前, 顧客更新ID");
+                const QString notEither = QStringLiteral("SELECT * FROM 顧客 WHERE Not (") + kCustomerText +
+                                          QStringLiteral(" Like '") + a + QStringLiteral("' OR ") + kCustomerText +
+                                          QStringLiteral(" Like '") + b + QStringLiteral("') ORDER BY 日時 DESC, 額, 顧客更新ID");
                 const QString cases = caseFrom + kCaseText + QStringLiteral(" Like '") + a + QStringLiteral("'") +
                                       word + kCaseText + QStringLiteral(" Like '") + b +
                                       QStringLiteral("' ORDER BY 案件.日付, 案件.案件ID");
+                const QString casesByName = caseFrom + kCaseText + QStringLiteral(" Like '") + a +
+                                            QStringLiteral("' ORDER BY 顧客.名前, 案件.案件更新ID");
                 // The dialogs refuse a text with a "[" left open before they search.
                 if (!db::internal::likePatternValid(a.toStdString()) || !db::internal::likePatternValid(b.toStdString()))
                     continue;
                 for (const auto& [sql, key] : {std::pair{customers, QStringLiteral("顧客更新ID")},
                                                std::pair{notLike, QStringLiteral("顧客更新ID")},
-                                               std::pair{cases, QStringLiteral("案件更新ID")}}) {
+                                               std::pair{notEither, QStringLiteral("顧客更新ID")},
+                                               std::pair{cases, QStringLiteral("案件更新ID")},
+                                               std::pair{casesByName, QStringLiteral("案件更新ID")}}) {
                     QVERIFY2(usesTexts(sql), qPrintable(sql));
-                    // Sorted by the kept columns, the customers are found in their texts alone.
-                    QCOMPARE(readsTextsOnly(sql), sql == customers);
+                    // Sorted by the kept columns (the subjects joined to their customer
+                    // only on the text's keys), the rows are found in the blocks alone.
+                    QCOMPARE(readsBlocksAlone(sql), sql == customers || sql == notEither || sql == cases);
                     QStringList old;
                     const QStringList now = both(sql, key, &old);
                     QVERIFY2(now == old, qPrintable(sql + QStringLiteral("\nstored: ") + now.join(QLatin1Char(',')) +
                                                     QStringLiteral("\nfolded: ") + old.join(QLatin1Char(','))));
+                    // And each with the customer it was joined to.
+                    if (key == QStringLiteral("案件更新ID")) {
+                        const QStringList names = both(sql, QStringLiteral("名前"), &old);
+                        QCOMPARE(names, old);
+                    }
                     ++compared;
                     matched += now.isEmpty() ? 0 : 1;
                 }
             }
         }
         // The random texts and patterns found rows often enough to compare something.
-        QVERIFY(compared > rounds * 50);
+        QVERIFY(compared > rounds * 60);
         QVERIFY(matched > compared / 4);
         QVERIFY(matched < compared);
     }
 
-    // Every row has its text, written by the triggers in the same statement.
-    void textsFollowEveryWrite() {
+    // A text taking a value from another table's row: writing that row marks the
+    // blocks of the rows it belongs to, and a row without exactly one such row keeps
+    // its block stale (a search joins and folds it, as without texts).
+    void othersRowsMarkTheirBlocks() {
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (1, 0, '本田')"));
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (2, 0, '上田')"));
+        // One date with every day of the week: sorted by it, the rows' order is the days'.
+        const QStringList days = {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
+                                  QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土")};
+        for (int i = 1; i <= 70; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 案件 (案件ID, 顧客ID, 案件識別ID, 件名, 日付) VALUES (%1, %2, 0, '見積', "
+                                         "'2024/01/10(%3)')")
+                              .arg(i)
+                              .arg(i < 64 ? 1 : 2)  // rowids 64 on: the second block
+                              .arg(days[i % 7]));
+        db::makeSearchText(t->cn, kCases);
+        sqlite3* h = t->cn.handle();
+        const QString stale = QStringLiteral("SELECT count(*) FROM __varlo_stale_案件");
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        const auto found = [&](const QString& text) {
+            const QString sql = QStringLiteral("SELECT 案件.*, 顧客.名前 FROM 顧客 INNER JOIN 案件 ON (顧客.識別ID = "
+                                               "案件.案件識別ID) AND (顧客.顧客ID = 案件.顧客ID) WHERE ") +
+                                kCaseText + QStringLiteral(" Like '%") + text + QStringLiteral("%' ORDER BY 案件.日付, 案件.案件ID");
+            [&] { QVERIFY2(usesTexts(sql), qPrintable(sql)); }();
+            QStringList old;
+            const QStringList now = both(sql, QStringLiteral("案件ID"), &old);
+            [&] { QCOMPARE(now, old); }();
+            return now.size();
+        };
+        QCOMPARE(found(QStringLiteral("本田見積")), 63);
+        QCOMPARE(found(QStringLiteral("上田見積")), 7);
+        // The name of customer 2 changed: only the block of its subjects (the second).
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = '植田' WHERE 顧客ID = 2"));
+        QCOMPARE(scalar(h, stale), QStringLiteral("1"));
+        QCOMPARE(found(QStringLiteral("上田")), 0);
+        QCOMPARE(found(QStringLiteral("植田見積")), 7);
+        db::refreshSearchBlocks(t->cn, kCases);
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        QCOMPARE(found(QStringLiteral("植田見積")), 7);
+        // A second customer 1: its subjects are found once for each, by their columns.
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 名前) VALUES (1, 0, '本多')"));
+        db::refreshSearchBlocks(t->cn, kCases);
+        QCOMPARE(scalar(h, stale), QStringLiteral("1"));
+        QCOMPARE(found(QStringLiteral("見積")), 133);
+        QCOMPARE(found(QStringLiteral("本多見積")), 63);
+        // Back to one: the block is made again.
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 名前 = '本田'"));
+        db::refreshSearchBlocks(t->cn, kCases);
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        QCOMPARE(found(QStringLiteral("本多見積")), 63);
+        QCOMPARE(found(QStringLiteral("本田")), 0);
+    }
+
+    // Texts in blocks: a write marks its block stale, a search reads that block's rows
+    // from the table until the block is made again, and finds what folding finds.
+    void blocksFollowEveryWrite() {
         QRandomGenerator r(99);
-        for (int i = 0; i < 10; ++i) addCustomer(r);
+        for (int i = 0; i < 100; ++i) addCustomer(r);
         db::makeSearchText(t->cn, kCustomers);
         sqlite3* h = t->cn.handle();
-        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
-        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (50, 0, 'ﾔﾏﾀﾞ', '山田')"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
-                 QStringLiteral("ヤマダ山田"));
+        const QString stale = QStringLiteral("SELECT count(*) FROM __varlo_stale_顧客");
+        QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("2"));
+        const auto search = [&](const QString& pattern, const QString& order) {
+            const QString sql = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText + QStringLiteral(" Like '") +
+                                pattern + QStringLiteral("' ORDER BY ") + order;
+            [&] { QVERIFY2(usesTexts(sql), qPrintable(sql)); }();
+            QStringList old;
+            const QStringList now = both(sql, QStringLiteral("顧客ID"), &old);
+            [&] { QCOMPARE(now, old); }();
+            return now;
+        };
+        const QString byKept = QStringLiteral("読み, 顧客更新ID"), byName = QStringLiteral("名前, 顧客更新ID");
+        // Each step: the search before and after the blocks are made again (sorted by
+        // kept values, and by another column, as folding finds them).
+        const auto check = [&](const QString& pattern, const QStringList& expected) {
+            for (int made = 0; made < 2; ++made) {
+                QCOMPARE(search(pattern, byKept), expected);
+                QCOMPARE(search(pattern, byName).size(), expected.size());
+                if (!made) db::refreshSearchBlocks(t->cn, kCustomers);
+            }
+            QCOMPARE(scalar(h, stale), QStringLiteral("0"));
+        };
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (50, 0, 'ﾎﾝﾀﾞ', '本田')"));
+        QCOMPARE(scalar(h, stale), QStringLiteral("1"));
+        check(QStringLiteral("%ホンダ本田%"), {QStringLiteral("50")});
         t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = 'ｽｽﾞｷ', 数 = 7 WHERE 顧客ID = 50"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT t FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
-                 QStringLiteral("ヤマダスズキ7"));
-        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 読み = 'ﾀﾅｶ' WHERE 顧客ID = 50"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT k0 || '|' || k1 = (SELECT 読み || '|' || 顧客更新ID FROM 顧客 WHERE "
-                                          "顧客ID = 50) FROM __varlo_search_顧客 WHERE id = (SELECT max(rowid) FROM 顧客)")),
-                 QStringLiteral("1"));
+        check(QStringLiteral("%ﾎﾝﾀﾞｽｽﾞｷ7%"), {QStringLiteral("50")});
+        check(QStringLiteral("%ホンダ本田%"), {});
+        // A kept value changed: the block's sort value follows.
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (51, 0, 'ｱｱ', 'ｽｽﾞｷ')"));
+        check(QStringLiteral("%ｽｽﾞｷ%"), {QStringLiteral("51"), QStringLiteral("50")});
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 読み = 'ﾜﾀﾞ' WHERE 顧客ID = 51"));
+        check(QStringLiteral("%ｽｽﾞｷ%"), {QStringLiteral("50"), QStringLiteral("51")});
         t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = 50"));
-        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")), QStringLiteral("10"));
-        // The table is not one of the file's tables.
+        check(QStringLiteral("%ｽｽﾞｷ%"), {QStringLiteral("51")});
+        // A row with nothing to search has no text: neither Like nor Not Like finds it.
+        t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID) VALUES (52, 0)"));
+        for (int made = 0; made < 2; ++made) {
+            const QString sql = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText +
+                                QStringLiteral(" Not Like '%ｽｽﾞｷ%' ORDER BY 読み, 顧客更新ID");
+            QVERIFY(readsBlocksAlone(sql));
+            QStringList old;
+            const QStringList now = both(sql, QStringLiteral("顧客ID"), &old);
+            QCOMPARE(now, old);
+            QVERIFY(!now.contains(QStringLiteral("52")));
+            QVERIFY(!now.contains(QStringLiteral("51")));
+            db::refreshSearchBlocks(t->cn, kCustomers);
+        }
+        // The tables are not among the file's tables.
+        QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_stale_顧客")));
         QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));
-        QVERIFY(!t->cn.hasTable(QStringLiteral("__varlo_search")));
     }
 
     // Without its triggers (the table dropped and made again) a text is not used.

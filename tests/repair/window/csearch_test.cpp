@@ -92,13 +92,13 @@ private Q_SLOTS:
         QCOMPARE(label->text(), heading);
         QCOMPARE(label->toolTip(), heading);
         QCOMPARE(Module3::CareRogSearchOn, area == 5);
-        // The repair and log searches read the rows' folded search texts.
+        // The repair and log searches read the rows' folded search texts (in blocks).
         if (area == 1 || area == 5) {
             using namespace Module3;
             const QString sql = area == 1 ? CareSqlSelect + CareSqlWhere + CareSqlWhere2 + CareSqlWhere3 + CareSqlOrder + CareSqlOrder2
                                           : CareRogSqlSelect + CareRogSqlWhere + CareRogSqlOrder + CareRogSqlOrder2;
-            QVERIFY2(QString::fromStdString(db::jet::translate(sql, *CareCn->impl()).scanSql)
-                         .contains(QStringLiteral("jet_search_like(\"__search\".t")),
+            QVERIFY2(QString::fromStdString(db::jet::translate(sql, *CareCn->impl()).blockSql)
+                         .contains(QStringLiteral("jet_block_like(\"__block\".t")),
                      qPrintable(sql));
         }
         if (area == 5) {
