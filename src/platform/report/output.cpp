@@ -49,7 +49,8 @@ QPageLayout a4() {
 
 // Pages recorded and not yet written, handed from the thread that records them to the
 // thread that writes the PDF, in page order. Bounded, so that recording stays only a
-// few pages ahead of writing.
+// few pages ahead of writing; the recorder, when it waits, is woken only once half the
+// pages are taken, so that it records them in one go rather than one page per wake-up.
 class PageQueue {
 public:
     // False when the writer has stopped and takes no more pages.
@@ -58,7 +59,7 @@ public:
         taken_.wait(lock, [&] { return pages_.size() < kAhead || stopped_; });
         if (stopped_) return false;
         pages_.push_back(std::move(page));
-        given_.notify_one();
+        if (pages_.size() == 1) given_.notify_one();
         return true;
     }
     // The next page; nothing when the recording stopped before it.
@@ -68,7 +69,7 @@ public:
         if (pages_.empty()) return std::nullopt;
         PageDrawing page = std::move(pages_.front());
         pages_.pop_front();
-        taken_.notify_one();
+        if (pages_.size() == kAhead / 2) taken_.notify_one();
         return page;
     }
     // Either side gives up or is done: the other stops waiting.

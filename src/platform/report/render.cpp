@@ -149,7 +149,15 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
         }
-        p.drawText(QPointF(x, box.top() + f.ascent), t);
+        // A text measured just now (to fit or place it) is drawn from the layout that
+        // measured it rather than shaped once more.
+        const QTextLayout* measured = f.advances.measured(t);
+        if (measured && measured->lineCount() == 1) {
+            const QTextLine line = measured->lineAt(0);
+            line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
+        } else {
+            p.drawText(QPointF(x, box.top() + f.ascent), t);
+        }
         if (clip) p.restore();
         return;
     }
