@@ -56,13 +56,23 @@ void PageDrawing::text(const FontSpec& font, const QRectF& box, const QString& t
     op.colour = colour;
     op.visibleTop = visibleTop;
     op.visibleBottom = visibleBottom;
-    texts_.push_back(Text{font, text});
+    // A page uses few fonts: each is looked up once when painted, not once per text.
+    auto same = [&](const FontSpec& f) { return f.size == font.size && f.bold == font.bold && f.family == font.family; };
+    int index = !texts_.empty() && same(fonts_[static_cast<std::size_t>(texts_.back().font)]) ? texts_.back().font : -1;
+    for (std::size_t i = 0; index < 0 && i < fonts_.size(); ++i)
+        if (same(fonts_[i])) index = static_cast<int>(i);
+    if (index < 0) {
+        index = static_cast<int>(fonts_.size());
+        fonts_.push_back(font);
+    }
+    texts_.push_back(Text{index, text});
 }
 
 void PageDrawing::paint(QPainter& p, detail::Fonts& fonts) const {
     const QTransform base = p.transform();
     int current = -1;  // the transform the painter holds, -1 when not known
     detail::PaintState state;
+    std::vector<const detail::FontEntry*> entries(fonts_.size(), nullptr);
     auto use = [&](int t) {
         if (t == current) return;
         p.setTransform(transforms_[static_cast<std::size_t>(t)] * base);
@@ -97,7 +107,9 @@ void PageDrawing::paint(QPainter& p, detail::Fonts& fonts) const {
         case Kind::Text: {
             use(op.transform);
             const Text& t = texts_[static_cast<std::size_t>(op.text)];
-            detail::drawText(p, fonts.get(t.font), op.rect, t.text, op.align, op.colour, op.visibleTop,
+            const detail::FontEntry*& font = entries[static_cast<std::size_t>(t.font)];
+            if (!font) font = &fonts.get(fonts_[static_cast<std::size_t>(t.font)]);
+            detail::drawText(p, *font, op.rect, t.text, op.align, op.colour, op.visibleTop,
                              op.visibleBottom, state);
             break;
         }

@@ -57,7 +57,7 @@ private:
         double visibleBottom = 0;
     };
     struct Text {
-        FontSpec font;
+        int font;  // index into fonts_
         QString text;
     };
     int transformIndex();
@@ -68,6 +68,7 @@ private:
     std::vector<QTransform> transforms_;
     std::vector<Op> ops_;
     std::vector<Text> texts_;
+    std::vector<FontSpec> fonts_;  // the fonts the page's texts use, each once
 };
 
 }  // namespace report
