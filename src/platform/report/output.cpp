@@ -1,5 +1,6 @@
 #include "platform/report/output.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -117,7 +118,8 @@ void writePdf(const Document& doc, const QString& path) {
     std::vector<std::unique_ptr<QTemporaryFile>> parts;
     if (writerCount > 1) {
         for (int k = 0; k < writerCount; ++k) {
-            parts.push_back(std::make_unique<QTemporaryFile>());
+            const QString pattern = QDir::tempPath() + QStringLiteral("/varlo-pdf-XXXXXX.part");
+            parts.push_back(std::make_unique<QTemporaryFile>(pattern));
             if (!parts.back()->open()) {
                 discard();
                 throw unwritable(path);
@@ -179,15 +181,21 @@ void writePdf(const Document& doc, const QString& path) {
             w->thread->wait();
         }
     };
+    bool fed = true;
     try {
-        for (int page = 0; page < pageCount; ++page)
-            if (!writers[static_cast<std::size_t>(page % writerCount)]->queue.push(doc.recordPage(page))) break;
+        for (int page = 0; page < pageCount && fed; ++page)
+            fed = writers[static_cast<std::size_t>(page % writerCount)]->queue.push(doc.recordPage(page));
     } catch (...) {
         finish();
         discard();
         throw;
     }
-    for (auto& w : writers) w->thread->wait();
+    // A writer that gave up stops the others too (they would wait for pages forever).
+    if (fed) {
+        for (auto& w : writers) w->thread->wait();
+    } else {
+        finish();
+    }
     const bool written = std::all_of(writers.begin(), writers.end(), [](const auto& w) { return w->written; });
     if (written && writerCount > 1) {
         QStringList names;
