@@ -1,5 +1,6 @@
-// The second pass: painting a band of a page, text measured the same way as the
-// first pass measured it.
+// The second pass: a band of a page recorded (drawing.h), each value fitted to its
+// box, and the recorded texts painted, measured the same way as the first pass
+// measured them.
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
