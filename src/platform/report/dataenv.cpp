@@ -12,6 +12,11 @@ namespace {
 // A parent row's group of related rows: none, or not looked up yet.
 constexpr int kNoGroup = -1;
 constexpr int kUnknown = -2;
+// The rows of a level kept read at a time. A report visits a level's rows in order,
+// twice (laying the pages out, then painting them), a page's rows at a time: a few MB
+// read ahead serve it as fast as more, and a print of a large file stays small beside
+// the window it is printed from.
+constexpr long long kLevelRowBudget = 4LL * 1024 * 1024;
 
 db::Error syntax(const QString& text, int pos, const QString& what) {
     return db::Error(db::ErrorKind::Syntax,
@@ -368,6 +373,7 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
                         QStringLiteral("1 つ以上の必要なパラメータの値が設定されていません。"));
     std::vector<db::Value> params;
     for (int i = 0; i < markers; ++i) params.emplace_back(values[nextValue++]);
+    set->rs_.setRowBudget(kLevelRowBudget);
     set->rs_.open(level.source, cn_, params);
     set->rowCount_ = set->rs_.recordCount();
     for (int i = 0; i < set->rs_.fieldCount(); ++i) {

@@ -1,6 +1,5 @@
 // The first pass: which rows print in which section, how tall each band is with its
 // fields grown, and where each band falls on the pages.
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -472,7 +471,12 @@ std::vector<int> Document::sectionsOnPage(int page) const {
 }
 
 void Document::paintPage(QPainter& painter, int page) const {
-    if (page < 0 || page >= pageCount()) return;
+    recordPage(page).paint(painter, d_->fonts);
+}
+
+PageDrawing Document::recordPage(int page) const {
+    PageDrawing drawing;
+    if (page < 0 || page >= pageCount()) return drawing;
     CaptionContext ctx;
     ctx.date = longDateText(d_->printedAt);
     ctx.time = longTimeText(d_->printedAt);
@@ -480,9 +484,9 @@ void Document::paintPage(QPainter& painter, int page) const {
     ctx.page = page + 1;
     ctx.pages = pageCount();
     const auto& r = d_->pages[static_cast<std::size_t>(page)];
-    detail::PaintState state;
     for (int i = r.first; i < r.first + r.count; ++i)
-        d_->paintBand(painter, d_->placements[static_cast<std::size_t>(i)], ctx, state);
+        d_->paintBand(drawing, d_->placements[static_cast<std::size_t>(i)], ctx);
+    return drawing;
 }
 
 }  // namespace report

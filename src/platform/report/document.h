@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/report/dataenv.h"
+#include "platform/report/drawing.h"
 #include "platform/report/layout.h"
 
 class QPainter;
@@ -50,6 +51,10 @@ public:
     // Paints page `page` (0-based) with the painter's units in twips, the origin at the
     // paper's top left corner. The caller fills the paper white where it needs to.
     void paintPage(QPainter& painter, int page) const;
+    // The same page recorded (units twips, origin the paper's top left corner), to be
+    // painted later, also by another thread (drawing.h). Not itself thread-safe: pages
+    // are recorded one at a time.
+    PageDrawing recordPage(int page) const;
 
     // What the first pass placed on a page, for tests and the benchmark: section
     // indexes (1-based) in printing order.

@@ -14,6 +14,7 @@ namespace report::detail {
 // A font as the report draws it: pixel size in twips, so that measuring and painting
 // agree on every device (the painter's units are twips).
 struct FontEntry {
+    FontSpec spec;  // as asked for
     QFont font;
     QFontMetricsF metrics{QFont()};
     double lineHeight = 0;
@@ -146,7 +147,7 @@ struct Document::Impl {
     int bandHeight(int section, const int* path, std::vector<detail::Placed>* placed) const;
     // The furthest cut at or above `limit` (band units) that splits no line of text.
     int splitPoint(int section, const int* path, int from, int limit) const;
-    void paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx, detail::PaintState& state) const;
+    void paintBand(PageDrawing& d, const detail::Placement& pl, const CaptionContext& ctx) const;
 };
 
 }  // namespace report

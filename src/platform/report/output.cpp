@@ -1,16 +1,27 @@
 #include "platform/report/output.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTemporaryFile>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
+#include "platform/report/document_p.h"
+#include "platform/report/pdfparts.h"
 #include "platform/report/preview.h"
 #include "platform/ui/form.h"
 #include "platform/ui/testing.h"
@@ -37,23 +48,173 @@ QPageLayout a4() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
+// Pages recorded and not yet written, handed from the thread that records them to the
+// thread that writes the PDF, in page order. Bounded, so that recording stays only a
+// few pages ahead of writing; the recorder, when it waits, is woken only once half the
+// pages are taken, so that it records them in one go rather than one page per wake-up.
+class PageQueue {
+public:
+    // False when the writer has stopped and takes no more pages.
+    bool push(PageDrawing page) {
+        std::unique_lock lock(mutex_);
+        taken_.wait(lock, [&] { return pages_.size() < kAhead || stopped_; });
+        if (stopped_) return false;
+        pages_.push_back(std::move(page));
+        if (pages_.size() == 1) given_.notify_one();
+        return true;
+    }
+    // The next page; nothing when the recording stopped before it.
+    std::optional<PageDrawing> pop() {
+        std::unique_lock lock(mutex_);
+        given_.wait(lock, [&] { return !pages_.empty() || stopped_; });
+        if (pages_.empty()) return std::nullopt;
+        PageDrawing page = std::move(pages_.front());
+        pages_.pop_front();
+        if (pages_.size() == kAhead / 2) taken_.notify_one();
+        return page;
+    }
+    // Either side gives up or is done: the other stops waiting.
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        given_.notify_all();
+        taken_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kAhead = 16;
+    std::mutex mutex_;
+    std::condition_variable given_, taken_;
+    std::deque<PageDrawing> pages_;
+    bool stopped_ = false;
+};
+
+db::Error unwritable(const QString& path) {
+    return db::Error(db::ErrorKind::Other,
+                     QStringLiteral("ファイル '%1' に書き込めません。").arg(QFileInfo(path).fileName()));
+}
+
 }  // namespace
 
 void writePdf(const Document& doc, const QString& path) {
-    QPdfWriter pdf(path);
-    pdf.setResolution(1440);
-    pdf.setPageLayout(a4());
-    pdf.setTitle(doc.layout().caption);
-    pdf.setCreator(QGuiApplication::applicationDisplayName());
-    QPainter p;
-    if (!p.begin(&pdf))
-        throw db::Error(db::ErrorKind::Other,
-                        QStringLiteral("ファイル '%1' に書き込めません。").arg(QFileInfo(path).fileName()));
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool ok = paintPages(doc, pdf, p, 1, doc.pageCount());
-    if (!p.end() || !ok)
-        throw db::Error(db::ErrorKind::Other,
-                        QStringLiteral("ファイル '%1' に書き込めません。").arg(QFileInfo(path).fileName()));
+    // The work is shared between threads: this one reads the rows and lays out each
+    // page (the document is used here only); writers paint the recorded pages into PDF
+    // files, where most of the time goes (Qt's PDF engine and its compression). With two
+    // processors there are two writers, each given every other page, and their files
+    // are joined into the one asked for.
+    const int pageCount = doc.pageCount();
+    const int writerCount = pageCount > 1 ? std::clamp(QThread::idealThreadCount(), 1, 2) : 1;
+    const QString title = doc.layout().caption;
+    const QString creator = QGuiApplication::applicationDisplayName();
+    // The file asked for is opened first: a file that cannot be written is told at once.
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw unwritable(path);
+    // A file left half written is removed (a device named as the file is left alone).
+    auto discard = [&] {
+        out.close();
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(std::filesystem::path(path.toStdU16String()), ec)) out.remove();
+    };
+    std::vector<std::unique_ptr<QTemporaryFile>> parts;
+    if (writerCount > 1) {
+        for (int k = 0; k < writerCount; ++k) {
+            const QString pattern = QDir::tempPath() + QStringLiteral("/varlo-pdf-XXXXXX.part");
+            parts.push_back(std::make_unique<QTemporaryFile>(pattern));
+            if (!parts.back()->open()) {
+                discard();
+                throw unwritable(path);
+            }
+        }
+    }
+    struct Writer {
+        PageQueue queue;
+        bool written = false;
+        std::unique_ptr<QThread> thread;
+    };
+    std::vector<std::unique_ptr<Writer>> writers;
+    for (int k = 0; k < writerCount; ++k) {
+        writers.push_back(std::make_unique<Writer>());
+        Writer& w = *writers.back();
+        QIODevice* device = writerCount > 1 ? static_cast<QIODevice*>(parts[static_cast<std::size_t>(k)].get()) : &out;
+        const int pages = (pageCount - k + writerCount - 1) / writerCount;
+        w.thread.reset(QThread::create([&w, device, pages, &title, &creator] {
+            try {
+                QPdfWriter pdf(device);
+                pdf.setResolution(1440);
+                pdf.setPageLayout(a4());
+                pdf.setTitle(title);
+                pdf.setCreator(creator);
+                QPainter p;
+                if (!p.begin(&pdf)) {
+                    w.queue.stop();
+                    return;
+                }
+                p.setRenderHint(QPainter::Antialiasing);
+                // Fonts of this thread: the document's are not shared between threads.
+                detail::Fonts fonts;
+                const double scale = pdf.logicalDpiX() / 1440.0;
+                const double scaleY = pdf.logicalDpiY() / 1440.0;
+                bool ok = true;
+                for (int page = 0; page < std::max(1, pages) && ok; ++page) {
+                    std::optional<PageDrawing> drawing = page < pages ? w.queue.pop() : PageDrawing();
+                    if (!drawing || (page > 0 && !pdf.newPage())) {
+                        ok = false;
+                        break;
+                    }
+                    p.save();
+                    p.scale(scale, scaleY);
+                    drawing->paint(p, fonts);
+                    p.restore();
+                }
+                w.queue.stop();
+                w.written = p.end() && ok;
+            } catch (...) {
+                w.queue.stop();
+                w.written = false;
+            }
+        }));
+        w.thread->start();
+    }
+    auto finish = [&] {
+        for (auto& w : writers) {
+            w->queue.stop();
+            w->thread->wait();
+        }
+    };
+    bool fed = true;
+    try {
+        for (int page = 0; page < pageCount && fed; ++page)
+            fed = writers[static_cast<std::size_t>(page % writerCount)]->queue.push(doc.recordPage(page));
+    } catch (...) {
+        finish();
+        discard();
+        throw;
+    }
+    // A writer that gave up stops the others too (they would wait for pages forever).
+    if (fed) {
+        for (auto& w : writers) w->thread->wait();
+    } else {
+        finish();
+    }
+    const bool written = std::all_of(writers.begin(), writers.end(), [](const auto& w) { return w->written; });
+    if (written && writerCount > 1) {
+        QStringList names;
+        for (auto& part : parts) {
+            part->close();
+            names << part->fileName();
+        }
+        QString why;
+        if (detail::joinPdfParts(names, out, &why) && out.flush()) {
+            out.close();
+            return;
+        }
+        qWarning("PDF not joined: %s", qPrintable(why));
+    } else if (written && out.flush()) {
+        out.close();
+        return;
+    }
+    discard();
+    throw unwritable(path);
 }
 
 bool printPages(const Document& doc, QPrinter& printer, int fromPage, int toPage) {

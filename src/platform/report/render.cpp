@@ -1,5 +1,6 @@
-// The second pass: painting a band of a page, text measured the same way as the
-// first pass measured it.
+// The second pass: a band of a page recorded (drawing.h), each value fitted to its
+// box, and the recorded texts painted, measured the same way as the first pass
+// measured them.
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -70,6 +71,7 @@ const FontEntry& Fonts::get(const FontSpec& wanted) {
     auto it = cache_.find(key);
     if (it != cache_.end()) return *it->second;
     auto e = std::make_unique<FontEntry>();
+    e->spec = wanted;
     e->font = QFont(wanted.family);
     e->font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted.size * 20))));
     e->font.setBold(wanted.bold);
@@ -148,7 +150,15 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
         }
-        p.drawText(QPointF(x, box.top() + f.ascent), t);
+        // A text measured just now (to fit or place it) is drawn from the layout that
+        // measured it rather than shaped once more.
+        const QTextLayout* measured = f.advances.measured(t);
+        if (measured && measured->lineCount() == 1) {
+            const QTextLine line = measured->lineAt(0);
+            line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
+        } else {
+            p.drawText(QPointF(x, box.top() + f.ascent), t);
+        }
         if (clip) p.restore();
         return;
     }
@@ -183,8 +193,7 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
 
 namespace report {
 
-void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const CaptionContext& ctx,
-                               detail::PaintState& state) const {
+void Document::Impl::paintBand(PageDrawing& p, const detail::Placement& pl, const CaptionContext& ctx) const {
     const detail::SectionPlan& sp = plans[static_cast<std::size_t>(pl.section)];
     const Section& s = *sp.section;
     const int* path = pathPool.data() + pl.path;
@@ -194,14 +203,13 @@ void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const C
 
     if (split) {
         p.save();
-        p.setClipRect(QRectF(0, pl.y, kPageWidth, pl.height), Qt::IntersectClip);
-        state.font = nullptr;
-        state.penSet = false;
+        p.clipRect(QRectF(0, pl.y, kPageWidth, pl.height));
     }
-    const QPointF shift(layout.margins.left, pl.y - pl.offset);
     const QTransform before = p.transform();
-    p.translate(shift);
-    if (xScale != 1) p.scale(xScale, 1);
+    QTransform band = before;
+    band.translate(layout.margins.left, pl.y - pl.offset);
+    if (xScale != 1) band.scale(xScale, 1);
+    p.setTransform(band);
     const double thin = 15;
     for (std::size_t i = 0; i < s.controls.size(); ++i) {
         const Control& c = s.controls[i];
@@ -214,12 +222,7 @@ void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const C
             break;
         case ControlKind::Band:
             if (c.backColor) p.fillRect(r, *c.backColor);
-            if (c.border) {
-                p.setPen(QPen(c.foreColor, thin));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(r);
-                state.penSet = false;
-            }
+            if (c.border) p.strokeRect(r, c.foreColor, thin);
             break;
         default: {
             if (c.backColor) p.fillRect(r, *c.backColor);
@@ -229,23 +232,17 @@ void Document::Impl::paintBand(QPainter& p, const detail::Placement& pl, const C
             if (!c.grows) {
                 const detail::FittedText fit =
                     detail::fitText(fonts, c.font, *font, box, t, detail::isWholeValue(c, t));
-                font = fit.font;
                 box.moveTop(fit.top);
-                detail::drawText(p, *font, box, fit.text, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height,
-                                 state);
+                p.text(fit.font->spec, box, fit.text, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height);
                 break;
             }
-            detail::drawText(p, *font, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height, state);
+            p.text(font->spec, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height);
             break;
         }
         }
     }
     p.setTransform(before);
-    if (split) {
-        p.restore();
-        state.font = nullptr;
-        state.penSet = false;
-    }
+    if (split) p.restore();
 }
 
 }  // namespace report

@@ -1,10 +1,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include "platform/report/document.h"
 #include "platform/report/output.h"
+#include "platform/report/pdfparts.h"
 #include "reportfixture.h"
 #include "support/testmain.h"
 
@@ -378,6 +381,128 @@ private Q_SLOTS:
         }
         for (const QString& w : lines) QVERIFY2(all.count(w) == 1, qPrintable(w));  // no line lost or cut twice
         QVERIFY(all.indexOf(QStringLiteral("長文160")) < all.indexOf(QStringLiteral("住所の下")));
+    }
+
+    // The PDF is written by threads (each writer every other page, the files joined):
+    // its pages are those one painter on one PDF writer makes, word for word and place
+    // for place, in the same order.
+    void pdfOfThreadsHasThePagesOfOnePainter() {
+        Shop shop;
+        QStringList lines;
+        for (int i = 1; i <= 400; ++i) lines << QStringLiteral("長文%1").arg(i, 3, 10, QLatin1Char('0'));
+        shop.cn.execute(QStringLiteral("UPDATE 客 SET 住所 = ? WHERE 並び = 1"), {lines.join(QLatin1Char('\n'))});
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        const report::Layout l = demoWithMargins(720, 720);
+        report::Document doc(l, env.execute(l.command), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
+        QVERIFY2(doc.pageCount() >= 7 && doc.pageCount() % 2 == 1, qPrintable(QString::number(doc.pageCount())));
+        QTemporaryDir out;
+        const QString threaded = out.filePath(QStringLiteral("threads.pdf"));
+        report::writePdf(doc, threaded);
+        const QString single = out.filePath(QStringLiteral("single.pdf"));
+        {
+            QPdfWriter pdf(single);
+            pdf.setResolution(1440);
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            QPainter p(&pdf);
+            for (int page = 0; page < doc.pageCount(); ++page) {
+                if (page > 0) pdf.newPage();
+                doc.paintPage(p, page);
+            }
+        }
+        QCOMPARE(pdfPages(threaded), doc.pageCount());
+        for (int page = 1; page <= doc.pageCount(); ++page) {
+            const auto a = pageWords(threaded, page), b = pageWords(single, page);
+            QVERIFY2(!a.isEmpty(), qPrintable(QString::number(page)));
+            QCOMPARE(a.size(), b.size());
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                QCOMPARE(a[i].text, b[i].text);
+                QCOMPARE(a[i].x, b[i].x);
+                QCOMPARE(a[i].y, b[i].y);
+                QCOMPARE(a[i].xMax, b[i].xMax);
+            }
+            QVERIFY(pageText(threaded, page).contains(QStringLiteral("%1 / %2").arg(page).arg(doc.pageCount())));
+        }
+        // Every page draws with a font embedded in the file.
+        const QString fonts = run(QStringLiteral("pdffonts"), {threaded});
+        const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY2(rows.size() >= 2, qPrintable(fonts));
+        for (const QString& row : rows) QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));
+    }
+
+    // Parts are joined page by page in turn, for any number of parts and shares that
+    // differ by one page.
+    void pdfPartsJoinedInTurn_data() {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("two, even") << 2 << 6;
+        QTest::newRow("two, odd") << 2 << 5;
+        QTest::newRow("three") << 3 << 8;
+        QTest::newRow("one") << 1 << 3;
+    }
+    void pdfPartsJoinedInTurn() {
+        QFETCH(int, parts);
+        QFETCH(int, pages);
+        QTemporaryDir out;
+        QStringList files;
+        for (int k = 0; k < parts; ++k) {
+            files << out.filePath(QStringLiteral("part%1.pdf").arg(k));
+            QPdfWriter pdf(files.back());
+            QPainter p(&pdf);
+            p.setFont(QFont(QStringLiteral("IPAGothic"), 24));
+            bool first = true;
+            for (int page = k; page < pages; page += parts) {
+                if (!first) pdf.newPage();
+                first = false;
+                p.drawText(QPointF(500, 1000), QStringLiteral("第%1頁").arg(page + 1));
+            }
+        }
+        const QString joined = out.filePath(QStringLiteral("joined.pdf"));
+        QFile file(joined);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QString why;
+        QVERIFY2(report::detail::joinPdfParts(files, file, &why), qPrintable(why));
+        file.close();
+        QCOMPARE(pdfPages(joined), pages);
+        for (int page = 1; page <= pages; ++page)
+            QCOMPARE(pageText(joined, page).trimmed(), QStringLiteral("第%1頁").arg(page));
+        // A file that is not such a PDF is refused, naming it.
+        QFile bad(out.filePath(QStringLiteral("bad.pdf")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("%PDF-1.4\nnot really\n");
+        bad.close();
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QVERIFY(!report::detail::joinPdfParts({files.front(), bad.fileName()}, sink, &why));
+        QVERIFY2(why.contains(QStringLiteral("bad.pdf")), qPrintable(why));
+    }
+
+    // A PDF that cannot be written is told as such and leaves no file behind.
+    void unwritablePdfReported_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing folder") << QStringLiteral("nowhere/out.pdf");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+    }
+    void unwritablePdfReported() {
+        QFETCH(QString, name);
+        Shop shop;
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        const report::Layout l = demoWithMargins(720, 720);
+        report::Document doc(l, env.execute(l.command));
+        QTemporaryDir out;
+        QVERIFY(QDir(out.path()).mkdir(QStringLiteral("folder")));
+        const QString path = out.filePath(name);
+        QString description;
+        try {
+            report::writePdf(doc, path);
+        } catch (const db::Error& e) {
+            description = e.description();
+        }
+        QVERIFY2(description.contains(QStringLiteral("書き込めません")), qPrintable(description));
+        QVERIFY(description.contains(QFileInfo(path).fileName()));
+        QVERIFY(!QFileInfo(path).isFile());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 0);
     }
 
     // Japanese text in the substituted fonts, embedded; page 1 as an image.
