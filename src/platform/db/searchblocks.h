@@ -80,82 +80,66 @@ struct Texts {
     std::string_view at(int i) const { return {text + start(i), end(i) - start(i)}; }
 };
 
-// A date/time in the stored form, as 7 bytes (year in two); false for any other text.
-inline bool packDateTime(std::string_view t, unsigned char out[7]) {
-    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
-    int v[6];
-    const int at[6] = {0, 5, 8, 11, 14, 17}, len[6] = {4, 2, 2, 2, 2, 2};
-    for (int f = 0; f < 6; ++f) {
-        v[f] = 0;
-        for (int i = 0; i < len[f]; ++i) {
-            const char c = t[std::size_t(at[f] + i)];
-            if (c < '0' || c > '9') return false;
-            v[f] = v[f] * 10 + (c - '0');
+// The number of `digits` digits at `at` of t; -1 when they are not all digits.
+inline int digitsAt(std::string_view t, std::size_t at, int digits) {
+    int v = 0;
+    for (int i = 0; i < digits; ++i) {
+        const char c = t[at + std::size_t(i)];
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+inline void putDigits(char* out, int v, int digits) {
+    for (int i = digits - 1; i >= 0; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
+}
+// The first `fields` numbers of a date (and time): the year (4 digits) at 0, then two
+// digits at 5, 8, 11, 14 and 17; packed as the year in two bytes and a byte each.
+inline bool packFields(std::string_view t, int fields, unsigned char* out) {
+    for (int f = 0; f < fields; ++f) {
+        const int v = f ? digitsAt(t, std::size_t(2 + 3 * f), 2) : digitsAt(t, 0, 4);
+        if (v < 0) return false;
+        if (f) {
+            out[f + 1] = static_cast<unsigned char>(v);
+        } else {
+            out[0] = static_cast<unsigned char>(v & 0xFF);
+            out[1] = static_cast<unsigned char>(v >> 8);
         }
     }
-    out[0] = static_cast<unsigned char>(v[0] & 0xFF);
-    out[1] = static_cast<unsigned char>(v[0] >> 8);
-    for (int f = 1; f < 6; ++f) out[f + 1] = static_cast<unsigned char>(v[f]);
     return true;
 }
-inline void unpackDateTime(const unsigned char in[7], char out[19]) {
-    const int year = in[0] | (in[1] << 8);
-    const auto two = [](char* p, int v) {
-        p[0] = static_cast<char>('0' + v / 10 % 10);
-        p[1] = static_cast<char>('0' + v % 10);
-    };
-    two(out, year / 100);
-    two(out + 2, year % 100);
-    out[4] = '-';
-    two(out + 5, in[2]);
-    out[7] = '-';
-    two(out + 8, in[3]);
-    out[10] = ' ';
-    two(out + 11, in[4]);
-    out[13] = ':';
-    two(out + 14, in[5]);
-    out[16] = ':';
-    two(out + 17, in[6]);
+inline void unpackFields(const unsigned char* in, int fields, char* out) {
+    putDigits(out, in[0] | (in[1] << 8), 4);
+    for (int f = 1; f < fields; ++f) putDigits(out + 2 + 3 * f, in[f + 1], 2);
 }
 
-// A date with its day of the week, "yyyy/mm/dd(月)", as 5 bytes (year in two, the
-// day of the week as its place in 日月火水木金土); false for any other text.
+// A date/time in the stored form, as 7 bytes; false for any other text.
+inline bool packDateTime(std::string_view t, unsigned char out[7]) {
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
+    return packFields(t, 6, out);
+}
+inline void unpackDateTime(const unsigned char in[7], char out[19]) {
+    unpackFields(in, 6, out);
+    out[4] = out[7] = '-';
+    out[10] = ' ';
+    out[13] = out[16] = ':';
+}
+
+// A date with its day of the week, "yyyy/mm/dd(月)", as 5 bytes (the day of the week
+// as its place in 日月火水木金土); false for any other text.
 inline constexpr std::string_view kWeekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
 inline bool packDayDate(std::string_view t, unsigned char out[5]) {
     if (t.size() != 15 || t[4] != '/' || t[7] != '/' || t[10] != '(' || t[14] != ')') return false;
-    int v[3];
-    const int at[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-    for (int f = 0; f < 3; ++f) {
-        v[f] = 0;
-        for (int i = 0; i < len[f]; ++i) {
-            const char c = t[std::size_t(at[f] + i)];
-            if (c < '0' || c > '9') return false;
-            v[f] = v[f] * 10 + (c - '0');
-        }
-    }
     int day = -1;
     for (int d = 0; d < 7; ++d)
         if (t.substr(11, 3) == kWeekdays[d]) day = d;
-    if (day < 0) return false;
-    out[0] = static_cast<unsigned char>(v[0] & 0xFF);
-    out[1] = static_cast<unsigned char>(v[0] >> 8);
-    out[2] = static_cast<unsigned char>(v[1]);
-    out[3] = static_cast<unsigned char>(v[2]);
+    if (day < 0 || !packFields(t, 3, out)) return false;
     out[4] = static_cast<unsigned char>(day);
     return true;
 }
 inline void unpackDayDate(const unsigned char in[5], char out[15]) {
-    const int year = in[0] | (in[1] << 8);
-    const auto two = [](char* p, int v) {
-        p[0] = static_cast<char>('0' + v / 10 % 10);
-        p[1] = static_cast<char>('0' + v % 10);
-    };
-    two(out, year / 100);
-    two(out + 2, year % 100);
-    out[4] = '/';
-    two(out + 5, in[2]);
-    out[7] = '/';
-    two(out + 8, in[3]);
+    unpackFields(in, 3, out);
+    out[4] = out[7] = '/';
     out[10] = '(';
     std::memcpy(out + 11, kWeekdays[in[4] % 7].data(), 3);
     out[14] = ')';
