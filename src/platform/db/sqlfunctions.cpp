@@ -404,7 +404,7 @@ void jetBlockLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     blocks::Texts b;
     if (!b.read(sqlite3_value_blob(argv[0]), static_cast<size_t>(sqlite3_value_bytes(argv[0])))) {
         if (fresh) delete pattern;
-        sqlite3_result_error(ctx, "search block damaged", -1);
+        sqlite3_result_error(ctx, kSearchBlockError, -1);
         return;
     }
     std::uint64_t hits = 0;
