@@ -178,6 +178,7 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
         kept.clear();
     };
     const int keptCount = static_cast<int>(r.kept.size() + r.others().size());
+    const bool fromOthers = r.fromOthers();
     bool any = false;
     while (rows.step()) {
         sqlite3_stmt* st = rows.get();
@@ -190,7 +191,7 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
         // A row without a text of its own columns is found by no Like (Like on Null
         // is Null).
         if (sqlite3_column_type(st, 1) == SQLITE_NULL) {
-            irregular = irregular || r.fromOthers();
+            irregular = irregular || fromOthers;
             continue;
         }
         const int bit = blocks::bitOf(id);
