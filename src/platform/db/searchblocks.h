@@ -209,21 +209,18 @@ inline bool readKept(const unsigned char*& at, const unsigned char* end, std::in
         return true;
     }
     case kDayDate:
-        if (end - at < 5 || at[4] > 6) return false;
-        unpackDayDate(at, out.date);
-        at += 5;
+    case kDateTime: {
+        const bool day = tag == kDayDate;
+        const std::ptrdiff_t bytes = day ? 5 : 7;
+        if (end - at < bytes || (day && at[4] > 6)) return false;
+        if (day) unpackDayDate(at, out.date);
+        else unpackDateTime(at, out.date);
+        at += bytes;
         out.tag = kText;
         out.p = out.date;
-        out.n = 15;
+        out.n = day ? 15 : 19;
         return true;
-    case kDateTime:
-        if (end - at < 7) return false;
-        unpackDateTime(at, out.date);
-        at += 7;
-        out.tag = kText;
-        out.p = out.date;
-        out.n = 19;
-        return true;
+    }
     case kText:
     case kBlob: {
         std::uint64_t n;
