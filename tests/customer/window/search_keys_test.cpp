@@ -238,14 +238,17 @@ private Q_SLOTS:
         kokyaku::weekPaneRebuildHook() = [&rebuilt] { ++rebuilt; };
         const QDate today = QDate::currentDate();
         const auto shown = [&k] { return QDate::fromString(k.hizuke->text(), "yyyy/MM/dd"); };
+        // The pane opened on this week, which starts on its Monday.
+        const QDate monday = today.addDays(1 - today.dayOfWeek());
+        QCOMPARE(shown(), monday);
         QTest::keyClick(k.ListView1, Qt::Key_F9);
-        QCOMPARE(shown(), today.addDays(7));
+        QCOMPARE(shown(), monday.addDays(7));
         k.Toolbar1->click(11);
-        QCOMPARE(shown(), today.addDays(14));
+        QCOMPARE(shown(), monday.addDays(14));
         QTest::keyClick(k.ListView1, Qt::Key_F7);
-        QCOMPARE(shown(), today.addDays(7));
+        QCOMPARE(shown(), monday.addDays(7));
         k.Toolbar1->click(9);
-        QCOMPARE(shown(), today);
+        QCOMPARE(shown(), monday);
         QTest::keyClick(k.ListView1, Qt::Key_F7);
         k.Toolbar1->click(10);
         QCOMPARE(shown(), today);
