@@ -2,7 +2,6 @@
 
 #include "common/datacore.h"
 #include "common/worktables.h"
-#include "platform/db/fold.h"
 #include "platform/db/privatetables.h"
 #include "platform/report/output.h"
 #include "platform/ui/form.h"
@@ -16,28 +15,15 @@ std::function<void()>& afterPreparation() {
     return hook;
 }
 
-// The levels that read the print's private tables are read whole now: the tables are
-// dropped before the pages are laid out and painted. Other levels read the file.
-void holdPrivateLevels(const report::RowSet& set, const QStringList& tables) {
-    const QString source = db::fold(set.source());
-    for (const QString& t : tables) {
-        if (source.contains(db::fold(t))) {
-            set.holdWhole();
-            break;
-        }
-    }
-    for (const auto& child : set.children()) holdPrivateLevels(*child, tables);
-}
-
 }  // namespace
 
 std::unique_ptr<report::RowSet> readPrint(const PrintJob& job, report::DataEnvironment& env, const QString& command) {
     db::PrivateTables work(job.cn, job.workTables, job.keptRows);
     if (job.prepare) job.prepare();
     if (const auto hook = afterPreparation()) hook();  // a copy: the hook may replace itself
-    auto rows = env.execute(command);
-    holdPrivateLevels(*rows, work.tables());
-    return rows;
+    // The levels that read the private tables are read whole now: the tables are
+    // dropped before the pages are laid out and painted. Other levels read the file.
+    return env.execute(command, work.tables());
 }
 
 std::unique_ptr<report::Document> buildPrint(const PrintJob& job, report::Layout& layout,

@@ -529,6 +529,14 @@ Recordset::Recordset() : rowBudget_(kDefaultRowBudget), d_(std::make_unique<Impl
 Recordset::~Recordset() = default;
 
 void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params) {
+    open(sqlOrTable, cn, params, false);
+}
+
+void Recordset::openWhole(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params) {
+    open(sqlOrTable, cn, params, true);
+}
+
+void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params, bool whole) {
     close();
     if (!cn.isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
     Connection::Impl* ci = cn.impl();
@@ -551,8 +559,8 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
         d->baseTable = *table;
         const std::string t = coltypes::quoteName(table->toStdString());
         sql = "SELECT *, rowid AS __rowid__ FROM " + t;
-        d->keyed = true;
-        d->keysLoaded = false;
+        d->keyed = !whole;
+        d->keysLoaded = whole;
         d->keysSql = "SELECT rowid FROM " + t + " ORDER BY rowid";
         d->rowsSql = "SELECT *, rowid AS __rowid__, rowid AS __key0__ FROM " + t;
         d->keyRefs = {"rowid"};
@@ -562,7 +570,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             throw Error(ErrorKind::Syntax, QStringLiteral("行を返す SELECT ステートメントではありません。"));
         sql = tr->sql;
         d->baseTable = tr->baseTable;
-        if (!tr->keysSql.empty() && params.empty()) {
+        if (!tr->keysSql.empty() && params.empty() && !whole) {
             d->keyed = true;
             d->keysSql = tr->keysSql;
             d->rowsSql = tr->rowsSql;

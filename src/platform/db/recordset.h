@@ -32,6 +32,9 @@ public:
 
     // sqlOrTable: Jet SQL text, or a bare table name (all its rows).
     void open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params = {});
+    // As open, but every row is read now, in one pass over the query, and kept as read:
+    // for rows that must outlive the tables they come from.
+    void openWhole(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params = {});
     void close();
     bool isOpen() const;
 
@@ -99,6 +102,7 @@ public:
     struct Impl;
 
 private:
+    void open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params, bool whole);
     QString fieldText(int index, bool keepMs) const;
     long long rowBudget_;
     std::unique_ptr<Impl> d_;

@@ -1,7 +1,7 @@
 #include "platform/report/dataenv.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
@@ -169,18 +169,27 @@ bool isWholeNumberText(const QString& t) {
 
 // One value of a relation key: whole numbers and their digit texts meet, texts meet
 // as the database compares them (folded). Null relates nothing.
+// A whole number as four code units of its bits: keys are only compared, and most
+// relations are on whole numbers, read for every row of a level.
+void appendWhole(qint64 n, QString& key) {
+    const auto u = static_cast<quint64>(n);
+    const QChar part[] = {QChar(u'i'), QChar(char16_t(u >> 48)), QChar(char16_t(u >> 32)), QChar(char16_t(u >> 16)),
+                          QChar(char16_t(u))};
+    key.append(part, 5);
+}
+
 bool appendKeyPart(const db::Value& v, QString& key) {
     key.append(QChar(0x1F));
     switch (v.type()) {
     case db::Value::Type::Null:
         return false;
     case db::Value::Type::Integer:
-        key += QLatin1Char('i') + QString::number(v.toInt());
+        appendWhole(v.toInt(), key);
         return true;
     case db::Value::Type::Real: {
         const double d = v.toDouble();
         if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9e15)
-            key += QLatin1Char('i') + QString::number(static_cast<qint64>(d));
+            appendWhole(static_cast<qint64>(d), key);
         else
             key += QLatin1Char('r') + QString::number(d, 'g', 17);
         return true;
@@ -191,7 +200,7 @@ bool appendKeyPart(const db::Value& v, QString& key) {
         if (isWholeNumberText(t)) {
             const qint64 n = t.toLongLong(&ok);
             if (ok) {
-                key += QLatin1Char('i') + QString::number(n);
+                appendWhole(n, key);
                 return true;
             }
         }
@@ -284,17 +293,6 @@ db::Value RowSet::value(int row, int column) const {
     return rs_.field(column);
 }
 
-void RowSet::holdWhole() const {
-    rs_.setRowBudget(std::numeric_limits<long long>::max());
-    if (rowCount_ == 0) return;
-    rs_.setAbsolutePosition(1);
-    rs_.readAhead(rowCount_);
-    for (long long r = 1; r <= rowCount_; ++r) {
-        rs_.setAbsolutePosition(r);
-        (void)rs_.field(0);
-    }
-}
-
 const RowSet* RowSet::find(const QString& levelName) const {
     if (db::fold(name_) == db::fold(levelName)) return this;
     for (const auto& c : children_)
@@ -354,14 +352,16 @@ Command& DataEnvironment::command(const QString& name) {
     throw db::Error(db::ErrorKind::Other, QStringLiteral("コマンド '%1' が見つかりません。").arg(name));
 }
 
-std::unique_ptr<RowSet> DataEnvironment::execute(const QString& commandName) {
+std::unique_ptr<RowSet> DataEnvironment::execute(const QString& commandName, const QStringList& wholeTables) {
     const Command& cmd = command(commandName);
     int next = 0;
-    return read(cmd.levels(), nullptr, cmd.parameterValues(), next);
+    QStringList folded;
+    for (const QString& t : wholeTables) folded << db::fold(t);
+    return read(cmd.levels(), nullptr, cmd.parameterValues(), next, folded);
 }
 
 std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowSet* parent, const QStringList& values,
-                                              int& nextValue) {
+                                              int& nextValue, const QStringList& wholeTables) {
     auto set = std::make_unique<RowSet>();
     set->name_ = level.name;
     set->source_ = level.source;
@@ -373,8 +373,12 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
                         QStringLiteral("1 つ以上の必要なパラメータの値が設定されていません。"));
     std::vector<db::Value> params;
     for (int i = 0; i < markers; ++i) params.emplace_back(values[nextValue++]);
+    const QString source = db::fold(level.source);
+    const bool whole = std::any_of(wholeTables.begin(), wholeTables.end(),
+                                     [&](const QString& t) { return source.contains(t); });
     set->rs_.setRowBudget(kLevelRowBudget);
-    set->rs_.open(level.source, cn_, params);
+    if (whole) set->rs_.openWhole(level.source, cn_, params);
+    else set->rs_.open(level.source, cn_, params);
     set->rowCount_ = set->rs_.recordCount();
     for (int i = 0; i < set->rs_.fieldCount(); ++i) {
         const QString key = db::fold(set->rs_.fieldName(i));
@@ -434,7 +438,8 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
         if (set->unknownParents_ == 0) QHash<QString, int>().swap(set->groupByKey_);
     }
 
-    for (const LevelSpec& c : level.children) set->children_.push_back(read(c, set.get(), values, nextValue));
+    for (const LevelSpec& c : level.children)
+        set->children_.push_back(read(c, set.get(), values, nextValue, wholeTables));
     return set;
 }
 

@@ -92,9 +92,6 @@ public:
     const RowSet* parent() const { return parent_; }
     // The level's query as its command gave it.
     const QString& source() const { return source_; }
-    // Reads every row of the level now and keeps them all, so that they stay as read
-    // once the tables they came from are gone (a print's private work tables).
-    void holdWhole() const;
     const std::vector<std::unique_ptr<RowSet>>& children() const { return children_; }
     // This level or the descendant of that name (folded); nullptr when absent.
     const RowSet* find(const QString& levelName) const;
@@ -138,12 +135,15 @@ public:
 
     // Runs a command with its current text and parameter values and reads every level
     // whole. Throws db::Error (the database's failures, a missing relation column, too
-    // few parameter values for the "?" markers).
-    std::unique_ptr<RowSet> execute(const QString& commandName);
+    // few parameter values for the "?" markers). A level whose query names one of
+    // `wholeTables` is read now, every row in one pass, and kept as read, so that it
+    // stays once those tables are gone (a print's private work tables); other levels
+    // read their rows from the file when the pages ask for them.
+    std::unique_ptr<RowSet> execute(const QString& commandName, const QStringList& wholeTables = {});
 
 private:
     std::unique_ptr<RowSet> read(const LevelSpec& level, const RowSet* parent, const QStringList& values,
-                                 int& nextValue);
+                                 int& nextValue, const QStringList& wholeTables);
     db::Connection& cn_;
     std::vector<std::unique_ptr<Command>> commands_;
 };

@@ -292,6 +292,32 @@ private Q_SLOTS:
         QCOMPARE(db::Recordset::rowsRead() - before, 4);
     }
 
+    // Opened whole, every row is read at the open, in one pass, and stays as read: a
+    // row deleted or changed afterwards, even the table dropped, changes nothing of it.
+    void openWholeKeepsTheRowsAsRead_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("table") << QStringLiteral("顧客");
+        QTest::newRow("query") << QStringLiteral("SELECT 番号, 表示名 FROM 顧客 WHERE 番号 > 0 ORDER BY 番号 DESC");
+    }
+    void openWholeKeepsTheRowsAsRead() {
+        QFETCH(QString, source);
+        db::Recordset rs;
+        const long long before = db::Recordset::rowsRead();
+        rs.openWhole(source, t->cn);
+        QCOMPARE(db::Recordset::rowsRead() - before, 95);
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名 = '変更後' WHERE 番号 = 50"));
+        t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 番号 = 51"));
+        t->cn.execute(QStringLiteral("DROP TABLE 顧客"));
+        QCOMPARE(rs.recordCount(), 95);
+        const bool descending = source.contains(QStringLiteral("DESC"));
+        QStringList seen;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) seen << rs.field(QStringLiteral("表示名")).toString();
+        QCOMPARE(seen.size(), 95);
+        for (int n : {50, 51})
+            QCOMPARE(seen.at(descending ? 95 - n : n - 1), QStringLiteral("顧客%1").arg(n, 3, 10, QLatin1Char('0')));
+        QCOMPARE(db::Recordset::rowsRead() - before, 95);
+    }
+
     // Rows announced before they are visited (what a list shows next) are read
     // together and no further; visits not announced read blocks that grow and run past
     // them. An announcement beyond the last row stops at it.
