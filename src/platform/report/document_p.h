@@ -3,6 +3,9 @@
 // passes, and what the first pass placed on each page.
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <optional>
 #include <deque>
 #include <unordered_map>
 
@@ -22,7 +25,14 @@ struct FontEntry {
     mutable ShapedTexts shaped;  // texts of this font as painted (textcache.h)
     mutable Advances advances;   // texts of this font measured lately (textcache.h)
 
-    double advance(const QString& text) const { return advances.of(font, text); }
+    // The width of the text on one line.
+    double advance(const QString& text) const;
+    // The text as the font's own glyphs set one after the other, as shaping sets the
+    // report fonts' Japanese and Latin texts, without shaping it: false (and the text
+    // left to the text layout) when a character is missing from the font, joins or
+    // combines with others, or runs right to left. The positions start at 0 on the
+    // baseline; width is the line's advance.
+    bool placeGlyphs(const QString& text, QGlyphRun& run, double& width) const;
     // Whether the text surely fits on one line of the width without shaping it: the
     // widths of its characters, each measured once, add up to well below it (shaping
     // joins and kerns glyphs, never widens a text by a twentieth).
@@ -30,6 +40,7 @@ struct FontEntry {
 
 private:
     mutable std::unordered_map<char16_t, double> charAdvances_;
+    mutable std::optional<QRawFont> raw_;
 };
 
 class Fonts {

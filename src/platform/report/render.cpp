@@ -37,6 +37,67 @@ bool FontEntry::surelyFits(const QString& text, double width) const {
 
 namespace {
 
+// Scripts whose characters the report fonts set one after the other, each its own
+// glyph at its own advance.
+bool setsPlainly(QChar ch) {
+    if (ch.isSurrogate()) return false;
+    switch (ch.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+        return false;
+    default:
+        break;
+    }
+    switch (ch.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool FontEntry::placeGlyphs(const QString& text, QGlyphRun& run, double& width) const {
+    for (QChar ch : text)
+        if (!setsPlainly(ch)) return false;
+    if (!raw_) raw_ = QRawFont::fromFont(font);
+    if (!raw_->isValid()) return false;
+    const QList<quint32> glyphs = raw_->glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0)) return false;
+    const QList<QPointF> advances = raw_->advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    double x = 0;
+    for (const QPointF& a : advances) {
+        positions.append(QPointF(x, 0));
+        x += a.x();
+    }
+    run.setRawFont(*raw_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    width = x;
+    return true;
+}
+
+double FontEntry::advance(const QString& text) const {
+    QGlyphRun run;
+    double width = 0;
+    if (placeGlyphs(text, run, width)) return width;
+    return advances.of(font, text);
+}
+
+namespace {
+
 bool fitsOnOneLine(const FontEntry& f, double width, const QString& t) {
     if (t.contains(QChar::LineSeparator)) return false;
     if (f.surelyFits(t, width)) return true;
@@ -116,8 +177,27 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         state.pen = colour;
         state.penSet = true;
     }
-    // A one-line text drawn or measured before is drawn from its kept layout, shaped once
-    // (textcache.h).
+    // A one-line text of characters the font sets plainly is drawn as its glyphs, not
+    // shaped: shaping is most of the cost of drawing a text, and each value is drawn once.
+    if (!t.contains(QChar::LineSeparator)) {
+        QGlyphRun run;
+        double w = 0;
+        if (f.placeGlyphs(t, run, w) && (t.size() * f.font.pixelSize() * 1.1 <= box.width() || w <= box.width())) {
+            if (!shows(box.top(), f.lineHeight)) return;
+            const double x = align == Align::Left    ? box.left()
+                             : align == Align::Right ? box.right() - w
+                                                     : box.left() + (box.width() - w) / 2;
+            if (clip) {
+                p.save();
+                p.setClipRect(box, Qt::IntersectClip);
+            }
+            p.drawGlyphRun(QPointF(x, box.top() + f.ascent), run);
+            if (clip) p.restore();
+            return;
+        }
+    }
+    // Any other one-line text drawn or measured before is drawn from its kept layout,
+    // shaped once (textcache.h).
     if (!t.contains(QChar::LineSeparator)) {
         const QTextLayout* kept = f.shaped.line(f.font, t);
         if (!kept) kept = f.advances.measured(t);

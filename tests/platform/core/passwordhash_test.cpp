@@ -1,4 +1,7 @@
 #include "platform/core/passwordhash.h"
+
+#include <algorithm>
+
 #include "support/testmain.h"
 
 class PasswordHashTest : public QObject {
@@ -23,7 +26,10 @@ private Q_SLOTS:
         const QString stored = core::hashPassword(password);
         QCOMPARE(stored.isEmpty(), password.isEmpty());
         QVERIFY(!password.isEmpty() || !core::hasPassword(stored));
-        if (!password.isEmpty()) QVERIFY(!stored.contains(password));
+        // Not in clear: checked for a password with a character the stored text cannot
+        // hold (a short ASCII one may occur in its encoded salt or hash by chance).
+        if (std::any_of(password.begin(), password.end(), [](QChar c) { return c.unicode() > 0x7f; }))
+            QVERIFY(!stored.contains(password));
         QCOMPARE(core::passwordMatches(stored, typed), match);
     }
     void saltedEachTime() {

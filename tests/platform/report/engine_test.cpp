@@ -4,10 +4,14 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
+#include <cmath>
 
 #include "platform/report/document.h"
+#include "platform/report/document_p.h"
 #include "platform/report/output.h"
 #include "platform/report/pdfparts.h"
+#include "platform/ui/fonts.h"
 #include "reportfixture.h"
 #include "support/testmain.h"
 
@@ -503,6 +507,41 @@ private Q_SLOTS:
         QVERIFY(description.contains(QFileInfo(path).fileName()));
         QVERIFY(!QFileInfo(path).isFile());
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    // Texts are drawn as the fonts' glyphs without shaping only where shaping would set
+    // them the same: each such text is as wide as the text layout makes it; texts that
+    // join, combine, run right to left or need another font are left to the layout.
+    void glyphsSetAsShapingSetsThem() {
+        ui::installFontSubstitutions();
+        report::detail::Fonts fonts;
+        const QStringList plain = {QStringLiteral("¥12,345,678"), QStringLiteral("2026/12/14(月)"),
+                                   QStringLiteral("R-2024-000123"), QStringLiteral("株式会社サンプル電機 東京営業所"),
+                                   QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"), QStringLiteral("AVAWAY To, Ltd. fi ffl"),
+                                   QStringLiteral("info@example.co.jp ①―…〜")};
+        const QStringList shaped = {QStringLiteral("Cafe\u0301"), QStringLiteral("مرحبا"), QStringLiteral("A😀B"),
+                                    QStringLiteral("葛\U000E0100城"), QStringLiteral("a\u200Db")};
+        for (const char* family : {"ＭＳ Ｐゴシック", "ＭＳ ゴシック", "ＭＳ 明朝"}) {
+            for (bool bold : {false, true}) {
+                const report::FontSpec spec{QString::fromUtf8(family), 11.25, bold};
+                const report::detail::FontEntry& f = fonts.get(spec);
+                for (const QString& t : plain + shaped) {
+                    QTextLayout tl(t, f.font);
+                    tl.beginLayout();
+                    const QTextLine line = tl.createLine();
+                    tl.endLayout();
+                    const double shapedWidth = line.horizontalAdvance();
+                    QVERIFY(shapedWidth > 0);
+                    QGlyphRun run;
+                    double width = -1;
+                    const bool placed = f.placeGlyphs(t, run, width);
+                    QVERIFY2(placed == plain.contains(t), qPrintable(QString::fromUtf8(family) + QLatin1Char(' ') + t));
+                    if (placed) QCOMPARE(run.glyphIndexes().size(), t.size());
+                    QVERIFY2(std::abs(f.advance(t) - shapedWidth) < 0.01,
+                             qPrintable(t + QStringLiteral(": %1 / %2").arg(f.advance(t)).arg(shapedWidth)));
+                }
+            }
+        }
     }
 
     // Japanese text in the substituted fonts, embedded; page 1 as an image.
