@@ -40,7 +40,12 @@ struct FontEntry {
 
 private:
     mutable std::unordered_map<char16_t, double> charAdvances_;
+    struct Glyph {
+        quint32 index = 0;  // 0: not set plainly by the font
+        double advance = 0;
+    };
     mutable std::optional<QRawFont> raw_;
+    mutable std::unordered_map<char16_t, Glyph> charGlyphs_;
 };
 
 class Fonts {

@@ -100,10 +100,13 @@ void writePdf(const Document& doc, const QString& path) {
     // The work is shared between threads: this one reads the rows and lays out each
     // page (the document is used here only); writers paint the recorded pages into PDF
     // files, where most of the time goes (Qt's PDF engine and its compression). With two
-    // processors there are two writers, each given every other page, and their files
-    // are joined into the one asked for.
+    // processors or more there are two writers or more (one fewer than the processors,
+    // the recording needs far less, up to four), each given its turn of the pages, and
+    // their files are joined into the one asked for.
     const int pageCount = doc.pageCount();
-    const int writerCount = pageCount > 1 ? std::clamp(QThread::idealThreadCount(), 1, 2) : 1;
+    const int processors = QThread::idealThreadCount();
+    const int writerCount =
+        pageCount > 1 && processors > 1 ? std::clamp(std::min(processors - 1, pageCount), 2, 4) : 1;
     const QString title = doc.layout().caption;
     const QString creator = QGuiApplication::applicationDisplayName();
     // The file asked for is opened first: a file that cannot be written is told at once.

@@ -68,19 +68,31 @@ bool setsPlainly(QChar ch) {
 }  // namespace
 
 bool FontEntry::placeGlyphs(const QString& text, QGlyphRun& run, double& width) const {
-    for (QChar ch : text)
-        if (!setsPlainly(ch)) return false;
     if (!raw_) raw_ = QRawFont::fromFont(font);
     if (!raw_->isValid()) return false;
-    const QList<quint32> glyphs = raw_->glyphIndexesForString(text);
-    if (glyphs.size() != text.size() || glyphs.contains(0)) return false;
-    const QList<QPointF> advances = raw_->advancesForGlyphIndexes(glyphs);
+    QList<quint32> glyphs;
     QList<QPointF> positions;
-    positions.reserve(glyphs.size());
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
     double x = 0;
-    for (const QPointF& a : advances) {
+    for (QChar ch : text) {
+        auto it = charGlyphs_.find(ch.unicode());
+        if (it == charGlyphs_.end()) {
+            // Each character's glyph and advance are looked up once.
+            Glyph g;
+            if (setsPlainly(ch)) {
+                const QList<quint32> one = raw_->glyphIndexesForString(QString(ch));
+                if (one.size() == 1 && one[0] != 0) {
+                    g.index = one[0];
+                    g.advance = raw_->advancesForGlyphIndexes(one).value(0).x();
+                }
+            }
+            it = charGlyphs_.emplace(ch.unicode(), g).first;
+        }
+        if (it->second.index == 0) return false;
+        glyphs.append(it->second.index);
         positions.append(QPointF(x, 0));
-        x += a.x();
+        x += it->second.advance;
     }
     run.setRawFont(*raw_);
     run.setGlyphIndexes(glyphs);
