@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -147,6 +148,11 @@ struct Recordset::Impl {
     internal::KeyScan scan;
     std::vector<std::string> keyRefs;
     int rowsKeyColumn = 0;  // first key column of rowsSql
+    // Read by key with only these columns (sorted; the others hold Null), while a pass
+    // over many rows needs few of their values; empty: every column. `narrowSelect`
+    // names them over rowsSql, empty when the query's names cannot tell them apart.
+    std::vector<int> readColumns;
+    std::string narrowSelect;
     // A row added before the keys were read: the current row until they are.
     bool pendingAdd = false;
     std::int64_t pendingRowid = 0;
@@ -238,7 +244,8 @@ struct Recordset::Impl {
         std::size_t j = from;
         for (; j < rowStart.size() && want.size() < block; ++j)
             if (rowStart[j] == kUnread) want.push_back(j);
-        std::string sql = rowsSql + " WHERE ";
+        const bool narrow = !readColumns.empty() && !narrowSelect.empty();
+        std::string sql = narrow ? narrowSelect + rowsSql + " WHERE " : rowsSql + " WHERE ";
         for (std::size_t k = 0; k < arity; ++k) {
             std::vector<std::int64_t> values;
             bool missing = false;
@@ -263,21 +270,23 @@ struct Recordset::Impl {
             if (missing) sql += keyRefs[k] + " IS NULL";
             sql += ")";
         }
+        if (narrow) sql += ")";
+        const int keyColumn = narrow ? static_cast<int>(readColumns.size()) : rowsKeyColumn;
         lastBlockEnd = j;
         std::unordered_multimap<std::int64_t, std::size_t> byFirst;
         for (std::size_t j : want) byFirst.emplace(keys[j * arity], j);
         Statement st(cn->handle(), sql);
         while (st.step()) {
             ++rowsReadCounter;
-            std::int64_t k0 = sqlite3_column_type(st.get(), rowsKeyColumn) == SQLITE_NULL
+            std::int64_t k0 = sqlite3_column_type(st.get(), keyColumn) == SQLITE_NULL
                                   ? kNoKey
-                                  : sqlite3_column_int64(st.get(), rowsKeyColumn);
+                                  : sqlite3_column_int64(st.get(), keyColumn);
             const auto range = byFirst.equal_range(k0);
             for (auto it = range.first; it != range.second; ++it) {
                 const std::size_t j = it->second;
                 bool same = true;
                 for (std::size_t k = 1; k < arity && same; ++k) {
-                    const int c = rowsKeyColumn + static_cast<int>(k);
+                    const int c = keyColumn + static_cast<int>(k);
                     const std::int64_t v = sqlite3_column_type(st.get(), c) == SQLITE_NULL
                                                ? kNoKey
                                                : sqlite3_column_int64(st.get(), c);
@@ -286,7 +295,17 @@ struct Recordset::Impl {
                 if (!same || rowStart[j] != kUnread) continue;
                 rowStart[j] = data.size();
                 held.push_back(j);
-                for (int c = 0; c < fieldCount; ++c) appendCell(st.get(), c);
+                if (narrow) {
+                    std::size_t next = 0;
+                    for (int c = 0; c < fieldCount; ++c) {
+                        if (next < readColumns.size() && readColumns[next] == c)
+                            appendCell(st.get(), static_cast<int>(next++), c);
+                        else
+                            data.push_back(static_cast<char>(TNull));
+                    }
+                } else {
+                    for (int c = 0; c < fieldCount; ++c) appendCell(st.get(), c);
+                }
                 break;
             }
         }
@@ -375,7 +394,43 @@ struct Recordset::Impl {
         }
     }
 
-    void appendCell(sqlite3_stmt* st, int col) {
+    // Only these columns from now on (none: all). The rows held are dropped (those
+    // edited here stay), so that no row is read one way and used the other.
+    void setReadColumns(std::vector<int> columns) {
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        columns.erase(std::remove_if(columns.begin(), columns.end(), [&](int c) { return c < 0 || c >= fieldCount; }),
+                      columns.end());
+        if (!keyed || columns == readColumns) return;
+        readColumns = std::move(columns);
+        narrowSelect.clear();
+        if (!readColumns.empty()) {
+            // The columns by name over the full row query: only where every name is its own.
+            QSet<QString> seen;
+            for (const QString& n : names) seen.insert(n.toCaseFolded());
+            if (seen.size() == names.size()) {
+                narrowSelect = "SELECT ";
+                for (int c : readColumns) narrowSelect += coltypes::quoteName(names[c].toStdString()) + ", ";
+                for (std::size_t k = 0; k < arity; ++k)
+                    narrowSelect += (k ? ", " : "") + std::string("\"__key") + std::to_string(k) + "__\"";
+                narrowSelect += " FROM (";
+            }
+        }
+        for (std::size_t r : held) rowStart[r] = kUnread;
+        held.clear();
+        std::string kept;
+        for (std::size_t r : pinned) {
+            const std::size_t start = rowStart[r];
+            const std::size_t n = rowLength(start);
+            rowStart[r] = kept.size();
+            kept.append(data, start, n);
+        }
+        data = std::move(kept);
+    }
+
+    void appendCell(sqlite3_stmt* st, int col) { appendCell(st, col, col); }
+    // The statement's column `col` as the cell of field `field`.
+    void appendCell(sqlite3_stmt* st, int col, int field) {
         switch (sqlite3_column_type(st, col)) {
         case SQLITE_NULL:
             data.push_back(static_cast<char>(TNull));
@@ -395,7 +450,7 @@ struct Recordset::Impl {
         default: {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
             const int n = sqlite3_column_bytes(st, col);
-            const std::size_t c = static_cast<std::size_t>(col);
+            const std::size_t c = static_cast<std::size_t>(field);
             Tag tag = TText;
             if ((kinds[c] == coltypes::Kind::DateTime &&
                  (internal::looksLikeStoredDateTime(t, n) || looksLikeStoredDate(t, n))) ||
@@ -819,6 +874,11 @@ void Recordset::setRowBudget(long long bytes) {
 }
 
 long long Recordset::heldBytes() const { return static_cast<long long>(d_->data.size()); }
+
+void Recordset::setColumnsRead(const std::vector<int>& columns) {
+    d_->checkOpen();
+    d_->setReadColumns(columns);
+}
 
 // ---- editing -------------------------------------------------------------
 

@@ -98,6 +98,11 @@ public:
     void setRowBudget(long long bytes);
     // Bytes of row values the recordset holds now.
     long long heldBytes() const;
+    // A pass over many rows that needs few of their values: rows read by key from now
+    // on hold only these columns (by position), the others reading as Null, until set
+    // to none (every column again). Changing it drops the rows held (not those edited
+    // here). Rows read whole when the recordset opened keep every column.
+    void setColumnsRead(const std::vector<int>& columns);
 
     struct Impl;
 

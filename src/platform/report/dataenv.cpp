@@ -293,6 +293,13 @@ db::Value RowSet::value(int row, int column) const {
     return rs_.field(column);
 }
 
+void RowSet::readOnly(std::vector<int> columns) const {
+    if (!columns.empty())
+        for (const auto& child : children_)
+            for (const auto& k : child->keyColumns_) columns.push_back(k.first);
+    rs_.setColumnsRead(columns);
+}
+
 const RowSet* RowSet::find(const QString& levelName) const {
     if (db::fold(name_) == db::fold(levelName)) return this;
     for (const auto& c : children_)

@@ -93,6 +93,10 @@ public:
     // The level's query as its command gave it.
     const QString& source() const { return source_; }
     const std::vector<std::unique_ptr<RowSet>>& children() const { return children_; }
+    // A pass over the rows that needs only some of their values: the level reads only
+    // these columns (and those its child levels relate on), the others reading as
+    // Null, until called with none, when every column reads again.
+    void readOnly(std::vector<int> columns) const;
     // This level or the descendant of that name (folded); nullptr when absent.
     const RowSet* find(const QString& levelName) const;
     // The rows below a row of the parent level, in order; at the top, every row

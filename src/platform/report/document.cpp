@@ -1,8 +1,10 @@
 // The first pass: which rows print in which section, how tall each band is with its
 // fields grown, and where each band falls on the pages.
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
@@ -452,6 +454,30 @@ Document::Document(const Layout& layout, std::unique_ptr<RowSet> rows, const QDa
     d_->printedAt = printedAt;
     if (!d_->data) throw layoutError(QStringLiteral("レポートのデータがありません。"));
     d_->plan();
+    // Laying the pages out needs only the values of the fields that grow (and the
+    // relations' keys): of many rows, only those columns are read.
+    std::unordered_map<const RowSet*, std::vector<int>> growing;
+    for (const detail::SectionPlan& sp : d_->plans) {
+        if (!sp.hasGrow) continue;
+        for (int i : sp.order) {
+            const Control& c = sp.section->controls[static_cast<std::size_t>(i)];
+            const detail::Binding& b = sp.bind[static_cast<std::size_t>(i)];
+            if (c.grows && b.set && b.column >= 0) growing[b.set].push_back(b.column);
+        }
+    }
+    std::function<void(const RowSet&, bool)> readOnly = [&](const RowSet& set, bool some) {
+        if (some) {
+            std::vector<int> columns = growing[&set];
+            // A level none of whose values are needed still reads its relations' keys.
+            if (columns.empty()) columns.push_back(0);
+            set.readOnly(columns);
+        } else {
+            set.readOnly({});
+        }
+        for (const auto& child : set.children()) readOnly(*child, some);
+    };
+    readOnly(*d_->data, true);
+    auto everyColumn = qScopeGuard([&] { readOnly(*d_->data, false); });
     d_->paginate();
 }
 

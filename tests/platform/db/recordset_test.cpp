@@ -292,6 +292,47 @@ private Q_SLOTS:
         QCOMPARE(db::Recordset::rowsRead() - before, 4);
     }
 
+    // Reading a few columns: the rows read hold those columns' values as a full read
+    // gives them and Null for the others; back to every column, each row reads whole
+    // again (none kept from the narrow reading). Two columns of one name (a join) are
+    // read whole, as are rows read whole at the open.
+    void someColumnsRead_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<bool>("narrowed");
+        QTest::newRow("table") << QStringLiteral("顧客") << QList<int>{1, 4} << true;
+        QTest::newRow("query with an expression")
+            << QStringLiteral("SELECT 番号, 表示名 & '様' AS 宛名, 更新日時, 区分 FROM 顧客 WHERE 番号 > 3 ORDER BY 表示名フリガナ, 番号 DESC")
+            << QList<int>{1, 2} << true;
+        QTest::newRow("join, two names alike")
+            << QStringLiteral("SELECT 顧客.番号, 顧客.表示名, 別.番号 FROM 顧客 INNER JOIN 顧客 AS 別 ON 顧客.番号 = 別.番号 "
+                              "ORDER BY 顧客.番号")
+            << QList<int>{1} << false;
+    }
+    void someColumnsRead() {
+        QFETCH(QString, sql);
+        QFETCH(QList<int>, columns);
+        QFETCH(bool, narrowed);
+        db::Recordset full, some;
+        full.openWhole(sql, t->cn);
+        some.open(sql, t->cn);
+        some.setColumnsRead(std::vector<int>(columns.begin(), columns.end()));
+        auto compare = [&](bool all) {
+            QCOMPARE(some.recordCount(), full.recordCount());
+            for (full.moveFirst(), some.moveFirst(); !full.eof(); full.moveNext(), some.moveNext()) {
+                for (int f = 0; f < full.fieldCount(); ++f) {
+                    if (all || columns.contains(f) || !narrowed) QCOMPARE(some.field(f), full.field(f));
+                    else QVERIFY(some.field(f).isNull());
+                }
+            }
+        };
+        compare(false);
+        const long long narrowBytes = some.heldBytes();
+        some.setColumnsRead({});
+        if (narrowed) QVERIFY(some.heldBytes() == 0 && narrowBytes > 0);
+        compare(true);
+    }
+
     // Opened whole, every row is read at the open, in one pass, and stays as read: a
     // row deleted or changed afterwards, even the table dropped, changes nothing of it.
     void openWholeKeepsTheRowsAsRead_data() {
