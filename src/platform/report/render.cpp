@@ -189,69 +189,51 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         state.pen = colour;
         state.penSet = true;
     }
-    // A one-line text of characters the font sets plainly is drawn as its glyphs, not
-    // shaped: shaping is most of the cost of drawing a text, and each value is drawn once.
-    if (!t.contains(QChar::LineSeparator)) {
-        QGlyphRun run;
-        double w = 0;
-        if (f.placeGlyphs(t, run, w) && (t.size() * f.font.pixelSize() * 1.1 <= box.width() || w <= box.width())) {
-            if (!shows(box.top(), f.lineHeight)) return;
-            const double x = align == Align::Left    ? box.left()
-                             : align == Align::Right ? box.right() - w
-                                                     : box.left() + (box.width() - w) / 2;
-            if (clip) {
-                p.save();
-                p.setClipRect(box, Qt::IntersectClip);
-            }
-            p.drawGlyphRun(QPointF(x, box.top() + f.ascent), run);
-            if (clip) p.restore();
-            return;
-        }
-    }
-    // Any other one-line text drawn or measured before is drawn from its kept layout,
-    // shaped once (textcache.h).
-    if (!t.contains(QChar::LineSeparator)) {
-        const QTextLayout* kept = f.shaped.line(f.font, t);
-        if (!kept) kept = f.advances.measured(t);
-        if (kept && kept->lineCount() == 1) {
-            const QTextLine line = kept->lineAt(0);
-            const double w = line.horizontalAdvance();
-            if (t.size() * f.font.pixelSize() * 1.1 <= box.width() || w <= box.width()) {
-                if (!shows(box.top(), f.lineHeight)) return;
-                const double x = align == Align::Left    ? box.left()
-                                 : align == Align::Right ? box.right() - w
-                                                         : box.left() + (box.width() - w) / 2;
-                if (clip) {
-                    p.save();
-                    p.setClipRect(box, Qt::IntersectClip);
-                }
-                line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
-                if (clip) p.restore();
-                return;
-            }
-        }
-    }
-    if (fitsOnOneLine(f, box.width(), t)) {
+    // A text on one line `width` wide, placed in its box by its alignment (a left-aligned
+    // one needs no width) and drawn by `draw` from its left end on the baseline.
+    auto oneLine = [&](double width, const auto& draw) {
         if (!shows(box.top(), f.lineHeight)) return;
-        double x = box.left();
-        if (align != Align::Left) {
-            const double w = f.advance(t);
-            x = align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
-        }
+        const double x = align == Align::Left    ? box.left()
+                         : align == Align::Right ? box.right() - width
+                                                 : box.left() + (box.width() - width) / 2;
         if (clip) {
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
         }
+        draw(QPointF(x, box.top() + f.ascent));
+        if (clip) p.restore();
+    };
+    auto drawLine = [&](const QTextLine& line) {
+        return [&p, line](QPointF at) { line.draw(&p, QPointF(at.x(), at.y() - line.ascent())); };
+    };
+    auto fits = [&](double width) { return t.size() * f.font.pixelSize() * 1.1 <= box.width() || width <= box.width(); };
+    if (!t.contains(QChar::LineSeparator)) {
+        // A one-line text of characters the font sets plainly is drawn as its glyphs, not
+        // shaped: shaping is most of the cost of drawing a text, and each value is drawn
+        // once.
+        QGlyphRun run;
+        double w = 0;
+        if (f.placeGlyphs(t, run, w) && fits(w)) {
+            oneLine(w, [&](QPointF at) { p.drawGlyphRun(at, run); });
+            return;
+        }
+        // Any other one-line text drawn or measured before is drawn from its kept
+        // layout, shaped once (textcache.h).
+        const QTextLayout* kept = f.shaped.line(f.font, t);
+        if (!kept) kept = f.advances.measured(t);
+        if (kept && kept->lineCount() == 1 && fits(kept->lineAt(0).horizontalAdvance())) {
+            const QTextLine line = kept->lineAt(0);
+            oneLine(line.horizontalAdvance(), drawLine(line));
+            return;
+        }
+    }
+    if (fitsOnOneLine(f, box.width(), t)) {
+        const double w = align == Align::Left ? 0 : f.advance(t);
         // A text measured just now (to fit or place it) is drawn from the layout that
         // measured it rather than shaped once more.
         const QTextLayout* measured = f.advances.measured(t);
-        if (measured && measured->lineCount() == 1) {
-            const QTextLine line = measured->lineAt(0);
-            line.draw(&p, QPointF(x, box.top() + f.ascent - line.ascent()));
-        } else {
-            p.drawText(QPointF(x, box.top() + f.ascent), t);
-        }
-        if (clip) p.restore();
+        if (measured && measured->lineCount() == 1) oneLine(w, drawLine(measured->lineAt(0)));
+        else oneLine(w, [&](QPointF at) { p.drawText(at, t); });
         return;
     }
     const int fit = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
