@@ -752,17 +752,19 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
         }
     };
     std::vector<Held> owner(static_cast<std::size_t>(owners));
-    std::vector<Held> values(static_cast<std::size_t>(slots * perSlot));
     int filled = 0, rank = 0;
+    // A slot's values are bound as their row is read (binding copies them); an absent
+    // value and the slots left empty are written as empty texts.
+    const int firstSlotParam = owners + 2;
+    const auto bindSlotValue = [&](int index, sqlite3_value* v) {
+        if (v && sqlite3_value_type(v) != SQLITE_NULL) sqlite3_bind_value(insert.get(), firstSlotParam + index, v);
+        else sqlite3_bind_text(insert.get(), firstSlotParam + index, "", 0, SQLITE_STATIC);
+    };
     const auto write = [&] {
         int at = 1;
         for (const Held& o : owner) sqlite3_bind_value(insert.get(), at++, o.v);
         sqlite3_bind_int64(insert.get(), at++, ++rank);
-        for (int i = 0; i < slots * perSlot; ++i) {
-            sqlite3_value* v = i < filled * perSlot ? values[static_cast<std::size_t>(i)].v : nullptr;
-            if (v && sqlite3_value_type(v) != SQLITE_NULL) sqlite3_bind_value(insert.get(), at++, v);
-            else sqlite3_bind_text(insert.get(), at++, "", 0, SQLITE_STATIC);
-        }
+        for (int i = filled * perSlot; i < slots * perSlot; ++i) bindSlotValue(i, nullptr);
         insert.step();
         sqlite3_reset(insert.get());
         filled = 0;
@@ -795,8 +797,7 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
             first = false;
             if (filled == 0)
                 for (int i = 0; i < owners; ++i) owner[static_cast<std::size_t>(i)].take(sqlite3_column_value(select.get(), i));
-            for (int k = 0; k < perSlot; ++k)
-                values[static_cast<std::size_t>(filled * perSlot + k)].take(sqlite3_column_value(select.get(), owners + k));
+            for (int k = 0; k < perSlot; ++k) bindSlotValue(filled * perSlot + k, sqlite3_column_value(select.get(), owners + k));
             if (++filled == slots) write();
         }
         if (filled > 0) write();
