@@ -300,7 +300,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QList<int>>("columns");
         QTest::addColumn<bool>("narrowed");
-        QTest::newRow("table") << QStringLiteral("顧客") << QList<int>{1, 4} << true;
+        QTest::newRow("table") << QStringLiteral("顧客") << QList<int>{1, 5} << true;
         QTest::newRow("query with an expression")
             << QStringLiteral("SELECT 番号, 表示名 & '様' AS 宛名, 更新日時, 区分 FROM 顧客 WHERE 番号 > 3 ORDER BY 表示名フリガナ, 番号 DESC")
             << QList<int>{1, 2} << true;
