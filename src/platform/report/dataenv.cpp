@@ -167,8 +167,6 @@ bool isWholeNumberText(const QString& t) {
     return true;
 }
 
-// One value of a relation key: whole numbers and their digit texts meet, texts meet
-// as the database compares them (folded). Null relates nothing.
 // A whole number as four code units of its bits: keys are only compared, and most
 // relations are on whole numbers, read for every row of a level.
 void appendWhole(qint64 n, QString& key) {
@@ -178,6 +176,8 @@ void appendWhole(qint64 n, QString& key) {
     key.append(part, 5);
 }
 
+// One value of a relation key: whole numbers and their digit texts meet, texts meet
+// as the database compares them (folded). Null relates nothing.
 bool appendKeyPart(const db::Value& v, QString& key) {
     key.append(QChar(0x1F));
     switch (v.type()) {
@@ -381,8 +381,8 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
     std::vector<db::Value> params;
     for (int i = 0; i < markers; ++i) params.emplace_back(values[nextValue++]);
     const QString source = db::fold(level.source);
-    const bool whole = std::any_of(wholeTables.begin(), wholeTables.end(),
-                                     [&](const QString& t) { return source.contains(t); });
+    const bool whole =
+        std::any_of(wholeTables.begin(), wholeTables.end(), [&](const QString& t) { return source.contains(t); });
     set->rs_.setRowBudget(kLevelRowBudget);
     if (whole) set->rs_.openWhole(level.source, cn_, params);
     else set->rs_.open(level.source, cn_, params);
