@@ -43,16 +43,23 @@ FreeItemOwner freeItemOwner(Side side) {
 
 // Free items three to a row: the select gives the owner (ID, 識別ID), then each
 // item's name and content, grouped by owner in the items' order. With no row, the
-// placeholder "項目なし" for the given owner.
+// placeholder "項目なし" for the given owner. A select over many records is read in
+// pieces (see db::Connection::Packing).
 void addFreeItems(db::Connection& cn, const QString& select, const std::vector<db::Value>& params, qint64 placeholderId,
-                  qint64 placeholderOrigin) {
-    static const db::Connection::Packing packing{
+                  qint64 placeholderOrigin, bool inPieces = false) {
+    static const db::Connection::Packing one{
         QStringLiteral("２印刷自由項目内容"),
         {QStringLiteral("上部連結"), QStringLiteral("上部連結識別")},
         QStringLiteral("順位"),
         {{QStringLiteral("印刷項目1"), QStringLiteral("印刷内容1")},
          {QStringLiteral("印刷項目2"), QStringLiteral("印刷内容2")},
          {QStringLiteral("印刷項目3"), QStringLiteral("印刷内容3")}}};
+    static const db::Connection::Packing pieces = [] {
+        db::Connection::Packing p = one;
+        p.inPieces = true;
+        return p;
+    }();
+    const db::Connection::Packing& packing = inPieces ? pieces : one;
     if (cn.insertPacked(packing, select, params) > 0) return;
     WorkRow row = {{QStringLiteral("上部連結"), db::Value(static_cast<long long>(placeholderId))},
                    {QStringLiteral("上部連結識別"), db::Value(static_cast<long long>(placeholderOrigin))},
@@ -79,13 +86,17 @@ void addRecordFreeItems(db::Connection& cn, Side side, qint64 id, qint64 origin)
 
 void addListFreeItems(db::Connection& cn, Side side, const QString& where) {
     const FreeItemOwner o = freeItemOwner(side);
+    // Read in pieces of records by ID, the order the items' index on their record gives.
+    QString condition = where.trimmed();
+    if (condition.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive)) condition = condition.mid(5);
     addFreeItems(cn,
                  QStringLiteral("SELECT 項目内容.%1, 項目内容.%2, 自由項目名.項目名, 項目内容.項目内容 FROM 自由項目名 "
                                 "RIGHT JOIN (項目内容 LEFT JOIN %3 ON (項目内容.%1 = %3.%1) AND (項目内容.%2 = %3.%2)) "
-                                "ON (自由項目名.項目ID = 項目内容.項目ID) AND (自由項目名.項目識別ID = 項目内容.内容識別ID) ")
+                                "ON (自由項目名.項目ID = 項目内容.項目ID) AND (自由項目名.項目識別ID = 項目内容.内容識別ID) WHERE (")
                          .arg(o.id, o.origin, o.table) +
-                     where + QStringLiteral(" ORDER BY 項目内容.%2, 項目内容.%1, 自由項目名.順位").arg(o.id, o.origin),
-                 {}, 0, 0);
+                     condition +
+                     QStringLiteral(") AND 項目内容.%1 >= ? AND 項目内容.%1 < ? ORDER BY 項目内容.%1, 項目内容.%2, 自由項目名.順位").arg(o.id, o.origin),
+                 {}, 0, 0, true);
 }
 
 void emptyWorkTables(db::Connection& cn, const QStringList& tables) {

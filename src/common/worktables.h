@@ -35,7 +35,9 @@ void addRecordFreeItems(db::Connection& cn, Side side, qint64 id, qint64 origin)
 // Every free item holding a content of the records a list selects, whether marked for
 // printing or not, three to a row, a new row for each record, no link. `where` is the
 // list's WHERE clause over the side's record table (ユーザー or 修理) and 項目内容. With no
-// content at all, a placeholder owned by record 0, which no listed record shows.
+// content at all, a placeholder owned by record 0, which no listed record shows. The
+// file is read in pieces of records, each a short read of its own: another user's save
+// never waits for the whole list, and each record's items come from one read.
 void addListFreeItems(db::Connection& cn, Side side, const QString& where);
 
 // Deletes every row of the tables ("DELETE FROM <table>").

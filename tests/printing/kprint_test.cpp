@@ -2,7 +2,10 @@
 // F4 or the toolbar, the pages, options and boxes, a print button; checked by the
 // preview's pages (read back from PDF), the messages shown and the work tables.
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 #include <sqlite3.h>
 
 #include "common/recordeditor.h"
@@ -146,7 +149,10 @@ private Q_SLOTS:
         ui::testing::reset();
         printing::testing::setAfterPreparation({});
     }
-    void cleanup() { printing::testing::setAfterPreparation({}); }
+    void cleanup() {
+        printing::testing::setAfterPreparation({});
+        db::testing::setPackedRowHook({});
+    }
 
     void f4AndTheToolbarOpenTheDialog() {
         Printing p;
@@ -392,6 +398,72 @@ private Q_SLOTS:
         QVERIFY(!p.text.contains("他の利用者の項目"));
         QVERIFY(p.workTablesEmpty());
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 0);
+    }
+
+    // The list's free items take longer to prepare than another user waits for a lock
+    // (slowed here). That user saves a customer and puts a row of their own into the
+    // file's work table while the list prepares: the save commits at once, and the print
+    // shows the saved name and only its own free items, every customer's.
+    void anotherUsersSaveNeverWaitsForALongPreparation() {
+        Printing p;
+        QStringList rows;
+        for (int id = 100; id < 220; ++id) {
+            rows << QString("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
+                            "(%1, 0, 'ﾀﾅｶ%1', '田中商店%1', 1)").arg(id);
+            for (int item : {1, 2})
+                rows << QString("INSERT INTO 項目内容 (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 項目ID, 内容識別ID, 項目内容) VALUES "
+                                "(%1, 0, %2, 0, '%3')")
+                            .arg(QString::number(id), QString::number(item), (item == 1 ? "担当" : "地区") + QString::number(id));
+        }
+        Module2::KyakuCn->beginTrans();
+        for (const QString& r : rows) Module2::KyakuCn->execute(r);
+        Module2::KyakuCn->commitTrans();
+        kprint& f = p.open();
+        f.Option1[1]->click();
+        db::Connection other;
+        other.open(Module2::KyakuDbPath, core::databasePassword());
+        sqlite3_busy_timeout(other.handle(), 1000);
+        std::thread saver;
+        QString failure;
+        qint64 waitedMs = -1;
+        int rowsRead = 0;
+        QElapsedTimer sinceClick;
+        qint64 preparedMs = 0;
+        db::testing::setPackedRowHook([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (++rowsRead != 10) return;
+            saver = std::thread([&] {
+                QElapsedTimer waited;
+                waited.start();
+                try {
+                    other.beginTrans();
+                    other.executeNative("UPDATE ユーザー SET 表示名 = '青木商会' WHERE ユーザーID = 2");
+                    other.executeNative("INSERT INTO [2印刷自由項目内容] (上部連結, 上部連結識別, 順位, 印刷項目1) "
+                                        "VALUES (1, 0, 1, '他の利用者の項目')");
+                    other.commitTrans();
+                } catch (const db::Error& e) {
+                    failure = e.description();
+                }
+                waitedMs = waited.elapsed();
+            });
+        });
+        printing::testing::setAfterPreparation([&] { preparedMs = sinceClick.elapsed(); });
+        sinceClick.start();
+        f.Command1->click();
+        db::testing::setPackedRowHook({});
+        if (saver.joinable()) saver.join();
+        QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(preparedMs > 1000, qPrintable(QString::number(preparedMs)));
+        QVERIFY2(waitedMs >= 0 && waitedMs < 1000, qPrintable(QString::number(waitedMs)));
+        QCOMPARE(p.previews, 1);
+        QVERIFY2(pdftest::inOrder(p.text, {"青木商会", "山田商店", "担当", "佐藤"}).isEmpty(), qPrintable(p.text));
+        for (int id = 100; id < 220; ++id) {
+            QCOMPARE(p.text.count(QString("担当%1").arg(id)), 1);
+            QCOMPARE(p.text.count(QString("地区%1").arg(id)), 1);
+        }
+        QVERIFY(!p.text.contains("他の利用者の項目"));
+        QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 1);  // the other user's, left as it was
     }
 
     void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {

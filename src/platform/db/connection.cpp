@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <cstring>
 #include <unistd.h>
 
@@ -25,6 +27,11 @@
 
 namespace db {
 namespace {
+
+std::function<void()>& packedRowHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 constexpr const char* kMetaTable = "__varlo_meta";
 constexpr int kBusyTimeoutMs = 5000;      // short lock waits of shared use never surface
@@ -358,6 +365,7 @@ const jet::SchemaLookup::SearchBlocks* Connection::Impl::searchBlocks(const QStr
 }
 
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {
+    if (!leftCopies.isEmpty()) dropLeftCopies();
     checkSchemaVersion();
     if (translationsSearchGeneration != searchTextsGeneration) {
         translations.clear();
@@ -604,6 +612,7 @@ void Connection::close() {
     internal::releaseUseLock(d_->useLockFd);
     d_->transDepth = 0;
     d_->privateTables = 0;  // a connection's temporary tables end with it
+    d_->leftCopies.clear();
 }
 
 const QString& Connection::path() const { return d_->path; }
@@ -735,14 +744,17 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
         for (const QString& c : slot) add(column(c));
     }
 
-    // One pass over the query's rows; the rows are written through one prepared
-    // statement, all of them or none.
+    // One pass over the query's rows (in pieces, one pass a piece); the rows are written
+    // through one prepared statement, all of them or none.
     Statement select(d_->db, tr->sql);
-    select.bind(params);
+    std::vector<Value> args = params;
+    if (packing.inPieces) args.insert(args.end(), 2, Value(0));  // the piece's range, bound below
+    const int pieceParam = static_cast<int>(args.size());
+    select.bind(args);
     if (sqlite3_column_count(select.get()) < owners + perSlot)
         throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列の数が合いません。"));
-    Statement insert(d_->db, "INSERT INTO " + coltypes::quoteName(table->toStdString()) + " (" + into + ") VALUES (" +
-                                 marks + ")");
+    const std::string quotedTable = coltypes::quoteName(table->toStdString());
+    Statement insert(d_->db, "INSERT INTO " + quotedTable + " (" + into + ") VALUES (" + marks + ")");
     struct Held {  // a value kept past the step that read it
         sqlite3_value* v = nullptr;
         ~Held() { sqlite3_value_free(v); }
@@ -789,25 +801,91 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
         }
         return true;
     };
-    exec(d_->db, "SAVEPOINT jet_packed");
-    try {
-        bool first = true;
+    // In pieces, the query reads the keys [from, to) of the owner's first column; a
+    // piece also ends at the first change of that column once it has read for
+    // kPieceTime (the read lock is held that long at most, give or take one owner's
+    // rows), and the next piece's range is sized by the keys the last one read in its
+    // time. (A range bounded on both sides also keeps SQLite from scanning the owners'
+    // table whole at the start of every piece to build a filter for the join.)
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPieceTime = std::chrono::milliseconds(20);
+    constexpr long long kLowest = std::numeric_limits<long long>::min(), kHighest = std::numeric_limits<long long>::max();
+    long long from = kLowest, to = kHighest, span = 256;
+    const auto saturatedAdd = [](long long a, long long b) { return a > kHighest - b ? kHighest : a + b; };
+    // Reads the piece's rows; true when it was cut short (`from` is where the next starts).
+    const auto readPiece = [&] {
+        const Clock::time_point start = Clock::now();
+        long long first = from, key = from;
+        bool any = false;
         while (select.step()) {
-            if (!first && filled > 0 && !sameOwner()) write();
-            first = false;
+            if (const auto& hook = packedRowHook()) hook();
+            if (packing.inPieces) {
+                const long long now = sqlite3_column_int64(select.get(), 0);
+                if (now < key || now >= to)
+                    throw Error(ErrorKind::Other, QStringLiteral("まとめて追加する行が順に並んでいません。"));
+                if (any && now != key && Clock::now() - start >= kPieceTime) {
+                    span = std::max(1LL, now - first);
+                    from = now;
+                    return true;
+                }
+                if (!any) first = now;
+                key = now;
+                any = true;
+            }
+            if (filled > 0 && !sameOwner()) write();
             if (filled == 0)
                 for (int i = 0; i < owners; ++i) owner[static_cast<std::size_t>(i)].take(sqlite3_column_value(select.get(), i));
             for (int k = 0; k < perSlot; ++k) bindSlotValue(filled * perSlot + k, sqlite3_column_value(select.get(), owners + k));
             if (++filled == slots) write();
         }
-        if (filled > 0) write();
-    } catch (...) {
-        sqlite3_exec(d_->db, "ROLLBACK TO jet_packed; RELEASE jet_packed", nullptr, nullptr, nullptr);
-        throw;
+        // Read whole in less than its time: the next range is wider.
+        const double took = std::chrono::duration<double>(Clock::now() - start) / kPieceTime;  // in piece times
+        const double grow = took < 0.5 ? std::min(8.0, 1.0 / took) : 1.0;
+        span = static_cast<double>(span) * grow >= static_cast<double>(kHighest) ? kHighest
+                                                                                 : static_cast<long long>(span * grow);
+        from = to;
+        return false;
+    };
+    const auto bindRange = [&] {
+        to = saturatedAdd(from, span);
+        sqlite3_bind_int64(select.get(), pieceParam - 1, from);
+        sqlite3_bind_int64(select.get(), pieceParam, to);
+    };
+    if (packing.inPieces) bindRange();
+    // Where the rows of earlier pieces begin, to remove them again on a failure.
+    const Value before = packing.inPieces ? scalarNative(QString::fromStdString(
+                                                "SELECT coalesce(max(rowid), 0) FROM " + quotedTable))
+                                          : Value();
+    for (bool more = true; more;) {
+        // One piece (or the whole query) is one read of the file: its read lock is
+        // taken at the first step and released with the savepoint.
+        exec(d_->db, "SAVEPOINT jet_packed");
+        try {
+            const bool cut = readPiece();
+            if (filled > 0) write();  // the owner's rows end with the piece
+            sqlite3_reset(select.get());
+            more = packing.inPieces && (cut || to != kHighest);
+            if (more) {
+                bindRange();
+                exec(d_->db, "RELEASE jet_packed");
+            }
+        } catch (...) {
+            sqlite3_reset(select.get());
+            sqlite3_exec(d_->db, "ROLLBACK TO jet_packed; RELEASE jet_packed", nullptr, nullptr, nullptr);
+            if (packing.inPieces) {
+                const std::string undo = "DELETE FROM " + quotedTable + " WHERE rowid > " + std::to_string(before.toInt());
+                sqlite3_exec(d_->db, undo.c_str(), nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
     }
     exec(d_->db, "RELEASE jet_packed");
     return rank;
 }
+
+namespace testing {
+void setPackedRowHook(std::function<void()> hook) { packedRowHook() = std::move(hook); }
+}  // namespace testing
 
 void Connection::beginTrans() {
     d_->ensureOpen();

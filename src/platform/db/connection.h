@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,11 +64,21 @@ public:
     // Each table row takes one owner's next slots.size() rows (slot k's values into the
     // columns slots[k]; slots left over hold empty texts, an absent value is an empty
     // text too) and numbers 1, 2, ... over all rows in `rank`. Returns the rows added.
+    //
+    // A long SELECT over the file is read in pieces (inPieces): its rows come ordered by
+    // the owner's first column, a whole number, and its last two parameters bound that
+    // column to a piece's range ("... AND column >= ? AND column < ? ORDER BY column,
+    // ...": bound here). Each piece is one short read of the file, ended once it has read
+    // for a few milliseconds at the next change of that column, so that another user's
+    // save never waits longer than one piece, and each owner's rows come from one read.
+    // Rows without that value (Null) are not read. On a failure the rows of the pieces
+    // read so far are removed again. (Within a transaction the lock is the transaction's.)
     struct Packing {
         QString table;
         QStringList owner;              // table columns of the owner, from the first SELECT columns
         QString rank;                   // table column numbering the rows
         std::vector<QStringList> slots;  // per slot, the table columns of its values
+        bool inPieces = false;
     };
     int insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params = {});
 
@@ -103,6 +114,12 @@ public:
 private:
     std::unique_ptr<Impl> d_;
 };
+
+namespace testing {
+// Runs for each row a packed insert reads, while its read holds the file's read lock
+// (tests: a read made slower than the busy timeout). An empty function removes it.
+void setPackedRowHook(std::function<void()> hook);
+}  // namespace testing
 
 // Compacts a closed file: copies it compacted into a temporary file beside it,
 // then replaces the original atomically, keeping its permissions and owner. Any

@@ -51,6 +51,7 @@ struct Connection::Impl : jet::SchemaLookup {
     Connection::Mode mode = Connection::Mode::Shared;
     int transDepth = 0;
     int privateTables = 0;  // tables of privatetables.h that exist now
+    QStringList leftCopies;  // private copies put aside, dropped once no statement steps
 
     QHash<QString, std::shared_ptr<const jet::Translation>> translations;
     int translationsSearchGeneration = 0;  // see setSearchTextsUsed
@@ -76,6 +77,9 @@ struct Connection::Impl : jet::SchemaLookup {
     std::shared_ptr<const jet::Translation> translation(const QString& jetSql);
     int selectInto(const jet::Translation& tr, const std::vector<Value>& params);
     void ensureOpen() const;
+    // Drops the copies put aside (privatetables.cpp) when no statement of the connection
+    // is stepping any more; the others stay listed for the next try.
+    void dropLeftCopies() noexcept;
 };
 
 // Binds one value as the data files store it (date/time as 'yyyy-MM-dd HH:mm:ss').

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "platform/db/coltypes.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/fold.h"
@@ -37,6 +39,7 @@ Error noSuchTable(const QString& name) {
 PrivateTables::PrivateTables(Connection& cn, const QStringList& tables, const QStringList& withRows) : cn_(cn) {
     Connection::Impl& d = *cn.impl();
     d.ensureOpen();
+    d.dropLeftCopies();
     QStringList rowsOf;
     for (const QString& t : withRows) rowsOf << fold(t);
     try {
@@ -68,12 +71,39 @@ void PrivateTables::dropAll() noexcept {
     Connection::Impl& d = *cn_.impl();
     if (!d.db) return;
     for (const QString& t : made_) {
-        const std::string sql = "DROP TABLE IF EXISTS temp." + coltypes::quoteName(t.toStdString());
-        sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, nullptr);
+        const std::string quoted = coltypes::quoteName(t.toStdString());
+        if (sqlite3_exec(d.db, ("DROP TABLE IF EXISTS temp." + quoted).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // SQLite refuses to drop a table while a statement of the connection is
+            // stepping. Renaming is allowed then: the copy takes a hidden name, so the
+            // file's table is seen again at once, and the copy is dropped once no
+            // statement steps (at the connection's next statement, or with it).
+            static std::atomic<int> aside{0};
+            const QString hidden = QStringLiteral("__varlo_dropped_%1").arg(++aside);
+            const std::string rename = "ALTER TABLE temp." + quoted + " RENAME TO " +
+                                       coltypes::quoteName(hidden.toStdString());
+            const bool renamed = sqlite3_exec(d.db, rename.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            d.leftCopies << (renamed ? hidden : t);
+            // One that cannot even be renamed still stands in for the file's table.
+            if (!renamed) continue;
+        }
         --d.privateTables;
     }
     made_.clear();
     d.invalidateSchema();
+}
+
+void Connection::Impl::dropLeftCopies() noexcept {
+    if (!db) return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st)) return;  // the drop would be refused again
+    QStringList still;
+    for (const QString& t : leftCopies) {
+        const std::string sql = "DROP TABLE IF EXISTS temp." + coltypes::quoteName(t.toStdString());
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) still << t;
+        else if (!isHiddenTable(t)) --privateTables;
+    }
+    leftCopies = still;
+    invalidateSchema();
 }
 
 }  // namespace db

@@ -25,7 +25,10 @@ public:
     // may be spelt in any width or case. Throws db::Error (NoSuchTable, or the
     // database's failure); copies made before a failure are dropped again.
     PrivateTables(Connection& cn, const QStringList& tables, const QStringList& withRows = {});
-    // Drops the copies; the file's tables are seen again.
+    // Drops the copies; the file's tables are seen again. While a statement of the
+    // connection is still stepping, SQLite refuses to drop a table: the copy is then
+    // put aside under a hidden name (the file's table is seen again at once) and
+    // dropped at the connection's next statement that finds none stepping.
     ~PrivateTables();
     PrivateTables(const PrivateTables&) = delete;
     PrivateTables& operator=(const PrivateTables&) = delete;

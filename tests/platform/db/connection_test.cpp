@@ -2,7 +2,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <thread>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -275,6 +280,163 @@ private Q_SLOTS:
                                                "',' || 内3 AS r FROM 行 ORDER BY rowid)"),
                  QStringLiteral("7,0,1,名1,客7の1,名2,客7の2,名3,客7の3 | 7,0,2,名4,客7の4,,,, | 3,0,3,名2,客3の2,名1,,,"));
         QCOMPARE(t.cn.insertPacked(packing, QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 系 = 5")), 0);
+    }
+
+    // A long packed read in pieces: while it reads (slowed to last several times the
+    // other user's lock wait), another user saves again and again; every save commits
+    // at once, no owner's rows are mixed from two reads, and the rows are those one read
+    // packs. Owners' numbers have gaps, a negative one and a Null one (never read).
+    void insertPackedInPiecesKeepsNoSaveWaiting() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE 値 (客 LONG, 系 LONG, 順 LONG, 名 TEXT(50), 中身 TEXT(50))"));
+        t.cn.execute(QStringLiteral("CREATE INDEX 値_客 ON 値 (客, 系)"));
+        t.cn.execute(QStringLiteral("CREATE TABLE 行 (上 LONG, 上識別 LONG, 位 LONG, 項1 TEXT(50), 内1 TEXT(50), "
+                                    "項2 TEXT(50), 内2 TEXT(50), 項3 TEXT(50), 内3 TEXT(50))"));
+        QList<long long> owners{-3};
+        for (long long o = 1; o <= 80; ++o) owners << o;
+        for (long long o = 5000; o <= 5040; o += 2) owners << o;
+        owners << 1LL << 40;
+        t.cn.beginTrans();
+        const QString add = QStringLiteral("INSERT INTO 値 (客, 系, 順, 名, 中身) VALUES (?, ?, ?, ?, ?)");
+        for (long long o : owners)
+            for (int i = 1; i <= 3; ++i) t.cn.execute(add, {o, o % 2, 4 - i, QStringLiteral("名%1").arg(i), QStringLiteral("元")});
+        t.cn.execute(add, {db::Value(), 0, 1, QStringLiteral("持ち主なし"), QStringLiteral("元")});
+        t.cn.commitTrans();
+        const db::Connection::Packing one{QStringLiteral("行"),
+                                          {QStringLiteral("上"), QStringLiteral("上識別")},
+                                          QStringLiteral("位"),
+                                          {{QStringLiteral("項1"), QStringLiteral("内1")},
+                                           {QStringLiteral("項2"), QStringLiteral("内2")},
+                                           {QStringLiteral("項3"), QStringLiteral("内3")}}};
+        db::Connection::Packing pieces = one;
+        pieces.inPieces = true;
+        const QString select =
+            QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 順 > ? AND 客 >= ? AND 客 < ? ORDER BY 客, 系, 順");
+        const QString rows = QStringLiteral(
+            "SELECT group_concat(r, ' | ') FROM (SELECT 上 || ',' || 上識別 || ',' || 位 || ',' || 項1 || ',' || 内1 || "
+            "',' || 項2 || ',' || 内2 || ',' || 項3 || ',' || 内3 AS r FROM 行 ORDER BY rowid)");
+        // The rows go to a private copy, as a print's do: they take no lock on the file.
+        db::PrivateTables work(t.cn, {QStringLiteral("行")});
+        const int count = t.cn.insertPacked(one, select, {0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+        QCOMPARE(count, owners.size());  // 1 and 40 have six values, two rows each
+        const QString inOneRead = dbtest::scalar(t.cn.handle(), rows);
+        t.cn.execute(QStringLiteral("DELETE FROM 行"));
+
+        // The other user saves an owner's three values in one transaction, over and over,
+        // waiting for a lock at most 400 ms; the read is slowed to about 2 s.
+        db::Connection other;
+        other.open(t.path, kPassword);
+        sqlite3_busy_timeout(other.handle(), 400);
+        std::atomic<bool> reading{true};
+        std::atomic<int> saves{0};
+        QString failure;
+        qint64 longestMs = 0;
+        std::thread saver([&] {
+            try {
+                for (int k = 1; reading; ++k) {
+                    QElapsedTimer waited;
+                    waited.start();
+                    other.beginTrans();
+                    other.execute(QStringLiteral("UPDATE 値 SET 中身 = ? WHERE 客 = ?"),
+                                  {QStringLiteral("版%1").arg(k), owners[k % owners.size()]});
+                    other.commitTrans();
+                    longestMs = std::max(longestMs, waited.elapsed());
+                    ++saves;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            } catch (const db::Error& e) {
+                failure = e.description();
+            }
+        });
+        const auto stop = [&] {
+            db::testing::setPackedRowHook({});
+            reading = false;
+            if (saver.joinable()) saver.join();
+        };
+        db::testing::setPackedRowHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(6)); });
+        QElapsedTimer took;
+        took.start();
+        int inPieces = -1;
+        QString readFailure;
+        try {
+            inPieces = t.cn.insertPacked(pieces, select, {0});
+        } catch (const db::Error& e) {
+            readFailure = e.description();
+        }
+        const qint64 readMs = took.elapsed();
+        stop();
+        QVERIFY2(readFailure.isEmpty(), qPrintable(readFailure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(readMs > 1000, qPrintable(QString::number(readMs)));
+        QVERIFY2(saves > 10, qPrintable(QString::number(saves)));
+        QVERIFY2(longestMs < 400, qPrintable(QString::number(longestMs)));
+        QCOMPARE(inPieces, count);
+        // Each owner's values from one read: the three of a row are of one version.
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 内1, 内2, 内3 FROM 行"), t.cn);
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString v = rs.field(QStringLiteral("内1")).toString();
+            QCOMPARE(rs.field(QStringLiteral("内2")).toString(), v);
+            QCOMPARE(rs.field(QStringLiteral("内3")).toString(), v);
+        }
+        rs.close();
+        // Unchanged, the rows are those of one read.
+        t.cn.execute(QStringLiteral("DELETE FROM 行"));
+        t.cn.execute(QStringLiteral("UPDATE 値 SET 中身 = '元'"));
+        QCOMPARE(t.cn.insertPacked(pieces, select, {0}), count);
+        QCOMPARE(dbtest::scalar(t.cn.handle(), rows), inOneRead);
+        // Rows out of the column's order are refused, and what was added is removed.
+        t.cn.execute(QStringLiteral("DELETE FROM 行"));
+        QCOMPARE(errorKindOf([&] {
+                     t.cn.insertPacked(pieces, QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 客 >= ? AND 客 < ? "
+                                                              "ORDER BY 系, 客"));
+                 }),
+                 db::ErrorKind::Other);
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM 行"), QStringLiteral("0"));
+    }
+
+    // SQLite refuses to drop a table while a statement of the connection is stepping.
+    // The private copy is then put aside at once (the file's table is read and written
+    // again on that connection) and dropped once no statement steps.
+    void aPrivateCopyEndsWithItsWorkWhileAStatementSteps() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE [2印刷項目] (上部連結 LONG, 印刷項目1 TEXT(255))"));
+        t.cn.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (1, 'ファイルの行')"));
+        t.cn.execute(QStringLiteral("CREATE TABLE 客 (n LONG)"));
+        for (int i = 0; i < 3; ++i) t.cn.execute(QStringLiteral("INSERT INTO 客 (n) VALUES (?)"), {i});
+        sqlite3_stmt* stepping = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(t.cn.handle(), "SELECT n FROM 客", -1, &stepping, nullptr), SQLITE_OK);
+        {
+            db::PrivateTables work(t.cn, {QStringLiteral("２印刷項目")});
+            t.cn.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (2, '印刷の行')"));
+            QCOMPARE(sqlite3_step(stepping), SQLITE_ROW);
+        }
+        const auto seen = [&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT 印刷項目1 FROM ２印刷項目 ORDER BY 上部連結"), t.cn);
+            QStringList out;
+            for (; !rs.eof(); rs.moveNext()) out << rs.field(QStringLiteral("印刷項目1")).toString();
+            return out;
+        };
+        QCOMPARE(seen(), QStringList{QStringLiteral("ファイルの行")});
+        t.cn.execute(QStringLiteral("INSERT INTO ２印刷項目 (上部連結, 印刷項目1) VALUES (3, 'あとの行')"));
+        db::Connection other;
+        other.open(t.path, kPassword);
+        QCOMPARE(dbtest::scalar(other.handle(), "SELECT group_concat(印刷項目1) FROM [2印刷項目]"),
+                 QStringLiteral("ファイルの行,あとの行"));
+        QCOMPARE(t.cn.tableNames(), (QStringList{QStringLiteral("2印刷項目"), QStringLiteral("客")}));
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM temp.sqlite_master WHERE type = 'table'"),
+                 QStringLiteral("1"));  // put aside, still stepped over
+        QCOMPARE(sqlite3_step(stepping), SQLITE_ROW);
+        while (sqlite3_step(stepping) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stepping);
+        QCOMPARE(seen(), (QStringList{QStringLiteral("ファイルの行"), QStringLiteral("あとの行")}));
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM temp.sqlite_master WHERE type = 'table'"),
+                 QStringLiteral("0"));
+        // A new print's copy starts empty.
+        db::PrivateTables again(t.cn, {QStringLiteral("２印刷項目")});
+        QCOMPARE(seen(), QStringList{});
     }
 
     void selectIntoKeepsTypes() {
