@@ -9,12 +9,16 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -94,7 +98,40 @@ db::Error unwritable(const QString& path) {
                      QStringLiteral("ファイル '%1' に書き込めません。").arg(QFileInfo(path).fileName()));
 }
 
+std::function<void(PdfStep)>& pdfStepHook() {
+    static std::function<void(PdfStep)> hook;
+    return hook;
+}
+
+const QString kPartPrefix = QStringLiteral("varlo-pdf-");
+const QString kPartSuffix = QStringLiteral(".part");
+
+// Parts of a save whose process has died (killed while writing or joining) are
+// removed; those of a running save, ours or another program's, are left alone.
+void removeDeadParts(const QString& folder) {
+    const QDir temp(folder);
+    const QStringList names =
+        temp.entryList({kPartPrefix + QStringLiteral("*") + kPartSuffix}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString rest = name.mid(kPartPrefix.size());
+        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+        bool ok = false;
+        const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&ok) : 0;
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        QFile::remove(temp.filePath(name));
+    }
+}
+
 }  // namespace
+
+void detail::reachedPdfStep(PdfStep step) {
+    if (const auto& hook = pdfStepHook()) hook(step);
+}
+
+namespace testing {
+void setPdfStepHook(std::function<void(PdfStep)> hook) { pdfStepHook() = std::move(hook); }
+}  // namespace testing
 
 void writePdf(const Document& doc, const QString& path) {
     // The work is shared between threads: this one reads the rows and lays out each
@@ -103,30 +140,37 @@ void writePdf(const Document& doc, const QString& path) {
     // processors or more there are two writers or more (one fewer than the processors,
     // the recording needs far less, up to four), each given its turn of the pages, and
     // their files are joined into the one asked for.
+    //
+    // The PDF is written into a new file in the target's folder, which takes the
+    // target's name only once it is complete and on disk: a save that fails or is killed
+    // leaves the file saved earlier under that name as it was.
     const int pageCount = doc.pageCount();
     const int processors = QThread::idealThreadCount();
     const int writerCount =
         pageCount > 1 && processors > 1 ? std::clamp(std::min(processors - 1, pageCount), 2, 4) : 1;
     const QString title = doc.layout().caption;
     const QString creator = QGuiApplication::applicationDisplayName();
-    // The file asked for is opened first: a file that cannot be written is told at once.
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw unwritable(path);
-    // A file left half written is removed (a device named as the file is left alone).
-    auto discard = [&] {
-        out.close();
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(std::filesystem::path(path.toStdU16String()), ec)) out.remove();
-    };
+    // The parts' folder; Qt gives an empty path when the one named does not exist.
+    const QString partFolder = QDir::tempPath();
+    const bool partFolderUsable = !partFolder.isEmpty() && QFileInfo(partFolder).isDir();
+    if (partFolderUsable) removeDeadParts(partFolder);
+    // A place that cannot be written is told at once. Only a file is replaced: a
+    // device, pipe or socket of that name is refused and left alone.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) throw unwritable(path);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) throw unwritable(path);
+    // Each part names the process writing it, so that the next save removes those of a
+    // process that died. They go with their QTemporaryFile on every other path.
     std::vector<std::unique_ptr<QTemporaryFile>> parts;
     if (writerCount > 1) {
+        if (!partFolderUsable) throw unwritable(path);
         for (int k = 0; k < writerCount; ++k) {
-            const QString pattern = QDir::tempPath() + QStringLiteral("/varlo-pdf-XXXXXX.part");
+            const QString pattern = partFolder + QLatin1Char('/') + kPartPrefix +
+                                    QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX") +
+                                    kPartSuffix;
             parts.push_back(std::make_unique<QTemporaryFile>(pattern));
-            if (!parts.back()->open()) {
-                discard();
-                throw unwritable(path);
-            }
+            if (!parts.back()->open()) throw unwritable(path);
         }
     }
     struct Writer {
@@ -168,6 +212,7 @@ void writePdf(const Document& doc, const QString& path) {
                     p.scale(scale, scaleY);
                     drawing->paint(p, fonts);
                     p.restore();
+                    if (page > 0) detail::reachedPdfStep(PdfStep::PageWritten);
                 }
                 w.queue.stop();
                 w.written = p.end() && ok;
@@ -190,7 +235,6 @@ void writePdf(const Document& doc, const QString& path) {
             fed = writers[static_cast<std::size_t>(page % writerCount)]->queue.push(doc.recordPage(page));
     } catch (...) {
         finish();
-        discard();
         throw;
     }
     // A writer that gave up stops the others too (they would wait for pages forever).
@@ -207,16 +251,12 @@ void writePdf(const Document& doc, const QString& path) {
             names << part->fileName();
         }
         QString why;
-        if (detail::joinPdfParts(names, out, &why) && out.flush()) {
-            out.close();
-            return;
-        }
-        qWarning("PDF not joined: %s", qPrintable(why));
-    } else if (written && out.flush()) {
-        out.close();
+        if (detail::joinPdfParts(names, out, &why) && out.commit()) return;
+        qWarning("PDF not joined: %s", qPrintable(why.isEmpty() ? out.errorString() : why));
+    } else if (written && out.commit()) {
         return;
     }
-    discard();
+    // The new file is removed with `out`, the parts with theirs.
     throw unwritable(path);
 }
 

@@ -4,6 +4,7 @@
 // each print through printing::showFormPrint (src/printing/printrun.h), which reads the
 // margins here, lays the report out and shows it with showPreview.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/db/connection.h"
@@ -16,9 +17,24 @@ class QWidget;
 
 namespace report {
 
-// Every page into a new PDF file (A4 portrait, fonts embedded). Throws db::Error when
-// the file cannot be written.
+// Every page into a PDF file (A4 portrait, fonts embedded), put in place of any file
+// of that name only once complete. Throws db::Error when the file cannot be written;
+// the file saved earlier under that name is then left as it was.
 void writePdf(const Document& doc, const QString& path);
+
+// Steps of writing a PDF, where tests stop a save (a failure, or the process killed).
+enum class PdfStep {
+    PageWritten,  // a writer has written a page after its first
+    Joining,      // the parts are being joined into the file
+};
+namespace detail {
+void reachedPdfStep(PdfStep step);
+}  // namespace detail
+namespace testing {
+// Runs at each step (in the thread that reaches it); an exception thrown there fails
+// the save. An empty function removes it.
+void setPdfStepHook(std::function<void(PdfStep)> hook);
+}  // namespace testing
 
 // Pages fromPage..toPage (1-based; 0 = first or last) on a printer set up by the caller.
 // Returns false when the printer could not start.

@@ -1,5 +1,7 @@
 #include "platform/report/pdfparts.h"
 
+#include "platform/report/output.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -215,6 +217,7 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
         first.file.seek(0);
         if (!write(first.file.read(first.headerEnd))) return false;
         for (std::size_t k = 0; k < n; ++k) {
+            if (k == 1) reachedPdfStep(PdfStep::Joining);  // the first part's objects are written
             Part& p = *parts[k];
             std::map<QByteArray, QByteArray> newTags;
             for (const Part::Span& s : p.spans) {
