@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 #include <sqlite3.h>
@@ -98,6 +101,41 @@ Run printList(bool freeItems, const QString& pdfPath) {
     return out;
 }
 
+// Another user of the file saving a customer every 100 ms while `work` runs: the
+// longest a save waited for the file's lock, and the saves that failed.
+struct Saves {
+    double longestMs = 0;
+    int made = 0, failed = 0;
+};
+template <typename F>
+Saves whileAnotherUserSaves(const QString& path, F work) {
+    Saves out;
+    std::atomic<bool> running{true};
+    std::thread saver([&] {
+        db::Connection cn;
+        cn.open(path, core::databasePassword());
+        while (running) {
+            QElapsedTimer t;
+            t.start();
+            try {
+                cn.beginTrans();
+                cn.executeNative(QStringLiteral("UPDATE ユーザー SET 表示名 = 表示名 WHERE ユーザーID = 2"));
+                cn.commitTrans();
+                ++out.made;
+            } catch (const db::Error&) {
+                if (cn.inTransaction()) cn.rollbackTrans();
+                ++out.failed;
+            }
+            out.longestMs = std::max(out.longestMs, t.nsecsElapsed() / 1e6);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    work();
+    running = false;
+    saver.join();
+    return out;
+}
+
 bool printFigures(const char* heading, const Run& r, double firstPageTarget) {
     if (r.previews != 1) {
         std::printf("%s: no preview (%s)\n", heading, qPrintable(r.messages.join(QStringLiteral(" / "))));
@@ -154,5 +192,13 @@ int main(int argc, char** argv) {
     ok &= printFigures("customer list, 100,000 customers, four free items each",
                  printList(true, pdfDir + QStringLiteral("/items.pdf")), 3000);
     ok &= check("peak memory", static_cast<double>(peakMb()), 300, "MB");
+    // Once more, while another user saves: a save never waits for the print.
+    Run busy;
+    const Saves saves = whileAnotherUserSaves(path, [&] { busy = printList(true, pdfDir + QStringLiteral("/busy.pdf")); });
+    std::printf("four free items again, another user saving every 100 ms: %d saves, %d failed\n", saves.made,
+                saves.failed);
+    std::printf("%-52s %10.1f ms\n", "  work tables prepared", busy.preparedMs);
+    ok &= check("  longest wait of a save", saves.longestMs, 1000, "ms");
+    ok &= saves.failed == 0 && busy.previews == 1;
     return ok ? 0 : 1;
 }

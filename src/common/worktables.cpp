@@ -86,16 +86,21 @@ void addRecordFreeItems(db::Connection& cn, Side side, qint64 id, qint64 origin)
 
 void addListFreeItems(db::Connection& cn, Side side, const QString& where) {
     const FreeItemOwner o = freeItemOwner(side);
-    // Read in pieces of records by ID, the order the items' index on their record gives.
+    // Read in pieces of records by ID, walking the records by the index on their ID.
+    // The list's condition stays one term ("Not Not (...)", true where it is true), so
+    // that an index on its columns never leads instead: every piece would then read all
+    // the records it selects.
     QString condition = where.trimmed();
     if (condition.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive)) condition = condition.mid(5);
     addFreeItems(cn,
                  QStringLiteral("SELECT 項目内容.%1, 項目内容.%2, 自由項目名.項目名, 項目内容.項目内容 FROM 自由項目名 "
                                 "RIGHT JOIN (項目内容 LEFT JOIN %3 ON (項目内容.%1 = %3.%1) AND (項目内容.%2 = %3.%2)) "
-                                "ON (自由項目名.項目ID = 項目内容.項目ID) AND (自由項目名.項目識別ID = 項目内容.内容識別ID) WHERE (")
+                                "ON (自由項目名.項目ID = 項目内容.項目ID) AND (自由項目名.項目識別ID = 項目内容.内容識別ID) "
+                                "WHERE Not Not (")
                          .arg(o.id, o.origin, o.table) +
                      condition +
-                     QStringLiteral(") AND 項目内容.%1 >= ? AND 項目内容.%1 < ? ORDER BY 項目内容.%1, 項目内容.%2, 自由項目名.順位").arg(o.id, o.origin),
+                     QStringLiteral(") AND %3.%1 >= ? AND %3.%1 < ? ORDER BY %3.%1, %3.%2, 自由項目名.順位")
+                         .arg(o.id, o.origin, o.table),
                  {}, 0, 0, true);
 }
 

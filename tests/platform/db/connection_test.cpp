@@ -49,6 +49,17 @@ int openInOtherProcess(const QString& path, bool exclusive) {
     return p.exitCode();
 }
 int code(db::ErrorKind k) { return 10 + static_cast<int>(k); }
+
+// The values of table 値 (owner 客, 系; name and content) packed three to a row of 行.
+db::Connection::Packing valuesToRows(bool inPieces = false) {
+    return {QStringLiteral("行"),
+            {QStringLiteral("上"), QStringLiteral("上識別")},
+            QStringLiteral("位"),
+            {{QStringLiteral("項1"), QStringLiteral("内1")},
+             {QStringLiteral("項2"), QStringLiteral("内2")},
+             {QStringLiteral("項3"), QStringLiteral("内3")}},
+            inPieces};
+}
 }  // namespace
 
 class ConnectionTest : public QObject {
@@ -265,12 +276,7 @@ private Q_SLOTS:
         t.cn.execute(add, {3, 0, 1, "名1", db::Value()});
         t.cn.execute(add, {3, 0, 2, "名2", "客3の2"});
         t.cn.execute(add, {9, 1, 1, "対象外", "x"});
-        const db::Connection::Packing packing{QStringLiteral("行"),
-                                              {QStringLiteral("上"), QStringLiteral("上識別")},
-                                              QStringLiteral("位"),
-                                              {{QStringLiteral("項1"), QStringLiteral("内1")},
-                                               {QStringLiteral("項2"), QStringLiteral("内2")},
-                                               {QStringLiteral("項3"), QStringLiteral("内3")}}};
+        const db::Connection::Packing packing = valuesToRows();
         QCOMPARE(t.cn.insertPacked(packing,
                                    QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 系 = ? ORDER BY 客 DESC, 順 DESC"),
                                    {0}),
@@ -302,14 +308,8 @@ private Q_SLOTS:
             for (int i = 1; i <= 3; ++i) t.cn.execute(add, {o, o % 2, 4 - i, QStringLiteral("名%1").arg(i), QStringLiteral("元")});
         t.cn.execute(add, {db::Value(), 0, 1, QStringLiteral("持ち主なし"), QStringLiteral("元")});
         t.cn.commitTrans();
-        const db::Connection::Packing one{QStringLiteral("行"),
-                                          {QStringLiteral("上"), QStringLiteral("上識別")},
-                                          QStringLiteral("位"),
-                                          {{QStringLiteral("項1"), QStringLiteral("内1")},
-                                           {QStringLiteral("項2"), QStringLiteral("内2")},
-                                           {QStringLiteral("項3"), QStringLiteral("内3")}}};
-        db::Connection::Packing pieces = one;
-        pieces.inPieces = true;
+        const db::Connection::Packing one = valuesToRows();
+        const db::Connection::Packing pieces = valuesToRows(true);
         const QString select =
             QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 順 > ? AND 客 >= ? AND 客 < ? ORDER BY 客, 系, 順");
         const QString rows = QStringLiteral(
