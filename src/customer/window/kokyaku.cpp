@@ -132,6 +132,7 @@ void kokyaku::build() {
     ListView2->addColumn(QStringLiteral("件名"), 5480);
     ListView2->addColumn(QStringLiteral("備考"), 2200);
     ListView2->addColumn(QStringLiteral("判定"), 600);
+    ListView2->fitColumn(5, QStringLiteral("続行"));
     place(ListView2, 2610, 840, 12570, 5745);
     Frame1[0] = new QFrame(page1);
     place(Frame1[0], 90, 490, 1720, 330);
