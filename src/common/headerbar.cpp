@@ -61,6 +61,10 @@ void buildPagingHeader(QWidget* parent, double left, double top,
         p.setColor(QPalette::WindowText, Qt::white);
         w->setPalette(p);
     }
+    // A style sheet set again on a container (the customer window's tab strip, at each
+    // layout) resets the palette of the check boxes in it; a rule of the box's own keeps
+    // its caption white.
+    detail->setStyleSheet(QStringLiteral("QCheckBox { color: white; }"));
     into.scroll = scroll;
     into.current = current;
     into.pages = pages;

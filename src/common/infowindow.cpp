@@ -126,6 +126,14 @@ InfoWindow::InfoWindow(const std::array<QString, 3>& captions, const std::array<
 
 InfoWindow::~InfoWindow() = default;
 
+void InfoWindow::placeAt(double leftTwips, double topTwips, const QWidget* list) {
+    if ((leftTwips != 0 || topTwips != 0) || !list || !list->isVisible()) {
+        move(ui::pointFromTwips(leftTwips, topTwips));
+        return;
+    }
+    moveFrame(ui::placeOverList(this, list));
+}
+
 void InfoWindow::heading(QLabel* label, const QString& text) {
     label->setText(text);
     label->setToolTip(text);
@@ -172,6 +180,8 @@ ui::ValueLabel* InfoWindow::field(int index, const QString& caption, QWidget* on
     auto* name = new QLabel(caption, on);
     name->setFont(captionFont);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Captions keep their width; the values take what the window has more.
+    name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* value = new ui::ValueLabel(on);
     value->setFont(valueFont);
     value->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -207,10 +217,15 @@ void InfoWindow::finish(InfoWindowConfig config, QSize designSize) {
     connect(Command4, &QPushButton::clicked, this, [this] { files_->addFromDialog(); });
     SSTab1->tabBar()->setFocus();
 
-    // Room for the widest values, within the screen.
+    // Room for the widest values, within the screen, its frame included (taken to be
+    // the main window's).
     QSize size = designSize.expandedTo(sizeHint());
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(s->availableGeometry().size());
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        QSize room = s->availableGeometry().size();
+        if (const QWidget* main = mainWindow ? mainWindow() : nullptr)
+            room -= main->frameGeometry().size() - main->geometry().size();
+        size = size.boundedTo(room);
+    }
     resize(size);
     setMinimumSize(designSize.boundedTo(size) * 2 / 3);
 }

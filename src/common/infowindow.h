@@ -121,6 +121,11 @@ public:
     virtual void SSTab1_Click(int previousTab) = 0;
     virtual void SSTab1_KeyDown(ui::KeyArgs& key) = 0;
 
+    // Places the window for its showing: at its saved place (twips), or, with none saved
+    // (0, 0), over the right end of the list it is opened from, whole on the screen and
+    // clear of the main window's title bar and toolbar.
+    void placeAt(double leftTwips, double topTwips, const QWidget* list);
+
     // A label's text with the same text as tool tip (a heading that may be cut).
     static void heading(QLabel* label, const QString& text);
     // The windows' type: the design's proportional Gothic at a size and weight.

@@ -71,14 +71,7 @@ void LogPreview::placeBesideList() {
     // window's title bar and toolbar, and whole on the screen.
     QWidget* list = settings_.beside ? settings_.beside() : nullptr;
     if (!list || !list->isVisible()) return;
-    const QRect l(list->mapToGlobal(QPoint(0, 0)), list->size());
-    QRect at(QPoint(l.right() + 1 - width(), l.top() - height() / 2), size());
-    if (const QScreen* s = list->screen()) {
-        const QRect r = s->availableGeometry();
-        at.moveLeft(std::clamp(at.left(), r.left(), std::max(r.left(), r.right() + 1 - at.width())));
-        at.moveTop(std::clamp(at.top(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
-    }
-    move(at.topLeft());
+    moveFrame(ui::placeOverList(this, list, height() / 2));
 }
 
 void LogPreview::applyOnTop() {

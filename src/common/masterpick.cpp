@@ -27,9 +27,12 @@ MasterSearchPane::MasterSearchPane(MasterSearchConfig config, QWidget* parent)
     outer->addLayout(row);
     outer->addWidget(new QLabel(QStringLiteral("ダブルクリックで編集欄に入力"), this));
     list = new ui::ListView(this);
-    for (int i = 0; i < config_.columns.size(); ++i)
+    for (int i = 0; i < config_.columns.size(); ++i) {
         list->addColumn(config_.columns[i], config_.widths.value(i, 1200),
                         i >= config_.firstPrice ? Qt::AlignRight : Qt::AlignLeft);
+        // Prices as wide as an eight-digit amount needs; names and numbers share the rest.
+        if (i >= config_.firstPrice) list->fitColumn(i + 1, QStringLiteral("99999999"));
+    }
     outer->addWidget(list, 1);
 
     connect(searchButton, &QPushButton::clicked, this, [this] { search(); });

@@ -67,6 +67,8 @@ void RecordEditor::setChangeCaptions() {
 }
 
 void RecordEditor::showAs(EditorShow mode, const QList<QWidget*>& owners) {
+    // A dialog whose opener gives it no heading shows no empty band for one.
+    Label->setVisible(!Label->text().isEmpty());
     if (protocol_.file && protocol_.file->isOpen() && !protocol_.textColumns.isEmpty())
         limitToColumns(*protocol_.file->cn, protocol_.table, protocol_.textColumns);
     if (mode == EditorShow::Modal) showModal();

@@ -49,8 +49,9 @@ WeekPane::WeekPane(QFrame* frame, WeekPaneConfig config, QObject* parent)
         label->setFrameShape(QFrame::Panel);
         ui::ListView* list = new ui::ListView(Frame4);
         list->setObjectName(QStringLiteral("ListView8_%1").arg(i));
-        // Wide enough for a time in the list's own font.
-        list->addColumn(QStringLiteral("時刻"), std::max(600, ui::cellWidthTwips(list, QStringLiteral("00:00"))));
+        // The time as wide as it needs in the list's own font; the entry takes the rest.
+        list->addColumn(QStringLiteral("時刻"), 600);
+        list->fitColumn(1, QStringLiteral("00:00"));
         list->addColumn(QStringLiteral("予定"), 1500);
         list->setAutoFillBackground(true);
         date1[static_cast<size_t>(i)] = label;

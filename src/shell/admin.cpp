@@ -264,9 +264,12 @@ void admin::buildMasterPage(MasterPage& page, int listPanel, int editPanel, QLab
     listTitle = label(lp, t.listTitle, 240, 120, 4000);
     page.list = new ui::ListView(lp);
     page.list->setGeometry(ui::rectFromTwips(240, 480, 8160, 3000));
-    for (int i = 0; i < 5; ++i)
-        page.list->addColumn(t.listColumns[i], t.columnWidths[i],
-                             Module1::masterSpec(page.kind).isPrice(i) ? Qt::AlignRight : Qt::AlignLeft);
+    for (int i = 0; i < 5; ++i) {
+        const bool price = Module1::masterSpec(page.kind).isPrice(i);
+        page.list->addColumn(t.listColumns[i], t.columnWidths[i], price ? Qt::AlignRight : Qt::AlignLeft);
+        // Prices as wide as an eight-digit amount needs; the names share the rest.
+        if (price) page.list->fitColumn(i + 1, QStringLiteral("99999999"));
+    }
     page.add = button(lp, QStringLiteral("追加"), 8640, 480);
     page.up = button(lp, QStringLiteral("変更"), 8640, 960);
     page.del = button(lp, QStringLiteral("削除"), 8640, 1440);

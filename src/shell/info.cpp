@@ -26,6 +26,13 @@ info::info() {
 
 void info::Label1_Click() { unload(); }
 
+// Escape closes it as its close button does.
+void info::Form_KeyDown(ui::KeyArgs& key) {
+    if (key.key != Qt::Key_Escape || key.anyModifier()) return;
+    key.key = 0;
+    unload(ui::UnloadMode::CloseBox);
+}
+
 void info::Form_KeyPress(ui::KeyArgs& key) {
     if (key.isEnter()) unload();
 }

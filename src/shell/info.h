@@ -4,7 +4,7 @@
 #include "platform/ui/form.h"
 
 // The notice window shown after a data file is opened: counts from the file, white
-// on dark blue. Enter, a click on the text or the loss of the focus closes it.
+// on dark blue. Enter, Escape, a click on the text or the loss of the focus closes it.
 class info : public ui::FormOf<info> {
     Q_OBJECT
 public:
@@ -14,6 +14,7 @@ public:
     void Label1_Click();
 
 protected:
+    void Form_KeyDown(ui::KeyArgs& key) override;
     void Form_KeyPress(ui::KeyArgs& key) override;
     void Form_LostFocus() override;
     bool eventFilter(QObject* watched, QEvent* e) override;

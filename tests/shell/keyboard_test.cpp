@@ -7,6 +7,7 @@
 #include "shell/admin.h"
 #include "shell/catalogue.h"
 #include "shell/dopen.h"
+#include "shell/info.h"
 #include "shell/login.h"
 #include "shell/menu.h"
 #include "shell/saiteki.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
         QTest::newRow("administrator") << "admin";
         QTest::newRow("version") << "version";
         QTest::newRow("login") << "login";
+        QTest::newRow("notice") << "info";
     }
     void escapeDoesWhatTheCloseButtonDoes() {
         QFETCH(QString, window);
@@ -75,6 +77,7 @@ private Q_SLOTS:
         if (window == "saiteki") f = &saiteki::instance();
         else if (window == "admin") f = &admin::instance();
         else if (window == "version") f = &version::instance();
+        else if (window == "info") f = &info::instance();
         else f = &login::instance();
         f->showModeless();
         QVERIFY(QTest::qWaitForWindowActive(f));

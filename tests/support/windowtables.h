@@ -1,6 +1,8 @@
 #pragma once
 // The data tables that the tests of both main windows run alike: each side's test
 // runs every row of a table on its own window, with its own names and checks.
+#include <QScreen>
+#include <QWidget>
 #include <QtTest>
 
 #include "platform/ui/msgbox.h"
@@ -29,6 +31,33 @@ inline void pagingKeysData() {
     QTest::newRow("ctrl down as down") << 1 << 6 << int(Qt::Key_Down) << ctrl << 2 << 1;
     QTest::newRow("right is swallowed") << 1 << 2 << int(Qt::Key_Right) << none << 1 << 2;
     QTest::newRow("page down moves nothing") << 1 << 2 << int(Qt::Key_PageDown) << none << 1 << 2;
+}
+
+// Where an information window opens: at the place saved in the settings row (left,
+// top in twips; 0, 0 is none saved), or with none over the list it is opened from.
+inline void infoWindowPlaceData() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::newRow("no place saved") << 0 << 0;
+    QTest::newRow("saved place") << 3000 << 1800;
+}
+
+// The information window `info` opened from `list` of the main window `main`, whose
+// toolbar is `toolbar`, with the saved place left, top (twips): with none saved it lies
+// whole on the screen, below the toolbar, over the list; else at the saved place.
+inline void checkInfoWindowPlace(QWidget* info, QWidget* main, QWidget* toolbar, QWidget* list, int left, int top) {
+    const QRect frame = info->frameGeometry();
+    if (left != 0 || top != 0) {
+        QCOMPARE(info->pos(), QPoint(left / 15, top / 15));
+        return;
+    }
+    const QRect screen = info->screen()->availableGeometry();
+    QVERIFY2(screen.contains(frame), qPrintable(QString("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    const int toolbarBottom = toolbar->mapToGlobal(QPoint(0, toolbar->height())).y();
+    QVERIFY2(frame.top() >= toolbarBottom, qPrintable(QString("window top %1, toolbar bottom %2").arg(frame.top()).arg(toolbarBottom)));
+    const QRect listRect(list->mapToGlobal(QPoint(0, 0)), list->size());
+    QVERIFY(frame.intersects(listRect));
+    QVERIFY(main->frameGeometry().contains(frame.topLeft()));
 }
 
 // The row of the whole list shown at `row` of `page`.

@@ -235,8 +235,9 @@ void johokokyaku::buildFields(QWidget* page) {
     put(15, 4, 4, 2, 2);
     put(16, 6, 4);
     grid->addWidget(ListView4, 7, 4, 5, 3);
-    // No column stretch: each value column keeps the width its widest value needs and
-    // shares what is left over as its values grow.
+    // No column stretch: each value column keeps the width its widest value needs, and
+    // the value columns (their labels expanding, the captions fixed) share what the
+    // window has more.
     grid->setRowStretch(11, 1);
 }
 
@@ -489,7 +490,10 @@ void KyakuFileListHyouzi() {
 
 void openKyakuJoho(int list) {
     johokokyaku& w = johokokyaku::instance();
-    w.move(ui::pointFromTwips(SetteiValues[32], SetteiValues[33]));
+    const KokyakuLink& link = kokyakuLink();
+    const auto& from = list == 0 ? link.customerList : link.subjectList;
+    common::PagedList* paged = from ? from() : nullptr;
+    w.placeAt(SetteiValues[32], SetteiValues[33], paged ? paged->controls().list : nullptr);
     const bool filled = list == 0 ? KyakuJohoHyouzi() : KenKyakuJohoHyouzi();
     if (filled && NaiyoListHyouzi()) w.showModeless();
 }

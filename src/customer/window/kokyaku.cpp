@@ -105,6 +105,7 @@ void kokyaku::build() {
     // Widths the values need in the list's font: telephone numbers, dates with weekday.
     ListView1->fitColumn(2, QStringLiteral("090-9999-9999"));
     ListView1->fitColumn(3, QStringLiteral("090-9999-9999"));
+    ListView1->fitColumn(3, QStringLiteral("03-9999-0000(代)"));  // a company's main line
     ListView1->addColumn(QStringLiteral("E-MAIL"), 4020);
     place(ListView1, 2610, 840, 12570, 7770);
     optKokya[0] = new QRadioButton(QStringLiteral("全体"), page0);
@@ -132,6 +133,7 @@ void kokyaku::build() {
     ListView2->addColumn(QStringLiteral("件名"), 5480);
     ListView2->addColumn(QStringLiteral("備考"), 2200);
     ListView2->addColumn(QStringLiteral("判定"), 600);
+    ListView2->fitColumn(5, QStringLiteral("続行"));
     place(ListView2, 2610, 840, 12570, 5745);
     Frame1[0] = new QFrame(page1);
     place(Frame1[0], 90, 490, 1720, 330);

@@ -87,21 +87,29 @@ public:
 
     QHeaderView* header() const { return horizontalHeader(); }
 
-    // Columns (ColumnHeaders), 1-based.
+    // Columns (ColumnHeaders), 1-based. A column is a text column unless fitColumn made
+    // it a fixed one. Fixed columns (numbers, dates, codes) are as wide as their widest
+    // value needs; the text columns share the width the fixed ones leave, in proportion to
+    // their design widths (never narrower than their header or widest value), so the list
+    // shows no empty band on its right and no number is cut. The person can drag every
+    // column's edge; the list then keeps the widths the person gave, the last column taking
+    // any width left over. A column of width 0 is hidden, whatever its header: it only
+    // carries values.
+    enum class ColumnKind { Text, Fixed };
     int addColumn(const QString& text, int widthTwips, Qt::Alignment align = Qt::AlignLeft);
     void clearColumns();
     int columnCount() const;
     QString columnText(int column) const;
     void setColumnText(int column, const QString& text);
     int columnLeft(int column) const;   // twips, from the list's left edge, unscrolled
-    int columnWidth(int column) const;  // twips
+    int columnWidth(int column) const;  // twips; 0 for a hidden column
+    // The column's design width (0 hides it); a fixed column stays as wide as its values need.
     void setColumnWidth(int column, int widthTwips);
-    // Widens the column (never narrows it) so that `widest`, the widest value it is
-    // expected to show, fits whole in the list's font, also after the font changes; the
-    // header's text always fits.
-    // The last column takes whatever width the others leave, and the person can drag
-    // every column's edge.
-    void fitColumn(int column, const QString& widest);
+    bool isColumnHidden(int column) const;
+    // `widest` is the widest value the column is expected to show whole in the list's
+    // font (also after the font changes; the header's text always fits). A fixed column
+    // is exactly as wide as that needs; a text column at least as wide.
+    void fitColumn(int column, const QString& widest, ColumnKind kind = ColumnKind::Fixed);
     // The width in pixels a cell of the column needs to show `text` whole (its check
     // box included).
     int cellWidthPx(int column, const QString& text) const;
@@ -162,6 +170,8 @@ protected:
     void dropEvent(QDropEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class ListItem;
@@ -169,6 +179,11 @@ private:
     QPoint toListTwips(const QPoint& viewportPx) const;
     void ensureSelection();
     void refitColumns();
+    int columnNeedPx(int column) const;
+    void layoutColumns();
+    bool layingOut_ = false;      // the list itself is sizing its columns
+    bool draggingHeader_ = false; // a mouse button is down on the header
+    bool sizedByPerson_ = false;  // a column was dragged: the person's widths stay
     detail::ListModel* model_;
     bool checkBoxes_ = false;
     bool choosingByKey_ = false;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/ui/controls.h"
@@ -441,6 +442,26 @@ void unloadAll() {
 }
 
 QWidget* currentWindow() { return findOpener(nullptr); }
+
+QPoint placeOverList(const QWidget* window, const QWidget* list, int lift) {
+    auto margins = [](const QWidget* w) {
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    QMargins frame;
+    if (!(window->windowFlags() & Qt::FramelessWindowHint))
+        frame = window->isVisible() ? margins(window) : margins(list->window());
+    const QSize outer = window->size().grownBy(frame);
+    const QRect l(list->mapToGlobal(QPoint(0, 0)), list->size());
+    QRect at(QPoint(l.right() + 1 - outer.width(), l.top() - lift), outer);
+    if (const QScreen* s = list->screen()) {
+        const QRect r = s->availableGeometry();
+        at.moveLeft(std::clamp(at.left(), r.left(), std::max(r.left(), r.right() + 1 - at.width())));
+        at.moveTop(std::clamp(at.top(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
+    }
+    return at.topLeft();
+}
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }

@@ -215,6 +215,14 @@ public:
 // shown or activated last, else the active window; null when none is open.
 QWidget* currentWindow();
 
+// Where a window with no place of its own opens over the list it was opened from: the
+// top left corner of its frame (as moveFrame takes it), so that the window's right edge
+// is on the list's right edge and the top of its frame `lift` pixels above the list's
+// top edge, the whole window on the list's screen. The title bar and toolbar of the
+// list's own window, above the list, stay clear. A window not yet shown is taken to get
+// the frame the list's window has (none when it is frameless).
+QPoint placeOverList(const QWidget* window, const QWidget* list, int lift = 0);
+
 // The hourglass pointer for the lifetime of the object.
 class BusyCursor {
 public:

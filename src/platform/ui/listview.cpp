@@ -103,6 +103,8 @@ public:
         QString text;
         Qt::Alignment align;
         QString widest;  // the widest value the column is to show whole
+        int designPx = 0;  // the design's width; 0: hidden
+        ListView::ColumnKind kind = ListView::ColumnKind::Text;
     };
     explicit ListModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
     ~ListModel() override { detachAll(); }
@@ -246,7 +248,7 @@ public:
     void appendColumn(const QString& text, Qt::Alignment align) {
         const int col = columnCount();
         beginInsertColumns({}, col, col);
-        columns.push_back({text, align, {}});
+        columns.push_back({text, align, {}, 0, ListView::ColumnKind::Text});
         endInsertColumns();
     }
     void removeColumns() {
@@ -393,8 +395,9 @@ ListView::ListView(QWidget* parent) : QTableView(parent), model_(new detail::Lis
     rowsHeader->setMinimumSectionSize(1);
     rowsHeader->setDefaultSectionSize(twipsToPx(kListRowTwips));
     rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
-    // The last column takes the width the others leave; every edge can be dragged.
-    header()->setStretchLastSection(true);
+    // The list shares its width among the columns itself (layoutColumns); every edge can
+    // be dragged.
+    header()->setStretchLastSection(false);
     header()->setHighlightSections(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
@@ -403,6 +406,11 @@ ListView::ListView(QWidget* parent) : QTableView(parent), model_(new detail::Lis
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { Q_EMIT columnClick(section + 1); });
+    // A column the person drags keeps its width; the list no longer shares its width out.
+    header()->viewport()->installEventFilter(this);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int, int, int) {
+        if (!layingOut_ && draggingHeader_) sizedByPerson_ = true;
+    });
 }
 
 ListView::~ListView() = default;
@@ -410,10 +418,9 @@ ListView::~ListView() = default;
 int ListView::addColumn(const QString& text, int widthTwips, Qt::Alignment align) {
     const int col = model_->columnCount();
     model_->appendColumn(text, align);
-    // The design's width is for another font: the header's text is never cut.
-    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
-    const int headerPx = header()->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
-    header()->resizeSection(col, std::max(twipsToPx(widthTwips), headerPx));
+    model_->columns[col].designPx = widthTwips > 0 ? std::max(1, twipsToPx(widthTwips)) : 0;
+    header()->setSectionHidden(col, widthTwips <= 0);
+    layoutColumns();
     return col + 1;
 }
 
@@ -431,32 +438,127 @@ int ListView::cellWidthPx(int column, const QString& text) const {
     return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
 }
 
-void ListView::fitColumn(int column, const QString& widest) {
-    if (column < 1 || column > columnCount()) return;
-    QString& kept = model_->columns[column - 1].widest;
-    if (cellWidthPx(column, widest) > cellWidthPx(column, kept)) kept = widest;
-    const int need = cellWidthPx(column, kept);
-    if (header()->sectionSize(column - 1) < need) header()->resizeSection(column - 1, need);
+// The least width a column takes: its header's text whole (the design's width is for
+// another font) and its widest value whole.
+int ListView::columnNeedPx(int column) const {
+    const auto& c = model_->columns[static_cast<size_t>(column - 1)];
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    int need = header()->fontMetrics().horizontalAdvance(c.text) + 2 * margin + 4;
+    if (!c.widest.isEmpty()) need = std::max(need, cellWidthPx(column, c.widest));
+    return need;
 }
 
-void ListView::refitColumns() {
-    for (int c = 1; c <= columnCount(); ++c)
-        if (!model_->columns[c - 1].widest.isEmpty()) fitColumn(c, model_->columns[c - 1].widest);
+void ListView::fitColumn(int column, const QString& widest, ColumnKind kind) {
+    if (column < 1 || column > columnCount()) return;
+    auto& c = model_->columns[static_cast<size_t>(column - 1)];
+    if (cellWidthPx(column, widest) > cellWidthPx(column, c.widest)) c.widest = widest;
+    c.kind = kind;
+    layoutColumns();
+}
+
+void ListView::refitColumns() { layoutColumns(); }
+
+// Fixed columns get what their values need; the text columns share the rest of the
+// list's width in proportion to their design widths, none below its own need (a column
+// that would get less keeps its need and the others share what remains). Until the list
+// is shown it has no width of its own: the text columns then take their design widths.
+void ListView::layoutColumns() {
+    const int n = columnCount();
+    if (n == 0) return;
+    std::vector<int> width(static_cast<size_t>(n), 0);
+    const bool shown = isVisible();
+    const int room = viewport()->width();
+    if (sizedByPerson_) {
+        // The person's widths stay; the last shown column takes what is left over.
+        for (int c = 0; c < n; ++c) width[static_cast<size_t>(c)] = header()->sectionSize(c);
+    } else {
+        int fixedPx = 0;
+        std::vector<int> text;
+        for (int c = 0; c < n; ++c) {
+            const auto& col = model_->columns[static_cast<size_t>(c)];
+            if (col.designPx == 0) continue;
+            const int need = columnNeedPx(c + 1);
+            if (col.kind == ColumnKind::Fixed) {
+                width[static_cast<size_t>(c)] = need;
+                fixedPx += need;
+            } else {
+                width[static_cast<size_t>(c)] = std::max(need, col.designPx);
+                text.push_back(c);
+            }
+        }
+        if (shown && !text.empty()) {
+            std::vector<int> sharing = text;
+            int left = room - fixedPx;
+            for (bool again = true; again && !sharing.empty();) {
+                again = false;
+                double weights = 0;
+                for (int c : sharing) weights += model_->columns[static_cast<size_t>(c)].designPx;
+                for (size_t i = 0; i < sharing.size(); ++i) {
+                    const int c = sharing[i];
+                    const int share = static_cast<int>(left * model_->columns[static_cast<size_t>(c)].designPx / weights);
+                    const int need = columnNeedPx(c + 1);
+                    if (share < need) {  // keeps its need; the others share the rest
+                        width[static_cast<size_t>(c)] = need;
+                        left -= need;
+                        sharing.erase(sharing.begin() + static_cast<std::ptrdiff_t>(i));
+                        again = true;
+                        break;
+                    }
+                    width[static_cast<size_t>(c)] = share;
+                }
+            }
+        }
+    }
+    if (shown) {
+        // Whatever rounding left over goes to the last text column, what the person's
+        // dragging left over to the last shown column.
+        int last = -1, lastText = -1, total = 0;
+        for (int c = 0; c < n; ++c) {
+            const auto& col = model_->columns[static_cast<size_t>(c)];
+            if (col.designPx == 0) continue;
+            last = c;
+            if (col.kind == ColumnKind::Text) lastText = c;
+            total += width[static_cast<size_t>(c)];
+        }
+        const int to = !sizedByPerson_ && lastText >= 0 ? lastText : last;
+        if (to >= 0 && total < room) width[static_cast<size_t>(to)] += room - total;
+    }
+    layingOut_ = true;
+    for (int c = 0; c < n; ++c)
+        if (model_->columns[static_cast<size_t>(c)].designPx > 0 && header()->sectionSize(c) != width[static_cast<size_t>(c)])
+            header()->resizeSection(c, width[static_cast<size_t>(c)]);
+    layingOut_ = false;
 }
 
 void ListView::changeEvent(QEvent* e) {
     QTableView::changeEvent(e);
-    // Another font or style: the columns again as wide as their widest values need.
+    // Another font or style: the columns again as wide as their values need.
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) refitColumns();
 }
 
 void ListView::showEvent(QShowEvent* e) {
     // Shown on its screen, with the style's final measures.
-    refitColumns();
     QTableView::showEvent(e);
+    layoutColumns();
 }
 
-void ListView::clearColumns() { model_->removeColumns(); }
+void ListView::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    layoutColumns();
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == header()->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) draggingHeader_ = true;
+        else if (e->type() == QEvent::MouseButtonRelease) draggingHeader_ = false;
+    }
+    return QTableView::eventFilter(watched, e);
+}
+
+void ListView::clearColumns() {
+    model_->removeColumns();
+    sizedByPerson_ = false;
+}
 
 int ListView::columnCount() const { return model_->columnCount(); }
 
@@ -483,7 +585,13 @@ int ListView::columnWidth(int column) const {
 
 void ListView::setColumnWidth(int column, int widthTwips) {
     if (column < 1 || column > columnCount()) return;
-    header()->resizeSection(column - 1, twipsToPx(widthTwips));
+    model_->columns[static_cast<size_t>(column - 1)].designPx = widthTwips > 0 ? std::max(1, twipsToPx(widthTwips)) : 0;
+    header()->setSectionHidden(column - 1, widthTwips <= 0);
+    layoutColumns();
+}
+
+bool ListView::isColumnHidden(int column) const {
+    return column >= 1 && column <= columnCount() && header()->isSectionHidden(column - 1);
 }
 
 ListItem ListView::add(const QString& key, const QString& text) {

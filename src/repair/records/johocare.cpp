@@ -336,7 +336,8 @@ void johocare::buildPage1() {
     ListView3->addColumn(QStringLiteral("定価"), 1000, Qt::AlignRight);
     ListView3->addColumn(QStringLiteral("売値"), 1000, Qt::AlignRight);
     ListView3->addColumn(QStringLiteral("仕切"), 1000, Qt::AlignRight);
-    for (int c = 4; c <= 6; ++c) ListView3->fitColumn(c, QStringLiteral("99,999,999"));
+    ListView3->fitColumn(1, QStringLiteral("999"));
+    for (int c = 4; c <= 6; ++c) ListView3->fitColumn(c, QStringLiteral("999999999"));
     page->addWidget(ListView3, 1);
     auto* note = new QHBoxLayout;
     value(26, p, QStringLiteral("備考"), QStringLiteral("保証期間内のため無償。"), true);
@@ -431,7 +432,7 @@ void CareFileListHyouzi() {
 
 void openCareJoho(int list) {
     johocare& w = johocare::instance();
-    w.move(ui::pointFromTwips(CareSettei[32], CareSettei[33]));
+    w.placeAt(CareSettei[32], CareSettei[33], care::loaded() ? care::instance().list(list).controls().list : nullptr);
     const bool filled = list == 0 ? CareJohoHyouzi() : MisyuJohoHyouzi();
     if (filled && NaiyoListHyouzi()) w.showModeless();
 }

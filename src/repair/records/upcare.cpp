@@ -220,6 +220,10 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
     ListView1->addColumn(QStringLiteral("定価"), 800, Qt::AlignRight);
     ListView1->addColumn(QStringLiteral("売値"), 800, Qt::AlignRight);
     ListView1->addColumn(QStringLiteral("仕切"), 800, Qt::AlignRight);
+    // The position and the amounts (a total of many eight-digit lines) as wide as they
+    // need; 名称 and 部番 share the rest.
+    ListView1->fitColumn(1, QStringLiteral("999"));
+    for (int c = 4; c <= 6; ++c) ListView1->fitColumn(c, QStringLiteral("999999999"));
     g5->addWidget(ListView1, 1);
     p2->addWidget(partsBox, 1);
 

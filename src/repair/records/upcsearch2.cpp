@@ -90,6 +90,8 @@ upcsearch2::upcsearch2() : RecordEditorOf(QStringLiteral("修理部品編集"), 
     Command10->setObjectName(QStringLiteral("Command10"));
     ListView5 = search->list;
     ListView5->setObjectName(QStringLiteral("ListView5"));
+    // The found parts take the height the dialog has beyond what the fields need.
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(body, 0);
     static_cast<QVBoxLayout*>(layout())->addWidget(look, 1);
     QWidget::setTabOrder(Command3, Text19);
     QWidget::setTabOrder(Text19, Command10);

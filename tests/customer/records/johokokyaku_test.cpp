@@ -18,6 +18,7 @@
 #include "shell/msgboxf.h"
 #include "platform/ui/valuelabel.h"
 #include "support/listview.h"
+#include "support/windowtables.h"
 #include "support/testmain.h"
 
 using kwin::Shop;
@@ -173,6 +174,56 @@ private Q_SLOTS:
         QVERIFY(url->isElided());
         QCOMPARE(url->toolTip(), QString("https://www.example.co.jp/"));
     }
+    // Made 400 px wider, the window gives the width to its values: a company name with
+    // its branch, the e-mail and the web address show whole; the captions keep their width.
+    void wideningGivesTheWidthToTheValues() {
+        Shop shop;
+        QStringList rows{customer(1, "山田商事株式会社 山田太郎", 1, "yamada.taro@yamada-shoji.co.jp"),
+                         "UPDATE ユーザー SET 会社名 = '株式会社山田商事 東京本社営業部', 部署 = '営業本部第一営業部', "
+                         "会社TEL = '03-9999-0000(代)', 会社住所 = '東京都千代田区丸の内一丁目1番1号 山田ビル12階', "
+                         "URL = 'https://www.yamada-shoji.co.jp/'"};
+        kokyaku& k = openShop(shop, rows);
+        johokokyaku& w = openOn(k, 0, "山田商事株式会社 山田太郎");
+        w.grab();
+        QList<int> captionWidths, valueWidths;
+        for (int i = 0; i < 17; ++i) captionWidths << w.Label[static_cast<size_t>(i)]->width();
+        for (int i = 0; i < 17; ++i) valueWidths << w.UserText[static_cast<size_t>(i)]->width();
+        w.resize(w.width() + 400, w.height());
+        w.grab();
+        int gained = 0;
+        for (int i = 0; i < 17; ++i) {
+            QCOMPARE(w.Label[static_cast<size_t>(i)]->width(), captionWidths[i]);
+            QVERIFY(w.UserText[static_cast<size_t>(i)]->width() >= valueWidths[i]);
+        }
+        // The three value columns (company, contacts, e-mail and web) took the width.
+        for (int i : {3, 7, 13}) gained += w.UserText[static_cast<size_t>(i)]->width() - valueWidths[i];
+        QVERIFY2(gained >= 400 - 16, qPrintable(QString::number(gained)));
+        for (int i : {3, 13, 14}) {
+            auto* v = qobject_cast<ui::ValueLabel*>(w.UserText[static_cast<size_t>(i)]);
+            QVERIFY2(!v->isElided(), qPrintable(v->text() + " " + QString::number(v->width())));
+        }
+    }
+
+    void opensAtItsPlaceOrOverTheList_data() { testsupport::infoWindowPlaceData(); }
+    void opensAtItsPlaceOrOverTheList() {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        Shop shop;
+        kokyaku& k = openShop(shop, baseRows(), {QString("顧客詳細横位置 = %1, 顧客詳細縦位置 = %2").arg(left).arg(top)});
+        k.show();
+        for (int list : {0, 1}) {
+            if (list == 1) {
+                k.SSTab1->setTab(1);
+                Module2::KenListClose(), Module2::KenListQuery(), Module2::KenListHyouzi();
+            }
+            johokokyaku& w = openOn(k, list, "甲");
+            QVERIFY(w.isVisible());
+            testsupport::checkInfoWindowPlace(&w, &k, k.Toolbar1, list == 0 ? k.ListView1 : k.ListView2, left, top);
+            w.unload();
+            QCoreApplication::processEvents();
+        }
+    }
+
     void cleanup() { Module2::johoEditors() = {}; }
 
     // ---- the window and its first tab

@@ -4,6 +4,7 @@
 #include "platform/ui/twips.h"
 #include "shell/menu.h"
 #include "support/listview.h"
+#include "support/looks.h"
 #include "support/testmain.h"
 #include "support/windowtables.h"
 
@@ -280,6 +281,21 @@ private Q_SLOTS:
         k.resize(500, 400);
         k.KokyakuLayout();
         QCOMPARE(k.twips(k.SSTab1), before);
+    }
+
+    // The 詳細 boxes on the dark bars above the three lists read in white, as the
+    // repair window's do.
+    void detailBoxesReadWhiteOnTheirBars() {
+        Shop shop;
+        Shop::exec(shop.add("店"), {});
+        Shop::openFromMenu("店");
+        kokyaku& k = kokyaku::instance();
+        k.show();
+        for (int tab : {0, 1}) {
+            k.SSTab1->setTab(tab);
+            for (int list : tab == 0 ? QList<int>{0} : QList<int>{1, 2})
+                QVERIFY2(testsupport::lightCaptionPixels(k.chksyosai[static_cast<size_t>(list)]) > 10, qPrintable(QString::number(list)));
+        }
     }
 
     void subjectFilesPageNeedsASubject() {

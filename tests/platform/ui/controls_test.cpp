@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStyleOptionViewItem>
 #include <stdexcept>
 
@@ -95,7 +97,8 @@ private Q_SLOTS:
     void listViewColumnsAndHitTestInTwips() {
         ui::ListView list;
         fill(list, 3);
-        list.resize(600, 300);
+        // Exactly as wide as the columns: no width to share out.
+        list.resize(400 + 2 * list.frameWidth(), 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QCOMPARE(list.columnLeft(2), 1500);
@@ -235,12 +238,125 @@ private Q_SLOTS:
         QCOMPARE(list.header()->sectionSize(1), 150);
     }
 
+    // Fixed columns (a date, an amount) get what their widest value needs, no more;
+    // the text columns share the rest in proportion to their design widths, also when
+    // the list is made wider or narrower; a column the person drags keeps its width.
+    void listViewTextColumnsShareTheWidthLeft() {
+        ui::ListView list;
+        list.addColumn(QStringLiteral("受付日"), 600);
+        list.addColumn(QStringLiteral("お客様名"), 1000);
+        list.addColumn(QStringLiteral("会社名"), 2000);
+        list.addColumn(QStringLiteral("仕切"), 3000, Qt::AlignRight);  // far wider than its values
+        list.fitColumn(1, QStringLiteral("2026/12/14(月)"));
+        list.fitColumn(2, QStringLiteral("山田 太郎"), ui::ListView::ColumnKind::Text);
+        list.fitColumn(4, QStringLiteral("99,999,999"));
+        ui::ListItem row = list.add(QString(), QStringLiteral("2026/12/14(月)"));
+        row.setSubItem(1, QStringLiteral("勅使河原 三郎左衛門"));
+        row.setSubItem(2, QStringLiteral("株式会社山田商事 東京本社営業部"));
+        row.setSubItem(3, QStringLiteral("99,999,999"));
+        QHeaderView* h = list.header();
+        const int date = list.cellWidthPx(1, QStringLiteral("2026/12/14(月)"));
+        const int amount = list.cellWidthPx(4, QStringLiteral("99,999,999"));
+        auto checkShares = [&](const char* when) {
+            const int room = list.viewport()->width();
+            QCOMPARE(h->sectionSize(0), date);
+            QCOMPARE(h->sectionSize(3), amount);
+            QCOMPARE(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3), room);
+            // 1 : 2 as designed, but for the rounding.
+            QVERIFY2(std::abs(2 * h->sectionSize(1) - h->sectionSize(2)) <= 3,
+                     qPrintable(QString("%1: %2 %3").arg(when).arg(h->sectionSize(1)).arg(h->sectionSize(2))));
+            QVERIFY(!list.horizontalScrollBar()->isVisible());
+        };
+        list.resize(900, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        checkShares("shown");
+        for (int c = 2; c <= 3; ++c) QVERIFY2(list.cellWidthPx(c, row.subItem(c - 1)) <= h->sectionSize(c - 1), qPrintable(row.subItem(c - 1)));
+        list.resize(1200, 200);
+        QCoreApplication::processEvents();
+        checkShares("wider");
+        // Narrower than the texts need: the text columns are cut, the date and amount never.
+        list.resize(400, 200);
+        QCoreApplication::processEvents();
+        checkShares("narrower");
+        QVERIFY(list.cellWidthPx(3, row.subItem(2)) > h->sectionSize(2));
+        // Narrower still: each text column keeps its header and widest value; the list scrolls.
+        list.resize(150, 200);
+        QCoreApplication::processEvents();
+        QCOMPARE(h->sectionSize(0), date);
+        QCOMPARE(h->sectionSize(3), amount);
+        QVERIFY(h->sectionSize(1) >= list.cellWidthPx(2, QStringLiteral("山田 太郎")));
+        QVERIFY(h->sectionSize(2) >= h->fontMetrics().horizontalAdvance(QStringLiteral("会社名")));
+
+        // The person drags the edge between お客様名 and 会社名: that width stays when
+        // the list is made wider, and the last column takes what is left over.
+        list.resize(900, 200);
+        QCoreApplication::processEvents();
+        const int undragged = h->sectionSize(1);
+        const int edge = h->sectionViewportPosition(1) + h->sectionSize(1) - 1;
+        const int y = h->height() / 2;
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(edge + 40, y), h->viewport()->mapToGlobal(QPointF(edge + 40, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &move);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+        const int dragged = h->sectionSize(1);
+        QVERIFY2(std::abs(dragged - (undragged + 40)) <= 2, qPrintable(QString("%1 %2").arg(undragged).arg(dragged)));
+        const int before = h->sectionSize(2);
+        list.resize(1100, 200);
+        QCoreApplication::processEvents();
+        QCOMPARE(h->sectionSize(1), dragged);
+        QCOMPARE(h->sectionSize(2), before);
+        QCOMPARE(h->sectionPosition(3) + h->sectionSize(3), list.viewport()->width());
+    }
+
+    // A column the design gives no width only carries values: hidden, whatever its
+    // header or widest value, until it is given a width.
+    void listViewColumnsOfNoWidthStayHidden_data() {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("widest");
+        QTest::newRow("no header") << QString() << QString();
+        QTest::newRow("header") << QStringLiteral("ﾕｰｻﾞｰ名") << QString();
+        QTest::newRow("header and widest value") << QStringLiteral("会社名") << QStringLiteral("株式会社山田商事");
+    }
+    void listViewColumnsOfNoWidthStayHidden() {
+        QFETCH(QString, heading);
+        QFETCH(QString, widest);
+        ui::ListView list;
+        list.addColumn(heading, 0);
+        list.addColumn(heading, 0);
+        list.addColumn(QStringLiteral("表示名"), 2400);
+        if (!widest.isEmpty()) list.fitColumn(2, widest);
+        ui::ListItem row = list.add(QStringLiteral("1-0-1"), QStringLiteral("0-1"));
+        row.setSubItem(1, QStringLiteral("03-1234-5678"));
+        row.setSubItem(2, QStringLiteral("山田商事株式会社"));
+        list.resize(300, 150);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int c = 1; c <= 2; ++c) {
+            QVERIFY(list.isColumnHidden(c));
+            QCOMPARE(list.columnWidth(c), 0);
+            QCOMPARE(list.header()->sectionSize(c - 1), 0);
+        }
+        QVERIFY(!list.isColumnHidden(3));
+        QCOMPARE(list.columnLeft(3), 0);
+        QCOMPARE(list.header()->sectionSize(2), list.viewport()->width());
+        // The first row's cell under the list's left edge is the visible column's.
+        QCOMPARE(list.indexAt(QPoint(5, 5)).column(), 2);
+        list.setColumnWidth(2, 1500);  // given a width: shown
+        QVERIFY(!list.isColumnHidden(2));
+        QVERIFY(list.columnWidth(2) >= 1500 - 15);
+        list.setColumnWidth(2, 0);
+        QVERIFY(list.isColumnHidden(2));
+        QCOMPARE(list.columnLeft(3), 0);
+    }
+
     void listViewKeysMoveBetweenRowsOnly() {
         QWidget form;
         ui::ListView list(&form);
         QLineEdit next(&form);
         fill(list, 50);
-        list.setGeometry(0, 0, 250, 200);  // narrower than its columns: it scrolls sideways
+        list.setGeometry(0, 0, 120, 200);  // narrower than its columns' headings: it scrolls sideways
         next.setGeometry(0, 210, 100, 20);
         form.resize(300, 240);
         form.show();

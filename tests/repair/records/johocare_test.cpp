@@ -2,7 +2,9 @@
 // opened by a click in the detail zone or the pop-up menu, its three tabs, its keys
 // and field menu, its free items with their editor, its linked files, and the
 // stepping through the repair window's lists across page borders.
+#include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -17,7 +19,9 @@
 #include "repair/window/csearch.h"
 #include "shell/msgboxf.h"
 #include "platform/ui/valuelabel.h"
+#include "support/listview.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using cwin::Shop;
 
@@ -285,6 +289,54 @@ private Q_SLOTS:
         QVERIFY(company->isElided());
         QCOMPARE(company->toolTip(), longName);
         QCOMPARE(company->text(), longName);
+    }
+
+    // The parts tab at the window's default size: names and part numbers share what the
+    // eight-digit amounts leave; every amount (仕切 last) shows whole with no sideways scrolling.
+    void partsTabShowsTheAmountsWhole() {
+        Shop shop;
+        QStringList rows{repair({1, "山田 太郎兵衛", "山田商事株式会社"})};
+        rows << line(1, 1, "液晶パネル 15.6型 フルHD", 12345678, 23456789, 34567890)
+             << line(1, 2, "ACアダプター 65W", 99999999, 99999999, 99999999)
+             << "UPDATE 修理詳細 SET 部番 = 'LCD-156FHD-N01' WHERE 詳細ID = 1";
+        care& c = openShop(shop, rows);
+        johocare& w = openOn(c, 0, 1);
+        w.SSTab1->setTab(1);
+        w.grab();
+        ui::ListView* list = w.ListView3;
+        QCOMPARE(list->count(), 3);  // two lines and their totals
+        QCOMPARE(list->item(3).subItem(5), QString("134567889"));
+        for (int row = 1; row <= 3; ++row)
+            for (int col : {1, 4, 5, 6})
+                QVERIFY2(testsupport::showsWhole(list, row, col), qPrintable(list->columnText(col) + " " + list->item(row).subItem(col - 1)));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        const QHeaderView* h = list->header();
+        QCOMPARE(h->sectionPosition(5) + h->sectionSize(5), list->viewport()->width());
+        // Widened, the name and the part number take the width.
+        const int name = h->sectionSize(1), part = h->sectionSize(2), amount = h->sectionSize(5);
+        w.resize(w.width() + 300, w.height());
+        w.grab();
+        QCOMPARE(h->sectionSize(5), amount);
+        QVERIFY(h->sectionSize(1) + h->sectionSize(2) >= name + part + 300 - 8);
+        QVERIFY(testsupport::showsWhole(list, 1, 2));
+        QVERIFY(testsupport::showsWhole(list, 1, 3));
+    }
+
+    void opensAtItsPlaceOrOverTheList_data() { testsupport::infoWindowPlaceData(); }
+    void opensAtItsPlaceOrOverTheList() {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        Shop shop;
+        care& c = openShop(shop, baseRows(), {QString("修理詳細横位置 = %1, 修理詳細縦位置 = %2").arg(left).arg(top)});
+        c.show();
+        for (int list : {0, 1}) {
+            showFrame(c, list);
+            johocare& w = openOn(c, list, 1);
+            QVERIFY(w.isVisible());
+            testsupport::checkInfoWindowPlace(&w, &c, c.Toolbar1, c.recordList(list), left, top);
+            w.unload();
+            QCoreApplication::processEvents();
+        }
     }
 
     void opensFromTheUnpaidListOnItsPage() {

@@ -4,7 +4,9 @@
 // look-up; checked by what the person sees and what the repair file holds.
 #include <QApplication>
 #include <QClipboard>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "common/recordeditor.h"
 #include "customer/window/module2_core.h"
@@ -17,6 +19,7 @@
 #include "repair/records/upcsearch2.h"
 #include "repair/window/care_trees.h"
 #include "repair/window/care_fixture.h"
+#include "support/listview.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
@@ -625,6 +628,46 @@ private Q_SLOTS:
         QCOMPARE(count("修理詳細 WHERE 名称 = 'O''リング' AND 順位 = 1 AND 部品売値 = 50"), 1);
     }
 
+    // The parts lists at their default sizes: the repair editor's lines and the parts
+    // found in the master show a long name and part number whole beside eight-digit
+    // amounts, which keep the width they need. The parts dialog opens with its first
+    // heading at its top, no empty band above it.
+    void partsListsShowNamesAndNumbersWhole() {
+        Shop shop;
+        const QString name = "液晶パネル 15.6型 フルHD", number = "LCD-156FHD-N01";
+        Module1::MainCn->execute("INSERT INTO 共通部品 (部品ID, 部品識別ID, 名称, 部番, 定価, 売値, 仕切) VALUES "
+                                 "(1, 0, '" + name + "', '" + number + "', 12345678, 23456789, 99999999)");
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A", "未入", 0, 0),
+                                  "INSERT INTO 修理詳細 (詳細ID, 詳細識別ID, 修理ID, 順位, 名称, 部番, 部品定価, 部品売値, "
+                                  "部品仕切, 更新日時) VALUES (1, 0, 1, 1, '" + name + "', '" + number +
+                                      "', 12345678, 23456789, 99999999, " + cwin::kStamp + ")"});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        QCOMPARE(f.ListView1->count(), 2);  // the line and the totals
+        for (int col = 1; col <= 6; ++col)
+            QVERIFY2(testsupport::showsWhole(f.ListView1, 1, col), qPrintable(f.ListView1->columnText(col)));
+        QVERIFY(!f.ListView1->horizontalScrollBar()->isVisible());
+
+        f.Command6->click();
+        upcsearch2& d = upcsearch2::instance();
+        activate(d);
+        QVERIFY(!d.Label->isVisible());
+        const QLabel* firstBar = d.Meisai[0]->parentWidget()->findChildren<QLabel*>().value(0);
+        QVERIFY(firstBar && firstBar->text() == QString("修理明細 編集欄"));
+        QVERIFY2(firstBar->mapTo(&d, QPoint(0, 0)).y() <= d.layout()->contentsMargins().top(),
+                 qPrintable(QString::number(firstBar->mapTo(&d, QPoint(0, 0)).y())));
+        d.Text19->setText("液晶");
+        d.Command10->click();
+        QCOMPARE(d.ListView5->count(), 1);
+        d.grab();
+        for (int col = 1; col <= 5; ++col)
+            QVERIFY2(testsupport::showsWhole(d.ListView5, 1, col), qPrintable(d.ListView5->columnText(col)));
+        QVERIFY(!d.ListView5->horizontalScrollBar()->isVisible());
+        d.Command3->click();
+    }
+
     // A price pasted into a parts-line box is kept only as a whole number (a minus
     // allowed: a discount line); anything else is refused on leaving the box.
     void partsLinePricesAreWholeNumbers_data() {
@@ -849,6 +892,38 @@ private Q_SLOTS:
         QTest::keyClick(t.ListView4, Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(!upcsearch1::loaded());
+    }
+
+    // The look-up's customer list carries the values a double click copies in columns of
+    // no width: they stay hidden, and the reading and the name show from the list's left edge.
+    void customerLookUpShowsOnlyTheNames() {
+        Shop shop;
+        care& c = openShop(shop, {});
+        QTest::keyClick(c.ListView1, Qt::Key_F5, Qt::ShiftModifier);
+        upcare& f = upcare::instance();
+        Module2::KyakuDbPath = shell::dataFilePath(common::Side::Customer, "本店");
+        QVERIFY(Module2::OpenKyakuDb("本店"));
+        Module2::DataName = "本店";
+        Module2::KyakuCn->execute("INSERT INTO ユーザー (ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, ユーザー名, 自宅TEL, "
+                                  "会社名, 会社TEL) VALUES (1, 0, 'ﾔﾏﾀﾞｼｮｳｼﾞ', '山田商事株式会社 山田太郎', '山田 太郎', "
+                                  "'090-1234-5678', '山田商事株式会社', '03-9999-0000')");
+        f.Command5->click();
+        upcsearch1& t = upcsearch1::instance();
+        activate(t);
+        t.Text18->setText("ﾔﾏ");
+        t.Command6->click();
+        QCOMPARE(t.ListView3->count(), 1);
+        t.grab();
+        for (int col = 1; col <= 7; ++col) {
+            QVERIFY2(t.ListView3->isColumnHidden(col), qPrintable(QString::number(col)));
+            QCOMPARE(t.ListView3->columnWidth(col), 0);
+        }
+        QCOMPARE(t.ListView3->columnLeft(8), 0);
+        QCOMPARE(t.ListView3->indexAt(QPoint(2, 2)).column(), 7);
+        QVERIFY(testsupport::showsWhole(t.ListView3, 1, 8));
+        QVERIFY(testsupport::showsWhole(t.ListView3, 1, 9));
+        QVERIFY(!t.ListView3->horizontalScrollBar()->isVisible());
+        t.Command3->click();
     }
 
     // ------------------------------------------------------------------ the log editor's guard

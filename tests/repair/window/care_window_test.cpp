@@ -1,11 +1,14 @@
 // The repair window as a whole: its function keys and toolbar, switching to and
 // from the customer window, its layout, and closing it.
+#include <QScrollBar>
+
 #include "common/weekpane.h"
 #include "customer/window/kokyaku.h"
 #include "platform/ui/twips.h"
 #include "repair/window/care_fixture.h"
 #include "shell/menu.h"
 #include "support/listview.h"
+#include "support/looks.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
@@ -235,6 +238,45 @@ private Q_SLOTS:
         c.lblCamax[0]->setText("最大:10000");
         for (QLabel* l : {c.lblTotal[0], c.lblCagen[0], c.lblCamax[0]}) QVERIFY2(testsupport::showsWhole(l), qPrintable(l->text()));
         QVERIFY(c.lblTotal[0]->geometry().right() < c.chksyosai[0]->geometry().left());
+    }
+
+    // On a 1280×800 screen the window opens 1280 wide: the names in the repair and unpaid
+    // lists get the width the states, dates and amounts leave, and show whole.
+    void listsGiveTheirRoomToTheNames() {
+        Shop shop;
+        cwin::Repair r{1, "続行", "出張", "2026/12/14(月)", "勅使河原 三郎左衛門", "株式会社山田商事 東京本社営業部"};
+        r.shikiri = 99999999;
+        r.urine = 99999999;
+        shop.addRepairFile("修理店", {cwin::insert(r),
+                                      "UPDATE 修理 SET メーカー名 = 'ＡＢＣ電機株式会社', 品名 = 'ノートパソコン', "
+                                      "型番 = 'ABC-1234-5678X', 受付者 = '山田 太郎', 担当者 = '山田 太郎'"});
+        care& c = Shop::openRepair("修理店");
+        c.show();
+        c.resize(1280, 800 - ui::twipsToPx(400));
+        QCoreApplication::processEvents();
+        for (int f : {0, 1}) {
+            c.showFrame(f);
+            if (f == 1) Module3::MisyuListClose(), Module3::MisyuListQuery(), Module3::MisyuListHyouzi();
+            ui::ListView* list = f == 0 ? c.ListView1 : c.ListView2;
+            QCOMPARE(list->count(), 1);
+            for (int col = 1; col <= list->columnCount(); ++col)
+                QVERIFY2(testsupport::showsWhole(list, 1, col),
+                         qPrintable(list->columnText(col) + " " + list->item(1).subItem(col - 1) + " " +
+                                    QString::number(list->header()->sectionSize(col - 1))));
+            const QHeaderView* h = list->header();
+            QCOMPARE(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1), list->viewport()->width());
+            QVERIFY(!list->horizontalScrollBar()->isVisible());
+        }
+    }
+
+    // The 詳細 boxes on the dark bars above the lists read in white.
+    void detailBoxesReadWhiteOnTheirBars() {
+        Shop shop;
+        shop.addRepairFile("修理店", {});
+        care& c = Shop::openRepair("修理店");
+        c.show();
+        for (int list : {0, 2})
+            QVERIFY2(testsupport::lightCaptionPixels(c.chksyosai[static_cast<size_t>(list)]) > 10, qPrintable(QString::number(list)));
     }
 
     void layoutSizesTheBands_data() {
