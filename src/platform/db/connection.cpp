@@ -230,8 +230,9 @@ void Connection::Impl::loadSchema() const {
                     continue;
                 }
                 // Blocks of the size this build reads, or a definition it does not know.
-                if (f.size() == 2 && f[0] == QLatin1String("blocks") && !blocks &&
-                    f[1] == QString::number(internal::blocks::kRows)) {
+                if (f.size() == 3 && f[0] == QLatin1String("blocks") && !blocks &&
+                    f[1] == QString::number(internal::blocks::kRows) &&
+                    f[2] == QString::number(internal::blocks::kFormat)) {
                     blocks = true;
                     continue;
                 }
@@ -598,6 +599,7 @@ bool Connection::isOpen() const { return d_->db != nullptr; }
 
 void Connection::close() {
     if (!d_->db) return;
+    d_->searchParts.reset();
     d_->invalidateSchema();
     sqlite3_close_v2(d_->db);
     d_->db = nullptr;

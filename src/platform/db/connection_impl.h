@@ -15,6 +15,9 @@
 struct sqlite3_stmt;
 
 namespace db {
+namespace internal {
+class SearchParts;
+}
 
 // A prepared statement, finalized when it goes out of scope.
 class Statement {
@@ -51,6 +54,8 @@ struct Connection::Impl : jet::SchemaLookup {
     Connection::Mode mode = Connection::Mode::Shared;
     int transDepth = 0;
     int privateTables = 0;  // tables of privatetables.h that exist now
+    // The connections that search parts of the file (keysort.h), kept while it is open.
+    std::shared_ptr<internal::SearchParts> searchParts;
 
     QHash<QString, std::shared_ptr<const jet::Translation>> translations;
     int translationsSearchGeneration = 0;  // see setSearchTextsUsed
