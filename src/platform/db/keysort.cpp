@@ -22,8 +22,9 @@ namespace {
 constexpr std::uint32_t kSame = (1u << 29) - 1;  // folds to itself
 constexpr int kMaxParts = 8;
 constexpr int kPartBusyTimeoutMs = 5000;
-// A part connection's page cache: what it reads stays for the next search of its part.
-constexpr const char* kPartCache = "PRAGMA cache_size=-32768";
+// A part connection's page cache: a part reads its pages once a search (from the
+// system's file cache), so a small one does.
+constexpr const char* kPartCache = "PRAGMA cache_size=-2048";
 std::atomic<long long> splitMinimum{50000};
 std::atomic<int> partsSet{0};
 
@@ -193,7 +194,7 @@ struct Found {
         if ((hits & ~present) ||
             !blocks::readKeptRows(block, present, static_cast<const unsigned char*>(sqlite3_column_blob(st, 2)),
                                   static_cast<std::size_t>(sqlite3_column_bytes(st, 2)), static_cast<int>(kept),
-                                  values.data()))
+                                  values.data(), hits))
             return false;
         const int n = __builtin_popcountll(present);
         std::int64_t rowids[blocks::kRows];

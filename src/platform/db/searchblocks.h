@@ -186,26 +186,37 @@ struct Kept {
 // Reads the value at `at` of the row `rowid` and moves past it; false when k ends
 // before it does or holds something else. (Block::read has read every value of a
 // block so before any is used.)
-inline bool readKept(const unsigned char*& at, const unsigned char* end, std::int64_t rowid, Kept& out) {
+inline bool readKept(const unsigned char*& at, const unsigned char* end, std::int64_t rowid, Kept* out) {
     if (at >= end) return false;
     const Tag tag = static_cast<Tag>(*at++);
     switch (tag) {
-    case kNull: out.tag = kNull; return true;
-    case kRowid: out.tag = kInt; out.i = rowid; return true;
+    case kNull:
+        if (out) out->tag = kNull;
+        return true;
+    case kRowid:
+        if (out) {
+            out->tag = kInt;
+            out->i = rowid;
+        }
+        return true;
     case kInt: {
         std::uint64_t z;
         if (!readVarint(at, end, z)) return false;
-        out.tag = kInt;
-        out.i = static_cast<std::int64_t>((z >> 1) ^ (~(z & 1) + 1));
+        if (out) {
+            out->tag = kInt;
+            out->i = static_cast<std::int64_t>((z >> 1) ^ (~(z & 1) + 1));
+        }
         return true;
     }
     case kReal: {
         if (end - at < 8) return false;
-        std::uint64_t v = 0;
-        for (int b = 7; b >= 0; --b) v = (v << 8) | at[b];
+        if (out) {
+            std::uint64_t v = 0;
+            for (int b = 7; b >= 0; --b) v = (v << 8) | at[b];
+            out->tag = kReal;
+            std::memcpy(&out->d, &v, sizeof v);
+        }
         at += 8;
-        out.tag = kReal;
-        std::memcpy(&out.d, &v, sizeof v);
         return true;
     }
     case kDayDate:
@@ -213,21 +224,25 @@ inline bool readKept(const unsigned char*& at, const unsigned char* end, std::in
         const bool day = tag == kDayDate;
         const std::ptrdiff_t bytes = day ? 5 : 7;
         if (end - at < bytes || (day && at[4] > 6) || !fieldsValid(at, day ? 3 : 6)) return false;
-        if (day) unpackDayDate(at, out.date);
-        else unpackDateTime(at, out.date);
+        if (out) {
+            if (day) unpackDayDate(at, out->date);
+            else unpackDateTime(at, out->date);
+            out->tag = kText;
+            out->p = out->date;
+            out->n = day ? 15 : 19;
+        }
         at += bytes;
-        out.tag = kText;
-        out.p = out.date;
-        out.n = day ? 15 : 19;
         return true;
     }
     case kText:
     case kBlob: {
         std::uint64_t n;
         if (!readVarint(at, end, n) || std::uint64_t(end - at) < n) return false;
-        out.tag = tag;
-        out.p = reinterpret_cast<const char*>(at);
-        out.n = static_cast<std::size_t>(n);
+        if (out) {
+            out->tag = tag;
+            out->p = reinterpret_cast<const char*>(at);
+            out->n = static_cast<std::size_t>(n);
+        }
         at += n;
         return true;
     }
@@ -292,20 +307,23 @@ inline std::uint64_t checkOf(std::int64_t b, std::uint64_t m, const unsigned cha
 }
 
 // The kept values k of the rows of block `number` that have a bit in `mask`: each
-// row's `columns` values in turn, put in out (when given: room for popcount(mask) *
-// columns values). False unless k is exactly those values, `columns` a row.
+// row's `columns` values in turn; those of the rows in `wanted` put in out (when
+// given: `columns` values a row, from the first row of the mask on), the others only
+// checked. False unless k is exactly those values, `columns` a row.
 inline bool readKeptRows(std::int64_t number, std::uint64_t mask, const unsigned char* k, std::size_t kBytes,
-                         int columns, Kept* out) {
+                         int columns, Kept* out, std::uint64_t wanted = ~std::uint64_t(0)) {
     if (!k || kBytes < 1 || k[0] != columns) return false;
     const unsigned char* at = k + 1;
     const unsigned char* const end = k + kBytes;
     const std::int64_t first = static_cast<std::int64_t>(static_cast<std::uint64_t>(number) << kShift);
-    Kept scratch;
     std::size_t i = 0;
     for (int bit = 0; bit < kRows; ++bit) {
-        if (!(mask & (std::uint64_t(1) << bit))) continue;
-        for (int v = 0; v < columns; ++v, ++i)
-            if (!readKept(at, end, first | bit, out ? out[i] : scratch)) return false;
+        const std::uint64_t one = std::uint64_t(1) << bit;
+        if (!(mask & one)) continue;
+        Kept* row = out && (wanted & one) ? out + i : nullptr;
+        for (int v = 0; v < columns; ++v)
+            if (!readKept(at, end, first | bit, row ? row + v : nullptr)) return false;
+        i += std::size_t(columns);
     }
     return at == end;
 }

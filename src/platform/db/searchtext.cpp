@@ -395,18 +395,18 @@ long long checkSearchBlocks(Connection& cn, const SearchTextDef& def) {
         sqlite3_bind_int64(rowsIn.get(), 2, blocks::lastRowid(to));
         while (rowsIn.step()) lost.push_back(sqlite3_column_int64(rowsIn.get(), 0));
     });
-    // A block without rows (its rows removed, or its number changed, outside the
-    // program): one look into the table for each block.
-    Statement any(cn.handle(), "SELECT 1 FROM " + table + " WHERE rowid BETWEEN ?1 AND ?2 LIMIT 1");
-    std::size_t s = 0;
-    for (const std::int64_t b : made) {
-        while (s < stale.size() && stale[s] < b) ++s;
-        if (s < stale.size() && stale[s] == b) continue;
-        sqlite3_reset(any.get());
-        sqlite3_bind_int64(any.get(), 1, blocks::firstRowid(b));
-        sqlite3_bind_int64(any.get(), 2, blocks::lastRowid(b));
-        if (!any.step()) lost.push_back(b);
-    }
+    // Blocks beyond the table's first and last rows (a number changed outside the
+    // program). A block in a gap between rows is no harm: its check (which holds its
+    // number) fails, and the first search that reads it marks it.
+    // (Two queries, each answered from one end of the table.)
+    Statement ends(cn.handle(), "SELECT (SELECT min(rowid) FROM " + table + ") >> " + std::to_string(blocks::kShift) +
+                                    ", (SELECT max(rowid) FROM " + table + ") >> " + std::to_string(blocks::kShift));
+    ends.step();
+    const bool empty = sqlite3_column_type(ends.get(), 0) == SQLITE_NULL;
+    const std::int64_t first = empty ? blocks::kLastBlock : sqlite3_column_int64(ends.get(), 0);
+    const std::int64_t last = empty ? blocks::kFirstBlock : sqlite3_column_int64(ends.get(), 1);
+    for (const std::int64_t b : made)
+        if ((b < first || b > last) && !std::binary_search(stale.begin(), stale.end(), b)) lost.push_back(b);
     if (lost.empty()) return 0;
     // (Rows written meanwhile are marked by their triggers: marking them too is no harm.)
     Transaction trans(cn);

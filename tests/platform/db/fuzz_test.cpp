@@ -190,6 +190,18 @@ void damage(std::mt19937& rng, BlockRow& r, int kind, bool& deleted) {
     }
 }
 
+// The row given a check that matches it again, as if made so: only its form can
+// refuse it then.
+void reseal(BlockRow& r) {
+    namespace blocks = db::internal::blocks;
+    if (r.t.size() < qsizetype(1 + blocks::kCheckBytes)) return;
+    const std::size_t body = std::size_t(r.t.size()) - blocks::kCheckBytes;
+    const std::uint64_t check =
+        blocks::checkOf(r.b, std::uint64_t(r.m), reinterpret_cast<const unsigned char*>(r.t.constData()), body,
+                        reinterpret_cast<const unsigned char*>(r.k.constData()), std::size_t(r.k.size()));
+    for (std::size_t i = 0; i < blocks::kCheckBytes; ++i) r.t[qsizetype(body + i)] = char((check >> (8 * i)) & 0xFF);
+}
+
 }  // namespace
 
 class FuzzTest : public QObject {
@@ -285,6 +297,8 @@ private Q_SLOTS:
                 damage(rng, r, int(round % kDamages), deleted);
             }
             if (deleted) continue;
+            // Every other row sealed again: its form alone must refuse it.
+            if (round % 2) reseal(r);
             db::internal::blocks::Block b;
             const bool ok = b.read(r.b, std::uint64_t(r.m), r.t.isNull() ? nullptr : r.t.constData(), std::size_t(r.t.size()),
                                    r.k.isNull() ? nullptr : r.k.constData(), std::size_t(r.k.size()));
@@ -303,8 +317,9 @@ private Q_SLOTS:
             QVERIFY(db::internal::blocks::readKeptRows(b.number, b.mask, reinterpret_cast<const unsigned char*>(r.k.constData()),
                                                        std::size_t(r.k.size()), b.keptColumns, kept.data()));
         }
-        // A damaged row passes only where the damage changed nothing (a bit set to itself).
-        QVERIFY(refused > accepted * 10);
+        // A damaged row passes only where the damage changed nothing (a bit set to itself),
+        // or where sealed again it is still in the form (an end moved between its neighbours).
+        QVERIFY(refused > accepted * 2);
         qInfo("block reader: %d accepted, %d refused", accepted, refused);
     }
 
@@ -350,9 +365,14 @@ private Q_SLOTS:
             const int damaged = std::uniform_int_distribution<int>(0, int(rows.size()) - 1)(rng);
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 bool deleted = false;
-                if (int(i) == damaged || std::uniform_int_distribution<int>(0, 5)(rng) == 0)
-                    damage(rng, rows[i], rounds < kDamages ? rounds : std::uniform_int_distribution<int>(0, kDamages - 1)(rng),
-                           deleted);
+                if (int(i) == damaged || std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
+                    const int kind = rounds < kDamages ? rounds : std::uniform_int_distribution<int>(0, kDamages - 1)(rng);
+                    damage(rng, rows[i], kind, deleted);
+                    // Damage of the form, sealed again now and then: the form alone refuses it.
+                    const bool ofForm = kind == kCount || kind == kBit || kind == kMask || kind == kTruncateT ||
+                                        kind == kTruncateK || kind == kLonger;
+                    if (ofForm && rounds % 2) reseal(rows[i]);
+                }
                 if (!deleted && std::none_of(kept.begin(), kept.end(), [&](const BlockRow& k) { return k.b == rows[i].b; }))
                     kept.push_back(rows[i]);
             }
