@@ -145,7 +145,7 @@ bool readsAsBlock(const BlockRow& r) {
 // a text's end, bytes of a text, a kept value, the mask, the row cut short or longer,
 // its number, the row gone, or bytes at random.
 enum Damage { kCount, kBit, kEnd, kTextBytes, kKeptByte, kKeptTag, kMask, kTruncateT, kTruncateK, kLonger,
-              kRenumber, kDelete, kRandom, kNullT, kDamages };
+              kRenumber, kDelete, kRandom, kNullT, kSwapBits, kSwapEnds, kDamages };
 
 void damage(std::mt19937& rng, BlockRow& r, int kind, bool& deleted) {
     std::uniform_int_distribution<int> byte(0, 255);
@@ -187,6 +187,20 @@ void damage(std::mt19937& rng, BlockRow& r, int kind, bool& deleted) {
         break;
     }
     case kNullT: r.t.clear(); break;
+    // Two rows' bits, or two texts' ends, the other way round (the mask and the last
+    // end as they were).
+    case kSwapBits:
+        if (n > 1) {
+            const int i = 1 + anyOf(n - 1);
+            std::swap(r.t[i], r.t[i + 1]);
+        }
+        break;
+    case kSwapEnds:
+        if (n > 2) {
+            const int i = anyOf(n - 2);
+            for (int b = 0; b < 4; ++b) std::swap(r.t[1 + n + 4 * i + b], r.t[1 + n + 4 * (i + 1) + b]);
+        }
+        break;
     }
 }
 
@@ -307,11 +321,15 @@ private Q_SLOTS:
                 continue;
             }
             ++accepted;
+            // Rows in ascending order of their bits, each text after the one before and
+            // within the texts.
             std::uint64_t mask = 0;
             for (int i = 0; i < b.n; ++i) {
-                QVERIFY(b.at(i).data() + b.at(i).size() <= b.text + b.size);
+                QVERIFY(b.bits[i] < 64 && (i == 0 || b.bits[i] > b.bits[i - 1]));
+                QVERIFY(b.start(i) <= b.end(i) && b.end(i) <= b.size);
                 mask |= std::uint64_t(1) << b.bits[i];
             }
+            QCOMPARE(b.n ? b.end(b.n - 1) : 0, b.size);
             QCOMPARE(mask, std::uint64_t(r.m));
             std::vector<db::internal::blocks::Kept> kept(std::size_t(b.n * b.keptColumns) + 1);
             QVERIFY(db::internal::blocks::readKeptRows(b.number, b.mask, reinterpret_cast<const unsigned char*>(r.k.constData()),
@@ -370,7 +388,7 @@ private Q_SLOTS:
                     damage(rng, rows[i], kind, deleted);
                     // Damage of the form, sealed again now and then: the form alone refuses it.
                     const bool ofForm = kind == kCount || kind == kBit || kind == kMask || kind == kTruncateT ||
-                                        kind == kTruncateK || kind == kLonger;
+                                        kind == kTruncateK || kind == kLonger || kind == kSwapBits || kind == kSwapEnds;
                     if (ofForm && rounds % 2) reseal(rows[i]);
                 }
                 if (!deleted && std::none_of(kept.begin(), kept.end(), [&](const BlockRow& k) { return k.b == rows[i].b; }))
