@@ -39,11 +39,13 @@ Cols otherColumns(Side s) {
 
 QString version(db::Connection& cn) { return common::readVersion(cn); }
 
-// Every index the file holds: its name and the statement SQLite keeps for it.
+// Every index the file holds (but those of the database layer's hidden tables): its
+// name and the statement SQLite keeps for it.
 QMap<QString, QString> indexesOf(db::Connection& cn) {
     QMap<QString, QString> out;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(cn.handle(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1,
+    sqlite3_prepare_v2(cn.handle(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                       "AND tbl_name NOT LIKE '\\_\\_varlo%' ESCAPE '\\'", -1,
                        &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),

@@ -876,8 +876,10 @@ QStringList Connection::tableNames() const {
 QStringList Connection::indexNames() const {
     d_->ensureOpen();
     QStringList out;
-    Statement st(d_->db, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY rowid");
-    while (st.step()) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    Statement st(d_->db, "SELECT name, tbl_name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY rowid");
+    while (st.step())
+        if (!isHiddenTable(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)))))
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     return out;
 }
 

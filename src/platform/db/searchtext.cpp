@@ -255,6 +255,9 @@ void makeBlocks(Connection& cn, const Resolved& r) {
     auto trigger = [&](const QString& name) { return q(prefix + name); };
     // b as an INTEGER PRIMARY KEY: a block is found by its number without an index.
     exec(cn, "CREATE TABLE " + texts + " (b INTEGER PRIMARY KEY, m INTEGER, t BLOB, k BLOB)");
+    // The blocks' numbers without reading the blocks (the open's check reads them all).
+    exec(cn, "CREATE INDEX " + q(QStringLiteral("__varlo_search_") + r.table + QStringLiteral("$numbers")) + " ON " +
+                 texts + " (m)");
     exec(cn, "CREATE TABLE " + stale + " (b INTEGER PRIMARY KEY)");
     // The row's own columns, the keys that find the other rows, the kept columns and
     // the rowid.
@@ -382,7 +385,9 @@ long long checkSearchBlocks(Connection& cn, const SearchTextDef& def) {
         while (st.step()) out.push_back(sqlite3_column_int64(st.get(), 0));
         return out;
     };
-    const std::vector<std::int64_t> made = numbers("SELECT b FROM " + textTable(r.table) + " ORDER BY b");
+    // (Read from the index of the blocks, sorted here.)
+    std::vector<std::int64_t> made = numbers("SELECT b FROM " + textTable(r.table));
+    std::sort(made.begin(), made.end());
     const std::vector<std::int64_t> stale = numbers("SELECT b FROM " + staleTable(r.table) + " ORDER BY b");
     std::vector<std::int64_t> known, lost;
     std::set_union(made.begin(), made.end(), stale.begin(), stale.end(), std::back_inserter(known));
