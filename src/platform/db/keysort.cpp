@@ -22,9 +22,10 @@ namespace {
 constexpr std::uint32_t kSame = (1u << 29) - 1;  // folds to itself
 constexpr int kMaxParts = 8;
 constexpr int kPartBusyTimeoutMs = 5000;
-// A part connection's page cache: a part reads its pages once a search (from the
-// system's file cache), so a small one does.
-constexpr const char* kPartCache = "PRAGMA cache_size=-2048";
+// A part connection's page cache: room for the blocks of its part of a table of some
+// 100,000 rows, so that the next search reads them there, and for much of another
+// table's index when each row found is joined (pages are allocated only as read).
+constexpr const char* kPartCache = "PRAGMA cache_size=-16384";
 std::atomic<long long> splitMinimum{50000};
 std::atomic<int> partsSet{0};
 
@@ -410,20 +411,16 @@ void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t 
     });
 }
 
-// Finds and sorts one part's rows on a connection of its own (lo to hi: rowids of
-// the split table, or block numbers). False when it could not (the caller then
-// searches the whole on its own connection).
-bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, Found& out) {
+// Finds and sorts one part's rows (lo to hi: rowids of the split table, or block
+// numbers) on `caller` (the caller's connection, for the first part: what its cache
+// holds is read there), else on a connection of the pool. False when it could not
+// (the caller then searches the whole on its own connection).
+bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, sqlite3* caller, Found& out) {
     SearchParts* pool = scan.parts;
     std::optional<SearchParts> own;
-    if (!pool) pool = &own.emplace(scan.path);
-    sqlite3* db = pool->take(part);
+    if (!pool && !caller) pool = &own.emplace(scan.path);
+    sqlite3* db = caller ? caller : pool->take(part);
     if (!db) return false;
-    // A part reads its rows once; but when an index narrows them to very many and
-    // each is joined, the other table's index is looked up at random: room for much
-    // of it then (pages are allocated only as read).
-    const bool joinsMany = scan.arity > 1 && !scan.splitCount.empty();
-    if (joinsMany) sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
     sqlite3_stmt* st = nullptr;
     bool ok = false;
@@ -448,8 +445,7 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, F
         }
     }
     sqlite3_finalize(st);
-    if (joinsMany) sqlite3_exec(db, kPartCache, nullptr, nullptr, nullptr);
-    pool->give(db);
+    if (!caller) pool->give(db);
     try {
         if (ok) out.sort();
     } catch (...) {
@@ -507,12 +503,15 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     std::vector<char> ok(static_cast<std::size_t>(parts), 0);
     std::vector<std::thread> threads;
     const std::int64_t step = (hi - lo) / parts + 1;
-    for (int p = 0; p < parts; ++p) {
+    for (int p = parts - 1; p >= 0; --p) {
         const std::int64_t from = lo + step * p;
         const std::int64_t to = p + 1 == parts ? hi : from + step - 1;
         found[std::size_t(p)].scan = &scan;
-        threads.emplace_back(
-            [&, p, from, to] { ok[std::size_t(p)] = findPart(scan, from, to, p, found[std::size_t(p)]); });
+        // The first part on this thread and connection, the others each on a thread.
+        if (p == 0) ok[0] = findPart(scan, from, to, 0, db, found[0]);
+        else
+            threads.emplace_back(
+                [&, p, from, to] { ok[std::size_t(p)] = findPart(scan, from, to, p, nullptr, found[std::size_t(p)]); });
     }
     for (std::thread& t : threads) t.join();
     for (char k : ok)
