@@ -6,10 +6,10 @@
 #include "common/settingsrow.h"
 #include "common/upgrade.h"
 #include "platform/db/internal.h"
-#include "platform/db/searchblocks.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/testing.h"
 #include "sidetest.h"
+#include "support/searchblocks.h"
 #include "support/testmain.h"
 
 using common::Side;
@@ -71,61 +71,22 @@ long long rawCount(db::Connection& cn, const QString& table) {
     return n;
 }
 
-// The customers' search text blocks (b, m, t, k), and writing one back.
-struct RawBlock {
-    qint64 b = 0, m = 0;
-    QByteArray t, k;
-};
-std::vector<RawBlock> customerBlocks(db::Connection& cn) {
-    std::vector<RawBlock> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(cn.handle(), "SELECT b, m, t, k FROM __varlo_search_ユーザー ORDER BY b", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1),
-                       QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 2)), sqlite3_column_bytes(st, 2)),
-                       QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 3)), sqlite3_column_bytes(st, 3))});
-    sqlite3_finalize(st);
-    return out;
-}
-void putCustomerBlock(db::Connection& cn, qint64 b, const RawBlock& r) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(cn.handle(), "UPDATE __varlo_search_ユーザー SET b = ?2, m = ?3, t = ?4, k = ?5 WHERE b = ?1", -1, &st,
-                       nullptr);
-    sqlite3_bind_int64(st, 1, b);
-    sqlite3_bind_int64(st, 2, r.b);
-    sqlite3_bind_int64(st, 3, r.m);
-    sqlite3_bind_blob(st, 4, r.t.constData(), int(r.t.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st, 5, r.k.constData(), int(r.k.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_finalize(st);
-}
-
 // Whether every block of every search text reads as a block, none is stale, and every
 // 64 rowids holding rows have theirs.
 bool blocksWhole(db::Connection& cn, Side side) {
     for (const db::SearchTextDef& d : common::searchTextDefs(side)) {
         if (!db::hasSearchText(cn, d)) return false;
-        const std::string blocks = "\"__varlo_search_" + d.table.toStdString() + "\"";
         if (rawCount(cn, "__varlo_stale_" + d.table) != 0) return false;
+        for (const testsupport::BlockRow& r : testsupport::blockRows(cn.handle(), d.table))
+            if (!r.readsAsBlock()) return false;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(cn.handle(), ("SELECT b, m, t, k FROM " + blocks).c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            db::internal::blocks::Block b;
-            if (!b.read(sqlite3_column_int64(st, 0), std::uint64_t(sqlite3_column_int64(st, 1)), sqlite3_column_blob(st, 2),
-                        std::size_t(sqlite3_column_bytes(st, 2)), sqlite3_column_blob(st, 3),
-                        std::size_t(sqlite3_column_bytes(st, 3)))) {
-                sqlite3_finalize(st);
-                return false;
-            }
-        }
-        sqlite3_finalize(st);
-        const long long lost = rawCount(cn, "__varlo_search_" + d.table);
+        const long long made = rawCount(cn, "__varlo_search_" + d.table);
         sqlite3_prepare_v2(cn.handle(),
                            ("SELECT count(DISTINCT rowid >> 6) FROM \"" + d.table.toStdString() + "\"").c_str(), -1,
                            &st, nullptr);
         const long long wanted = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
         sqlite3_finalize(st);
-        if (lost != wanted) return false;
+        if (made != wanted) return false;
     }
     return true;
 }
@@ -349,9 +310,9 @@ private Q_SLOTS:
         db::internal::setSearchTextsUsed(true);
         QCOMPARE(expected[0].size(), 100);
 
-        std::vector<RawBlock> made = customerBlocks(f.cn);
+        std::vector<testsupport::BlockRow> made = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
         QCOMPARE(int(made.size()), 5);
-        RawBlock r = made[2];
+        testsupport::BlockRow r = made[2];
         const int n = static_cast<unsigned char>(r.t[0]);
         const auto setEnd = [&](int row, quint32 v) {
             for (int i = 0; i < 4; ++i) r.t[1 + n + 4 * row + i] = char((v >> (8 * i)) & 0xFF);
@@ -368,7 +329,7 @@ private Q_SLOTS:
             QCOMPARE(sqlite3_exec(f.cn.handle(), "DELETE FROM __varlo_search_ユーザー WHERE b = 2", nullptr, nullptr, nullptr),
                      SQLITE_OK);
         else
-            putCustomerBlock(f.cn, 2, r);
+            testsupport::putBlockRow(f.cn.handle(), QStringLiteral("ユーザー"), r, 2);
         QVERIFY(!blocksWhole(f.cn, Side::Customer));
 
         // Each search twice: the first finds the damage, the second reads what it marked.
@@ -381,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
         QVERIFY(ui::testing::messages().empty());
         QVERIFY(blocksWhole(f.cn, Side::Customer));
-        const std::vector<RawBlock> again = customerBlocks(f.cn);
+        const std::vector<testsupport::BlockRow> again = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
         QCOMPARE(int(again.size()), 5);
         for (std::size_t i = 0; i < again.size(); ++i) QCOMPARE(again[i].t, made[i].t);
         for (std::size_t i = 0; i < std::size_t(searches.size()); ++i)
@@ -396,7 +357,7 @@ private Q_SLOTS:
             f.cn.execute(QStringLiteral("INSERT INTO ユーザー (ユーザーID, 表示名) VALUES (?, ?)"), {i, QStringLiteral("客%1").arg(i)});
         QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
         QVERIFY(blocksWhole(f.cn, Side::Customer));
-        const std::vector<RawBlock> made = customerBlocks(f.cn);
+        const std::vector<testsupport::BlockRow> made = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
         QCOMPARE(sqlite3_exec(f.cn.handle(),
                               "DELETE FROM __varlo_search_ユーザー WHERE b = 1; "
                               "UPDATE __varlo_search_ユーザー SET b = 77 WHERE b = 3; "
@@ -408,7 +369,7 @@ private Q_SLOTS:
         f.cn.open(f.path, core::databasePassword());
         QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
         QVERIFY(blocksWhole(f.cn, Side::Customer));
-        const std::vector<RawBlock> again = customerBlocks(f.cn);
+        const std::vector<testsupport::BlockRow> again = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
         QCOMPARE(int(again.size()), int(made.size()));
         for (std::size_t i = 0; i < again.size(); ++i) {
             QCOMPARE(again[i].b, made[i].b);

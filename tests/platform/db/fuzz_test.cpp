@@ -16,6 +16,7 @@
 #include "platform/db/searchtext.h"
 #include "platform/db/keysort.h"
 #include "platform/db/transaction.h"
+#include "support/searchblocks.h"
 #include "support/testmain.h"
 
 namespace {
@@ -98,47 +99,14 @@ const db::SearchTextDef kBlocksDef{QStringLiteral("顧客"),
                                     QStringLiteral("日付"), QStringLiteral("額")}};
 const QString kBlocksText = QStringLiteral("(読み & 名前 & 数)");
 
-struct BlockRow {
-    qint64 b = 0, m = 0;
-    QByteArray t, k;
-};
+using testsupport::BlockRow;
 
-std::vector<BlockRow> blockRows(sqlite3* h) {
-    std::vector<BlockRow> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT b, m, t, k FROM __varlo_search_顧客 ORDER BY b", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        BlockRow r;
-        r.b = sqlite3_column_int64(st, 0);
-        r.m = sqlite3_column_int64(st, 1);
-        r.t = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 2)), sqlite3_column_bytes(st, 2));
-        r.k = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 3)), sqlite3_column_bytes(st, 3));
-        out.push_back(r);
-    }
-    sqlite3_finalize(st);
-    return out;
-}
+std::vector<BlockRow> blockRows(sqlite3* h) { return testsupport::blockRows(h, QStringLiteral("顧客")); }
 
 void putBlockRows(sqlite3* h, const std::vector<BlockRow>& rows) {
     sqlite3_exec(h, "BEGIN; DELETE FROM __varlo_search_顧客; DELETE FROM __varlo_stale_顧客", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO __varlo_search_顧客 (b, m, t, k) VALUES (?1, ?2, ?3, ?4)", -1, &st, nullptr);
-    for (const BlockRow& r : rows) {
-        sqlite3_bind_int64(st, 1, r.b);
-        sqlite3_bind_int64(st, 2, r.m);
-        sqlite3_bind_blob(st, 3, r.t.constData(), int(r.t.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(st, 4, r.k.constData(), int(r.k.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    for (const BlockRow& r : rows) testsupport::putBlockRow(h, QStringLiteral("顧客"), r);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-bool readsAsBlock(const BlockRow& r) {
-    db::internal::blocks::Block b;
-    return b.read(r.b, std::uint64_t(r.m), r.t.constData(), std::size_t(r.t.size()), r.k.constData(),
-                  std::size_t(r.k.size()));
 }
 
 // One damage of a block row, of the kinds a file meets: the texts' count, a row's bit,
@@ -297,7 +265,7 @@ private Q_SLOTS:
         makeBlocksTable(t, rng, 150);
         const std::vector<BlockRow> made = blockRows(t.cn.handle());
         QCOMPARE(int(made.size()), 3);
-        for (const BlockRow& r : made) QVERIFY(readsAsBlock(r));
+        for (const BlockRow& r : made) QVERIFY(r.readsAsBlock());
         QElapsedTimer clock;
         clock.start();
         int accepted = 0, refused = 0;
@@ -402,7 +370,7 @@ private Q_SLOTS:
             // Marked stale: every row that does not read as a block, where the search reads.
             const QString stale = QStringLiteral("SELECT count(*) FROM __varlo_stale_顧客 WHERE b = %1");
             for (const BlockRow& r : kept)
-                if (!readsAsBlock(r) && r.b >= 0 && r.b <= made.back().b)
+                if (!r.readsAsBlock() && r.b >= 0 && r.b <= made.back().b)
                     QCOMPARE(dbtest::scalar(h, stale.arg(r.b)), QStringLiteral("1"));
             for (const BlockRow& r : made)
                 if (std::none_of(kept.begin(), kept.end(), [&](const BlockRow& k) { return k.b == r.b; }))
@@ -415,7 +383,7 @@ private Q_SLOTS:
                 const std::vector<BlockRow> again = blockRows(h);
                 QCOMPARE(int(again.size()), int(made.size()));
                 for (std::size_t i = 0; i < again.size(); ++i) {
-                    QVERIFY(readsAsBlock(again[i]));
+                    QVERIFY(again[i].readsAsBlock());
                     QCOMPARE(again[i].t, made[i].t);
                     QCOMPARE(again[i].k, made[i].k);
                 }
@@ -456,7 +424,7 @@ private Q_SLOTS:
             sqlite3_bind_int64(st, 3, r.b);
             sqlite3_bind_int64(st, 4, r.m);
             QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-            QCOMPARE(sqlite3_column_type(st, 0) == SQLITE_NULL, !readsAsBlock(r));
+            QCOMPARE(sqlite3_column_type(st, 0) == SQLITE_NULL, !r.readsAsBlock());
             if (sqlite3_column_type(st, 0) != SQLITE_NULL) QCOMPARE(sqlite3_column_int64(st, 0) & ~r.m, 0);
         }
         sqlite3_finalize(st);
