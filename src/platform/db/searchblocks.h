@@ -307,17 +307,21 @@ inline std::uint64_t checkOf(std::int64_t b, std::uint64_t m, const unsigned cha
 }
 
 // The kept values k of the rows of block `number` that have a bit in `mask`: each
-// row's `columns` values in turn; those of the rows in `wanted` put in out (when
-// given: `columns` values a row, from the first row of the mask on), the others only
-// checked. False unless k is exactly those values, `columns` a row.
+// row's `columns` values in turn; those of the rows in `wanted` put in out (room for
+// `columns` values a row, from the first row of the mask on), the ones before them
+// only checked, the ones after the last wanted row not read. False unless every value
+// read is one of the form, `columns` a row (and, when every row is wanted, nothing
+// follows them).
 inline bool readKeptRows(std::int64_t number, std::uint64_t mask, const unsigned char* k, std::size_t kBytes,
                          int columns, Kept* out, std::uint64_t wanted = ~std::uint64_t(0)) {
     if (!k || kBytes < 1 || k[0] != columns) return false;
     const unsigned char* at = k + 1;
     const unsigned char* const end = k + kBytes;
     const std::int64_t first = static_cast<std::int64_t>(static_cast<std::uint64_t>(number) << kShift);
+    const std::uint64_t read = wanted & mask;
+    const int last = read ? (kRows - 1) - __builtin_clzll(read) : -1;
     std::size_t i = 0;
-    for (int bit = 0; bit < kRows; ++bit) {
+    for (int bit = 0; bit <= last; ++bit) {
         const std::uint64_t one = std::uint64_t(1) << bit;
         if (!(mask & one)) continue;
         Kept* row = out && (wanted & one) ? out + i : nullptr;
@@ -325,11 +329,15 @@ inline bool readKeptRows(std::int64_t number, std::uint64_t mask, const unsigned
             if (!readKept(at, end, first | bit, row ? row + v : nullptr)) return false;
         i += std::size_t(columns);
     }
-    return at == end;
+    // Read to the last row: nothing may follow.
+    const bool throughAll = last < 0 ? mask == 0 : (mask >> last >> 1) == 0;
+    return !throughAll || at == end;
 }
 
-// One block row, read only when every part of it is in the form above and its check
-// matches; false otherwise (nothing of it may be used then).
+// One block row, read only when its texts are in the form above, its mask is their
+// rows' and its check matches the whole row (kept values too); false otherwise
+// (nothing of it may be used then). Its kept values are checked one by one as
+// readKeptRows reads them.
 struct Block {
     std::int64_t number = 0;
     std::uint64_t mask = 0;
@@ -367,8 +375,9 @@ struct Block {
         if (stored != checkOf(b, m, t, tBytes - kCheckBytes, k, kBytes)) return false;
         number = b;
         mask = m;
+        // The kept values are read (each checked) only where used (readKeptRows).
         keptColumns = k[0];
-        return readKeptRows(b, m, k, kBytes, keptColumns, nullptr);
+        return true;
     }
     std::size_t end(int i) const { return readU32(ends + 4 * i); }
     std::size_t start(int i) const { return i ? end(i - 1) : 0; }

@@ -268,7 +268,7 @@ private Q_SLOTS:
         for (const BlockRow& r : made) QVERIFY(r.readsAsBlock());
         QElapsedTimer clock;
         clock.start();
-        int accepted = 0, refused = 0;
+        int accepted = 0, refused = 0, keptRead = 0;
         for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs; ++round) {
             BlockRow r = made[std::size_t(round) % made.size()];
             bool deleted = false;
@@ -299,14 +299,27 @@ private Q_SLOTS:
             }
             QCOMPARE(b.n ? b.end(b.n - 1) : 0, b.size);
             QCOMPARE(mask, std::uint64_t(r.m));
+            // The kept values, each row's or some rows' (read to the last of them): each
+            // value read is of its form, or none is used.
             std::vector<db::internal::blocks::Kept> kept(std::size_t(b.n * b.keptColumns) + 1);
-            QVERIFY(db::internal::blocks::readKeptRows(b.number, b.mask, reinterpret_cast<const unsigned char*>(r.k.constData()),
-                                                       std::size_t(r.k.size()), b.keptColumns, kept.data()));
+            const std::uint64_t wanted = round % 3 ? ~std::uint64_t(0) : std::uint64_t(r.m) & (std::uint64_t(r.m) >> 1);
+            if (db::internal::blocks::readKeptRows(b.number, b.mask, reinterpret_cast<const unsigned char*>(r.k.constData()),
+                                                   std::size_t(r.k.size()), b.keptColumns, kept.data(), wanted)) {
+                for (int i = 0; i < b.n; ++i)
+                    for (int v = 0; v < b.keptColumns && (wanted >> b.bits[i]) & 1; ++v) {
+                        const db::internal::blocks::Kept& x = kept[std::size_t(i * b.keptColumns + v)];
+                        QVERIFY(x.tag <= db::internal::blocks::kBlob);
+                        if (x.tag == db::internal::blocks::kText || x.tag == db::internal::blocks::kBlob)
+                            QVERIFY(x.p == x.date || (x.p >= r.k.constData() && x.p + x.n <= r.k.constData() + r.k.size()));
+                    }
+                ++keptRead;
+            }
         }
         // A damaged row passes only where the damage changed nothing (a bit set to itself),
         // or where sealed again it is still in the form (an end moved between its neighbours).
         QVERIFY(refused > accepted * 2);
-        qInfo("block reader: %d accepted, %d refused", accepted, refused);
+        QVERIFY(keptRead > 0 && keptRead < accepted);
+        qInfo("block reader: %d accepted (kept values read in %d), %d refused", accepted, keptRead, refused);
     }
 
     // Searches over damaged blocks, on one connection and in parts: the rows and order
