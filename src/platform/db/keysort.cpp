@@ -23,9 +23,10 @@ constexpr std::uint32_t kSame = (1u << 29) - 1;  // folds to itself
 constexpr int kMaxParts = 8;
 constexpr int kPartBusyTimeoutMs = 5000;
 // A part connection's page cache: room for the blocks of its part of a table of some
-// 100,000 rows, so that the next search reads them there, and for much of another
-// table's index when each row found is joined (pages are allocated only as read).
-constexpr const char* kPartCache = "PRAGMA cache_size=-16384";
+// 100,000 rows on a few processors, so that the next search reads them there, and for
+// much of another table's index when each row found is joined (pages are allocated
+// only as read).
+constexpr const char* kPartCache = "PRAGMA cache_size=-8192";
 std::atomic<long long> splitMinimum{50000};
 std::atomic<int> partsSet{0};
 
