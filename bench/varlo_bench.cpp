@@ -348,6 +348,14 @@ int run(const QString& file) {
     Raw raw{h};
     const int runs = 3;
     long long a = 0, b = 0;
+    // What every open does besides: look for blocks of search texts lost or left
+    // without rows (nothing to mark in a sound file).
+    const double checkMs = bestOf(runs, [&] {
+        long long marked = 0;
+        for (const db::SearchTextDef& d : common::searchTextDefs(common::Side::Customer))
+            marked += db::checkSearchBlocks(cn, d);
+        return marked;
+    }, &a);
     const long long customers = raw.count("SELECT count(*) FROM ユーザー");
     const long long pageRows = 30;  // a list's page on a usual window
 
@@ -494,10 +502,24 @@ int run(const QString& file) {
         const QByteArray only = qgetenv("VARLO_BENCH_ONLY");  // a profile of one search: its name's start
         if (!only.isEmpty() && name.rfind(only.toStdString(), 0) != 0) return;
         const double rawMs = bestOf(runs, rawFn, &b);
+        // Each thread count from the same state: its connections have searched once
+        // (each part's connection keeps what it read); then, after a write to the file
+        // (which empties the caches of every connection but the writer's), once more.
+        const auto write = [&] {
+            check(h, sqlite3_exec(h, "UPDATE ユーザー SET Y印字 = Y印字 WHERE rowid = 1", nullptr, nullptr, nullptr));
+        };
         for (int threads : {1, 2, 8}) {
             db::internal::setScanParts(threads);
+            const std::string label = name + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+            oursFn();
             const double ms = bestOf(runs, oursFn, &a);
-            line((name + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads")).c_str(), ms, rawMs, a, b);
+            line(label.c_str(), ms, rawMs, a, b);
+            double after = 1e300;
+            for (int i = 0; i < runs; ++i) {
+                write();
+                after = std::min(after, bestOf(1, oursFn, &a));
+            }
+            line((label + ", after a write").c_str(), after, rawMs, a, b);
         }
         db::internal::setScanParts(2);
         db::internal::setSearchTextsUsed(false);
@@ -561,6 +583,7 @@ int run(const QString& file) {
     line("log list of one subject", ours, builtin, a, b);
 
     line("open the file (password check)", openMs, 0, 0, 0);
+    line("check of the search blocks on open", checkMs, 0, 0, 0);
     std::printf("peak memory\t%ld\n", peakMb());
     return 0;
 }

@@ -220,46 +220,33 @@ int ensureSearchTexts(db::Connection& cn, Side side) {
 }
 
 void prepareForSpeed(db::Connection& cn, Side side) {
-    try {
+    const auto work = [&cn, side] {
         const std::vector<const SchemaIndex*> indexes = missingIndexes(cn, side);
         const std::vector<const db::SearchTextDef*> texts = missingSearchTexts(cn, side);
-        // Blocks of search texts that rows written since made stale: searched the slow
-        // way until made again.
-        std::vector<const db::SearchTextDef*> stale;
-        long long staleRows = 0;
+        if (!indexes.empty() || !texts.empty()) {
+            db::Transaction trans(cn);
+            ensureIndexes(cn, side);
+            ensureSearchTexts(cn, side);
+            trans.commit();
+        }
         for (const db::SearchTextDef& d : searchTextDefs(side)) {
             if (!tablesThere(cn, d) || std::find(texts.begin(), texts.end(), &d) != texts.end()) continue;
-            if (const long long n = db::staleSearchBlocks(cn, d)) {
-                stale.push_back(&d);
-                staleRows += n * 64;
+            // Blocks of search texts that rows written since made stale, or that were
+            // lost or changed outside the program: searched the slow way until made
+            // again. Another user writing the file now only leaves them for the next open.
+            try {
+                db::checkSearchBlocks(cn, d);
+                if (db::staleSearchBlocks(cn, d)) db::refreshSearchBlocks(cn, d);
+            } catch (const db::Error& e) {
+                if (e.kind() != db::ErrorKind::FileInUse) throw;
             }
         }
-        if (indexes.empty() && texts.empty() && stale.empty()) return;
-        // About a second's work for this many rows to index or fold.
-        constexpr long long kRowsForAWhile = 150000;
-        long long rows = staleRows;
-        for (const SchemaIndex* ix : indexes) rows += db::searchTextRows(cn, {ix->table, {}});
-        for (const db::SearchTextDef* d : texts) rows += db::searchTextRows(cn, *d);
-        auto work = [&cn, side, &stale, needed = !indexes.empty() || !texts.empty()] {
-            if (needed) {
-                db::Transaction trans(cn);
-                ensureIndexes(cn, side);
-                ensureSearchTexts(cn, side);
-                trans.commit();
-            }
-            // Another user writing the file now only leaves them for the next open.
-            for (const db::SearchTextDef* d : stale) {
-                try {
-                    db::refreshSearchBlocks(cn, *d);
-                } catch (const db::Error& e) {
-                    if (e.kind() != db::ErrorKind::FileInUse) throw;
-                }
-            }
-        };
-        if (rows < kRowsForAWhile)
-            work();
-        else
-            ui::runLongWork(ui::programTitle(), QStringLiteral("データファイルを準備しています。しばらくお待ちください…"), work);
+    };
+    try {
+        // A window once it has taken a while (a file made before them, many rows written).
+        constexpr int kAWhileMs = 1000;
+        ui::runLongWork(ui::programTitle(), QStringLiteral("データファイルを準備しています。しばらくお待ちください…"), work,
+                        kAWhileMs);
     } catch (const std::exception& e) {
         reportError(e);
     }

@@ -5,8 +5,11 @@
 #include "common/datacore.h"
 #include "common/settingsrow.h"
 #include "common/upgrade.h"
+#include "platform/db/internal.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/testing.h"
 #include "sidetest.h"
+#include "support/searchblocks.h"
 #include "support/testmain.h"
 
 using common::Side;
@@ -36,11 +39,13 @@ Cols otherColumns(Side s) {
 
 QString version(db::Connection& cn) { return common::readVersion(cn); }
 
-// Every index the file holds: its name and the statement SQLite keeps for it.
+// Every index the file holds (but those of the database layer's hidden tables): its
+// name and the statement SQLite keeps for it.
 QMap<QString, QString> indexesOf(db::Connection& cn) {
     QMap<QString, QString> out;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(cn.handle(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1,
+    sqlite3_prepare_v2(cn.handle(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                       "AND tbl_name NOT LIKE '\\_\\_varlo%' ESCAPE '\\'", -1,
                        &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
@@ -66,6 +71,43 @@ long long rawCount(db::Connection& cn, const QString& table) {
     return n;
 }
 
+// Whether every block of every search text reads as a block, none is stale, and every
+// 64 rowids holding rows have theirs.
+bool blocksWhole(db::Connection& cn, Side side) {
+    for (const db::SearchTextDef& d : common::searchTextDefs(side)) {
+        if (!db::hasSearchText(cn, d)) return false;
+        if (rawCount(cn, "__varlo_stale_" + d.table) != 0) return false;
+        for (const testsupport::BlockRow& r : testsupport::blockRows(cn.handle(), d.table))
+            if (!r.readsAsBlock()) return false;
+        sqlite3_stmt* st = nullptr;
+        const long long made = rawCount(cn, "__varlo_search_" + d.table);
+        sqlite3_prepare_v2(cn.handle(),
+                           ("SELECT count(DISTINCT rowid >> 6) FROM \"" + d.table.toStdString() + "\"").c_str(), -1,
+                           &st, nullptr);
+        const long long wanted = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        if (made != wanted) return false;
+    }
+    return true;
+}
+
+// The customer IDs an F6 search of the customers finds, in order.
+QStringList customerSearch(db::Connection& cn, const QString& where, const QString& order) {
+    static const QString text = QStringLiteral(
+        "(表示名ﾌﾘｶﾞﾅ & 表示名 & ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ & ﾕｰｻﾞｰ名 & 自宅ＴＥＬ & 自宅ＦＡＸ & 自宅住所 & 会社名ﾌﾘｶﾞﾅ "
+        "& 会社名 & 部署 & 会社ＴＥＬ & 会社ＦＡＸ & 会社住所 & [E-MAIL] & [URL] & 備考 )");
+    QStringList out;
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT ユーザー.* FROM ユーザー WHERE ") + QString(where).replace(QStringLiteral("TEXT"), text) +
+                QStringLiteral(" ORDER BY ") + order,
+            cn);
+    while (!rs.eof()) {
+        out << rs.field(QStringLiteral("ユーザーID")).toString();
+        rs.moveNext();
+    }
+    return out;
+}
+
 QString settingsStamp(db::Connection& cn) {
     return common::stampText(sidetest::cell(cn, common::settingsRowSql(), QStringLiteral("更新日時")));
 }
@@ -81,6 +123,10 @@ class UpgradeTest : public QObject {
 
 private Q_SLOTS:
     void init() { ui::testing::reset(); }
+    void cleanup() {
+        ui::testing::reset();
+        db::internal::setSearchTextsUsed(true);
+    }
 
     void upgradesOnceWithFirstValues_data() { sides(); }
     void upgradesOnceWithFirstValues() {
@@ -224,6 +270,141 @@ private Q_SLOTS:
         QCOMPARE(common::ensureIndexes(f.cn, side), 0);
         QCOMPARE(schemaCookie(f.cn), cookie);
         QVERIFY(ui::testing::messages().empty());
+    }
+
+    // Blocks of a customer file damaged as changing them outside the program, or a
+    // damaged disk, leaves them: every search finds the rows folding finds, in the same
+    // order, and the next open makes every block whole again.
+    void damagedSearchBlocksAreMadeAgain_data() {
+        QTest::addColumn<QString>("damage");
+        for (const char* d : {"end past the texts", "end zero", "bit 200", "mask zeroed", "row deleted", "renumbered to 900",
+                              "text bytes flipped", "kept value changed"})
+            QTest::newRow(d) << QString::fromLatin1(d);
+    }
+    void damagedSearchBlocksAreMadeAgain() {
+        QFETCH(QString, damage);
+        sidetest::OpenFile f;
+        QVERIFY(f.open(Side::Customer));
+        {
+            // 300 customers, every third named 客0001 (100 of them), over five blocks.
+            db::Transaction trans(f.cn);
+            for (int i = 1; i <= 300; ++i) {
+                const QString name = QStringLiteral("客%1").arg(i % 3 == 1 ? 1 : i, 4, 10, QLatin1Char('0'));
+                f.cn.execute(QStringLiteral("INSERT INTO ユーザー (ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, 会社名, 更新日時) "
+                                            "VALUES (?, 0, ?, ?, ?, ?)"),
+                             {i, QStringLiteral("ｷｬｸ%1").arg(i % 7), name, i % 2 ? QStringLiteral("山田商事") : QString(),
+                              QStringLiteral("2024/05/0%1 10:00:00").arg(1 + i % 9)});
+            }
+            trans.commit();
+        }
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
+        QVERIFY(blocksWhole(f.cn, Side::Customer));
+        const QList<QPair<QString, QString>> searches = {
+            {QStringLiteral("TEXT Like '%客0001%'"), QStringLiteral("ユーザー.表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID")},
+            {QStringLiteral("TEXT Like '%客00_1%'"), QStringLiteral("ユーザー.表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID")},
+            {QStringLiteral("TEXT Not Like '%山田%'"), QStringLiteral("ユーザー.表示名ﾌﾘｶﾞﾅ ,ユーザー.ﾕｰｻﾞｰID")},
+            {QStringLiteral("TEXT Like '%客0001%'"), QStringLiteral("ユーザー.更新日時 DESC, ユーザー.ﾕｰｻﾞｰID")}};
+        std::vector<QStringList> expected;
+        db::internal::setSearchTextsUsed(false);
+        for (const auto& [where, order] : searches) expected.push_back(customerSearch(f.cn, where, order));
+        db::internal::setSearchTextsUsed(true);
+        QCOMPARE(expected[0].size(), 100);
+
+        std::vector<testsupport::BlockRow> made = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
+        QCOMPARE(int(made.size()), 5);
+        testsupport::BlockRow r = made[2];
+        const int n = static_cast<unsigned char>(r.t[0]);
+        const auto setEnd = [&](int row, quint32 v) {
+            for (int i = 0; i < 4; ++i) r.t[1 + n + 4 * row + i] = char((v >> (8 * i)) & 0xFF);
+        };
+        if (damage == QLatin1String("end past the texts")) setEnd(1, 0x7FFFFFFF);
+        else if (damage == QLatin1String("end zero")) setEnd(n - 1, 0);
+        else if (damage == QLatin1String("bit 200")) r.t[1 + 5] = char(200);
+        else if (damage == QLatin1String("mask zeroed")) r.m = 0;
+        else if (damage == QLatin1String("renumbered to 900")) r.b = 900;
+        else if (damage == QLatin1String("text bytes flipped"))
+            for (int at : {1 + 5 * n + 10, 1 + 5 * n + 200, 1 + 5 * n + 500}) r.t[at] = char(r.t[at] ^ 0x21);
+        else if (damage == QLatin1String("kept value changed")) r.k[r.k.size() - 1] = char(r.k[r.k.size() - 1] ^ 1);
+        if (damage == QLatin1String("row deleted"))
+            QCOMPARE(sqlite3_exec(f.cn.handle(), "DELETE FROM __varlo_search_ユーザー WHERE b = 2", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        else
+            testsupport::putBlockRow(f.cn.handle(), QStringLiteral("ユーザー"), r, 2);
+        QVERIFY(!blocksWhole(f.cn, Side::Customer));
+
+        // Each search twice: the first finds the damage, the second reads what it marked.
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < std::size_t(searches.size()); ++i)
+                QCOMPARE(customerSearch(f.cn, searches[int(i)].first, searches[int(i)].second), expected[i]);
+
+        f.cn.close();
+        f.cn.open(f.path, core::databasePassword());
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
+        QVERIFY(ui::testing::messages().empty());
+        QVERIFY(blocksWhole(f.cn, Side::Customer));
+        const std::vector<testsupport::BlockRow> again = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
+        QCOMPARE(int(again.size()), 5);
+        for (std::size_t i = 0; i < again.size(); ++i) QCOMPARE(again[i].t, made[i].t);
+        for (std::size_t i = 0; i < std::size_t(searches.size()); ++i)
+            QCOMPARE(customerSearch(f.cn, searches[int(i)].first, searches[int(i)].second), expected[i]);
+    }
+
+    // Blocks lost or left without rows where no search has looked: the open finds them.
+    void openFindsBlocksLostOutsideTheProgram() {
+        sidetest::OpenFile f;
+        QVERIFY(f.open(Side::Customer));
+        for (int i = 1; i <= 200; ++i)
+            f.cn.execute(QStringLiteral("INSERT INTO ユーザー (ユーザーID, 表示名) VALUES (?, ?)"), {i, QStringLiteral("客%1").arg(i)});
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
+        QVERIFY(blocksWhole(f.cn, Side::Customer));
+        const std::vector<testsupport::BlockRow> made = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
+        QCOMPARE(sqlite3_exec(f.cn.handle(),
+                              "DELETE FROM __varlo_search_ユーザー WHERE b = 1; "
+                              "UPDATE __varlo_search_ユーザー SET b = 77 WHERE b = 3; "
+                              "INSERT INTO __varlo_search_ユーザー SELECT 40, m, t, k FROM __varlo_search_ユーザー WHERE b = 0",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(!blocksWhole(f.cn, Side::Customer));
+        f.cn.close();
+        f.cn.open(f.path, core::databasePassword());
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
+        QVERIFY(blocksWhole(f.cn, Side::Customer));
+        const std::vector<testsupport::BlockRow> again = testsupport::blockRows(f.cn.handle(), QStringLiteral("ユーザー"));
+        QCOMPARE(int(again.size()), int(made.size()));
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            QCOMPARE(again[i].b, made[i].b);
+            QCOMPARE(again[i].t, made[i].t);
+        }
+    }
+
+    // The window of an open's preparing comes up when the work has taken more than a
+    // second, whatever the file's size (a test's clock says how long it has taken).
+    void preparingShowsItsWindowAfterASecond_data() {
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no time") << qint64(0) << false;
+        QTest::newRow("a second") << qint64(1000) << false;
+        QTest::newRow("more than a second") << qint64(1001) << true;
+        QTest::newRow("a minute") << qint64(60000) << true;
+    }
+    void preparingShowsItsWindowAfterASecond() {
+        QFETCH(qint64, elapsed);
+        QFETCH(bool, shown);
+        sidetest::OpenFile f;
+        QVERIFY(f.open(Side::Customer));
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
+        // Three customers: rows written since the blocks were made.
+        for (int i = 1; i <= 3; ++i)
+            f.cn.execute(QStringLiteral("INSERT INTO ユーザー (ユーザーID, 表示名) VALUES (?, ?)"), {i, QStringLiteral("客%1").arg(i)});
+        QCOMPARE(rawCount(f.cn, QStringLiteral("__varlo_stale_ユーザー")), 1);
+        ui::testing::setLongWorkAside(true);
+        ui::testing::setLongWorkClock([elapsed] { return elapsed; });
+        common::prepareForSpeed(f.cn, Side::Customer);
+        const QStringList windows = ui::testing::longWorkWindows();
+        ui::testing::reset();
+        QCOMPARE(windows, shown ? QStringList{QStringLiteral("データファイルを準備しています。しばらくお待ちください…")}
+                                : QStringList{});
+        QVERIFY(blocksWhole(f.cn, Side::Customer));
     }
 
     // An index whose column the file lacks (a file of another version that is left

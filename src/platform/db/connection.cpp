@@ -237,8 +237,9 @@ void Connection::Impl::loadSchema() const {
                     continue;
                 }
                 // Blocks of the size this build reads, or a definition it does not know.
-                if (f.size() == 2 && f[0] == QLatin1String("blocks") && !blocks &&
-                    f[1] == QString::number(internal::blocks::kRows)) {
+                if (f.size() == 3 && f[0] == QLatin1String("blocks") && !blocks &&
+                    f[1] == QString::number(internal::blocks::kRows) &&
+                    f[2] == QString::number(internal::blocks::kFormat)) {
                     blocks = true;
                     continue;
                 }
@@ -606,6 +607,7 @@ bool Connection::isOpen() const { return d_->db != nullptr; }
 
 void Connection::close() {
     if (!d_->db) return;
+    d_->searchParts.reset();
     d_->invalidateSchema();
     sqlite3_close_v2(d_->db);
     d_->db = nullptr;
@@ -952,8 +954,10 @@ QStringList Connection::tableNames() const {
 QStringList Connection::indexNames() const {
     d_->ensureOpen();
     QStringList out;
-    Statement st(d_->db, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY rowid");
-    while (st.step()) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    Statement st(d_->db, "SELECT name, tbl_name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY rowid");
+    while (st.step())
+        if (!isHiddenTable(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)))))
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     return out;
 }
 

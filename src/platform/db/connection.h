@@ -94,7 +94,8 @@ public:
     // The schema as it is now, with the names as the schema spells them.
     QStringList tableNames() const;
     QStringList columnNames(const QString& table) const;
-    // The indexes the file holds, by name (SQLite's own indexes of keys excluded).
+    // The indexes the file holds, by name (SQLite's own indexes of keys and those of the
+    // hidden tables excluded).
     QStringList indexNames() const;
     bool hasTable(const QString& name) const;
     bool hasColumn(const QString& table, const QString& column) const;

@@ -15,6 +15,9 @@
 struct sqlite3_stmt;
 
 namespace db {
+namespace internal {
+class SearchParts;
+}
 
 // A prepared statement, finalized when it goes out of scope.
 class Statement {
@@ -52,6 +55,8 @@ struct Connection::Impl : jet::SchemaLookup {
     int transDepth = 0;
     int privateTables = 0;  // tables of privatetables.h that exist now
     QStringList leftCopies;  // private copies put aside, dropped once no statement steps
+    // The connections that search parts of the file (keysort.h), kept while it is open.
+    std::shared_ptr<internal::SearchParts> searchParts;
 
     QHash<QString, std::shared_ptr<const jet::Translation>> translations;
     int translationsSearchGeneration = 0;  // see setSearchTextsUsed

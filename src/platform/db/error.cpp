@@ -95,7 +95,6 @@ Error sqliteError(sqlite3* db, int rc) {
         return Error(ErrorKind::Syntax,
                      QStringLiteral("Like のパターン文字列が正しくありません。"
                                     "[ と ] の対応を確認してください。"));
-    if (msg.startsWith(QLatin1String(kSearchBlockError))) return Error(ErrorKind::Damaged, damagedText());
     if (msg.startsWith(QLatin1String(kDateMismatchError)))
         return Error(ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
     if (msg.startsWith(QLatin1String("no such table")))

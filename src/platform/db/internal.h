@@ -42,7 +42,6 @@ void setSearchTextsUsed(bool used);
 
 // The prefix of messages raised by jet_like for a malformed pattern.
 inline constexpr const char* kLikePatternError = "jet_like: malformed pattern";
-inline constexpr const char* kSearchBlockError = "jet_block_like: damaged block";
 
 // The prefix of the message raised by jet_datetime for text that is no date/time.
 inline constexpr const char* kDateMismatchError = "jet_datetime: not a date";

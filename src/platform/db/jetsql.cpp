@@ -1187,7 +1187,7 @@ public:
         std::vector<Translation::OrderTerm> orderTerms;
         QString scanSplit, scanSplitTable, scanSplitCount;
         bool scanSorts = false;
-        QString blockSql, termSql;
+        QString blockSql, termSql, blockStaleSql, blockRowsSql, blockMarkSql;
         std::vector<int> blockKept, blockKeys;
         int blockKeptColumns = 0;
     };
@@ -1359,6 +1359,15 @@ public:
                      QLatin1String(" + ") + QString::number(internal::blocks::kRows - 1) + QLatin1String(" AND (");
         emit(r.blockSql, *c.where, sc);
         r.blockSql += QLatin1Char(')');
+        // What a search reads besides: the stale blocks, the blocks the rows of a range
+        // of rowids lie in (to find rows whose block is missing), and marking a block
+        // stale (one that does not read as a block).
+        QString table;
+        quoteInto(table, src.table);
+        r.blockStaleSql = QLatin1String("SELECT b FROM ") + stale + QLatin1String(" WHERE b BETWEEN ?1 AND ?2 ORDER BY b");
+        r.blockRowsSql = QLatin1String("SELECT DISTINCT rowid >> ") + QString::number(internal::blocks::kShift) +
+                         QLatin1String(" FROM ") + table + QLatin1String(" WHERE rowid BETWEEN ?1 AND ?2");
+        r.blockMarkSql = QLatin1String("INSERT OR IGNORE INTO ") + stale + QLatin1String(" (b) VALUES (?1)");
         // The sort values and the joined rows' keys kept in the blocks, when the query
         // sorts by kept columns and joins only the tables the text takes values from,
         // only on its keys; else each row found is read (with the rows joined to it).
@@ -1464,7 +1473,7 @@ public:
         }
         case EK::Like: {
             if (e.kids[1]->k != EK::Str || searchTextOwner(e, sc) != owner) return false;
-            QString like = QLatin1String("jet_block_like(\"__block\".t, ");
+            QString like = QLatin1String("jet_block_like(\"__block\".t, \"__block\".k, \"__block\".b, \"__block\".m, ");
             emit(like, *e.kids[1], sc);
             like += QLatin1Char(')');
             out += e.neg ? QLatin1String("(~") + like + QLatin1String(" & \"__block\".m)") : like;
@@ -1553,6 +1562,9 @@ Translation select(Parser& p, const Emitter& em) {
         t.scanSplitCount = e.scanSplitCount.toStdString();
         t.scanSplitTable = e.scanSplitTable.toStdString();
         t.blockSql = e.blockSql.toStdString();
+        t.blockStaleSql = e.blockStaleSql.toStdString();
+        t.blockRowsSql = e.blockRowsSql.toStdString();
+        t.blockMarkSql = e.blockMarkSql.toStdString();
         t.termSql = e.termSql.toStdString();
         t.blockKept = e.blockKept;
         t.blockKeys = e.blockKeys;

@@ -106,8 +106,14 @@ struct Translation {
     // the kept values numbered blockKept (one for each term), or when a term is not
     // kept, termSql's rows (scanSql's) for the rows of the block from rowid ?1 to ?2
     // whose bits are set in ?3.
+    // A block whose hits are Null did not read as a block (searchblocks.h): its rows
+    // are found as a stale block's are, by scanSql for its rowids, and it is marked
+    // stale with blockMarkSql (?1 its number). blockStaleSql gives the numbers of the
+    // stale blocks from ?1 to ?2, blockRowsSql the blocks that the rows with rowids
+    // from ?1 to ?2 lie in: the rows of a number that is neither a block nor stale are
+    // found as a stale block's are too.
     // scanSplitTable is then the table.
-    std::string blockSql, termSql;
+    std::string blockSql, termSql, blockStaleSql, blockRowsSql, blockMarkSql;
     std::vector<int> blockKept;
     // With blockKept: for each source, -1 for the rowid of the row found, else the
     // number of the kept value that is the rowid of the row joined to it.
@@ -133,7 +139,8 @@ Translation translate(const QString& jetSql, const SchemaLookup& schema);
 //   jet_concat(a, b, ...)        Jet &: Null as "", Null only when all operands are Null,
 //                                numbers as their text (no ".0")
 //   jet_search_text(v...)        what a row's search text stores: the fold of v & ...
-//   jet_block_like(t, pattern)   the rows of a block of search texts that Like finds (searchblocks.h)
+//   jet_block_like(t, k, b, m, pattern)  the rows of a block of search texts that Like finds
+//                                (searchblocks.h); Null for a row that does not read as a block
 //   jet_datetime(value)          what INSERT ... VALUES and UPDATE ... SET write to a date/time
 //                                column: date text (yyyy/m/d [h:mm[:ss]]) in the stored form,
 //                                other text an error (type mismatch), anything else as it is

@@ -9,6 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
+
 #include "platform/db/connection_impl.h"
 #include "platform/db/error.h"
 #include "platform/db/internal.h"
@@ -20,6 +22,11 @@ namespace {
 constexpr std::uint32_t kSame = (1u << 29) - 1;  // folds to itself
 constexpr int kMaxParts = 8;
 constexpr int kPartBusyTimeoutMs = 5000;
+// A part connection's page cache: room for the blocks of its part of a table of some
+// 100,000 rows on a few processors, so that the next search reads them there, and for
+// much of another table's index when each row found is joined (pages are allocated
+// only as read).
+constexpr const char* kPartCache = "PRAGMA cache_size=-8192";
 std::atomic<long long> splitMinimum{50000};
 std::atomic<int> partsSet{0};
 
@@ -159,23 +166,16 @@ struct Found {
         cells.push_back(c);
     }
 
-    // A row of blockSql: the rows of the block the filter holds for, with their
-    // kept values (or their terms read by `lookup`, scan->termSql); or a row of a
-    // stale block.
-    void addBlock(sqlite3_stmt* st, sqlite3_stmt* lookup) {
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            add(st, 4);
-            return;
-        }
+    // A row of blockSql for a block (not a stale block's row): the rows of the block
+    // the filter holds for, with their kept values (or their terms read by `lookup`,
+    // scan->termSql). False, adding nothing, when the row does not read as a block
+    // (jet_block_like gave Null hits, or its kept values are not as the scan expects).
+    bool addBlock(sqlite3_stmt* st, sqlite3_stmt* lookup) {
+        if (sqlite3_column_type(st, 3) == SQLITE_NULL) return false;
         const std::uint64_t hits = static_cast<std::uint64_t>(sqlite3_column_int64(st, 3));
-        if (!hits) return;
+        if (!hits) return true;
         const std::int64_t block = sqlite3_column_int64(st, 0);
         const std::uint64_t present = static_cast<std::uint64_t>(sqlite3_column_int64(st, 1));
-        const auto* k = static_cast<const unsigned char*>(sqlite3_column_blob(st, 2));
-        const unsigned char* end = k + sqlite3_column_bytes(st, 2);
-        const std::size_t kept = static_cast<std::size_t>(scan->blockKeptColumns);
-        std::vector<blocks::Kept>& values = keptValues;
-        if (values.size() < kept) values.resize(kept);
         const std::int64_t first = static_cast<std::int64_t>(static_cast<std::uint64_t>(block) << blocks::kShift);
         if (lookup) {
             // The rows found, each once for each of the rows joined to it.
@@ -186,31 +186,42 @@ struct Found {
             int rc;
             while ((rc = sqlite3_step(lookup)) == SQLITE_ROW) add(lookup);
             if (rc != SQLITE_DONE) throw internal::sqliteError(sqlite3_db_handle(lookup), rc);
-            return;
+            return true;
         }
-        // Up to the block's last row found.
-        const int last = (blocks::kRows - 1) - __builtin_clzll(hits);
-        for (int bit = 0; bit <= last; ++bit) {
-            const std::uint64_t one = std::uint64_t(1) << bit;
-            if (!(present & one)) continue;
-            const std::int64_t rowid = first | bit;
-            // Every row's values are read: they lie one after another.
-            for (std::size_t v = 0; v < kept; ++v)
-                if (!blocks::readKept(k, end, rowid, values[v]))
-                    throw Error(ErrorKind::Other, internal::damagedText());
-            if (!(hits & one)) continue;
+        // The kept values (jet_block_like has read the whole row as a block, with this
+        // mask): as many a row as the scan reads.
+        const std::size_t kept = static_cast<std::size_t>(scan->blockKeptColumns);
+        std::vector<blocks::Kept>& values = keptValues;
+        if (values.size() < kept * blocks::kRows) values.resize(kept * blocks::kRows);
+        if ((hits & ~present) ||
+            !blocks::readKeptRows(block, present, static_cast<const unsigned char*>(sqlite3_column_blob(st, 2)),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(st, 2)), static_cast<int>(kept),
+                                  values.data(), hits))
+            return false;
+        const int n = __builtin_popcountll(present);
+        std::int64_t rowids[blocks::kRows];
+        for (int i = 0, bit = 0; i < n; ++i, ++bit) {
+            while (!(present & (std::uint64_t(1) << bit))) ++bit;
+            rowids[i] = first | bit;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!(hits & (std::uint64_t(1) << blocks::bitOf(rowids[i])))) continue;
             ++rows;
+            const blocks::Kept* row = &values[std::size_t(i) * kept];
             for (const int key : scan->blockKeys) {
-                const blocks::Kept* x = key >= 0 ? &values[static_cast<std::size_t>(key)] : nullptr;
-                keys.push_back(!x ? rowid : x->tag == blocks::kInt ? x->i : std::numeric_limits<std::int64_t>::min());
+                const blocks::Kept* x = key >= 0 ? &row[static_cast<std::size_t>(key)] : nullptr;
+                keys.push_back(!x ? rowids[i] : x->tag == blocks::kInt ? x->i : std::numeric_limits<std::int64_t>::min());
             }
             for (std::size_t t = 0; t < terms(); ++t) {
-                const blocks::Kept& x = values[static_cast<std::size_t>(scan->blockKept[t])];
+                const blocks::Kept& x = row[static_cast<std::size_t>(scan->blockKept[t])];
                 addCell(t, Kind(x.tag), x.i, x.d, x.p, x.n);
             }
         }
+        return true;
     }
     std::vector<blocks::Kept> keptValues;
+    // Blocks that did not read as blocks, or missing where rows are: to be marked stale.
+    std::vector<std::int64_t> damaged;
 
     // Keeps the folded form after the text unless it is the text itself.
     void foldInto(Cell& c, std::string_view text) {
@@ -326,32 +337,91 @@ bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
     return std::lexicographical_compare(ka, ka + ar, kb, kb + ar);
 }
 
-// The rows of the blocks numbered lo to hi, found on db (see KeyScan::blockSql).
+// Reads on db in one read transaction (when db is not in one already), so that the
+// statements of one search see one moment of the file.
+class Snapshot {
+public:
+    explicit Snapshot(sqlite3* db) : db_(db), own_(sqlite3_get_autocommit(db) != 0) {
+        if (own_ && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) own_ = false;
+    }
+    ~Snapshot() {
+        if (own_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    sqlite3* db_;
+    bool own_;
+};
+
+// The rows of the blocks numbered lo to hi, found on db (see KeyScan::blockSql): read
+// in the blocks; the rows of stale blocks, of blocks that do not read as blocks and of
+// rowids whose block is missing read from the table (scan.sql), as without blocks.
 void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
-    Statement st(db, scan.blockSql);
-    sqlite3_bind_int64(st.get(), 1, lo);
-    sqlite3_bind_int64(st.get(), 2, hi);
-    std::optional<Statement> lookup;
-    if (!scan.termSql.empty()) lookup.emplace(db, scan.termSql);
-    while (st.step()) out.addBlock(st.get(), lookup ? lookup->get() : nullptr);
+    lo = std::max(lo, blocks::kFirstBlock);
+    hi = std::min(hi, blocks::kLastBlock);
+    if (lo > hi) return;
+    Snapshot snapshot(db);
+    std::vector<std::int64_t> read;  // the blocks (not stale) there are
+    {
+        Statement st(db, scan.blockSql);
+        sqlite3_bind_int64(st.get(), 1, lo);
+        sqlite3_bind_int64(st.get(), 2, hi);
+        std::optional<Statement> lookup;
+        if (!scan.termSql.empty()) lookup.emplace(db, scan.termSql);
+        while (st.step()) {
+            if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL) {
+                out.add(st.get(), 4);  // a row of a stale block
+                continue;
+            }
+            read.push_back(sqlite3_column_int64(st.get(), 0));
+            if (!out.addBlock(st.get(), lookup ? lookup->get() : nullptr)) out.damaged.push_back(read.back());
+        }
+    }
+    std::vector<std::int64_t> stale;
+    {
+        Statement st(db, scan.blockStaleSql);
+        sqlite3_bind_int64(st.get(), 1, lo);
+        sqlite3_bind_int64(st.get(), 2, hi);
+        while (st.step()) stale.push_back(sqlite3_column_int64(st.get(), 0));
+    }
+    std::optional<Statement> fold;
+    const auto foldRows = [&](std::int64_t from, std::int64_t to) {
+        if (!fold) fold.emplace(db, scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2");
+        sqlite3_reset(fold->get());
+        sqlite3_bind_int64(fold->get(), 1, blocks::firstRowid(from));
+        sqlite3_bind_int64(fold->get(), 2, blocks::lastRowid(to));
+        while (fold->step()) out.add(fold->get());
+    };
+    const std::size_t damagedBlocks = out.damaged.size();
+    for (std::size_t i = 0; i < damagedBlocks; ++i) foldRows(out.damaged[i], out.damaged[i]);
+    // The numbers that are neither a block nor stale, run by run: rows there have lost
+    // their block (or it was never made).
+    std::vector<std::int64_t> known;
+    known.reserve(read.size() + stale.size());
+    std::merge(read.begin(), read.end(), stale.begin(), stale.end(), std::back_inserter(known));
+    Statement rowsIn(db, scan.blockRowsSql);
+    blocks::forEachGap(lo, hi, known, [&](std::int64_t from, std::int64_t to) {
+        sqlite3_reset(rowsIn.get());
+        sqlite3_bind_int64(rowsIn.get(), 1, blocks::firstRowid(from));
+        sqlite3_bind_int64(rowsIn.get(), 2, blocks::lastRowid(to));
+        const std::size_t before = out.damaged.size();
+        while (rowsIn.step()) out.damaged.push_back(sqlite3_column_int64(rowsIn.get(), 0));
+        if (out.damaged.size() > before) foldRows(from, to);
+    });
 }
 
-// Finds and sorts one part's rows on a connection of its own (lo to hi: rowids of
-// the split table, or block numbers). False when it could not (the caller then
-// searches the whole on its own connection).
-bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(scan.path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return false;
-    }
-    registerJetFunctions(db);
-    sqlite3_busy_timeout(db, kPartBusyTimeoutMs);
-    // A part reads its rows once; but when an index narrows them to very many and
-    // each is joined, the other table's index is looked up at random: room for much
-    // of it then (pages are allocated only as read).
-    const bool joinsMany = scan.arity > 1 && !scan.splitCount.empty();
-    sqlite3_exec(db, joinsMany ? "PRAGMA cache_size=-16384" : "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
+// Finds and sorts one part's rows (lo to hi: rowids of the split table, or block
+// numbers) on `caller` (the caller's connection, for the first part: what its cache
+// holds is read there), else on a connection of the pool. False when it could not
+// (the caller then searches the whole on its own connection).
+bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, sqlite3* caller, Found& out) {
+    SearchParts* pool = scan.parts;
+    std::optional<SearchParts> own;
+    if (!pool && !caller) pool = &own.emplace(scan.path);
+    sqlite3* db = caller ? caller : pool->take(part);
+    if (!db) return false;
     const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
     sqlite3_stmt* st = nullptr;
     bool ok = false;
@@ -376,7 +446,7 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
         }
     }
     sqlite3_finalize(st);
-    sqlite3_close_v2(db);
+    if (!caller) pool->give(db);
     try {
         if (ok) out.sort();
     } catch (...) {
@@ -385,13 +455,18 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out)
     return ok;
 }
 
+// The processors this process may run on.
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 // The rows in parts, each sorted, when the table is large enough to be worth
 // splitting and every part was found; empty otherwise.
 std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     if (scan.path.empty() || scan.split.empty()) return {};
-    int parts = partsSet.load() > 0 ? partsSet.load()
-                                          : std::min(kMaxParts, static_cast<int>(std::thread::hardware_concurrency()));
-    if (parts < 2) return {};
     std::int64_t lo = 0, hi = 0;
     {
         // Two queries, each answered from one end of the table (together they scan it).
@@ -401,7 +476,15 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
         lo = sqlite3_column_int64(mm.get(), 0);
         hi = sqlite3_column_int64(mm.get(), 1);
     }
-    if (hi - lo + 1 < splitMinimum.load()) return {};
+    const long long minimum = splitMinimum.load();
+    const std::int64_t span = hi - lo + 1;
+    if (span < minimum) return {};
+    // One part a processor, each of at least half the minimum: a part's own work must
+    // outweigh starting it.
+    int parts = partsSet.load() > 0
+                    ? partsSet.load()
+                    : static_cast<int>(std::min<std::int64_t>({kMaxParts, processors(), span / std::max(1LL, minimum / 2)}));
+    if (parts < 2) return {};
     if (!scan.blockSql.empty()) {
         // Parts of whole blocks.
         lo = blocks::blockOf(lo);
@@ -410,7 +493,7 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     if (!scan.splitCount.empty()) {
         // An index narrows the rows and gives them in order: splitting them (and
         // sorting here) pays only when it narrows to very many.
-        const long long many = splitMinimum.load() * 4;
+        const long long many = minimum * 4;
         Statement count(db, scan.splitCount);
         sqlite3_bind_int64(count.get(), 1, many);
         if (!count.step() || sqlite3_column_int64(count.get(), 0) < many) return {};
@@ -420,12 +503,16 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     std::vector<Found> found(static_cast<std::size_t>(parts));
     std::vector<char> ok(static_cast<std::size_t>(parts), 0);
     std::vector<std::thread> threads;
-    const std::int64_t span = (hi - lo) / parts + 1;
-    for (int p = 0; p < parts; ++p) {
-        const std::int64_t from = lo + span * p;
-        const std::int64_t to = p + 1 == parts ? hi : from + span - 1;
+    const std::int64_t step = (hi - lo) / parts + 1;
+    for (int p = parts - 1; p >= 0; --p) {
+        const std::int64_t from = lo + step * p;
+        const std::int64_t to = p + 1 == parts ? hi : from + step - 1;
         found[std::size_t(p)].scan = &scan;
-        threads.emplace_back([&, p, from, to] { ok[std::size_t(p)] = findPart(scan, from, to, found[std::size_t(p)]); });
+        // The first part on this thread and connection, the others each on a thread.
+        if (p == 0) ok[0] = findPart(scan, from, to, 0, db, found[0]);
+        else
+            threads.emplace_back(
+                [&, p, from, to] { ok[std::size_t(p)] = findPart(scan, from, to, p, nullptr, found[std::size_t(p)]); });
     }
     for (std::thread& t : threads) t.join();
     for (char k : ok)
@@ -433,7 +520,63 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     return found;
 }
 
+// Marks the blocks stale on db, so that the next open makes them again; nothing
+// when db cannot write now (read only, another writer): a later search marks them.
+void markStale(sqlite3* db, const KeyScan& scan, const std::vector<Found>& parts) {
+    if (std::all_of(parts.begin(), parts.end(), [](const Found& f) { return f.damaged.empty(); })) return;
+    // All in one write (inside the caller's transaction, if any).
+    if (sqlite3_exec(db, "SAVEPOINT varlo_mark_stale", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, scan.blockMarkSql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+    for (const Found& f : parts)
+        for (std::size_t i = 0; ok && i < f.damaged.size(); ++i) {
+            sqlite3_bind_int64(st, 1, f.damaged[i]);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_reset(st);
+        }
+    sqlite3_finalize(st);
+    if (!ok) sqlite3_exec(db, "ROLLBACK TO varlo_mark_stale", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE varlo_mark_stale", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
+
+SearchParts::SearchParts(std::string path) : path_(std::move(path)) {}
+
+SearchParts::~SearchParts() {
+    for (Slot& s : slots_) sqlite3_close_v2(s.db);
+}
+
+sqlite3* SearchParts::take(int part) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The slot that searched this part last, else any free one.
+        Slot* free = part < int(slots_.size()) && !slots_[std::size_t(part)].busy ? &slots_[std::size_t(part)] : nullptr;
+        for (std::size_t i = 0; !free && i < slots_.size(); ++i)
+            if (!slots_[i].busy) free = &slots_[i];
+        if (free) {
+            free->busy = true;
+            return free->db;
+        }
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    registerJetFunctions(db);
+    sqlite3_busy_timeout(db, kPartBusyTimeoutMs);
+    sqlite3_exec(db, kPartCache, nullptr, nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.push_back({db, true});
+    return db;
+}
+
+void SearchParts::give(sqlite3* db) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot& s : slots_)
+        if (s.db == db) s.busy = false;
+}
 
 void setScanSplitMinimum(long long rows) { splitMinimum = rows; }
 void setScanParts(int parts) { partsSet = parts; }
@@ -446,13 +589,14 @@ std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& 
         Found& all = parts[0];
         all.scan = &scan;
         if (!scan.blockSql.empty()) {
-            findBlocks(db, scan, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), all);
+            findBlocks(db, scan, blocks::kFirstBlock, blocks::kLastBlock, all);
         } else {
             Statement st(db, scan.sql);
             while (st.step()) all.add(st.get());
         }
         all.sort();
     }
+    if (!scan.blockSql.empty()) markStale(db, scan, parts);
     // The parts' sorted rows merged.
     const std::size_t ar = static_cast<std::size_t>(scan.arity);
     std::size_t total = 0;

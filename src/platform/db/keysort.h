@@ -3,6 +3,7 @@
 // terms are folded once per row instead of once per comparison, and a large table
 // is searched in parts at once, each by a connection of its own.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +28,37 @@ struct KeyScan {
     std::string path;
     // Finding the rows in a search text's blocks instead (see
     // jet::Translation::blockSql); arity 1. Then split by blocks.
-    std::string blockSql, termSql;
+    std::string blockSql, termSql, blockStaleSql, blockRowsSql, blockMarkSql;
     std::vector<int> blockKept, blockKeys;
     int blockKeptColumns = 0;
+    // The connections that search the parts, kept by the caller's connection; none:
+    // each part opens one for the search.
+    class SearchParts* parts = nullptr;
+};
+
+// Read-only connections to one file that search its parts, kept between searches
+// with what they have read (the schema, the pages in their caches), so that a search
+// in parts starts where the last one left off instead of opening and reading the
+// file anew. Closed when this goes (with the connection that keeps it).
+class SearchParts {
+public:
+    explicit SearchParts(std::string path);
+    ~SearchParts();
+    SearchParts(const SearchParts&) = delete;
+    SearchParts& operator=(const SearchParts&) = delete;
+    // A connection for part `part` (the one that searched that part last time, when
+    // it is free), or null when the file cannot be opened.
+    sqlite3* take(int part);
+    void give(sqlite3* db);
+
+private:
+    struct Slot {
+        sqlite3* db = nullptr;
+        bool busy = false;
+    };
+    std::string path_;
+    std::mutex mutex_;
+    std::vector<Slot> slots_;
 };
 
 // Runs the scan and returns the rowids, `arity` a row, in the order SQLite's ORDER
@@ -37,11 +66,15 @@ struct KeyScan {
 // bytes otherwise), then blobs; a DESC term reversed; `bytes` terms then compared
 // byte-wise; rows equal in all of that by their rowids. `rowsRead` grows by the
 // rows the scan returned. Nothing when the scan was not split and not wholeToo.
+// Blocks found not to read as blocks, or missing where rows are, are marked stale on
+// db (when it can write) so that the next open makes them again.
 std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead);
 
 // The rowid span from which a scan is split (tests set it low).
 void setScanSplitMinimum(long long rows);
-// The number of parts a split scan makes; 0 (the default): one a processor, up to 8.
+// The number of parts a split scan makes; 0 (the default): one a processor this
+// process may run on, up to 8, and fewer on a smaller table (a part of at least half
+// the split's minimum).
 void setScanParts(int parts);
 
 }  // namespace db::internal

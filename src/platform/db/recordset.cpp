@@ -188,6 +188,8 @@ struct Recordset::Impl {
             const Connection::Impl* ci = cn->impl();
             const bool shared = ci->mode == Connection::Mode::Shared && sqlite3_get_autocommit(ci->db);
             scan.path = shared ? QFile::encodeName(ci->path).toStdString() : std::string();
+            if (shared && !ci->searchParts) cn->impl()->searchParts = std::make_shared<internal::SearchParts>(scan.path);
+            scan.parts = shared ? ci->searchParts.get() : nullptr;
             scan.arity = n;
             sorted = internal::sortedKeys(cn->handle(), scan, rowsReadCounter);
         }
@@ -637,6 +639,9 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->scan.splitTable = tr->scanSplitTable;
             d->scan.splitCount = tr->scanSplitCount;
             d->scan.blockSql = tr->blockSql;
+            d->scan.blockStaleSql = tr->blockStaleSql;
+            d->scan.blockRowsSql = tr->blockRowsSql;
+            d->scan.blockMarkSql = tr->blockMarkSql;
             d->scan.termSql = tr->termSql;
             d->scan.blockKept = tr->blockKept;
             d->scan.blockKeys = tr->blockKeys;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "platform/db/coltypes.h"
@@ -76,9 +78,10 @@ Resolved resolve(Connection& cn, const SearchTextDef& def) {
     // A line of two fields, which a reader of only the parts takes for a definition
     // it does not know (and so searches by the columns).
     if (!r.kept.isEmpty()) lines << QStringLiteral("kept\t") + r.kept.join(QLatin1Char(','));
-    // The same: a reader that knows no blocks takes it for a definition it does not
-    // know, and one that knows texts a row each makes them again.
-    lines << QStringLiteral("blocks\t%1").arg(blocks::kRows);
+    // The same: a reader that knows no blocks, or blocks of another form, takes it for
+    // a definition it does not know, and one that knows texts a row each (or blocks of
+    // another form) makes them again.
+    lines << QStringLiteral("blocks\t%1\t%2").arg(blocks::kRows).arg(blocks::kFormat);
     r.text = lines.join(QLatin1Char('\n'));
     return r;
 }
@@ -145,47 +148,39 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
     sqlite3_bind_int64(rows.get(), 2, hi);
     Statement put(cn.handle(), "INSERT OR REPLACE INTO " + textTable(r.table) + " (b, m, t, k) VALUES (?1, ?2, ?3, ?4)");
     Statement stale(cn.handle(), "INSERT OR IGNORE INTO " + staleTable(r.table) + " (b) VALUES (?1)");
-    std::int64_t block = 0;
-    std::uint64_t mask = 0;
-    std::string bits, ends, texts, kept, t;
+    const int keptCount = static_cast<int>(r.kept.size() + r.others().size());
+    blocks::BlockWriter block;
     // A row whose text takes a value from another table has none where that table has
     // no row or several rows for it: a search then reads the columns of each joined
     // row, so its block stays stale.
     bool irregular = false;
+    // Every block holding a row is written, also one whose rows have no text, so that
+    // a block missing where rows are is told from one that has no rows.
     const auto flush = [&] {
         if (irregular) {
-            sqlite3_bind_int64(stale.get(), 1, block);
+            sqlite3_bind_int64(stale.get(), 1, block.number);
             stale.step();
             sqlite3_reset(stale.get());
-        } else if (!bits.empty()) {
-            t.clear();
-            t.push_back(static_cast<char>(bits.size()));
-            t += bits;
-            t += ends;
-            t += texts;
-            sqlite3_bind_int64(put.get(), 1, block);
-            sqlite3_bind_int64(put.get(), 2, static_cast<std::int64_t>(mask));
-            sqlite3_bind_blob(put.get(), 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(put.get(), 4, kept.data(), static_cast<int>(kept.size()), SQLITE_STATIC);
+        } else {
+            block.finish();
+            sqlite3_bind_int64(put.get(), 1, block.number);
+            sqlite3_bind_int64(put.get(), 2, static_cast<std::int64_t>(block.mask));
+            sqlite3_bind_blob(put.get(), 3, block.t.data(), static_cast<int>(block.t.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(put.get(), 4, block.k.data(), static_cast<int>(block.k.size()), SQLITE_STATIC);
             put.step();
             sqlite3_reset(put.get());
         }
         irregular = false;
-        mask = 0;
-        bits.clear();
-        ends.clear();
-        texts.clear();
-        kept.clear();
     };
-    const int keptCount = static_cast<int>(r.kept.size() + r.others().size());
     const bool fromOthers = r.fromOthers();
     bool any = false;
+    std::string& kept = block.kept;
     while (rows.step()) {
         sqlite3_stmt* st = rows.get();
         const std::int64_t id = sqlite3_column_int64(st, 0);
-        if (!any || blocks::blockOf(id) != block) {
-            flush();
-            block = blocks::blockOf(id);
+        if (!any || blocks::blockOf(id) != block.number) {
+            if (any) flush();
+            block.start(blocks::blockOf(id), keptCount);
             any = true;
         }
         // A row without a text of its own columns is found by no Like (Like on Null
@@ -194,13 +189,9 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
             irregular = irregular || fromOthers;
             continue;
         }
-        const int bit = blocks::bitOf(id);
-        mask |= std::uint64_t(1) << bit;
-        bits.push_back(static_cast<char>(bit));
-        texts.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                     static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
-        if (texts.size() > 0x7FFFFFFF) throw Error(ErrorKind::Other, QStringLiteral("検索用の文字列が長すぎます。"));
-        blocks::appendU32(ends, static_cast<std::uint32_t>(texts.size()));
+        if (!block.addText(id, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                static_cast<std::size_t>(sqlite3_column_bytes(st, 1)))))
+            throw Error(ErrorKind::Other, QStringLiteral("検索用の文字列が長すぎます。"));
         for (int k = 0; k < keptCount; ++k) {
             const int col = 2 + k;
             switch (sqlite3_column_type(st, col)) {
@@ -220,7 +211,7 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
             }
         }
     }
-    flush();
+    if (any) flush();
 }
 
 QString catalogueText(Connection& cn, const QString& table) {
@@ -264,6 +255,9 @@ void makeBlocks(Connection& cn, const Resolved& r) {
     auto trigger = [&](const QString& name) { return q(prefix + name); };
     // b as an INTEGER PRIMARY KEY: a block is found by its number without an index.
     exec(cn, "CREATE TABLE " + texts + " (b INTEGER PRIMARY KEY, m INTEGER, t BLOB, k BLOB)");
+    // The blocks' numbers without reading the blocks (the open's check reads them all).
+    exec(cn, "CREATE INDEX " + q(QStringLiteral("__varlo_search_") + r.table + QStringLiteral("$numbers")) + " ON " +
+                 texts + " (m)");
     exec(cn, "CREATE TABLE " + stale + " (b INTEGER PRIMARY KEY)");
     // The row's own columns, the keys that find the other rows, the kept columns and
     // the rowid.
@@ -349,11 +343,6 @@ bool searchTextPossible(Connection& cn, const SearchTextDef& def) {
     return t && !rowidColumn(cn, *t).isEmpty();
 }
 
-long long searchTextRows(Connection& cn, const SearchTextDef& def) {
-    const auto t = cn.impl()->table(def.table);
-    return t ? count(cn, "SELECT count(*) FROM " + q(*t)) : 0;
-}
-
 void makeSearchText(Connection& cn, const SearchTextDef& def) {
     const Resolved r = resolve(cn, def);
     // The texts share the rows' rowids: only a table whose rowid is a column of its
@@ -384,6 +373,56 @@ long long staleSearchBlocks(Connection& cn, const SearchTextDef& def) {
     const Resolved r = resolve(cn, def);
     if (!hasSearchText(cn, def)) return 0;
     return count(cn, "SELECT count(*) FROM " + staleTable(r.table));
+}
+
+long long checkSearchBlocks(Connection& cn, const SearchTextDef& def) {
+    const Resolved r = resolve(cn, def);
+    if (!hasSearchText(cn, def)) return 0;
+    const std::string table = q(r.table);
+    const auto numbers = [&](const std::string& sql) {
+        std::vector<std::int64_t> out;
+        Statement st(cn.handle(), sql);
+        while (st.step()) out.push_back(sqlite3_column_int64(st.get(), 0));
+        return out;
+    };
+    // (Read from the index of the blocks, sorted here.)
+    std::vector<std::int64_t> made = numbers("SELECT b FROM " + textTable(r.table));
+    std::sort(made.begin(), made.end());
+    const std::vector<std::int64_t> stale = numbers("SELECT b FROM " + staleTable(r.table) + " ORDER BY b");
+    std::vector<std::int64_t> known, lost;
+    std::set_union(made.begin(), made.end(), stale.begin(), stale.end(), std::back_inserter(known));
+    // Rows between the blocks there are: their block is missing.
+    Statement rowsIn(cn.handle(), "SELECT DISTINCT rowid >> " + std::to_string(blocks::kShift) + " FROM " + table +
+                                      " WHERE rowid BETWEEN ?1 AND ?2");
+    blocks::forEachGap(blocks::kFirstBlock, blocks::kLastBlock, known, [&](std::int64_t from, std::int64_t to) {
+        sqlite3_reset(rowsIn.get());
+        sqlite3_bind_int64(rowsIn.get(), 1, blocks::firstRowid(from));
+        sqlite3_bind_int64(rowsIn.get(), 2, blocks::lastRowid(to));
+        while (rowsIn.step()) lost.push_back(sqlite3_column_int64(rowsIn.get(), 0));
+    });
+    // Blocks beyond the table's first and last rows (a number changed outside the
+    // program). A block in a gap between rows is no harm: its check (which holds its
+    // number) fails, and the first search that reads it marks it.
+    // (Two queries, each answered from one end of the table.)
+    Statement ends(cn.handle(), "SELECT (SELECT min(rowid) FROM " + table + ") >> " + std::to_string(blocks::kShift) +
+                                    ", (SELECT max(rowid) FROM " + table + ") >> " + std::to_string(blocks::kShift));
+    ends.step();
+    const bool empty = sqlite3_column_type(ends.get(), 0) == SQLITE_NULL;
+    const std::int64_t first = empty ? blocks::kLastBlock : sqlite3_column_int64(ends.get(), 0);
+    const std::int64_t last = empty ? blocks::kFirstBlock : sqlite3_column_int64(ends.get(), 1);
+    for (const std::int64_t b : made)
+        if ((b < first || b > last) && !std::binary_search(stale.begin(), stale.end(), b)) lost.push_back(b);
+    if (lost.empty()) return 0;
+    // (Rows written meanwhile are marked by their triggers: marking them too is no harm.)
+    Transaction trans(cn);
+    Statement mark(cn.handle(), "INSERT OR IGNORE INTO " + staleTable(r.table) + " (b) VALUES (?1)");
+    for (const std::int64_t b : lost) {
+        sqlite3_bind_int64(mark.get(), 1, b);
+        mark.step();
+        sqlite3_reset(mark.get());
+    }
+    trans.commit();
+    return static_cast<long long>(lost.size());
 }
 
 void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {

@@ -42,8 +42,6 @@ inline long long searchTextTriggers(long long others) { return 3 + 3 * others; }
 // Whether the table can keep one (its rowid is a column of its own, an
 // AutoNumber key, so that compacting the file keeps it).
 bool searchTextPossible(Connection& cn, const SearchTextDef& def);
-// The rows making it would fill (the table's rows).
-long long searchTextRows(Connection& cn, const SearchTextDef& def);
 // Makes (or makes again) the search text: its tables, the triggers that keep it and
 // the blocks of every row. Inside the caller's transaction, else in one of its own.
 // Throws db::Error (a column missing, a write failing).
@@ -51,6 +49,14 @@ void makeSearchText(Connection& cn, const SearchTextDef& def);
 
 // The stale blocks of a search text (0 when the file keeps none).
 long long staleSearchBlocks(Connection& cn, const SearchTextDef& def);
+// Marks stale the blocks that rows have lost (their numbers missing from the blocks
+// where the table has rows) and the blocks beyond the table's first and last rows, so
+// that refreshSearchBlocks makes them again: what changing the hidden tables outside
+// the program, or a damaged file, leaves. (A block that is not as it was made is
+// marked by the first search that reads it.) Reads the blocks' numbers and looks into
+// the table once for each gap between them; writes only what it marks (inside the
+// caller's transaction, else in one of its own). Returns how many it marked.
+long long checkSearchBlocks(Connection& cn, const SearchTextDef& def);
 // Makes the stale blocks again. Inside the caller's transaction, else in one of its own.
 void refreshSearchBlocks(Connection& cn, const SearchTextDef& def);
 

@@ -388,23 +388,31 @@ const char* findBytes(const char* s, size_t n, const std::string& needle) {
     return static_cast<const char*>(memmem(s + i, n - i, needle.data(), k));
 }
 
-// jet_block_like(t, pattern): for a block of search texts (searchblocks.h), the bits
-// of its rows whose text matches as Like matches the columns it was made of (the
-// text is their fold: matched as folded); Null for a Null pattern. Rows without a
+// jet_block_like(t, k, b, m, pattern): for a block row of search texts
+// (searchblocks.h), the bits of its rows whose text matches as Like matches the
+// columns it was made of (the text is their fold: matched as folded). Rows without a
 // text have no bit, so Not Like finds them no more than Like does (Like on Null is
-// Null).
+// Null). Null for a Null pattern, and for a row that does not read as a block (the
+// search then reads that block's rows from the table).
 void jetBlockLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc != 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    if (argc != 5 || sqlite3_value_type(argv[4]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     bool fresh = false;
-    LikePattern* pattern = patternOf(ctx, argv, 1, fresh);
+    LikePattern* pattern = patternOf(ctx, argv, 4, fresh);
     if (!pattern) return;
-    blocks::Texts b;
-    if (!b.read(sqlite3_value_blob(argv[0]), static_cast<size_t>(sqlite3_value_bytes(argv[0])))) {
-        if (fresh) delete pattern;
-        sqlite3_result_error(ctx, kSearchBlockError, -1);
+    blocks::Block b;
+    const auto blob = [&](int i) {
+        return sqlite3_value_type(argv[i]) == SQLITE_BLOB ? sqlite3_value_blob(argv[i]) : nullptr;
+    };
+    const void* t = blob(0);
+    const void* k = blob(1);
+    if (sqlite3_value_type(argv[2]) != SQLITE_INTEGER || sqlite3_value_type(argv[3]) != SQLITE_INTEGER ||
+        !b.read(sqlite3_value_int64(argv[2]), static_cast<std::uint64_t>(sqlite3_value_int64(argv[3])), t,
+                static_cast<size_t>(sqlite3_value_bytes(argv[0])), k, static_cast<size_t>(sqlite3_value_bytes(argv[1])))) {
+        sqlite3_result_null(ctx);
+        if (fresh) sqlite3_set_auxdata(ctx, 4, pattern, deletePattern);
         return;
     }
     std::uint64_t hits = 0;
@@ -434,7 +442,7 @@ void jetBlockLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             if (pattern->matchFolded(b.at(row))) hits |= std::uint64_t(1) << b.bits[row];
     }
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(hits));
-    if (fresh) sqlite3_set_auxdata(ctx, 1, pattern, deletePattern);
+    if (fresh) sqlite3_set_auxdata(ctx, 4, pattern, deletePattern);
 }
 
 // ---- text written to a date/time column ---------------------------------------
@@ -536,7 +544,7 @@ void registerJetFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "jet_like", 2, flags, nullptr, jetLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_concat", -1, flags, nullptr, jetConcat, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_search_text", -1, flags, nullptr, jetSearchText, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "jet_block_like", 2, flags, nullptr, jetBlockLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_block_like", 5, flags, nullptr, jetBlockLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_datetime", 1, flags, nullptr, jetDateTime, nullptr, nullptr, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/desktop.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -69,6 +71,29 @@ public:
     }
 };
 
+// Takes no click or key anywhere while long work runs before its window is up (the
+// window, modal, does that once shown): nothing may reach the work's data meanwhile.
+class NoInput : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Close:
+            return true;
+        default:
+            return QObject::eventFilter(o, e);
+        }
+    }
+};
+
 bool loadTranslation(QApplication& app, const QString& name) {
     auto* tr = new QTranslator(&app);
     if (!tr->load(QLocale(QLocale::Japanese, QLocale::Japan), name, QStringLiteral("_"),
@@ -101,7 +126,7 @@ int cellWidthTwips(const QWidget* widget, const QString& text) {
     return pxToTwips(fm.horizontalAdvance(text) + 2 * margin + 8);
 }
 
-void runLongWork(const QString& caption, const QString& text, const std::function<void()>& work) {
+void runLongWork(const QString& caption, const QString& text, const std::function<void()>& work, int showAfterMs) {
     const bool testingNow = testing::active();
     if (testingNow && !testing::longWorkAside()) {
         work();
@@ -109,7 +134,16 @@ void runLongWork(const QString& caption, const QString& text, const std::functio
     }
     std::unique_ptr<QProgressDialog> progress;
     KeepOpen keep;
-    if (!testingNow) {
+    NoInput noInput;
+    if (showAfterMs > 0 && !testingNow) qApp->installEventFilter(&noInput);
+    bool shown = false;
+    const auto show = [&] {
+        if (shown) return;
+        shown = true;
+        if (testingNow) {
+            testing::recordLongWorkWindow(text);
+            return;
+        }
         progress = std::make_unique<QProgressDialog>(text, QString(), 0, 0, currentWindow());
         progress->setWindowTitle(caption);
         progress->setWindowModality(Qt::ApplicationModal);
@@ -120,8 +154,16 @@ void runLongWork(const QString& caption, const QString& text, const std::functio
         progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
         progress->installEventFilter(&keep);
         progress->show();
+        qApp->removeEventFilter(&noInput);
         QApplication::processEvents();
-    }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const auto longEnough = [&] {
+        const std::function<qint64()>& test = testing::longWorkClock();
+        return (test ? test() : clock.elapsed()) > showAfterMs;
+    };
+    if (showAfterMs <= 0) show();
 
     std::exception_ptr failure;
     QEventLoop loop;
@@ -133,10 +175,24 @@ void runLongWork(const QString& caption, const QString& text, const std::functio
         }
     });
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    // Until the window is up: whether the work has run long enough for it.
+    QTimer poll;
+    poll.setInterval(std::clamp(showAfterMs / 10, 10, 100));
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!longEnough()) return;
+        poll.stop();
+        show();
+    });
     worker->start();
+    if (showAfterMs > 0) {
+        if (longEnough()) show();
+        else poll.start();
+    }
     // The progress window is modal: the program's other windows are painted but take no
     // click or key until the work is done.
     if (!worker->isFinished()) loop.exec();
+    poll.stop();
+    qApp->removeEventFilter(&noInput);
     worker->wait();
     delete worker;
     keep.running = false;

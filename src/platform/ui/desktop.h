@@ -33,8 +33,9 @@ int cellWidthTwips(const QWidget* widget, const QString& text);
 // Runs long work (compaction, merging, importing ...) while a progress window with the
 // caption and text stays up and the program's windows are still painted; nothing can be
 // clicked meanwhile. The work runs on a worker thread and must not touch widgets; an
-// exception it throws is thrown again here. While testing (testing.h) the work runs
-// directly, without a window.
-void runLongWork(const QString& caption, const QString& text, const std::function<void()>& work);
+// exception it throws is thrown again here. With showAfterMs the window comes up only
+// once the work has run that long (work that ends sooner shows none). While testing
+// (testing.h) the work runs directly, without a window.
+void runLongWork(const QString& caption, const QString& text, const std::function<void()>& work, int showAfterMs = 0);
 
 }  // namespace ui

@@ -16,6 +16,8 @@ struct Hook {
 struct State {
     std::optional<bool> forced;
     bool longWorkAside = false;
+    QStringList longWorkWindows;
+    std::function<qint64()> longWorkClock;
     std::vector<Message> messages;
     std::deque<int> answers;
     std::vector<Input> inputs;
@@ -45,6 +47,10 @@ bool active() {
 void setActive(bool on) { st().forced = on; }
 bool longWorkAside() { return st().longWorkAside; }
 void setLongWorkAside(bool on) { st().longWorkAside = on; }
+const QStringList& longWorkWindows() { return st().longWorkWindows; }
+void recordLongWorkWindow(const QString& text) { st().longWorkWindows << text; }
+const std::function<qint64()>& longWorkClock() { return st().longWorkClock; }
+void setLongWorkClock(std::function<qint64()> elapsedMs) { st().longWorkClock = std::move(elapsedMs); }
 
 void reset() {
     auto forced = st().forced;

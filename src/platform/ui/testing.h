@@ -43,6 +43,13 @@ void reset();
 // Off by default (and after reset()): the work runs directly.
 bool longWorkAside();
 void setLongWorkAside(bool on);
+// The texts of the progress windows runLongWork() put up meanwhile (none are shown).
+const QStringList& longWorkWindows();
+void recordLongWorkWindow(const QString& text);
+// How long the long work has run, in ms, as runLongWork() reads it: the test's clock
+// when set (so that a test decides what "long" is), else empty (the real time).
+const std::function<qint64()>& longWorkClock();
+void setLongWorkClock(std::function<qint64()> elapsedMs);
 
 // ---- message boxes (ui::msgBox) --------------------------------------------
 struct Message {

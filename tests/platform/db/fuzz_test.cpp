@@ -1,7 +1,9 @@
 // Bounded fuzzing (a fixed seed, about a second each) of what reads text typed
 // by users: the Jet translator, the Like pattern compiler and matcher, and the
-// fold. No input may crash, hang or read out of bounds (the sanitizer build
-// runs these too); every refusal is a db::Error with a description.
+// fold; and of what reads the blocks of search texts a file keeps, damaged in every
+// way. No input may crash, hang or read out of bounds (the sanitizer build runs
+// these too); every refusal is a db::Error with a description, and a damaged block
+// changes no search's rows.
 #include <QElapsedTimer>
 #include <random>
 
@@ -10,6 +12,11 @@
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
+#include "platform/db/searchblocks.h"
+#include "platform/db/searchtext.h"
+#include "platform/db/keysort.h"
+#include "platform/db/transaction.h"
+#include "support/searchblocks.h"
 #include "support/testmain.h"
 
 namespace {
@@ -82,6 +89,101 @@ struct Schema : db::jet::SchemaLookup {
     }
 };
 
+// A table with a search text of three columns and five kept values of every packed
+// kind (a text, the row's own ID, a date/time, a date with its day, a real).
+const db::SearchTextDef kBlocksDef{QStringLiteral("顧客"),
+                                   {{QStringLiteral("読み"), {}, {}, {}},
+                                    {QStringLiteral("名前"), {}, {}, {}},
+                                    {QStringLiteral("数"), {}, {}, {}}},
+                                   {QStringLiteral("読み"), QStringLiteral("顧客更新ID"), QStringLiteral("日時"),
+                                    QStringLiteral("日付"), QStringLiteral("額")}};
+const QString kBlocksText = QStringLiteral("(読み & 名前 & 数)");
+
+using testsupport::BlockRow;
+
+std::vector<BlockRow> blockRows(sqlite3* h) { return testsupport::blockRows(h, QStringLiteral("顧客")); }
+
+void putBlockRows(sqlite3* h, const std::vector<BlockRow>& rows) {
+    sqlite3_exec(h, "BEGIN; DELETE FROM __varlo_search_顧客; DELETE FROM __varlo_stale_顧客", nullptr, nullptr, nullptr);
+    for (const BlockRow& r : rows) testsupport::putBlockRow(h, QStringLiteral("顧客"), r);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// One damage of a block row, of the kinds a file meets: the texts' count, a row's bit,
+// a text's end, bytes of a text, a kept value, the mask, the row cut short or longer,
+// its number, the row gone, or bytes at random.
+enum Damage { kCount, kBit, kEnd, kTextBytes, kKeptByte, kKeptTag, kMask, kTruncateT, kTruncateK, kLonger,
+              kRenumber, kDelete, kRandom, kNullT, kSwapBits, kSwapEnds, kDamages };
+
+void damage(std::mt19937& rng, BlockRow& r, int kind, bool& deleted) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    const auto anyOf = [&](int n) { return std::uniform_int_distribution<int>(0, std::max(0, n - 1))(rng); };
+    const int n = r.t.isEmpty() ? 0 : static_cast<unsigned char>(r.t[0]);
+    switch (kind) {
+    case kCount: r.t[0] = char(anyOf(4) == 0 ? n + 1 : byte(rng)); break;
+    case kBit:
+        if (n) r.t[1 + anyOf(n)] = char(anyOf(3) == 0 ? 200 : anyOf(3) == 0 ? 64 : byte(rng) & 63);
+        break;
+    case kEnd:
+        if (n) {
+            const int at = 1 + n + 4 * anyOf(n);
+            const std::uint32_t v = anyOf(3) == 0 ? 0x7FFFFFFFu : anyOf(2) == 0 ? 0u : std::uint32_t(byte(rng));
+            for (int i = 0; i < 4; ++i) r.t[at + i] = char((v >> (8 * i)) & 0xFF);
+        }
+        break;
+    case kTextBytes:
+        for (int i = anyOf(3) + 1; i > 0 && r.t.size() > 1 + 5 * n + 8; --i)
+            r.t[1 + 5 * n + anyOf(int(r.t.size()) - 1 - 5 * n - 8)] ^= char(1 << anyOf(8));
+        break;
+    case kKeptByte:
+        if (r.k.size() > 1) r.k[1 + anyOf(int(r.k.size()) - 1)] ^= char(1 << anyOf(8));
+        break;
+    case kKeptTag:
+        if (r.k.size() > 1) r.k[anyOf(int(r.k.size()))] = char(byte(rng) % 10);
+        break;
+    case kMask: r.m = anyOf(2) ? 0 : r.m ^ (qint64(1) << anyOf(64)); break;
+    case kTruncateT: r.t.truncate(anyOf(int(r.t.size()))); break;
+    case kTruncateK: r.k.truncate(anyOf(int(r.k.size()))); break;
+    case kLonger: (anyOf(2) ? r.t : r.k).append(char(byte(rng))); break;
+    case kRenumber: r.b = anyOf(2) ? r.b + 1 + anyOf(900) : -1 - anyOf(5); break;
+    case kDelete: deleted = true; break;
+    case kRandom: {
+        QByteArray& x = anyOf(2) ? r.t : r.k;
+        x.resize(anyOf(80));
+        for (char& c : x) c = char(byte(rng));
+        if (!x.isEmpty() && anyOf(2)) x[0] = char(anyOf(4));
+        break;
+    }
+    case kNullT: r.t.clear(); break;
+    // Two rows' bits, or two texts' ends, the other way round (the mask and the last
+    // end as they were).
+    case kSwapBits:
+        if (n > 1) {
+            const int i = 1 + anyOf(n - 1);
+            std::swap(r.t[i], r.t[i + 1]);
+        }
+        break;
+    case kSwapEnds:
+        if (n > 2) {
+            const int i = anyOf(n - 2);
+            for (int b = 0; b < 4; ++b) std::swap(r.t[1 + n + 4 * i + b], r.t[1 + n + 4 * (i + 1) + b]);
+        }
+        break;
+    }
+}
+
+// The row given a check that matches it again, as if made so: only its form can
+// refuse it then.
+void reseal(BlockRow& r) {
+    namespace blocks = db::internal::blocks;
+    if (r.t.size() < qsizetype(1 + blocks::kCheckBytes)) return;
+    const std::size_t body = std::size_t(r.t.size()) - blocks::kCheckBytes;
+    const std::uint64_t check =
+        blocks::checkOf(r.b, std::uint64_t(r.m), reinterpret_cast<const unsigned char*>(r.t.constData()), body,
+                        reinterpret_cast<const unsigned char*>(r.k.constData()), std::size_t(r.k.size()));
+    for (std::size_t i = 0; i < blocks::kCheckBytes; ++i) r.t[qsizetype(body + i)] = char((check >> (8 * i)) & 0xFF);
+}
+
 }  // namespace
 
 class FuzzTest : public QObject {
@@ -153,6 +255,221 @@ private Q_SLOTS:
             QVERIFY((ab < 0) == (ba > 0) && (ab == 0) == (ba == 0));
             QCOMPARE(db::compareText(a, b) == 0, db::foldUtf8(a) == db::foldUtf8(b));
         }
+    }
+
+    // The reader of blocks itself: random rows and every damage of a real one; what it
+    // accepts lies within its bytes (the sanitizer build checks every read).
+    void blockReader() {
+        std::mt19937 rng(kSeed + 3);
+        dbtest::TempDb t;
+        makeBlocksTable(t, rng, 150);
+        const std::vector<BlockRow> made = blockRows(t.cn.handle());
+        QCOMPARE(int(made.size()), 3);
+        for (const BlockRow& r : made) QVERIFY(r.readsAsBlock());
+        QElapsedTimer clock;
+        clock.start();
+        int accepted = 0, refused = 0, keptRead = 0;
+        for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs; ++round) {
+            BlockRow r = made[std::size_t(round) % made.size()];
+            bool deleted = false;
+            if (round % 7 == 0) {
+                r.t = QByteArray::fromStdString(randomBytes(rng, 90));
+                r.k = QByteArray::fromStdString(randomBytes(rng, 30));
+            } else {
+                damage(rng, r, int(round % kDamages), deleted);
+            }
+            if (deleted) continue;
+            // Every other row sealed again: its form alone must refuse it.
+            if (round % 2) reseal(r);
+            db::internal::blocks::Block b;
+            const bool ok = b.read(r.b, std::uint64_t(r.m), r.t.isNull() ? nullptr : r.t.constData(), std::size_t(r.t.size()),
+                                   r.k.isNull() ? nullptr : r.k.constData(), std::size_t(r.k.size()));
+            if (!ok) {
+                ++refused;
+                continue;
+            }
+            ++accepted;
+            // Rows in ascending order of their bits, each text after the one before and
+            // within the texts.
+            std::uint64_t mask = 0;
+            for (int i = 0; i < b.n; ++i) {
+                QVERIFY(b.bits[i] < 64 && (i == 0 || b.bits[i] > b.bits[i - 1]));
+                QVERIFY(b.start(i) <= b.end(i) && b.end(i) <= b.size);
+                mask |= std::uint64_t(1) << b.bits[i];
+            }
+            QCOMPARE(b.n ? b.end(b.n - 1) : 0, b.size);
+            QCOMPARE(mask, std::uint64_t(r.m));
+            // The kept values, each row's or some rows' (read to the last of them): each
+            // value read is of its form, or none is used.
+            std::vector<db::internal::blocks::Kept> kept(std::size_t(b.n * b.keptColumns) + 1);
+            const std::uint64_t wanted = round % 3 ? ~std::uint64_t(0) : std::uint64_t(r.m) & (std::uint64_t(r.m) >> 1);
+            if (db::internal::blocks::readKeptRows(b.number, b.mask, reinterpret_cast<const unsigned char*>(r.k.constData()),
+                                                   std::size_t(r.k.size()), b.keptColumns, kept.data(), wanted)) {
+                for (int i = 0; i < b.n; ++i)
+                    for (int v = 0; v < b.keptColumns && (wanted >> b.bits[i]) & 1; ++v) {
+                        const db::internal::blocks::Kept& x = kept[std::size_t(i * b.keptColumns + v)];
+                        QVERIFY(x.tag <= db::internal::blocks::kBlob);
+                        if (x.tag == db::internal::blocks::kText || x.tag == db::internal::blocks::kBlob)
+                            QVERIFY(x.p == x.date || (x.p >= r.k.constData() && x.p + x.n <= r.k.constData() + r.k.size()));
+                    }
+                ++keptRead;
+            }
+        }
+        // A damaged row passes only where the damage changed nothing (a bit set to itself),
+        // or where sealed again it is still in the form (an end moved between its neighbours).
+        QVERIFY(refused > accepted * 2);
+        QVERIFY(keptRead > 0 && keptRead < accepted);
+        qInfo("block reader: %d accepted (kept values read in %d), %d refused", accepted, keptRead, refused);
+    }
+
+    // Searches over damaged blocks, on one connection and in parts: the rows and order
+    // folding finds, every damaged block marked stale, and whole again once made again.
+    void searchesOverDamagedBlocks() {
+        std::mt19937 rng(kSeed + 4);
+        dbtest::TempDb t;
+        makeBlocksTable(t, rng, 300);
+        sqlite3* h = t.cn.handle();
+        const std::vector<BlockRow> made = blockRows(h);
+        QCOMPARE(int(made.size()), 5);
+        const QStringList searches = {
+            QStringLiteral("SELECT * FROM 顧客 WHERE %1 Like '%ﾔﾏ%' ORDER BY 読み, 顧客更新ID"),
+            QStringLiteral("SELECT * FROM 顧客 WHERE %1 Like '%ﾏ_%3%' ORDER BY 日時 DESC, 日付, 顧客更新ID"),
+            QStringLiteral("SELECT * FROM 顧客 WHERE %1 Not Like '%山%' ORDER BY 額, 顧客更新ID"),
+            QStringLiteral("SELECT * FROM 顧客 WHERE %1 Like '%a%' Or %1 Like '[ｱ-ｵ]%' ORDER BY 名前, 顧客更新ID"),
+            QStringLiteral("SELECT * FROM 顧客 WHERE %1 Like '%3%' And Not %1 Like '%4%' ORDER BY 読み, 顧客更新ID")};
+        const auto ids = [&](const QString& sql) {
+            QStringList out;
+            db::Recordset rs;
+            rs.open(sql, t.cn);
+            while (!rs.eof()) {
+                out << rs.field(QStringLiteral("顧客更新ID")).toString();
+                rs.moveNext();
+            }
+            return out;
+        };
+        std::vector<QStringList> expected;
+        db::internal::setSearchTextsUsed(false);
+        for (const QString& s : searches) expected.push_back(ids(s.arg(kBlocksText)));
+        db::internal::setSearchTextsUsed(true);
+        for (std::size_t i = 0; i < expected.size(); ++i) QVERIFY2(!expected[i].isEmpty(), qPrintable(searches[int(i)]));
+        QElapsedTimer clock;
+        clock.start();
+        int rounds = 0;
+        for (; rounds < kMaxRounds && (clock.elapsed() < kBudgetMs || rounds < kDamages); ++rounds) {
+            const bool parts = rounds % 3 == 2;
+            db::internal::setScanSplitMinimum(parts ? 4 : 50000);
+            db::internal::setScanParts(parts ? 3 : 0);
+            std::vector<BlockRow> rows = made;
+            std::vector<BlockRow> kept;
+            const int damaged = std::uniform_int_distribution<int>(0, int(rows.size()) - 1)(rng);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                bool deleted = false;
+                if (int(i) == damaged || std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
+                    const int kind = rounds < kDamages ? rounds : std::uniform_int_distribution<int>(0, kDamages - 1)(rng);
+                    damage(rng, rows[i], kind, deleted);
+                    // Damage of the form, sealed again now and then: the form alone refuses it.
+                    const bool ofForm = kind == kCount || kind == kBit || kind == kMask || kind == kTruncateT ||
+                                        kind == kTruncateK || kind == kLonger || kind == kSwapBits || kind == kSwapEnds;
+                    if (ofForm && rounds % 2) reseal(rows[i]);
+                }
+                if (!deleted && std::none_of(kept.begin(), kept.end(), [&](const BlockRow& k) { return k.b == rows[i].b; }))
+                    kept.push_back(rows[i]);
+            }
+            putBlockRows(h, kept);
+            for (int s = 0; s < searches.size(); ++s) {
+                const QString sql = searches[s].arg(kBlocksText);
+                QCOMPARE(ids(sql), expected[std::size_t(s)]);
+            }
+            // Marked stale: every row that does not read as a block, where the search reads.
+            const QString stale = QStringLiteral("SELECT count(*) FROM __varlo_stale_顧客 WHERE b = %1");
+            for (const BlockRow& r : kept)
+                if (!r.readsAsBlock() && r.b >= 0 && r.b <= made.back().b)
+                    QCOMPARE(dbtest::scalar(h, stale.arg(r.b)), QStringLiteral("1"));
+            for (const BlockRow& r : made)
+                if (std::none_of(kept.begin(), kept.end(), [&](const BlockRow& k) { return k.b == r.b; }))
+                    QCOMPARE(dbtest::scalar(h, stale.arg(r.b)), QStringLiteral("1"));
+            // As an open does: the blocks lost are found, the stale ones made again.
+            if (rounds % 4 == 0) {
+                db::checkSearchBlocks(t.cn, kBlocksDef);
+                db::refreshSearchBlocks(t.cn, kBlocksDef);
+                QCOMPARE(dbtest::scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_stale_顧客")), QStringLiteral("0"));
+                const std::vector<BlockRow> again = blockRows(h);
+                QCOMPARE(int(again.size()), int(made.size()));
+                for (std::size_t i = 0; i < again.size(); ++i) {
+                    QVERIFY(again[i].readsAsBlock());
+                    QCOMPARE(again[i].t, made[i].t);
+                    QCOMPARE(again[i].k, made[i].k);
+                }
+                for (int s = 0; s < searches.size(); ++s) QCOMPARE(ids(searches[s].arg(kBlocksText)), expected[std::size_t(s)]);
+            }
+        }
+        db::internal::setScanSplitMinimum(50000);
+        db::internal::setScanParts(0);
+        qInfo("searches over damaged blocks: %d rounds", rounds);
+    }
+
+    // jet_block_like as the sqlite3 shell may call it: any values, never a crash; Null
+    // unless the row reads as a block.
+    void blockLikeOnAnyValues() {
+        std::mt19937 rng(kSeed + 5);
+        dbtest::TempDb t;
+        makeBlocksTable(t, rng, 70);
+        sqlite3* h = t.cn.handle();
+        const std::vector<BlockRow> made = blockRows(h);
+        QCOMPARE(dbtest::scalar(h, QStringLiteral("SELECT jet_block_like(X'020001F0FFFF7F0100000061', 'b%')")),
+                 QStringLiteral("ERROR: wrong number of arguments to function jet_block_like()"));
+        QCOMPARE(dbtest::scalar(h, QStringLiteral("SELECT jet_block_like(X'020001F0FFFF7F0100000061', X'05', 0, 3, 'b%')")),
+                 QStringLiteral("NULL"));
+        QCOMPARE(dbtest::scalar(h, QStringLiteral("SELECT jet_block_like(X'01C80100000061', X'00', 0, 256, '%a%')")),
+                 QStringLiteral("NULL"));
+        QCOMPARE(dbtest::scalar(h, QStringLiteral("SELECT jet_block_like('text', 1, 'b', NULL, '%a%')")), QStringLiteral("NULL"));
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "SELECT jet_block_like(?1, ?2, ?3, ?4, '%ﾔﾏ%')", -1, &st, nullptr), SQLITE_OK);
+        QElapsedTimer clock;
+        clock.start();
+        for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs / 3; ++round) {
+            BlockRow r = made[std::size_t(round) % made.size()];
+            bool deleted = false;
+            damage(rng, r, round % kDamages, deleted);
+            sqlite3_reset(st);
+            sqlite3_bind_blob(st, 1, r.t.constData(), int(r.t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 2, r.k.constData(), int(r.k.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 3, r.b);
+            sqlite3_bind_int64(st, 4, r.m);
+            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+            QCOMPARE(sqlite3_column_type(st, 0) == SQLITE_NULL, !r.readsAsBlock());
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL) QCOMPARE(sqlite3_column_int64(st, 0) & ~r.m, 0);
+        }
+        sqlite3_finalize(st);
+    }
+
+private:
+    // `rows` rows with texts the searches above find in part, Nulls among them, and kept
+    // values of every kind, and their blocks.
+    static void makeBlocksTable(dbtest::TempDb& t, std::mt19937& rng, int rows) {
+        // Many rounds of writes to a file of the test's own: none waits for the disk.
+        sqlite3_exec(t.cn.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        t.cn.execute(QStringLiteral("CREATE TABLE 顧客 (顧客更新ID COUNTER PRIMARY KEY, 読み TEXT(255), 名前 TEXT(255), "
+                                    "数 LONG, 日時 DATETIME, 日付 TEXT(20), 額 DOUBLE)"));
+        static const char* const kReadings[] = {"ﾔﾏﾀﾞ", "ﾔﾏﾓﾄ", "ｱｵｷ", "ｴﾝﾄﾞｳ", "abc", "ｶﾄｳ", "ﾀﾞｲ"};
+        static const char* const kNames[] = {"山田", "山本", "青木", "遠藤", "Abe", "加藤", ""};
+        static const char* const kDays[] = {"日", "月", "火", "水", "木", "金", "土"};
+        std::uniform_int_distribution<int> pick(0, 6), num(0, 30);
+        db::Transaction trans(t.cn);
+        for (int i = 0; i < rows; ++i) {
+            const int a = pick(rng), b = pick(rng);
+            const bool none = num(rng) == 0;  // a row without a text
+            t.cn.execute(QStringLiteral("INSERT INTO 顧客 (読み, 名前, 数, 日時, 日付, 額) VALUES (?, ?, ?, ?, ?, ?)"),
+                         {none ? db::Value() : db::Value(QString::fromUtf8(kReadings[a])),
+                          none ? db::Value() : db::Value(QString::fromUtf8(kNames[b])),
+                          none || pick(rng) == 0 ? db::Value() : db::Value(qint64(num(rng))),
+                          db::Value(QStringLiteral("2024/0%1/1%2 1%3:00:00").arg(1 + pick(rng) % 3).arg(pick(rng)).arg(pick(rng))),
+                          pick(rng) == 0 ? db::Value(QStringLiteral("x")) :
+                              db::Value(QStringLiteral("2024/01/1%1(%2)").arg(pick(rng)).arg(QString::fromUtf8(kDays[pick(rng)]))),
+                          db::Value(num(rng) * 0.5)});
+        }
+        trans.commit();
+        db::makeSearchText(t.cn, kBlocksDef);
     }
 };
 VARLO_TEST(FuzzTest)

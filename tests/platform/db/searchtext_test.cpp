@@ -383,20 +383,16 @@ private Q_SLOTS:
             QVERIFY(!now.contains(QStringLiteral("51")));
             db::refreshSearchBlocks(t->cn, kCustomers);
         }
-        // A block damaged outside the program is reported as the file's damage.
+        // A block damaged outside the program is not read: its rows are found as a stale
+        // block's are, and it is marked stale, to be made again.
         t->cn.execute(QStringLiteral("DELETE FROM 顧客 WHERE 顧客ID = 52"));
         db::refreshSearchBlocks(t->cn, kCustomers);
         QVERIFY(sqlite3_exec(h, "UPDATE __varlo_search_顧客 SET t = x'05'", nullptr, nullptr, nullptr) == SQLITE_OK);
-        try {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText + QStringLiteral(" Like '%a%' ORDER BY 読み"),
-                    t->cn);
-            rs.moveLast();
-            QFAIL("a damaged block was read");
-        } catch (const db::Error& e) {
-            QCOMPARE(e.kind(), db::ErrorKind::Damaged);
-            QCOMPARE(e.description(), db::internal::damagedText());
-        }
+        QCOMPARE(search(QStringLiteral("%ｽｽﾞｷ%"), byKept), QStringList{QStringLiteral("51")});
+        QVERIFY(!search(QStringLiteral("%a%"), byName).isEmpty());
+        QCOMPARE(scalar(h, stale), QStringLiteral("2"));
+        check(QStringLiteral("%ｽｽﾞｷ%"), {QStringLiteral("51")});
+        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客 WHERE length(t) > 1")), QStringLiteral("2"));
         // The tables are not among the file's tables.
         QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_stale_顧客")));
         QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));

@@ -353,6 +353,31 @@ private Q_SLOTS:
             throw std::runtime_error("x");
         }));
     }
+
+    // Long work given a time shows its window only once it has run longer than that (a
+    // test's clock says how long it has run); without one, at once.
+    void longWorkShowsItsWindowAfterItsTime_data() {
+        QTest::addColumn<int>("showAfter");
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("at once") << 0 << qint64(0) << true;
+        QTest::newRow("sooner") << 1000 << qint64(999) << false;
+        QTest::newRow("just then") << 1000 << qint64(1000) << false;
+        QTest::newRow("later") << 1000 << qint64(1001) << true;
+    }
+    void longWorkShowsItsWindowAfterItsTime() {
+        QFETCH(int, showAfter);
+        QFETCH(qint64, elapsed);
+        QFETCH(bool, shown);
+        ui::testing::setLongWorkAside(true);
+        ui::testing::setLongWorkClock([elapsed] { return elapsed; });
+        bool ran = false;
+        ui::runLongWork(QStringLiteral("準備"), QStringLiteral("準備しています"), [&] { ran = true; }, showAfter);
+        const QStringList windows = ui::testing::longWorkWindows();
+        ui::testing::reset();
+        QVERIFY(ran);
+        QCOMPARE(windows, shown ? QStringList{QStringLiteral("準備しています")} : QStringList{});
+    }
 };
 
 VARLO_TEST(DesktopTest)
