@@ -278,7 +278,9 @@ void initPictures();
 // Date and time boxes take typed digits as the Windows date picker does: a click or the
 // focus selects the section (year, month, day, hour, minute) under the cursor, digits
 // fill it, and once it is complete (four digits of a year, two of the others, or a digit
-// that cannot start a longer number) the next section is selected; Left/Right, "/" and
+// that cannot start a longer number) the next section is selected (the last section
+// keeps such a digit typed, so that a second one makes "45" or "60", refused like any
+// date or time that does not exist, not a new start); Left/Right, "/" and
 // ":" move between sections; Up/Down step the selected one. A separator ("/", "-", ".",
 // ":") ends the section being typed; one typed right after a section its digits ended
 // moves no further. A date or time typed that does not exist ("2026/02/30", "24:00") is
