@@ -136,8 +136,12 @@ public:
     void setAcceptFileDrops(bool on);
 
 Q_SIGNALS:
-    // A row pressed with the left or right button, or made current with the keys
-    // (arrows, Page Up/Down, Home, End).
+    // A row chosen: pressed with the left or right button, or landed on with the keys
+    // (arrows, Page Up/Down, Home, End; also the row already shown when nobody chose it).
+    // A row shown selected that nobody chose yet (the first row of a filled list, a row
+    // the program selected) is chosen by Space or Enter and, when it is the list's only
+    // row, by the list taking the focus; the first arrow in a filled list where nothing
+    // was chosen chooses its first row and stays there.
     void itemClick(ui::ListItem item);
     void dblClick();
     void itemCheck(ui::ListItem item);  // the person ticked or cleared a row's box
@@ -162,11 +166,23 @@ protected:
     void dropEvent(QDropEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     friend class ListItem;
     friend class detail::ListModel;
     QPoint toListTwips(const QPoint& viewportPx) const;
+    // The row shown as selected when nobody chose it yet; null when none is selected
+    // or it was chosen.
+    ListItem unchosenRow() const;
+    // Where the first arrow key goes while nothing is chosen: the row the list selected
+    // itself when it was filled (the program's own selection counts as a choice), or,
+    // with no row selected, the current or first row; null otherwise.
+    ListItem firstChoice() const;
+    // Selects the row and tells it chosen (itemClick, as by a key).
+    void choose(const ListItem& item);
+    std::weak_ptr<detail::ListRow> chosen_;        // the row itemClick last told
+    std::weak_ptr<detail::ListRow> autoSelected_;  // the first row, selected as the list was filled
     void ensureSelection();
     void refitColumns();
     detail::ListModel* model_;
