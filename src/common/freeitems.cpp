@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
@@ -241,6 +242,17 @@ void FreeItemEditor::Command2_Click() {
 }
 
 void FreeItemEditor::Command3_Click() { unload(); }
+
+void FreeItemEditor::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) shownText_ = naiyo->text();
+    Form::showEvent(e);
+}
+
+bool FreeItemEditor::escapePressed() {
+    if (!Command3->isEnabled() || !Command3->isVisible()) return false;
+    if (closeOnEscapeAgreed(naiyo->text() != shownText_)) Command3_Click();
+    return true;
+}
 
 bool FreeItemEditor::add() {
     db::Connection& c = cn();

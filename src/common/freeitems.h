@@ -107,6 +107,8 @@ public:
 
 protected:
     explicit FreeItemEditor(FreeItemEditorConfig config);
+    bool escapePressed() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     bool add();
@@ -118,6 +120,7 @@ private:
     void finish(bool unloadAlways);
     db::Connection& cn();
     FreeItemEditorConfig cfg_;
+    QString shownText_;  // the box as shown: Escape asks after a change
 };
 
 // Gives an editor class T its default instance.

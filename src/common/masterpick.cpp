@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
+#include "common/treeindex.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 
@@ -51,6 +52,7 @@ MasterSearchPane::MasterSearchPane(MasterSearchConfig config, QWidget* parent)
 void MasterSearchPane::search() {
     const QString t = searchText->text();
     if (t.isEmpty() && !config_.searchWhenEmpty) return;
+    if (!searchTextAccepted(searchText)) return;
     if (config_.search) config_.search(t, *list);
     if (config_.focusListAfterSearch) list->setFocus();
 }

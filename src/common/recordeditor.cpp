@@ -4,14 +4,19 @@
 #include <optional>
 
 #include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -110,6 +115,7 @@ void RecordEditor::Command1_Click() {
 void RecordEditor::Command2_Click() {
     if (clearMode()) {
         if (protocol_.clear) protocol_.clear();
+        shownState_ = fieldState();
         if (protocol_.clearFocus)
             if (QWidget* w = protocol_.clearFocus()) w->setFocus();
         return;
@@ -122,6 +128,30 @@ void RecordEditor::Command2_Click() {
 }
 
 void RecordEditor::Command3_Click() { unload(); }
+
+QStringList RecordEditor::fieldState() const {
+    QStringList out;
+    for (const QWidget* w : fields_) out << common::fieldState(w);
+    return out;
+}
+
+bool RecordEditor::fieldsChanged() const { return fieldState() != shownState_; }
+
+void RecordEditor::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) shownState_ = fieldState();
+    Form::showEvent(e);
+}
+
+bool RecordEditor::escapePressed() {
+    if (!Command3->isEnabled() || !Command3->isVisible()) return false;
+    if (closeOnEscapeAgreed(fieldsChanged())) Command3_Click();
+    return true;
+}
+
+bool closeOnEscapeAgreed(bool changed) {
+    return !changed || message(QStringLiteral("入力した内容を保存せずに閉じますか？"),
+                               ui::YesNo + ui::Question + ui::DefaultButton2) == ui::Yes;
+}
 
 void RecordEditor::runAdd() {
     const RecordProtocol& p = protocol_;
@@ -151,6 +181,7 @@ void RecordEditor::runAdd() {
 
     if (chkrenzo && chkrenzo->isChecked()) {
         if (p.clear) p.clear();
+        shownState_ = fieldState();  // the next entry starts unchanged
         if (!fields_.isEmpty()) fields_.first()->setFocus();
         return;
     }
@@ -298,6 +329,18 @@ void setFieldText(QWidget* field, const QString& text) {
     }
 }
 
+QString fieldState(const QWidget* field) {
+    if (auto* d = qobject_cast<const QDateTimeEdit*>(field)) {
+        const auto* line = d->findChild<QLineEdit*>();
+        return line ? line->text() : d->dateTime().toString(Qt::ISODate);
+    }
+    if (auto* c = qobject_cast<const QComboBox*>(field))
+        return c->isEditable() ? c->currentText() : QString::number(c->currentIndex());
+    if (auto* b = qobject_cast<const QAbstractButton*>(field))
+        return b->isCheckable() ? QString::number(b->isChecked()) : QString();
+    return fieldText(field);
+}
+
 QStringList splitKey(const QString& key) { return key.split(QLatin1Char('-')); }
 
 namespace {
@@ -346,13 +389,20 @@ bool touchRow(db::Connection& cn, const QString& sql) {
 }
 
 namespace {
-// Opens the list when the box gets the focus; Enter in the open list takes the
-// item and moves on, as Enter in the closed box does.
+// Opens the list when the box gets the focus. The open list does not take the typing:
+// characters, Backspace, Delete and the keys that move in the text go on to the box's
+// text (which the list follows, showing only the items that begin with it), Up and
+// Down choose an item of the list. Enter takes the item chosen with the arrows, or
+// else keeps the text as typed, and moves on to the next field.
 class DropDown : public QObject {
 public:
     explicit DropDown(QComboBox* combo) : QObject(combo), combo_(combo), view_(combo->view()) {
         combo->installEventFilter(this);
         view_->installEventFilter(this);
+        // The input method composes into the box's text through the list.
+        combo->view()->setAttribute(Qt::WA_InputMethodEnabled, true);
+        if (QLineEdit* line = combo->lineEdit())
+            connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { follow(text); });
     }
 
 protected:
@@ -361,27 +411,93 @@ protected:
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::PopupFocusReason && combo_->isVisible() && combo_->count() > 0) {
                 QPointer<QComboBox> c(combo_);
+                QPointer<DropDown> self(this);
                 QMetaObject::invokeMethod(
-                    combo_, [c] { if (c && c->hasFocus()) c->showPopup(); }, Qt::QueuedConnection);
+                    combo_,
+                    [c, self] {
+                        if (!c || !self || !c->hasFocus()) return;
+                        c->showPopup();
+                        self->opened();
+                    },
+                    Qt::QueuedConnection);
             }
-        } else if (o == view_ && e->type() == QEvent::KeyPress) {
-            // The view is compared as kept: while the box is being destroyed it is no
-            // longer a combo box to ask.
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                const QModelIndex i = combo_->view()->currentIndex();
-                if (i.isValid()) combo_->setCurrentIndex(i.row());
-                combo_->hidePopup();
-                ui::focusNextField(combo_);
+            return false;
+        }
+        if (o != view_) return false;
+        // The view is compared as kept: while the box is being destroyed it is no
+        // longer a combo box to ask.
+        if (e->type() == QEvent::InputMethod) {
+            if (QLineEdit* line = combo_->lineEdit()) {
+                QCoreApplication::sendEvent(line, e);
                 return true;
             }
+            return false;
         }
-        return false;
+        if (e->type() == QEvent::InputMethodQuery) {
+            if (QLineEdit* line = combo_->lineEdit()) {
+                QCoreApplication::sendEvent(line, e);
+                return true;
+            }
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const int key = ke->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex i = combo_->view()->currentIndex();
+            if (arrowed_ && i.isValid()) {
+                combo_->setCurrentIndex(i.row());
+                if (QLineEdit* line = combo_->lineEdit()) line->setText(combo_->itemText(i.row()));
+            } else if (QLineEdit* line = combo_->lineEdit()) {
+                // Closing the list must not put an item's text in place of the typed one.
+                const QString typed = line->text();
+                combo_->hidePopup();
+                line->setText(typed);
+            }
+            combo_->hidePopup();
+            ui::focusNextField(combo_);
+            return true;
+        }
+        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        if (arrow && !(ke->modifiers() & Qt::AltModifier)) {
+            arrowed_ = true;
+            return false;
+        }
+        QLineEdit* line = combo_->lineEdit();
+        if (!line || key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_F4 ||
+            (ke->modifiers() & Qt::AltModifier))
+            return false;
+        // Everything else edits the box's text.
+        QCoreApplication::sendEvent(line, e);
+        return true;
     }
 
 private:
+    // The list just opened: no item is chosen yet, every item shown, the one equal to
+    // the box's text (if any) marked.
+    void opened() {
+        arrowed_ = false;
+        auto* list = qobject_cast<QListView*>(combo_->view());
+        if (list)
+            for (int r = 0; r < combo_->count(); ++r) list->setRowHidden(r, false);
+        const int same = combo_->findText(combo_->currentText(), Qt::MatchFixedString);
+        combo_->view()->setCurrentIndex(same >= 0 ? combo_->model()->index(same, combo_->modelColumn())
+                                                  : QModelIndex());
+    }
+    // The list shows only the items that begin with the typed text; typing again
+    // takes back a choice made with the arrows.
+    void follow(const QString& text) {
+        arrowed_ = false;
+        auto* list = qobject_cast<QListView*>(combo_->view());
+        if (!list || !combo_->view()->isVisible()) return;
+        for (int r = 0; r < combo_->count(); ++r)
+            list->setRowHidden(r, !text.isEmpty() && !combo_->itemText(r).startsWith(text, Qt::CaseInsensitive));
+        list->setCurrentIndex(QModelIndex());
+    }
+
     QComboBox* combo_;
     QObject* view_;
+    bool arrowed_ = false;  // an item was chosen with the arrows since the list opened
 };
 }  // namespace
 

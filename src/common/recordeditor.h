@@ -165,8 +165,16 @@ public:
 
     // The record's fields in Enter order (set by finishFields).
     const QList<QWidget*>& fields() const { return fields_; }
+    // True when a field holds something else than when the dialog was shown (or last
+    // cleared for the next entry).
+    bool fieldsChanged() const;
 
 protected:
+    // Escape closes as 閉じる does, but after a change only when the person agrees
+    // to lose it.
+    bool escapePressed() override;
+    void showEvent(QShowEvent* e) override;
+
     // caption: the window's caption; continuousEntry: the dialog has chkrenzo.
     RecordEditor(const QString& caption, bool continuousEntry);
 
@@ -185,9 +193,22 @@ private:
     bool checkedWrite(const QString& sql, QString expectedStamp, const std::function<bool()>& write);
     void afterWrite(EditorAction action, const QStringList& parts);
 
+    // What the fields hold now, one text each (see fieldsChanged).
+    QStringList fieldState() const;
+
     RecordProtocol protocol_;
     QList<QWidget*> fields_;
+    QStringList shownState_;
 };
+
+// Escape on an editor: true when it may close, asking first (はい／いいえ, いいえ the
+// default) when `changed`.
+bool closeOnEscapeAgreed(bool changed);
+
+// What a field holds, as one text that differs whenever the person changed it: the
+// text of a text box or editable combo box, the position of a list, the text of a
+// date or time box (also a typed one that does not exist), the state of a check box.
+QString fieldState(const QWidget* field);
 
 // Gives a form class T its default instance (T::instance(), T::loaded()).
 template <class T>
@@ -227,8 +248,9 @@ bool writeRow(db::Connection& cn, const QString& sql, bool transaction,
 // reported failure.
 bool touchRow(db::Connection& cn, const QString& sql);
 
-// A combo box that opens its list when it gets the focus; Enter in the open
-// list takes the item and moves on to the next field.
+// A combo box that opens its list when it gets the focus. Typing still goes into the
+// box (the open list shows the items that begin with the text); Enter keeps the text
+// as typed, or takes the item chosen with Up/Down, and moves on to the next field.
 void dropDownOnFocus(QComboBox* combo);
 
 }  // namespace common

@@ -137,6 +137,7 @@ QString SearchFrame::heading(const QString& prefix, bool blankBeforeWord) const 
 }
 
 bool SearchFrame::textsSearchable(db::Connection& cn) const {
+    if (!searchTextAccepted(Text1) || (joined() && !searchTextAccepted(Text2))) return false;
     if (!likePatternOk(cn, QStringLiteral("%") + Text1->text() + QStringLiteral("%"))) return false;
     return !joined() || likePatternOk(cn, QStringLiteral("%") + Text2->text() + QStringLiteral("%"));
 }

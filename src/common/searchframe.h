@@ -49,9 +49,9 @@ public:
     // The heading of the list searched: prefix, the first text as typed, then, with a
     // second condition, (a blank,) the word, a blank and the second text; " の検索".
     QString heading(const QString& prefix, bool blankBeforeWord) const;
-    // True when the database can search for the typed texts ('%' text '%'); a
-    // malformed Like pattern (an unclosed "[") is reported and gives false, so that a
-    // search can stop before it changes anything.
+    // True when the database can search for the typed texts ('%' text '%'); a control
+    // character or a malformed Like pattern (an unclosed "[") is reported and gives
+    // false, so that a search can stop before it changes anything.
     bool textsSearchable(db::Connection& cn) const;
 
 protected:

@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 
 class QLabel;
+class QLineEdit;
 
 namespace common {
 
@@ -27,6 +28,12 @@ QString doubleQuotes(const QString& text);
 // order). Otherwise shows the database's description in an OK-only box and
 // returns false, so that a search can stop before it changes anything.
 bool likePatternOk(db::Connection& cn, const QString& pattern);
+
+// True when the search text typed or pasted into `box` holds no control character (a
+// NUL, a tab, a line break...), which no search can be written with. Otherwise names
+// the first one in a message, selects it in the box and gives the box the focus, so
+// that the search stops before anything is asked of the database.
+bool searchTextAccepted(QLineEdit* box);
 
 // The texts of the seven day nodes: today, yesterday, ... six days ago, each as
 // dates are stored ("yyyy/mm/dd(aaa)").

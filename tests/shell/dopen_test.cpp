@@ -41,6 +41,23 @@ private Q_SLOTS:
         QVERIFY(Module1::BackToMenu);
     }
 
+    // Opened from a main window (F1, F3) the open button waits for a choice; the only
+    // file is chosen when the dialog shows, so Enter alone opens it.
+    void onlyFileOpensByEnterAlone() {
+        Shop shop;
+        shop.add("店");
+        shell::openDopenFromWindow(common::Side::Customer, false);
+        dopen& d = dopen::instance();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.ListView1));
+        QVERIFY(d.Command1->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!dopen::loaded());
+        QVERIFY(kokyaku::loaded());
+        QCOMPARE(Module2::DataName, QString("店"));
+    }
+
     void emptyCatalogueOpensNothing() {
         Shop shop;
         shell::openDopenFromMenu(0);

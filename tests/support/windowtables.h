@@ -83,15 +83,45 @@ inline void printMarkData(const QString& table, const QString& idColumn, int id,
 
 // A search whose Like pattern is malformed: in the first text of search area 1, in
 // the second text (condition 1) of `secondArea` after `firstText`, and in the log
-// search (area 5). The dialog stays open and the lists are as they were.
+// search (area 5); or whose text holds a control character (pasted: a NUL in each
+// area, a tab, a DEL, a NUL in the second text). The one message shown says `says`;
+// the dialog stays open and the lists are as they were.
+inline QString controlCharacterMessage(const QString& code) {
+    return QStringLiteral("検索する文字に使えない文字（制御文字 U+%1）が含まれています。取り除いてから検索して下さい。")
+        .arg(code);
+}
 inline void malformedPatternData(int secondArea, const QString& firstText) {
     QTest::addColumn<int>("area");
     QTest::addColumn<QString>("text1");
     QTest::addColumn<int>("condition");
     QTest::addColumn<QString>("text2");
-    QTest::newRow("lone [") << 1 << "[" << 0 << "";
-    QTest::newRow("second text") << secondArea << firstText << 1 << "a[b";
-    QTest::newRow("logs") << 5 << "[!" << 0 << "";
+    QTest::addColumn<QString>("says");
+    const QString like = QStringLiteral("Like のパターン文字列が正しくありません。");
+    QTest::newRow("lone [") << 1 << "[" << 0 << "" << like;
+    QTest::newRow("second text") << secondArea << firstText << 1 << "a[b" << like;
+    QTest::newRow("logs") << 5 << "[!" << 0 << "" << like;
+    const QString nul(QChar(0));
+    for (int area = 1; area <= 5; ++area)
+        QTest::addRow("NUL in area %d", area) << area << firstText + nul << 0 << "" << controlCharacterMessage("0000");
+    QTest::newRow("tab") << 1 << "a\tb" << 0 << "" << controlCharacterMessage("0009");
+    QTest::newRow("DEL") << 5 << "\x7f" << 0 << "" << controlCharacterMessage("007F");
+    QTest::newRow("NUL in the second text") << secondArea << firstText << 2 << nul + "x" << controlCharacterMessage("0000");
 }
+
+// Escape on an editor: with nothing changed it closes at once; after a change it
+// asks first (はい／いいえ, いいえ the default, also when the box is closed without
+// an answer), いいえ keeps the editor with what was typed, はい closes it. Nothing is
+// stored either way. `answer` 0: none scripted.
+inline void escapeOnEditorData() {
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("unchanged") << false << 0 << true;
+    QTest::newRow("changed, いいえ") << true << int(ui::No) << false;
+    QTest::newRow("changed, はい") << true << int(ui::Yes) << true;
+    QTest::newRow("changed, the default") << true << 0 << false;
+}
+inline QString closeUnsavedQuestion() { return QStringLiteral("入力した内容を保存せずに閉じますか？"); }
+inline int closeUnsavedStyle() { return ui::YesNo + ui::Question + ui::DefaultButton2; }
 
 }  // namespace testsupport

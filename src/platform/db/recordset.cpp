@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -936,6 +937,7 @@ void Recordset::update() {
     // Several fields may name one base column (an alias and the column): the last set wins.
     std::vector<QString> cols;
     std::vector<Value> vals;
+    std::vector<coltypes::Kind> colKinds;
     for (int i = 0; i < d.fieldCount; ++i) {
         const auto& b = d.buffer[static_cast<std::size_t>(i)];
         if (!b) continue;
@@ -949,7 +951,36 @@ void Recordset::update() {
         if (!replaced) {
             cols.push_back(o);
             vals.push_back(*b);
+            colKinds.push_back(d.kinds[static_cast<std::size_t>(i)]);
         }
+    }
+
+    // A number beyond its whole-number column is refused with the column's name and
+    // range, which the database's own refusal ("オーバーフローしました。") does not give.
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        std::int64_t low = 0, high = 0;
+        switch (colKinds[k]) {
+        case coltypes::Kind::Long: low = INT32_MIN, high = INT32_MAX; break;
+        case coltypes::Kind::Short: low = INT16_MIN, high = INT16_MAX; break;
+        case coltypes::Kind::Byte: low = 0, high = 255; break;
+        default: continue;
+        }
+        const Value& v = vals[k];
+        if (v.isNull()) continue;
+        double number = 0;
+        try {
+            number = v.type() == Value::Type::Integer ? static_cast<double>(v.toInt()) : v.toDouble();
+        } catch (const Error&) {
+            continue;  // not a number: the type check refuses it
+        }
+        if (number >= static_cast<double>(low) && number <= static_cast<double>(high)) continue;
+        throw Error(ErrorKind::Overflow,
+                    QStringLiteral("フィールド '%1' には %2 から %3 までの数値しか格納できません（入力は %4）。"
+                                   "値を小さくしてください。")
+                        .arg(cols[k])
+                        .arg(low)
+                        .arg(high)
+                        .arg(v.type() == Value::Type::Text ? v.toString().trimmed() : v.toString()));
     }
 
     // A text longer than its column is refused with the column's name, which the

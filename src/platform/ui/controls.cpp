@@ -410,11 +410,14 @@ private:
         return -1;
     }
     // The next (or previous) section digits can be typed into; NoSection at the end.
-    // From NoSection: the first (or last) one.
+    // From NoSection: the first (or last) one. The weekday the date box shows after
+    // the day counts as a day section too, but it is no other section to go on to.
     QDateTimeEdit::Section step(QDateTimeEdit::Section from, int direction) const {
         const int start = from == QDateTimeEdit::NoSection ? (direction > 0 ? -1 : box_->sectionCount()) : indexOf(from);
-        for (int i = start + direction; i >= 0 && i < box_->sectionCount(); i += direction)
-            if (numericSection(box_->sectionAt(i))) return box_->sectionAt(i);
+        for (int i = start + direction; i >= 0 && i < box_->sectionCount(); i += direction) {
+            const QDateTimeEdit::Section s = box_->sectionAt(i);
+            if (numericSection(s) && s != from) return s;
+        }
         return QDateTimeEdit::NoSection;
     }
     void select(QDateTimeEdit::Section s) {
@@ -635,8 +638,17 @@ private:
         if (complete || s != QDateTimeEdit::YearSection) write(s, value);
         if (complete) {
             const auto next = step(s, 1);
-            select(next != QDateTimeEdit::NoSection ? next : s);
-            ended_ = next != QDateTimeEdit::NoSection;
+            if (next != QDateTimeEdit::NoSection) {
+                select(next);
+                ended_ = true;
+            } else if (typed_.size() < digits) {
+                // The last section has nowhere to move on to: its digit stays typed, so
+                // that a second one makes a two-digit value ("45", "60") that is refused
+                // instead of starting the section again as another value.
+                selectSection(s);
+            } else {
+                select(s);
+            }
         } else {
             selectSection(s);
         }

@@ -144,8 +144,12 @@ public:
     void setAcceptFileDrops(bool on);
 
 Q_SIGNALS:
-    // A row pressed with the left or right button, or made current with the keys
-    // (arrows, Page Up/Down, Home, End).
+    // A row chosen: pressed with the left or right button, or landed on with the keys
+    // (arrows, Page Up/Down, Home, End; also the row already shown when nobody chose it).
+    // A row shown selected that nobody chose yet (the first row of a filled list, a row
+    // the program selected) is chosen by Space or Enter and, when it is the list's only
+    // row, by the list taking the focus; the first arrow in a filled list where nothing
+    // was chosen chooses its first row and stays there.
     void itemClick(ui::ListItem item);
     void dblClick();
     void itemCheck(ui::ListItem item);  // the person ticked or cleared a row's box
@@ -172,11 +176,23 @@ protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     friend class ListItem;
     friend class detail::ListModel;
     QPoint toListTwips(const QPoint& viewportPx) const;
+    // The row shown as selected when nobody chose it yet; null when none is selected
+    // or it was chosen.
+    ListItem unchosenRow() const;
+    // Where the first arrow key goes while nothing is chosen: the row the list selected
+    // itself when it was filled (the program's own selection counts as a choice), or,
+    // with no row selected, the current or first row; null otherwise.
+    ListItem firstChoice() const;
+    // Selects the row and tells it chosen (itemClick, as by a key).
+    void choose(const ListItem& item);
+    std::weak_ptr<detail::ListRow> chosen_;        // the row itemClick last told
+    std::weak_ptr<detail::ListRow> autoSelected_;  // the first row, selected as the list was filled
     void ensureSelection();
     void refitColumns();
     int columnNeedPx(int column) const;
@@ -293,7 +309,9 @@ void initPictures();
 // Date and time boxes take typed digits as the Windows date picker does: a click or the
 // focus selects the section (year, month, day, hour, minute) under the cursor, digits
 // fill it, and once it is complete (four digits of a year, two of the others, or a digit
-// that cannot start a longer number) the next section is selected; Left/Right, "/" and
+// that cannot start a longer number) the next section is selected (the last section
+// keeps such a digit typed, so that a second one makes "45" or "60", refused like any
+// date or time that does not exist, not a new start); Left/Right, "/" and
 // ":" move between sections; Up/Down step the selected one. A separator ("/", "-", ".",
 // ":") ends the section being typed; one typed right after a section its digits ended
 // moves no further. A date or time typed that does not exist ("2026/02/30", "24:00") is

@@ -358,14 +358,20 @@ void Form::keyPressEvent(QKeyEvent* e) {
         }
     }
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        QAbstractButton* cancel = cancelButton_.data();
-        if (cancel && cancel->isEnabled() && cancel->isVisible()) {
-            e->accept();
-            cancel->click();
+        QPointer<Form> self(this);
+        if (escapePressed()) {
+            if (self) e->accept();
             return;
         }
     }
     QWidget::keyPressEvent(e);
+}
+
+bool Form::escapePressed() {
+    QAbstractButton* cancel = cancelButton_.data();
+    if (!cancel || !cancel->isEnabled() || !cancel->isVisible()) return false;
+    cancel->click();
+    return true;
 }
 
 bool Form::event(QEvent* e) {

@@ -133,6 +133,9 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
     virtual void Form_Resize() {}
+    // Escape that no control took: presses the cancel button when it is enabled and
+    // shown (true: the key was used). A form that asks first overrides it.
+    virtual bool escapePressed();
     virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}
     virtual void Form_Unload(bool& cancel) {}
     virtual void Form_KeyDown(KeyArgs& key) {}

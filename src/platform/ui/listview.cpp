@@ -653,7 +653,10 @@ void ListView::setSelectedItem(const ListItem& it) {
 }
 
 void ListView::ensureSelection() {
-    if (count() > 0 && !selectionModel()->hasSelection()) setSelectedItem(item(1));
+    if (count() > 0 && !selectionModel()->hasSelection()) {
+        setSelectedItem(item(1));
+        autoSelected_ = item(1).row_;
+    }
 }
 
 QPoint ListView::toListTwips(const QPoint& viewportPx) const {
@@ -690,7 +693,9 @@ void ListView::mousePressEvent(QMouseEvent* e) {
     if (idx.isValid() && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)) {
         if (e->button() == Qt::RightButton)
             setSelectedItem(item(idx.row() + 1));  // a right click selects its row too
-        Q_EMIT itemClick(item(idx.row() + 1));
+        const ListItem clicked = item(idx.row() + 1);
+        chosen_ = clicked.row_;
+        Q_EMIT itemClick(clicked);
     }
 }
 
@@ -727,10 +732,52 @@ QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     return next.isValid() ? model_->index(next.row(), 0) : next;
 }
 
+ListItem ListView::unchosenRow() const {
+    const ListItem shown = selectedItem();
+    return shown && shown.row_ != chosen_.lock() ? shown : ListItem();
+}
+
+ListItem ListView::firstChoice() const {
+    if (count() == 0) return {};
+    const ListItem shown = selectedItem();
+    if (shown) return shown.row_ == autoSelected_.lock() && shown.row_ != chosen_.lock() ? shown : ListItem();
+    const ListItem current = currentIndex().isValid() ? item(currentIndex().row() + 1) : item(1);
+    return current.row_ != chosen_.lock() ? current : ListItem();
+}
+
+void ListView::choose(const ListItem& it) {
+    if (it.isNull() || it.row_->model != model_) return;
+    if (!it.selected()) setSelectedItem(it);
+    scrollTo(model_->index(it.row_->pos, 0));
+    chosen_ = it.row_;
+    QPointer<ListView> self(this);
+    choosingByKey_ = true;
+    Q_EMIT itemClick(it);
+    if (self) choosingByKey_ = false;
+}
+
+void ListView::focusInEvent(QFocusEvent* e) {
+    QTableView::focusInEvent(e);
+    // The only row cannot be reached with the arrows: taking the focus chooses it (a
+    // click chooses its own row).
+    const Qt::FocusReason r = e->reason();
+    if (count() == 1 && r != Qt::MouseFocusReason && r != Qt::PopupFocusReason)
+        if (const ListItem only = unchosenRow()) choose(only);
+}
+
 void ListView::keyPressEvent(QKeyEvent* e) {
     KeyArgs args{e->key(), e->modifiers(), e->text()};
     const int original = e->key();
     QPointer<ListView> self(this);
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    const bool spaceOrEnter = original == Qt::Key_Space || original == Qt::Key_Return || original == Qt::Key_Enter;
+    // Space and Enter choose the row shown before the window hears of the key (Enter
+    // on a list often opens its chosen row).
+    if (spaceOrEnter && !alt)
+        if (const ListItem shown = unchosenRow()) {
+            choose(shown);
+            if (!self) return;
+        }
     Q_EMIT keyDown(args);
     if (!self) return;
     if (!args.text.isEmpty()) {
@@ -739,16 +786,27 @@ void ListView::keyPressEvent(QKeyEvent* e) {
     }
     if (args.key == 0) return;  // kept from the list
     if (args.key != original) return;
+    // Ctrl+Space would clear the only selection a list has.
+    if (original == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) return;
+    const bool moving = original == Qt::Key_Up || original == Qt::Key_Down || original == Qt::Key_PageUp ||
+                        original == Qt::Key_PageDown || original == Qt::Key_Home || original == Qt::Key_End;
+    const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    // The first arrow in a list where nothing was chosen yet chooses the row shown
+    // (the first row of a filled list), where it stays.
+    if (moving && plain && original != Qt::Key_Home && original != Qt::Key_End)
+        if (const ListItem first = firstChoice()) {
+            choose(first);
+            return;
+        }
     const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(e);
     if (!self) return;
-    // A row made current with the keys is chosen as a click chooses it.
+    // The row a key lands on is chosen as a click chooses it, also when it was the
+    // row shown already (Home on the first row).
     const QModelIndex after = currentIndex();
-    if (after.isValid() && after.row() != before.row()) {
-        choosingByKey_ = true;
-        Q_EMIT itemClick(item(after.row() + 1));
-        if (self) choosingByKey_ = false;
-    }
+    if (!after.isValid()) return;
+    const ListItem landed = item(after.row() + 1);
+    if (after.row() != before.row() || (moving && landed.row_ != chosen_.lock())) choose(landed);
 }
 
 void ListView::dragEnterEvent(QDragEnterEvent* e) {

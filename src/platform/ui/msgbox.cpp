@@ -118,10 +118,16 @@ std::optional<QStringList> scriptedFiles(testing::FileDialogKind kind, const QSt
 
 }  // namespace
 
+namespace {
+int defaultOf(const QList<int>& buttons, int style) {
+    return (style & DefaultButton2) && buttons.size() > 1 ? buttons.at(1) : buttons.first();
+}
+}  // namespace
+
 int msgBox(const QString& prompt, int style, const QString& title) {
     const QList<int> buttons = buttonsOf(style);
     if (testing::active()) {
-        int answer = buttons.first();
+        int answer = defaultOf(buttons, style);
         if (buttons.size() > 1) {
             if (auto scripted = testing::detail::takeAnswer()) {
                 if (buttons.contains(*scripted)) answer = *scripted;
@@ -144,7 +150,7 @@ int msgBox(const QString& prompt, int style, const QString& title) {
     QMessageBox box(icon, titleOr(title), prompt, QMessageBox::NoButton,
                     currentWindow());
     for (int b : buttons) box.addButton(standardOf(b));
-    box.setDefaultButton(standardOf(buttons.first()));
+    box.setDefaultButton(standardOf(defaultOf(buttons, style)));
     if (buttons.contains(Cancel)) box.setEscapeButton(QMessageBox::Cancel);
     else if (buttons.size() == 1) box.setEscapeButton(standardOf(buttons.first()));
     box.exec();

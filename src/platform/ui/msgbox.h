@@ -23,12 +23,14 @@ enum MsgStyle : int {
     Question = 32,
     Exclamation = 48,
     Information = 64,
+    DefaultButton2 = 256,  // the second button is the default (いいえ of はい／いいえ)
 };
 // The answer: the number of the button pressed.
 enum MsgAnswer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // Shows a message box over the active window and returns the button pressed
-// (1 OK, 2 キャンセル, 6 はい, 7 いいえ). The first button is the default. Closing the
+// (1 OK, 2 キャンセル, 6 はい, 7 いいえ). The first button is the default, or the second
+// with DefaultButton2; so is a test's answer when none is scripted. Closing the
 // box without a button answers キャンセル where there is one, else the default button.
 // An empty title shows the application's display name.
 int msgBox(const QString& prompt, int style = OkOnly, const QString& title = {});

@@ -279,6 +279,9 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
             p.textColumns.push_back({CareText[i], QString::fromUtf16(columns[i])});
         p.textColumns.push_back({Combo7, QStringLiteral("メーカー名")});
         p.textColumns.push_back({Combo6, QStringLiteral("受付者")});
+        p.textColumns.push_back({Combo12, QStringLiteral("有無償")});
+        p.textColumns.push_back({Combo13, QStringLiteral("入金")});
+        p.textColumns.push_back({Combo14, QStringLiteral("担当者")});
     }
     p.add = [](const QStringList&) { return Module3::CareAdd(); };
     p.numberingCode = 1;

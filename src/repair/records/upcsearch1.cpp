@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
+#include "common/treeindex.h"
 #include "common/recordeditor.h"
 #include "common/sidefile.h"
 #include "repair/records/module2_lookup.h"
@@ -143,6 +144,7 @@ void upcsearch1::Command6_Click() {
         common::message(Module1::MsgText, ui::Exclamation);
         return;
     }
+    if (!common::searchTextAccepted(Text18)) return;
     Module2::KyakuFuriganaSearch(customers->connection(), Text18->text(), *ListView3);
     ListView3->setFocus();
 }

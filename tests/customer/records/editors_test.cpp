@@ -1,6 +1,9 @@
 // The customer, subject, log and schedule editors driven as a person drives
 // them: typing into the boxes, Enter, the buttons, the answers to the questions;
 // checked by what the person sees and what the customer file holds.
+#include <QAbstractItemView>
+#include <QLineEdit>
+
 #include "common/recordeditor.h"
 #include "customer/records/editoropen.h"
 #include "customer/records/module2_edit.h"
@@ -15,6 +18,7 @@
 #include "shell/module1.h"
 #include "support/datetyping.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using editortest::CustomerFile;
 
@@ -40,6 +44,18 @@ void type(QWidget* w, const QString& text) {
 void typeInto(QWidget* w, const QString& text) {
     w->setFocus();
     type(w, text);
+}
+
+// A file with one customer and its subject 点検, the subject chosen in its list,
+// and the log editor opened for a new log.
+upkrog& openNewLog(CustomerFile& file) {
+    file.addCustomer(2, 0, QStringLiteral("戊"));
+    file.addSubject(6, 0, 2, QStringLiteral("点検"));
+    file.requeryAll();
+    file.tab = 1;
+    file.select(1, 1);
+    Module2::openLogAdd();
+    return shown<upkrog>();
 }
 
 QStringList prompts() {
@@ -301,16 +317,93 @@ private Q_SLOTS:
         QCOMPARE(common::fieldText(f.txtkokyaku[7]), reading);
     }
 
-    void escapeDoesWhatTheCloseButtonDoes() {
+    // Escape on the customer editor and on a new log, as the table says.
+    void escapeAsksAfterAChange_data() { testsupport::escapeOnEditorData(); }
+    void escapeAsksAfterAChange() {
+        QFETCH(bool, change);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
         CustomerFile file;
         QVERIFY(file.open());
+        auto escape = [&](ui::Form& f, QWidget* box, const QString& typed, const std::function<bool()>& loaded) {
+            ui::testing::reset();
+            if (change) typeInto(box, typed);
+            else box->setFocus();
+            if (answer) ui::testing::setNextAnswers({answer});
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            if (change) {
+                QCOMPARE(ui::testing::messages().size(), size_t(1));
+                QCOMPARE(ui::testing::messages()[0].prompt, testsupport::closeUnsavedQuestion());
+                QCOMPARE(ui::testing::messages()[0].style, testsupport::closeUnsavedStyle());
+            } else {
+                QCOMPARE(prompts(), QStringList());
+            }
+            QCOMPARE(!loaded(), closes);
+            if (!closes) {
+                QVERIFY(f.isVisible());
+                QVERIFY2(common::fieldText(box).endsWith(typed), qPrintable(common::fieldText(box)));
+                // The 閉じる button still closes without a question.
+                ui::testing::reset();
+                static_cast<common::RecordEditor&>(f).Command3->click();
+                QVERIFY(!loaded());
+                QCOMPARE(prompts(), QStringList());
+            }
+        };
+        upkrog& r = openNewLog(file);
+        escape(r, r.rogu, QStringLiteral("訪問した"), [] { return upkrog::loaded(); });
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(file.count(QStringLiteral("ログ")), 0);
+
         Module2::openCustomerAdd();
-        upkokyaku& f = shown<upkokyaku>();
-        typeInto(f.txtkokyaku[6], QStringLiteral("東京都"));
-        QTest::keyClick(f.txtkokyaku[6], Qt::Key_Escape);
+        upkokyaku& k = shown<upkokyaku>();
+        escape(k, k.txtkokyaku[6], QStringLiteral("東京都"), [] { return upkokyaku::loaded(); });
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(file.count(QStringLiteral("ユーザー")), 1);
+    }
+
+    // 記録者 drops its list on entry, but what is typed goes into the box and Enter
+    // keeps it (unless an item was chosen with the arrows), then goes on to ログ.
+    void writerListKeepsWhatIsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a new name") << "山田 太郎" << 0 << "山田 太郎";
+        QTest::newRow("latin letters") << "sato" << 0 << "sato";
+        QTest::newRow("the start of a name, then Down") << "店" << 2 << "店B";
+        QTest::newRow("Down alone") << "" << 1 << "店B";
+        QTest::newRow("Down, then typing") << "" << -1 << "x";
+    }
+    void writerListKeepsWhatIsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(int, downs);
+        QFETCH(QString, stored);
+        CustomerFile file;
+        QVERIFY(file.open());
+        upkrog& f = openNewLog(file);
+        QCOMPARE(f.Combo2->currentText(), QStringLiteral("店A"));
+        f.DTPicker2->setFocus();
+        editortest::pressEnter();
         QCoreApplication::processEvents();
-        QVERIFY(!upkokyaku::loaded());
-        QCOMPARE(file.count(QStringLiteral("ユーザー")), 0);
+        QCOMPARE(editortest::focusedField(), QStringLiteral("Combo2"));
+        QVERIFY(f.Combo2->view()->isVisible());  // the list dropped down on entry
+        // The keys go where the person's keys go: to the focus, the open list.
+        auto key = [](int k, const QString& text) {
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(k), text, Qt::NoModifier);
+        };
+        // Replacing the default name: select it all first, as a person would.
+        f.Combo2->lineEdit()->selectAll();
+        for (const QChar c : typed) key(Qt::Key_unknown, QString(c));
+        for (int i = 0; i < std::abs(downs); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        if (downs < 0) key(Qt::Key_unknown, QStringLiteral("x"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!f.Combo2->view()->isVisible());
+        QCOMPARE(f.Combo2->currentText(), stored);
+        QCOMPARE(editortest::focusedField(), QStringLiteral("rogu"));
+        type(f.rogu, QStringLiteral("訪問した"));
+        f.Command1->click();
+        QVERIFY2(ui::testing::messages().empty(), qPrintable(prompts().join('|')));
+        QCOMPARE(file.cell(QStringLiteral("SELECT * FROM ログ"), QStringLiteral("記録者")).toString(), stored);
     }
 
     void printFlagThenChangeAsksNothing() {
@@ -406,13 +499,7 @@ private Q_SLOTS:
     void logAddTouchesSubjectAndSignsWithDataName() {
         CustomerFile file;
         QVERIFY(file.open());
-        file.addCustomer(2, 0, QStringLiteral("戊"));
-        file.addSubject(6, 0, 2, QStringLiteral("点検"));
-        file.requeryAll();
-        file.tab = 1;
-        file.select(1, 1);
-        Module2::openLogAdd();
-        upkrog& f = shown<upkrog>();
+        upkrog& f = openNewLog(file);
         QCOMPARE(f.Label->text(), QStringLiteral("点検 ログを追加"));
         QCOMPARE(f.Combo2->currentText(), QStringLiteral("店A"));
         QCOMPARE(f.Combo2->count(), 2);

@@ -12,6 +12,7 @@
 #include "platform/ui/msgbox.h"
 #include "shell/module1.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using editortest::CustomerFile;
 
@@ -419,6 +420,14 @@ private Q_SLOTS:
         f.Command5->click();  // an empty text lists every product
         QCOMPARE(f.ListView2->count(), 2);
         QCOMPARE(editortest::focusedField(), QStringLiteral("ListView2"));
+        // A pasted control character is refused before the search, the list kept.
+        f.Text17->setText(QStringLiteral("pr") + QChar(0));
+        f.Command5->click();
+        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("0000")});
+        QCOMPARE(f.ListView2->count(), 2);
+        QCOMPARE(editortest::focusedField(), QStringLiteral("Text17"));
+        ui::testing::reset();
+        f.Text17->clear();
         type(f.Text17, QStringLiteral("pr"));
         f.Command5->click();
         QCOMPARE(f.ListView2->count(), 1);

@@ -138,8 +138,9 @@ private Q_SLOTS:
         const QString select = Module2::KyakuSqlSelect, where = Module2::KyakuSqlWhere, rog = Module2::RogSqlWhere;
         const QString heading = k.lblKohyozi->text();
         searchFor(k, area, text1, condition, text2);
+        QFETCH(QString, says);
         QCOMPARE(ui::testing::messages().size(), size_t(1));
-        QVERIFY(messagesShown()[0].contains("Like"));
+        QVERIFY2(messagesShown()[0].startsWith(says), qPrintable(messagesShown()[0]));
         QVERIFY(ksearch::loaded());  // still open with what was typed
         QCOMPARE(ksearch::instance().Text1->text(), text1);
         QCOMPARE(column(k.ListView1, 0), customers);

@@ -115,6 +115,21 @@ private Q_SLOTS:
                      std::strlen(bad) > 3 ? db::ErrorKind::Overflow : db::ErrorKind::TypeMismatch);
             rs.cancelUpdate();
         }
+        // A number beyond the column is refused naming the column and its range.
+        for (const db::Value& big : {db::Value(" 99999999999"), db::Value(2147483648LL), db::Value(-2147483649LL)}) {
+            rs.setField(QStringLiteral("番号"), big);
+            QString said;
+            QCOMPARE(errorKindOf([&] { rs.update(); }, &said), db::ErrorKind::Overflow);
+            QCOMPARE(said, QStringLiteral("フィールド '番号' には -2147483648 から 2147483647 までの数値しか格納できません"
+                                          "（入力は %1）。値を小さくしてください。")
+                               .arg(big.toString().trimmed()));
+            rs.cancelUpdate();
+        }
+        rs.setField(QStringLiteral("番号"), db::Value("-2147483648"));  // the range itself fits
+        rs.update();
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), INT32_MIN);
+        rs.setField(QStringLiteral("番号"), db::Value(12));
+        rs.update();
         QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 12);
 
         rs.addNew();

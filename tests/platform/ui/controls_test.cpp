@@ -171,7 +171,8 @@ private Q_SLOTS:
         QTest::newRow("Up") << 3 << int(Qt::Key_Up) << 2;
         QTest::newRow("End") << 3 << int(Qt::Key_End) << 20;
         QTest::newRow("Home") << 3 << int(Qt::Key_Home) << 1;
-        QTest::newRow("Up on the first row") << 1 << int(Qt::Key_Up) << 0;
+        // The row the key lands on is chosen, also when it is the row shown already.
+        QTest::newRow("Up on the first row") << 1 << int(Qt::Key_Up) << 1;
     }
     void listViewKeysChooseARowAsAClickDoes() {
         QFETCH(int, from);

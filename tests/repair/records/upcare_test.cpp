@@ -4,6 +4,8 @@
 // look-up; checked by what the person sees and what the repair file holds.
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -21,6 +23,7 @@
 #include "repair/window/care_fixture.h"
 #include "support/listview.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using cwin::Shop;
 
@@ -323,6 +326,92 @@ private Q_SLOTS:
         QCOMPARE(repairValue(1, "完了日").toString(), QString("2030/02/03(日)"));
     }
 
+    // 有無償, 入金 and 担当者 drop their lists on entry; the keys still go into the box
+    // and Enter keeps what was typed unless an item was chosen with the arrows.
+    void dropDownsKeepWhatIsTyped_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("有無償 typed") << "Combo12" << "有無償" << "山田 太郎" << 0 << "山田 太郎";
+        QTest::newRow("入金 typed") << "Combo13" << "入金" << "山田 太郎" << 0 << "山田 太郎";
+        QTest::newRow("担当者 typed") << "Combo14" << "担当者" << "山田 太郎" << 0 << "山田 太郎";
+        QTest::newRow("入金 by Down") << "Combo13" << "入金" << "" << 1 << "済み";
+        QTest::newRow("有無償 by typing and Down") << "Combo12" << "有無償" << "無" << 1 << "無償";
+    }
+    void dropDownsKeepWhatIsTyped() {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(int, downs);
+        QFETCH(QString, stored);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        auto* combo = f.findChild<QComboBox*>(box);
+        QVERIFY(combo);
+        // Entered with Enter from the field before it, as a person moves along.
+        const int at = f.fields().indexOf(combo);
+        QVERIFY(at > 0);
+        f.fields()[at - 1]->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->view()->isVisible(), combo->count() > 0);  // a list with items drops down
+        auto key = [](int k, const QString& text) {
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(k), text, Qt::NoModifier);
+        };
+        combo->lineEdit()->selectAll();
+        for (const QChar ch : typed) key(Qt::Key_unknown, QString(ch));
+        for (int i = 0; i < downs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(combo->currentText(), stored);
+        QCOMPARE(focused(), f.fields()[at + 1]->objectName());
+        f.Command1->click();
+        QCOMPARE(prompts(), QStringList());
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(repairValue(1, column).toString(), stored);
+    }
+
+    // Escape on a changed repair editor asks first; 閉じる closes as before.
+    void escapeAsksAfterAChange_data() { testsupport::escapeOnEditorData(); }
+    void escapeAsksAfterAChange() {
+        QFETCH(bool, change);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        if (change) type(f.CareText[0], "様");
+        else f.CareText[0]->setFocus();
+        if (answer) ui::testing::setNextAnswers({answer});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (change) {
+            QCOMPARE(prompts(), QStringList{testsupport::closeUnsavedQuestion()});
+            QCOMPARE(ui::testing::messages()[0].style, testsupport::closeUnsavedStyle());
+        } else {
+            QCOMPARE(prompts(), QStringList());
+        }
+        QCOMPARE(!upcare::loaded(), closes);
+        if (!closes) {
+            QCOMPARE(common::fieldText(f.CareText[0]), QString("客A様"));
+            QCOMPARE(focused(), QString("CareText0"));
+            ui::testing::reset();
+            f.Command3->click();
+            QVERIFY(!upcare::loaded());
+            QCOMPARE(prompts(), QStringList());
+        }
+        QVERIFY(c.isEnabled());
+        QCOMPARE(repairValue(1, "お客様名").toString(), QString("客A"));
+    }
+
     void changedElsewhereAsksFirst() {
         Shop shop;
         care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
@@ -600,6 +689,13 @@ private Q_SLOTS:
         d.Text19->setText("'");
         d.Command10->click();
         QCOMPARE(column(d.ListView5, 0), QStringList{"O'リング"});
+        // A pasted control character is refused before the search, the list kept.
+        ui::testing::reset();
+        d.Text19->setText(QString("O") + QChar(0));
+        d.Command10->click();
+        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("0000")});
+        QCOMPARE(column(d.ListView5, 0), QStringList{"O'リング"});
+        QCOMPARE(focused(), QString("Text19"));
         d.Text19->clear();
         d.Command10->click();
         QCOMPARE(d.ListView5->count(), 1);
@@ -718,8 +814,22 @@ private Q_SLOTS:
         openRepair(c, 1);
         upcare& f = upcare::instance();
         activate(f);
-        // The repair's own boxes too (品名 Text(255); 故障内容 has no length).
+        // The repair's own boxes too (品名 Text(255); 故障内容 has no length), the
+        // editable lists included.
         QCOMPARE(qobject_cast<QLineEdit*>(f.CareText[6])->maxLength(), 255);
+        for (QComboBox* box : {f.Combo6, f.Combo7, f.Combo12, f.Combo13, f.Combo14})
+            QVERIFY2(box->lineEdit()->maxLength() == 255, qPrintable(box->objectName()));
+        {
+            const QString long300(300, QChar(u'担'));
+            QApplication::clipboard()->setText(long300);
+            f.SSTab1->setTab(1);
+            f.Combo14->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(f.Combo14->currentText(), long300.left(255));
+            f.SSTab1->setTab(0);
+        }
         f.SSTab1->setTab(1);
         f.Command6->click();
         upcsearch2& d = upcsearch2::instance();
@@ -852,6 +962,14 @@ private Q_SLOTS:
         upcsearch1& t = upcsearch1::instance();
         activate(t);
         QCOMPARE(focused(), QString("Text18"));
+        // A pasted control character is refused before the search.
+        ui::testing::reset();
+        t.Text18->setText(QString("ﾀﾞ") + QChar(0));
+        t.Command6->click();
+        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("0000")});
+        QCOMPARE(t.ListView3->count(), 0);
+        QCOMPARE(focused(), QString("Text18"));
+        ui::testing::reset();
         t.Text18->setText("ﾀﾞ'");
         QTest::keyClick(t.Text18, Qt::Key_Return);
         QCOMPARE(focused(), QString("Command6"));
@@ -875,7 +993,7 @@ private Q_SLOTS:
         QCOMPARE(common::fieldText(f.CareText[6]), QString("コピー機"));
         QCOMPARE(common::fieldText(f.CareText[7]), QString("C-10"));
         QCOMPARE(common::fieldText(f.CareText[8]), QString("SN1"));
-        QCOMPARE(prompts().size(), 1);
+        QCOMPARE(prompts(), QStringList());
 
         // The same with the keys: Enter on a list takes its selected row.
         for (int i : {0, 6}) common::setFieldText(f.CareText[static_cast<size_t>(i)], QString());

@@ -146,7 +146,9 @@ private Q_SLOTS:
         const QString where = Module3::CareSqlWhere, misyu = Module3::MisyuSqlWhere, rog = Module3::CareRogSqlWhere;
         const QString heading = c.lblCahyozi->text();
         searchFor(c, area, text1, condition, text2);
+        QFETCH(QString, says);
         QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QVERIFY2(ui::testing::messages()[0].prompt.startsWith(says), qPrintable(ui::testing::messages()[0].prompt));
         QVERIFY(csearch::loaded());  // still open with what was typed
         QCOMPARE(csearch::instance().Text1->text(), text1);
         QCOMPARE(customers(c.ListView1), repairs);
