@@ -485,14 +485,26 @@ private:
                                                   : QModelIndex());
     }
     // The list shows only the items that begin with the typed text; typing again
-    // takes back a choice made with the arrows.
+    // takes back a choice made with the arrows. A list with nothing left to show is
+    // closed (an empty strip under the box helps nobody); the box keeps the text and
+    // the typing goes on there.
     void follow(const QString& text) {
         arrowed_ = false;
         auto* list = qobject_cast<QListView*>(combo_->view());
         if (!list || !combo_->view()->isVisible()) return;
-        for (int r = 0; r < combo_->count(); ++r)
-            list->setRowHidden(r, !text.isEmpty() && !combo_->itemText(r).startsWith(text, Qt::CaseInsensitive));
+        bool any = false;
+        for (int r = 0; r < combo_->count(); ++r) {
+            const bool hide = !text.isEmpty() && !combo_->itemText(r).startsWith(text, Qt::CaseInsensitive);
+            list->setRowHidden(r, hide);
+            any = any || !hide;
+        }
         list->setCurrentIndex(QModelIndex());
+        if (any) return;
+        QLineEdit* line = combo_->lineEdit();
+        const int cursor = line->cursorPosition();
+        combo_->hidePopup();
+        line->setText(text);
+        line->setCursorPosition(cursor);
     }
 
     QComboBox* combo_;

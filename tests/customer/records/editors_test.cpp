@@ -394,6 +394,12 @@ private Q_SLOTS:
         // Replacing the default name: select it all first, as a person would.
         f.Combo2->lineEdit()->selectAll();
         for (const QChar c : typed) key(Qt::Key_unknown, QString(c));
+        // The list stays open while some item begins with the text, and closes (the
+        // text kept) when none does.
+        bool matches = false;
+        for (int r = 0; r < f.Combo2->count(); ++r) matches = matches || f.Combo2->itemText(r).startsWith(typed);
+        QCOMPARE(f.Combo2->view()->isVisible(), matches);
+        QCOMPARE(f.Combo2->currentText(), typed.isEmpty() ? QStringLiteral("店A") : typed);
         for (int i = 0; i < std::abs(downs); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         if (downs < 0) key(Qt::Key_unknown, QStringLiteral("x"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
