@@ -448,11 +448,8 @@ protected:
             if (arrowed_ && i.isValid()) {
                 combo_->setCurrentIndex(i.row());
                 if (QLineEdit* line = combo_->lineEdit()) line->setText(combo_->itemText(i.row()));
-            } else if (QLineEdit* line = combo_->lineEdit()) {
-                // Closing the list must not put an item's text in place of the typed one.
-                const QString typed = line->text();
-                combo_->hidePopup();
-                line->setText(typed);
+            } else {
+                closeKeepingText();
             }
             combo_->hidePopup();
             ui::focusNextField(combo_);
@@ -499,11 +496,16 @@ private:
             any = any || !hide;
         }
         list->setCurrentIndex(QModelIndex());
-        if (any) return;
+        if (!any) closeKeepingText();
+    }
+    // Closing the list must not put an item's text in place of the typed one.
+    void closeKeepingText() {
         QLineEdit* line = combo_->lineEdit();
+        if (!line) return;
+        const QString typed = line->text();
         const int cursor = line->cursorPosition();
         combo_->hidePopup();
-        line->setText(text);
+        line->setText(typed);
         line->setCursorPosition(cursor);
     }
 
