@@ -9,9 +9,10 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryFile>
+#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
@@ -21,6 +22,11 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
@@ -93,14 +99,271 @@ private:
     bool stopped_ = false;
 };
 
-db::Error unwritable(const QString& path) {
-    return db::Error(db::ErrorKind::Other,
-                     QStringLiteral("ファイル '%1' に書き込めません。").arg(QFileInfo(path).fileName()));
-}
-
 std::function<void(PdfStep)>& pdfStepHook() {
     static std::function<void(PdfStep)> hook;
     return hook;
+}
+
+std::function<int(PdfFileCall, const QString&)>& pdfFileFault() {
+    static std::function<int(PdfFileCall, const QString&)> fault;
+    return fault;
+}
+
+int injectedFault(PdfFileCall call, const QString& file) {
+    const auto& fault = pdfFileFault();
+    return fault ? fault(call, file) : 0;
+}
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// Six letters and digits, so that a new file's name is one no other file has.
+QString randomTag() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i) tag += QLatin1Char(kChars[QRandomGenerator::global()->bounded(62)]);
+    return tag;
+}
+
+// Whether the process of that id has ended (an id that cannot be one counts as alive:
+// its file is left alone).
+bool processGone(qint64 pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A file made for a save, never one that was there before: created exclusively, written
+// through QIODevice (by Qt's PDF writer or the joining of the parts), then closed (and
+// for the target flushed to disk) and either put in place or removed. The first failing
+// call's error number is kept, so that the user is told why.
+class NewFile final : public QIODevice {
+public:
+    NewFile() = default;
+    ~NewFile() override { discard(); }
+
+    // Makes `path`, which must not exist (EEXIST otherwise), with `mode` less the umask.
+    bool create(const QString& path, mode_t mode) {
+        discard();
+        error_ = 0;
+        path_ = path;
+        if (const int e = injectedFault(PdfFileCall::Create, path)) return failed(e);
+        fd_ = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd_ < 0) return failed(errno);
+        made_ = true;
+        return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    const QString& path() const { return path_; }
+    int handle() const { return fd_; }
+    // The error number of the first call that failed; 0 when none did.
+    int error() const { return error_; }
+
+    // Closes the file, first flushing it to disk when `toDisk`. A network or removable
+    // drive may tell of a full disk only here.
+    bool finish(bool toDisk) {
+        if (error_ || fd_ < 0) return false;
+        if (toDisk) {
+            if (const int e = injectedFault(PdfFileCall::Sync, path_)) return failed(e);
+            if (::fsync(fd_) != 0) return failed(errno);
+        }
+        QIODevice::close();
+        // After EINTR the descriptor is closed all the same, and the data was flushed.
+        if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) return failed(errno);
+        return true;
+    }
+    // Gives the finished file the name `target`, in place of any file of that name.
+    bool replace(const QString& target) {
+        if (const int e = injectedFault(PdfFileCall::Replace, path_)) return failed(e);
+        if (::rename(encoded(path_).constData(), encoded(target).constData()) != 0) return failed(errno);
+        made_ = false;
+        return true;
+    }
+    // Closes and removes the file unless it has been put in place.
+    void discard() {
+        if (isOpen()) QIODevice::close();
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+        if (made_) ::unlink(encoded(path_).constData());
+        made_ = false;
+    }
+
+    bool seek(qint64 pos) override {
+        if (fd_ < 0 || ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) return false;
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (error_ || fd_ < 0) return -1;
+        if (const int e = injectedFault(PdfFileCall::Write, path_)) {
+            failed(e);
+            return -1;
+        }
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd_, data + done, static_cast<std::size_t>(size - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed(n < 0 ? errno : ENOSPC);  // nothing written and no error: no room
+                return -1;
+            }
+            done += n;
+        }
+        return size;
+    }
+
+private:
+    bool failed(int e) {
+        if (!error_) {
+            error_ = e;
+            setErrorString(qt_error_string(e));
+        }
+        return false;
+    }
+    QString path_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool made_ = false;
+};
+
+// Makes a new file in `folder` named by `name` from a random tag, trying other tags
+// while the name is taken. False with file.error() set otherwise.
+bool createNamed(NewFile& file, const QString& folder, const std::function<QString(const QString&)>& name,
+                 mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (file.create(QDir(folder).filePath(name(randomTag())), mode)) return true;
+        if (file.error() != EEXIST) return false;
+    }
+    return false;
+}
+
+// ---- the new file beside the target ------------------------------------------------
+// On a network share or a USB stick a killed save leaves its new file behind: the name
+// says it is ours, hidden, of which computer and process, so that the next save into the
+// folder removes it once that process is gone. Only this computer's are judged: the
+// process ids of another computer sharing the folder mean nothing here.
+
+constexpr int kNameMax = 255;  // bytes of a file name on the file systems in use
+
+QString hostTag() {
+    static const QString tag = [] {
+        QString t;
+        for (const QChar c : QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0))
+            if (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-'))) t += c;
+        return t.isEmpty() ? QStringLiteral("pc") : t.left(32);
+    }();
+    return tag;
+}
+
+// ".<name>.varlo-<host>-<pid>-<tag>", the target's name shortened when the whole would
+// be longer than a file name may be.
+QString besideName(const QString& targetName, const QString& tag) {
+    const QString tail =
+        QStringLiteral(".varlo-%1-%2-%3").arg(hostTag()).arg(QCoreApplication::applicationPid()).arg(tag);
+    QString base = targetName;
+    while (!base.isEmpty() && encoded(QLatin1Char('.') + base + tail).size() > kNameMax)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    return QLatin1Char('.') + base + tail;
+}
+
+// Removes the files that saves of this computer left in `folder` when their process was
+// killed; a running save's, another computer's and any file this program did not make
+// (not of that form, not a plain file, another user's) are left alone.
+void removeDeadLeftovers(const QString& folder) {
+    static const QRegularExpression ours(QStringLiteral("^\\..*\\.varlo-%1-(\\d{1,10})-[A-Za-z0-9]{6}$")
+                                             .arg(QRegularExpression::escape(hostTag())));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".*.varlo-*")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = ours.match(name);
+        if (!m.hasMatch() || !processGone(m.captured(1).toLongLong())) continue;
+        const QByteArray path = encoded(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlink(path.constData());
+    }
+}
+
+// After the new file took the target's name: the folder's entry to disk as well. The
+// file is saved whatever this returns (some file systems cannot flush a folder).
+void syncFolder(const QString& folder) {
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        qWarning("PDF folder not flushed: %s", qPrintable(qt_error_string(errno)));
+    ::close(fd);
+}
+
+// ---- what the user is told ---------------------------------------------------------
+
+db::Error saveError(const QString& text) { return db::Error(db::ErrorKind::Other, text); }
+
+QString fileText(const QString& name) { return QStringLiteral("ファイル '%1'").arg(name); }
+
+// A call on the new file beside the target failed with `err`. `name` is the target's
+// name as chosen, `folder` its folder; `existed` whether a file had that name.
+db::Error targetError(PdfFileCall call, int err, const QString& name, const QString& folder, bool existed) {
+    const QString file = fileText(name);
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    switch (err) {
+    case ENOSPC:
+        return saveError(QStringLiteral("保存先のディスクの空き容量が足りないため、%1 を保存できません。").arg(file));
+    case EDQUOT:
+        return saveError(
+            QStringLiteral("保存先のディスクの使用量が上限（クォータ）に達しているため、%1 を保存できません。").arg(file));
+    case EBUSY:
+    case ETXTBSY:
+        return db::Error(db::ErrorKind::FileInUse,
+                         QStringLiteral("%1 は他のプログラムが使用中のため、上書きできません。"
+                                        "そのプログラムでファイルを閉じてからやり直してください。")
+                             .arg(file));
+    case ENAMETOOLONG:
+        return saveError(QStringLiteral("ファイル名 '%1' が長すぎるため、保存できません。").arg(name));
+    case ENOENT:
+    case ENOTDIR:
+        if (call == PdfFileCall::Create)
+            return saveError(QStringLiteral("フォルダ '%1' が見つからないため、%2 を保存できません。").arg(shownFolder, file));
+        break;
+    case EISDIR:
+    case ENOTEMPTY:
+        return saveError(
+            QStringLiteral("'%1' はファイルではない（フォルダや装置など）ため、PDF ファイルを保存できません。").arg(name));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        if (call == PdfFileCall::Replace && existed && err != EROFS)
+            return saveError(
+                QStringLiteral("%1 は読み取り専用か、上書きが許可されていないため、保存できません。").arg(file));
+        if (call == PdfFileCall::Create || call == PdfFileCall::Replace)
+            return saveError(QStringLiteral("フォルダ '%1' には新しいファイルを作成できないため、%2 を保存できません"
+                                            "（上書きする場合も、同じフォルダに新しいファイルを作成します）。"
+                                            "別のフォルダに保存してください。")
+                                 .arg(shownFolder, file));
+        break;
+    default:
+        break;
+    }
+    return saveError(QStringLiteral("%1 の保存中にエラーが発生しました（%2）。").arg(file, qt_error_string(err)));
+}
+
+// The temporary folder for the parts could not be used: `err` the error number of the
+// call that failed, 0 when a part written there could not be read back.
+db::Error partsError(int err, const QString& folder, const QString& name) {
+    const QString where = QStringLiteral("一時フォルダ '%1'").arg(QDir::toNativeSeparators(folder));
+    QString why;
+    switch (err) {
+    case 0: why = QStringLiteral("%1 の作業ファイルを読み取れない").arg(where); break;
+    case ENOENT: why = QStringLiteral("%1 が見つからない").arg(where); break;
+    case ENOTDIR: why = QStringLiteral("%1 がフォルダではない").arg(where); break;
+    case EACCES:
+    case EPERM:
+    case EROFS: why = QStringLiteral("%1 に書き込めない").arg(where); break;
+    case ENOSPC: why = QStringLiteral("%1 のディスクの空き容量が足りない").arg(where); break;
+    case EDQUOT: why = QStringLiteral("%1 のディスクの使用量が上限（クォータ）に達している").arg(where); break;
+    default:
+        return saveError(QStringLiteral("%1 の作業ファイルでエラーが発生したため、%2 を保存できません（%3）。")
+                             .arg(where, fileText(name), qt_error_string(err)));
+    }
+    return saveError(QStringLiteral("%1ため、%2 を保存できません。").arg(why, fileText(name)));
 }
 
 const QString kPartPrefix = QStringLiteral("varlo-pdf-");
@@ -117,8 +380,7 @@ void removeDeadParts(const QString& folder) {
         const qsizetype dash = rest.indexOf(QLatin1Char('-'));
         bool ok = false;
         const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&ok) : 0;
-        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (!ok || !processGone(pid)) continue;
         QFile::remove(temp.filePath(name));
     }
 }
@@ -131,6 +393,7 @@ void detail::reachedPdfStep(PdfStep step) {
 
 namespace testing {
 void setPdfStepHook(std::function<void(PdfStep)> hook) { pdfStepHook() = std::move(hook); }
+void setPdfFileFault(std::function<int(PdfFileCall, const QString&)> fault) { pdfFileFault() = std::move(fault); }
 }  // namespace testing
 
 void writePdf(const Document& doc, const QString& path) {
@@ -143,34 +406,67 @@ void writePdf(const Document& doc, const QString& path) {
     //
     // The PDF is written into a new file in the target's folder, which takes the
     // target's name only once it is complete and on disk: a save that fails or is killed
-    // leaves the file saved earlier under that name as it was.
+    // leaves the file saved earlier under that name as it was. That needs a folder that
+    // takes new files, also to replace a file: writing over the file itself would
+    // destroy it when the save fails half-way.
     const int pageCount = doc.pageCount();
     const int processors = QThread::idealThreadCount();
     const int writerCount =
         pageCount > 1 && processors > 1 ? std::clamp(std::min(processors - 1, pageCount), 2, 4) : 1;
     const QString title = doc.layout().caption;
     const QString creator = QGuiApplication::applicationDisplayName();
-    // The parts' folder; Qt gives an empty path when the one named does not exist.
-    const QString partFolder = QDir::tempPath();
-    const bool partFolderUsable = !partFolder.isEmpty() && QFileInfo(partFolder).isDir();
-    if (partFolderUsable) removeDeadParts(partFolder);
+
+    // The file replaced is a link's target (the link stays a link).
+    const QFileInfo chosen(path);
+    const QString name = chosen.fileName();
+    QString targetPath = chosen.absoluteFilePath();
+    if (chosen.isSymLink()) {
+        const QString resolved = chosen.canonicalFilePath();
+        targetPath = resolved.isEmpty() ? chosen.symLinkTarget() : resolved;
+    }
+    const QString folder = QFileInfo(targetPath).absolutePath();
     // A place that cannot be written is told at once. Only a file is replaced: a
-    // device, pipe or socket of that name is refused and left alone.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) throw unwritable(path);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) throw unwritable(path);
+    // device, pipe or socket of that name is refused and left alone; the new file gets
+    // the mode of the file it replaces.
+    bool existed = false;
+    mode_t mode = 0666;
+    struct stat st {};
+    if (::stat(encoded(targetPath).constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) throw targetError(PdfFileCall::Replace, EISDIR, name, folder, true);
+        existed = true;
+        mode = st.st_mode & 07777;
+        if (::access(encoded(targetPath).constData(), W_OK) != 0)
+            throw targetError(PdfFileCall::Replace, errno == EROFS ? EROFS : EACCES, name, folder, true);
+    } else if (errno != ENOENT) {
+        throw targetError(PdfFileCall::Create, errno, name, folder, false);
+    }
+    removeDeadLeftovers(folder);
+    NewFile out;
+    if (!createNamed(out, folder, [&](const QString& tag) { return besideName(QFileInfo(targetPath).fileName(), tag); },
+                     existed ? 0600 : 0666))
+        throw targetError(PdfFileCall::Create, out.error(), name, folder, existed);
+    // A file system without modes (FAT) refuses this; the file is saved all the same.
+    if (existed && ::fchmod(out.handle(), mode) != 0 && errno != EPERM && errno != ENOTSUP)
+        qWarning("PDF mode not kept: %s", qPrintable(qt_error_string(errno)));
+
+    // The parts' folder; Qt gives an empty path when the one named does not exist.
     // Each part names the process writing it, so that the next save removes those of a
-    // process that died. They go with their QTemporaryFile on every other path.
-    std::vector<std::unique_ptr<QTemporaryFile>> parts;
+    // process that died; a failed save removes its own.
+    const QString partFolder = QDir::tempPath();
+    std::vector<std::unique_ptr<NewFile>> parts;
     if (writerCount > 1) {
-        if (!partFolderUsable) throw unwritable(path);
+        if (partFolder.isEmpty()) {
+            const QString named = qEnvironmentVariable("TMPDIR");
+            throw partsError(ENOENT, named.isEmpty() ? QStringLiteral("/tmp") : named, name);
+        }
+        if (!QFileInfo(partFolder).isDir()) throw partsError(ENOTDIR, partFolder, name);
+        removeDeadParts(partFolder);
+        const QString prefix = kPartPrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
         for (int k = 0; k < writerCount; ++k) {
-            const QString pattern = partFolder + QLatin1Char('/') + kPartPrefix +
-                                    QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX") +
-                                    kPartSuffix;
-            parts.push_back(std::make_unique<QTemporaryFile>(pattern));
-            if (!parts.back()->open()) throw unwritable(path);
+            parts.push_back(std::make_unique<NewFile>());
+            if (!createNamed(*parts.back(), partFolder, [&](const QString& tag) { return prefix + tag + kPartSuffix; },
+                             0600))
+                throw partsError(parts.back()->error(), partFolder, name);
         }
     }
     struct Writer {
@@ -182,7 +478,7 @@ void writePdf(const Document& doc, const QString& path) {
     for (int k = 0; k < writerCount; ++k) {
         writers.push_back(std::make_unique<Writer>());
         Writer& w = *writers.back();
-        QIODevice* device = writerCount > 1 ? static_cast<QIODevice*>(parts[static_cast<std::size_t>(k)].get()) : &out;
+        NewFile* device = writerCount > 1 ? parts[static_cast<std::size_t>(k)].get() : &out;
         const int pages = (pageCount - k + writerCount - 1) / writerCount;
         w.thread.reset(QThread::create([&w, device, pages, &title, &creator] {
             try {
@@ -212,6 +508,8 @@ void writePdf(const Document& doc, const QString& path) {
                     p.scale(scale, scaleY);
                     drawing->paint(p, fonts);
                     p.restore();
+                    // A full disk stops the save here rather than after every page.
+                    if (device->error()) ok = false;
                     if (page > 0) detail::reachedPdfStep(PdfStep::PageWritten);
                 }
                 w.queue.stop();
@@ -243,21 +541,30 @@ void writePdf(const Document& doc, const QString& path) {
     } else {
         finish();
     }
+    // Why a save failed is told from the first file that failed, before anything else:
+    // Qt's PDF writer does not stop at a failed write.
+    for (const auto& part : parts)
+        if (part->error()) throw partsError(part->error(), partFolder, name);
+    if (out.error()) throw targetError(PdfFileCall::Write, out.error(), name, folder, existed);
     const bool written = std::all_of(writers.begin(), writers.end(), [](const auto& w) { return w->written; });
-    if (written && writerCount > 1) {
+    if (!written) throw saveError(QStringLiteral("%1 の PDF を作成中にエラーが発生しました。").arg(fileText(name)));
+    if (writerCount > 1) {
         QStringList names;
         for (auto& part : parts) {
-            part->close();
-            names << part->fileName();
+            if (!part->finish(false)) throw partsError(part->error(), partFolder, name);
+            names << part->path();
         }
         QString why;
-        if (detail::joinPdfParts(names, out, &why) && out.commit()) return;
-        qWarning("PDF not joined: %s", qPrintable(why.isEmpty() ? out.errorString() : why));
-    } else if (written && out.commit()) {
-        return;
+        if (!detail::joinPdfParts(names, out, &why)) {
+            if (out.error()) throw targetError(PdfFileCall::Write, out.error(), name, folder, existed);
+            qWarning("PDF not joined: %s", qPrintable(why));
+            throw partsError(0, partFolder, name);
+        }
     }
-    // The new file is removed with `out`, the parts with theirs.
-    throw unwritable(path);
+    if (!out.finish(true)) throw targetError(PdfFileCall::Sync, out.error(), name, folder, existed);
+    if (!out.replace(targetPath)) throw targetError(PdfFileCall::Replace, out.error(), name, folder, existed);
+    syncFolder(folder);
+    // The parts go with `parts`; on any failure above, the new file with `out` too.
 }
 
 bool printPages(const Document& doc, QPrinter& printer, int fromPage, int toPage) {

@@ -18,8 +18,14 @@ class QWidget;
 namespace report {
 
 // Every page into a PDF file (A4 portrait, fonts embedded), put in place of any file
-// of that name only once complete. Throws db::Error when the file cannot be written;
-// the file saved earlier under that name is then left as it was.
+// of that name only once complete. Throws db::Error, saying why, when the file cannot
+// be written; the file saved earlier under that name is then left as it was.
+//
+// The PDF is written into a new hidden file in the target's folder,
+// ".<name>.varlo-<host>-<pid>-XXXXXX", which takes the target's name when complete and
+// on disk; the same on every file system (network shares and USB sticks included). One
+// that a killed save left is removed by the next save into that folder, once the
+// process named in it is gone.
 void writePdf(const Document& doc, const QString& path);
 
 // Steps of writing a PDF, where tests stop a save (a failure, or the process killed).
@@ -30,10 +36,23 @@ enum class PdfStep {
 namespace detail {
 void reachedPdfStep(PdfStep step);
 }  // namespace detail
+// Calls on the files of a save (the new file beside the target, the parts in the
+// temporary folder), where tests make the system fail as a full disk, a folder that
+// takes no new files or a file in use do.
+enum class PdfFileCall {
+    Create,   // a new file is made
+    Write,    // bytes are written into it
+    Sync,     // it is flushed to disk
+    Replace,  // it takes the target's name
+};
 namespace testing {
 // Runs at each step (in the thread that reaches it); an exception thrown there fails
 // the save. An empty function removes it.
 void setPdfStepHook(std::function<void(PdfStep)> hook);
+// Asked before each call on a file of a save (in the thread making it): a nonzero error
+// number (errno) makes the call fail with it, as the system would. An empty function
+// removes it.
+void setPdfFileFault(std::function<int(PdfFileCall, const QString& file)> fault);
 }  // namespace testing
 
 // Pages fromPage..toPage (1-based; 0 = first or last) on a printer set up by the caller.

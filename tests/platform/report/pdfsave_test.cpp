@@ -1,17 +1,21 @@
 // Saving a report as PDF never destroys or half-writes the file the user chose: the
-// PDF goes into a new file that takes the name only when complete, and the parts the
-// writers fill in the temporary folder go with the save, or at the next save when
-// the process that wrote them was killed.
+// PDF goes into a new hidden file beside it that takes the name only when complete, on
+// every file system; that file and the parts the writers fill in the temporary folder
+// go with the save, or at the next save when the process that wrote them was killed.
+// A save that fails tells the user why, naming the file or the folder.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +60,44 @@ struct TempFolderAs {
     }
 };
 
+// Every name in a folder, hidden ones and folders included.
+QStringList namesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Names of the new files of saves in a folder: hidden, "<name>.varlo-<host>-<pid>-XXXXXX".
+QStringList savesIn(const QString& folder, const QString& target, qint64 pid) {
+    const QRegularExpression form(QStringLiteral("^\\.%1\\.varlo-[A-Za-z0-9-]+-%2-[A-Za-z0-9]{6}$")
+                                      .arg(QRegularExpression::escape(target))
+                                      .arg(pid));
+    return namesIn(folder).filter(form);
+}
+
+// The description of the db::Error a save throws; empty when it saves.
+QString saveFailure(const report::Document& doc, const QString& target) {
+    try {
+        report::writePdf(doc, target);
+    } catch (const db::Error& e) {
+        return e.description();
+    }
+    return {};
+}
+
+const QString kFolderRefuses = QStringLiteral(
+    "フォルダ '%1' には新しいファイルを作成できないため、ファイル '報告.pdf' を保存できません"
+    "（上書きする場合も、同じフォルダに新しいファイルを作成します）。別のフォルダに保存してください。");
+
+// A process that has ended, and its id: no process of this id is running.
+qint64 endedProcess() {
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    if (!p.waitForStarted()) return 0;
+    const qint64 pid = p.processId();
+    return p.waitForFinished(30000) ? pid : 0;
+}
+
 struct Failure : std::runtime_error {
     Failure() : std::runtime_error("the test's failure") {}
 };
@@ -79,6 +121,24 @@ struct Failure : std::runtime_error {
     std::_Exit(3);  // the step was never reached
 }
 
+// The child process of readOnlyFolderKeepsTheFile: as the user given (when run as the
+// system administrator, whom permissions do not stop), saves a report to the file named
+// and prints what the save said.
+[[noreturn]] void runSaveAs(const QString& target, const QString& user) {
+    if (::geteuid() == 0) {
+        const auto id = static_cast<uid_t>(user.toUInt());
+        if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) std::_Exit(5);
+    }
+    QString told;
+    {
+        Shop shop;
+        told = saveFailure(*manyPages(shop, QStringLiteral("新")), target);
+    }
+    const QByteArray out = (told.isEmpty() ? QStringLiteral("saved") : told).toUtf8() + '\n';
+    if (::write(STDOUT_FILENO, out.constData(), static_cast<std::size_t>(out.size())) < 0) std::_Exit(4);
+    std::_Exit(0);
+}
+
 }  // namespace
 
 class PdfSaveTest : public QObject {
@@ -87,22 +147,64 @@ private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsSet("VARLO_STOPPED_PDF"))
             runStoppedSave(qEnvironmentVariable("VARLO_STOPPED_PDF"), qEnvironmentVariable("VARLO_PDF_STOP_AT"));
+        if (qEnvironmentVariableIsSet("VARLO_PDF_SAVE_AS"))
+            runSaveAs(qEnvironmentVariable("VARLO_PDF_SAVE_AS"), qEnvironmentVariable("VARLO_PDF_USER"));
     }
-    void cleanup() { report::testing::setPdfStepHook({}); }
+    void cleanup() {
+        report::testing::setPdfStepHook({});
+        report::testing::setPdfFileFault({});
+    }
 
     // A save that fails leaves the PDF saved earlier under that name byte for byte, and
-    // nothing else: no new file beside it, no part in the temporary folder. Then a
-    // save that succeeds replaces it, keeping its permissions.
+    // nothing else: no new file beside it, no part in the temporary folder; the user is
+    // told why (%T: the temporary folder, %F: the target's folder). Then a save that
+    // succeeds replaces it, keeping its permissions.
     void failedSaveKeepsTheEarlierFile_data() {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("temporary folder missing") << QStringLiteral("no temporary folder");
-        QTest::newRow("temporary folder is a file") << QStringLiteral("temporary folder is a file");
-        QTest::newRow("a writer fails") << QStringLiteral("writing");
-        QTest::newRow("joining fails") << QStringLiteral("joining");
+        QTest::addColumn<int>("call");  // the call on a file made to fail, -1 none
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("inParts");  // the call on a part, not on the file beside the target
+        QTest::addColumn<QString>("message");  // empty: the test's own exception goes through
+        const int none = -1;
+        const int create = int(report::PdfFileCall::Create), write = int(report::PdfFileCall::Write),
+                  sync = int(report::PdfFileCall::Sync), replace = int(report::PdfFileCall::Replace);
+        const QString cannot = QStringLiteral("ため、ファイル '報告.pdf' を保存できません。");
+        QTest::newRow("temporary folder missing") << QStringLiteral("no temporary folder") << none << 0 << true
+                                                  << QStringLiteral("一時フォルダ '%T/ない' が見つからない") + cannot;
+        QTest::newRow("temporary folder is a file") << QStringLiteral("temporary folder is a file") << none << 0 << true
+                                                    << QStringLiteral("一時フォルダ '%T/ファイル' がフォルダではない") + cannot;
+        QTest::newRow("a writer fails") << QStringLiteral("writing") << none << 0 << false
+                                        << QStringLiteral("ファイル '報告.pdf' の PDF を作成中にエラーが発生しました。");
+        QTest::newRow("joining fails") << QStringLiteral("joining") << none << 0 << true << QString();
+        QTest::newRow("disk full") << QString() << write << ENOSPC << false
+                                   << QStringLiteral("保存先のディスクの空き容量が足りない") + cannot;
+        QTest::newRow("disk full told at the flush") << QString() << sync << ENOSPC << false
+                                                     << QStringLiteral("保存先のディスクの空き容量が足りない") + cannot;
+        QTest::newRow("quota reached") << QString() << write << EDQUOT << false
+                                       << QStringLiteral("保存先のディスクの使用量が上限（クォータ）に達している") + cannot;
+        QTest::newRow("file in use") << QString() << replace << EBUSY << false
+                                     << QStringLiteral("ファイル '報告.pdf' は他のプログラムが使用中のため、上書きできません。"
+                                                       "そのプログラムでファイルを閉じてからやり直してください。");
+        QTest::newRow("replacing not allowed") << QString() << replace << EPERM << false
+                                               << QStringLiteral("ファイル '報告.pdf' は読み取り専用か、"
+                                                                 "上書きが許可されていないため、保存できません。");
+        QTest::newRow("folder takes no new files") << QString() << create << EACCES << false << kFolderRefuses.arg(QStringLiteral("%F"));
+        QTest::newRow("read-only drive") << QString() << create << EROFS << false << kFolderRefuses.arg(QStringLiteral("%F"));
+        QTest::newRow("input/output error") << QString() << write << EIO << false
+                                            << QStringLiteral("ファイル '報告.pdf' の保存中にエラーが発生しました（%1）。")
+                                                   .arg(qt_error_string(EIO));
+        QTest::newRow("temporary disk full") << QString() << write << ENOSPC << true
+                                             << QStringLiteral("一時フォルダ '%T' のディスクの空き容量が足りない") + cannot;
+        QTest::newRow("temporary folder not writable") << QString() << create << EACCES << true
+                                                       << QStringLiteral("一時フォルダ '%T' に書き込めない") + cannot;
     }
     void failedSaveKeepsTheEarlierFile() {
         QFETCH(QString, failure);
-        if (failure != QLatin1String("writing") && QThread::idealThreadCount() < 2)
+        QFETCH(int, call);
+        QFETCH(int, error);
+        QFETCH(bool, inParts);
+        QFETCH(QString, message);
+        if (inParts && QThread::idealThreadCount() < 2)
             QSKIP("one processor: the PDF is written by one writer, without parts");
         Shop shop;
         QTemporaryDir folder, temp;
@@ -113,7 +215,6 @@ private Q_SLOTS:
         QVERIFY(earlier.startsWith("%PDF"));
 
         const auto doc = manyPages(shop, QStringLiteral("新"));
-        const bool noFolder = failure.startsWith(QLatin1String("temporary folder")) || failure.startsWith(QLatin1String("no "));
         QFile notFolder(temp.filePath(QStringLiteral("ファイル")));
         QVERIFY(notFolder.open(QIODevice::WriteOnly));
         notFolder.close();
@@ -121,26 +222,37 @@ private Q_SLOTS:
         tmp.emplace(failure == QLatin1String("no temporary folder") ? temp.filePath(QStringLiteral("ない"))
                     : failure == QLatin1String("temporary folder is a file") ? notFolder.fileName()
                                                                             : temp.path());
-        const report::PdfStep step = failure == QLatin1String("joining") ? report::PdfStep::Joining : report::PdfStep::PageWritten;
-        if (!noFolder)
+        if (failure == QLatin1String("writing") || failure == QLatin1String("joining")) {
+            const report::PdfStep step = failure == QLatin1String("joining") ? report::PdfStep::Joining : report::PdfStep::PageWritten;
             report::testing::setPdfStepHook([step](report::PdfStep reached) {
                 if (reached == step) throw Failure();
             });
+        }
+        if (call >= 0)
+            report::testing::setPdfFileFault([=](report::PdfFileCall made, const QString& file) {
+                const bool part = file.endsWith(QLatin1String(".part"));
+                return int(made) == call && part == inParts ? error : 0;
+            });
+        QString description;
         bool failed = false;
         try {
             report::writePdf(*doc, target);
         } catch (const db::Error& e) {
             failed = true;
-            QCOMPARE(e.description(), QStringLiteral("ファイル '報告.pdf' に書き込めません。"));
+            description = e.description();
         } catch (const Failure&) {
             failed = true;
         }
         QVERIFY(failed);
+        message.replace(QLatin1String("%T"), QDir::toNativeSeparators(QDir(temp.path()).canonicalPath()));
+        message.replace(QLatin1String("%F"), QDir::toNativeSeparators(folder.path()));
+        QCOMPARE(description, message);
         QVERIFY(bytesOf(target) == earlier);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("報告.pdf")});
+        QCOMPARE(namesIn(folder.path()), QStringList{QStringLiteral("報告.pdf")});
         QCOMPARE(partsIn(temp.path()), QStringList{});
 
         report::testing::setPdfStepHook({});
+        report::testing::setPdfFileFault({});
         tmp.reset();
         tmp.emplace(temp.path());
         report::writePdf(*doc, target);
@@ -149,26 +261,78 @@ private Q_SLOTS:
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("報告.pdf")});
+        QCOMPARE(namesIn(folder.path()), QStringList{QStringLiteral("報告.pdf")});
         QCOMPARE(partsIn(temp.path()), QStringList{});
     }
 
+    // A file that may be written, in a folder where no file may be added, is not
+    // written over (a save failing half-way would destroy it): the save is refused,
+    // saying that the folder takes no new files, and the file stays as it was. The
+    // administrator is not stopped by permissions: then the save runs as another user.
+    void readOnlyFolderKeepsTheFile() {
+        Shop shop;
+        QTemporaryDir base;
+        QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                       QFile::ExeOther | QFile::WriteOther | QFile::ReadGroup |
+                                                       QFile::ExeGroup | QFile::WriteGroup));
+        const QString folder = base.filePath(QStringLiteral("共有"));
+        const QString childTemp = base.filePath(QStringLiteral("一時"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(childTemp));
+        const QString target = QDir(folder).filePath(QStringLiteral("報告.pdf"));
+        report::writePdf(*manyPages(shop, QStringLiteral("前")), target);
+        const QByteArray earlier = bytesOf(target);
+        const bool administrator = ::geteuid() == 0;
+        const uid_t user = administrator ? 65534 : ::geteuid();  // nobody
+        const gid_t group = administrator ? 65534 : ::getegid();
+        for (const QString& path : {folder, childTemp, target})
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), user, group), 0);
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(childTemp).constData(), 0700), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARLO_PDF_SAVE_AS"), target);
+        env.insert(QStringLiteral("VARLO_PDF_USER"), QString::number(user));
+        env.insert(QStringLiteral("TMPDIR"), childTemp);
+        env.insert(QStringLiteral("HOME"), childTemp);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), childTemp);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("PdfSaveTest")});
+        QVERIFY(child.waitForFinished(120000));
+        const QString told = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QVERIFY2(child.exitCode() == 0, qPrintable(QString::fromUtf8(child.readAllStandardError())));
+        QCOMPARE(told.split(QLatin1Char('\n')).constLast(), kFolderRefuses.arg(QDir::toNativeSeparators(folder)));
+        QVERIFY(bytesOf(target) == earlier);
+        QCOMPARE(namesIn(folder), QStringList{QStringLiteral("報告.pdf")});
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0644));
+        QCOMPARE(st.st_uid, user);
+    }
+
     // A save killed (kill -9) while its writers paint or while the parts are joined
-    // leaves the earlier file as it was, or no file under the name; the parts it left
-    // are removed by the next save, whatever that save's file.
+    // leaves the earlier file as it was, or no file under the name, and beside it only
+    // its own new file, hidden and named by its process, whatever the file system; the
+    // next save into that folder removes it, and the next save whatever its file the
+    // parts the killed one left in the temporary folder.
     void killedSaveLeavesTheEarlierFile_data() {
         QTest::addColumn<QString>("stopAt");
         QTest::addColumn<bool>("earlier");
         // While the writers paint, the parts may have no name yet (files the system drops
         // with the process); once they are joined they have.
         QTest::newRow("writing, earlier file") << QStringLiteral("writing") << true;
+        QTest::newRow("writing, no file before") << QStringLiteral("writing") << false;
         QTest::newRow("joining, earlier file") << QStringLiteral("joining") << true;
         QTest::newRow("joining, no file before") << QStringLiteral("joining") << false;
     }
     void killedSaveLeavesTheEarlierFile() {
         QFETCH(QString, stopAt);
         QFETCH(bool, earlier);
-        if (QThread::idealThreadCount() < 2) QSKIP("one processor: the PDF is written without parts");
+        if (stopAt == QLatin1String("joining") && QThread::idealThreadCount() < 2)
+            QSKIP("one processor: the PDF is written without parts");
         Shop shop;
         QTemporaryDir folder, temp;
         const QString target = folder.filePath(QStringLiteral("報告.pdf"));
@@ -189,51 +353,125 @@ private Q_SLOTS:
         while (!told.contains("stopped") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
             told += child.readAllStandardOutput();
         const QStringList left = partsIn(temp.path());
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        const qint64 killed = child.processId();
+        ::kill(static_cast<pid_t>(killed), SIGKILL);
         QVERIFY(child.waitForFinished(30000));
         QVERIFY2(told.contains("stopped"), told.constData());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         if (earlier) QVERIFY(bytesOf(target) == before);
         else QVERIFY(!QFileInfo::exists(target));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-                 earlier ? QStringList{QStringLiteral("報告.pdf")} : QStringList{});
+        const QStringList leftBeside = savesIn(folder.path(), QStringLiteral("報告.pdf"), killed);
+        QCOMPARE(leftBeside.size(), 1);
+        QCOMPARE(namesIn(folder.path()),
+                 earlier ? (QStringList{leftBeside.front(), QStringLiteral("報告.pdf")}) : leftBeside);
         if (stopAt == QLatin1String("joining")) QVERIFY2(!left.isEmpty(), "the killed save left its parts");
         QCOMPARE(partsIn(temp.path()), left);
 
-        // The next save, of another file, removes the dead save's parts; its own go too.
+        // The next save, of another file in that folder, removes what the dead save left
+        // there and in the temporary folder; its own files go too.
         TempFolderAs tmp(temp.path());
         const auto doc = manyPages(shop, QStringLiteral("次"));
         const QString next = folder.filePath(QStringLiteral("次.pdf"));
         report::writePdf(*doc, next);
         QCOMPARE(pdfPages(next), doc->pageCount());
+        QCOMPARE(namesIn(folder.path()), earlier ? (QStringList{QStringLiteral("報告.pdf"), QStringLiteral("次.pdf")})
+                                                 : QStringList{QStringLiteral("次.pdf")});
+        if (earlier) QVERIFY(bytesOf(target) == before);
         QCOMPARE(partsIn(temp.path()), QStringList{});
     }
 
-    // Parts of a save still running (its process alive) are left alone; only a file
-    // is replaced: a device of that name is refused and kept.
-    void onlyDeadPartsAndFilesAreTouched() {
+    // What a running save has beside its target (named by this computer and process,
+    // hidden) and in the temporary folder is left alone by other saves, as is anything
+    // this program did not make: a file of another form, of another computer, of
+    // another user, a folder, a link. Only a file is replaced: a device of that name is
+    // refused and kept.
+    void onlyDeadSavesFilesAreRemoved() {
         Shop shop;
-        QTemporaryDir folder, temp;
+        QTemporaryDir folder, temp, elsewhere;
         TempFolderAs tmp(temp.path());
-        const QString alive = QStringLiteral("varlo-pdf-%1-abcdef.part").arg(QCoreApplication::applicationPid());
-        const QString dead = QStringLiteral("varlo-pdf-999999999-abcdef.part");
-        const QString foreign = QStringLiteral("varlo-pdf-abcdef.part");
-        for (const QString& name : {alive, dead, foreign}) {
+        const auto doc = manyPages(shop, QStringLiteral("新"));
+        const QString target = folder.filePath(QStringLiteral("報告.pdf"));
+
+        // The name of a running save's file, seen while it writes.
+        QStringList seen;
+        std::mutex seenLock;  // the writers run in threads of their own
+        report::testing::setPdfStepHook([&](report::PdfStep) {
+            std::lock_guard lock(seenLock);
+            if (seen.isEmpty()) seen = savesIn(folder.path(), QStringLiteral("報告.pdf"), QCoreApplication::applicationPid());
+        });
+        report::writePdf(*doc, target);
+        report::testing::setPdfStepHook({});
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(namesIn(folder.path()), QStringList{QStringLiteral("報告.pdf")});
+        const auto form = QRegularExpression(QStringLiteral("^(.*\\.varlo-)(.+)-(\\d+)-[A-Za-z0-9]{6}$")).match(seen.front());
+        QVERIFY(form.hasMatch());
+        const QString head = form.captured(1), host = form.captured(2);
+
+        QProcess running;
+        running.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(running.waitForStarted());
+        const std::unique_ptr<QProcess, void (*)(QProcess*)> stop(&running, [](QProcess* p) {
+            p->kill();
+            p->waitForFinished(30000);
+        });
+        const qint64 ended = endedProcess();
+        QVERIFY(ended > 0);
+        auto named = [&](const QString& computer, qint64 pid, const QString& tag) {
+            return QStringLiteral("%1%2-%3-%4").arg(head, computer, QString::number(pid), tag);
+        };
+        const QString dead = named(host, ended, QStringLiteral("abcdef"));
+        const QString deadOfOther = QStringLiteral(".次.pdf.varlo-%1-%2-ABC123").arg(host).arg(ended);
+        QStringList kept = {
+            named(host, running.processId(), QStringLiteral("abcdef")),  // a running save's
+            named(host + QStringLiteral("x"), ended, QStringLiteral("abcdef")),  // another computer's
+            QStringLiteral("報告.pdf.Ab12Cd"),  // another program's way of saving
+            QStringLiteral(".報告.pdf.varlo-abcdef"),
+            named(host, ended, QStringLiteral("abcdefg")),
+        };
+        for (const QString& name : kept + QStringList{dead, deadOfOther}) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("saved part") > 0);
+        }
+        const QString deadFolder = named(host, ended, QStringLiteral("folder"));
+        QVERIFY(QDir(folder.path()).mkdir(deadFolder));
+        kept << deadFolder;
+        const QString linked = elsewhere.filePath(QStringLiteral("大切.pdf"));
+        {
+            QFile f(linked);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString deadLink = named(host, ended, QStringLiteral("linked"));
+        QVERIFY(QFile::link(linked, folder.filePath(deadLink)));
+        kept << deadLink;
+        if (::geteuid() == 0) {  // another user's (only the administrator can give a file away)
+            const QString others = named(host, ended, QStringLiteral("others"));
+            QFile f(folder.filePath(others));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QCOMPARE(::chown(QFile::encodeName(f.fileName()).constData(), 65534, 65534), 0);
+            kept << others;
+        }
+        // Parts in the temporary folder: a running save's, a dead one's, another form.
+        const QString alivePart = QStringLiteral("varlo-pdf-%1-abcdef.part").arg(running.processId());
+        const QString deadPart = QStringLiteral("varlo-pdf-%1-abcdef.part").arg(ended);
+        const QString foreignPart = QStringLiteral("varlo-pdf-abcdef.part");
+        for (const QString& name : {alivePart, deadPart, foreignPart}) {
             QFile f(temp.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        const auto doc = manyPages(shop, QStringLiteral("新"));
-        report::writePdf(*doc, folder.filePath(QStringLiteral("報告.pdf")));
-        QCOMPARE(partsIn(temp.path()), (QStringList{alive, foreign}));
 
-        QString description;
-        try {
-            report::writePdf(*doc, QStringLiteral("/dev/null"));
-        } catch (const db::Error& e) {
-            description = e.description();
-        }
-        QCOMPARE(description, QStringLiteral("ファイル 'null' に書き込めません。"));
+        report::writePdf(*doc, target);
+        QCOMPARE(pdfPages(target), doc->pageCount());
+        kept << QStringLiteral("報告.pdf");
+        kept.sort();
+        QCOMPARE(namesIn(folder.path()), kept);
+        QVERIFY(QFileInfo::exists(linked));
+        if (QThread::idealThreadCount() > 1) QCOMPARE(partsIn(temp.path()), (QStringList{alivePart, foreignPart}));
+
+        QString description = saveFailure(*doc, QStringLiteral("/dev/null"));
+        QCOMPARE(description, QStringLiteral("'null' はファイルではない（フォルダや装置など）ため、PDF ファイルを保存できません。"));
         struct stat st {};
         QCOMPARE(::stat("/dev/null", &st), 0);
         QVERIFY(S_ISCHR(st.st_mode));

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <cerrno>
 
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
 #include "reportfixture.h"
 #include "support/testmain.h"
@@ -124,6 +126,47 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), std::size_t(2));
         QVERIFY(shown[0].prompt.contains(QFileInfo(saved + QStringLiteral(".pdf")).fileName()));
         QVERIFY(shown[1].prompt.contains(QFileInfo(again).fileName()));
+    }
+
+    // A save that cannot be made tells the user why in a message box, and the file saved
+    // earlier stays; the preview stays open for another try, which saves.
+    void failedPdfSaveIsExplained() {
+        Shop shop;
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("報告.pdf"));
+        {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QVERIFY(earlier.write("%PDF- saved earlier") > 0);
+        }
+        ui::testing::setNextFiles({{target}, {target}});
+        report::testing::setPdfFileFault([](report::PdfFileCall call, const QString& file) {
+            return call == report::PdfFileCall::Create && !file.endsWith(QLatin1String(".part")) ? EACCES : 0;
+        });
+        report::Layout layout = demoLayout();
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        QByteArray afterFailure;
+        ui::testing::onModal<report::Preview>([&](report::Preview& p) {
+            p.pdfButton->click();
+            QFile f(target);
+            if (f.open(QIODevice::ReadOnly)) afterFailure = f.readAll();
+            report::testing::setPdfFileFault({});
+            p.pdfButton->click();
+            p.closeButton->click();
+        });
+        report::showPreview(laidOut(shop, layout, env, QString()));
+        report::testing::setPdfFileFault({});
+        QCOMPARE(afterFailure, QByteArray("%PDF- saved earlier"));
+        const auto& shown = ui::testing::messages();
+        QCOMPARE(shown.size(), std::size_t(2));
+        QCOMPARE(shown[0].prompt,
+                 QStringLiteral("フォルダ '%1' には新しいファイルを作成できないため、ファイル '報告.pdf' を保存できません"
+                                "（上書きする場合も、同じフォルダに新しいファイルを作成します）。別のフォルダに保存してください。")
+                     .arg(QDir::toNativeSeparators(out.path())));
+        QCOMPARE(shown[0].style, ui::OkOnly + ui::Exclamation);
+        QVERIFY(shown[1].prompt.startsWith(QStringLiteral("PDF ファイルを保存しました。")));
+        QCOMPARE(pdfPages(target), 2);
     }
 
     // Failures are thrown with a description for the user, before any preview.
