@@ -335,7 +335,7 @@ db::Error targetError(PdfFileCall call, int err, const QString& name, const QStr
                 QStringLiteral("%1 は読み取り専用か、上書きが許可されていないため、保存できません。").arg(file));
         if (call == PdfFileCall::Create || call == PdfFileCall::Replace)
             return saveError(QStringLiteral("フォルダ '%1' には新しいファイルを作成できないため、%2 を保存できません"
-                                            "（上書きする場合も、同じフォルダに新しいファイルを作成します）。"
+                                            "（上書きする場合も、同じフォルダに新しいファイルを作成する必要があります）。"
                                             "別のフォルダに保存してください。")
                                  .arg(shownFolder, file));
         break;

@@ -481,14 +481,19 @@ private Q_SLOTS:
         QVERIFY2(why.contains(QStringLiteral("bad.pdf")), qPrintable(why));
     }
 
-    // A PDF that cannot be written is told as such and leaves no file behind.
+    // A PDF that cannot be written is told with the reason and leaves no file behind
+    // (%F: the folder the test saves in).
     void unwritablePdfReported_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing folder") << QStringLiteral("nowhere/out.pdf");
-        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder") << QStringLiteral("nowhere/out.pdf")
+                                        << QStringLiteral("フォルダ '%F/nowhere' が見つからないため、ファイル 'out.pdf' を保存できません。");
+        QTest::newRow("a folder") << QStringLiteral("folder")
+                                  << QStringLiteral("'folder' はファイルではない（フォルダや装置など）ため、PDF ファイルを保存できません。");
     }
     void unwritablePdfReported() {
         QFETCH(QString, name);
+        QFETCH(QString, message);
         Shop shop;
         report::DataEnvironment env(shop.cn);
         addDemoCommand(env);
@@ -503,10 +508,9 @@ private Q_SLOTS:
         } catch (const db::Error& e) {
             description = e.description();
         }
-        QVERIFY2(description.contains(QStringLiteral("書き込めません")), qPrintable(description));
-        QVERIFY(description.contains(QFileInfo(path).fileName()));
+        QCOMPARE(description, QString(message).replace(QLatin1String("%F"), QDir::toNativeSeparators(out.path())));
         QVERIFY(!QFileInfo(path).isFile());
-        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 0);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 
     // Texts are drawn as the fonts' glyphs without shaping only where shaping would set

@@ -87,7 +87,7 @@ QString saveFailure(const report::Document& doc, const QString& target) {
 
 const QString kFolderRefuses = QStringLiteral(
     "フォルダ '%1' には新しいファイルを作成できないため、ファイル '報告.pdf' を保存できません"
-    "（上書きする場合も、同じフォルダに新しいファイルを作成します）。別のフォルダに保存してください。");
+    "（上書きする場合も、同じフォルダに新しいファイルを作成する必要があります）。別のフォルダに保存してください。");
 
 // A process that has ended, and its id: no process of this id is running.
 qint64 endedProcess() {

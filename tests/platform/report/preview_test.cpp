@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), std::size_t(2));
         QCOMPARE(shown[0].prompt,
                  QStringLiteral("フォルダ '%1' には新しいファイルを作成できないため、ファイル '報告.pdf' を保存できません"
-                                "（上書きする場合も、同じフォルダに新しいファイルを作成します）。別のフォルダに保存してください。")
+                                "（上書きする場合も、同じフォルダに新しいファイルを作成する必要があります）。別のフォルダに保存してください。")
                      .arg(QDir::toNativeSeparators(out.path())));
         QCOMPARE(shown[0].style, ui::OkOnly + ui::Exclamation);
         QVERIFY(shown[1].prompt.startsWith(QStringLiteral("PDF ファイルを保存しました。")));
