@@ -96,18 +96,21 @@ report::Layout dataReport1() {
     auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 3 * h + 30, s("印刷納品"));
     d.keepTogether = true;
     d.rule(0, 0, kWidth);
-    // Every column holds its widest value whole at this size: a date "yyyy/mm/dd(aaa)",
-    // an 8-digit price as the work table holds it, a maker, a serial number; the lease's
-    // monthly payment up to six digits. Columns of one part touch (their rows move
-    // together); the delivery and the lease part stand apart.
+    // The dates ("yyyy/mm/dd(aaa)"), the prices up to eight digits as the work table holds
+    // them and the lease's monthly payment up to six digits print whole at this size; the
+    // maker, the product and the model share the rest and print smaller where they need
+    // more (a maker of nine full-width characters and a product of about fifteen still
+    // print whole, at about 7 pt). Columns of one part touch (their rows move together);
+    // the delivery and the lease part stand apart.
     const int dy = 60;
     struct Column {
         int left, label, field;
     };
-    const Column c1{0, 710, 1770}, c2{2510, 480, 1470}, c3{4490, 480, 1200};
-    const int lease = 6230, leaseLabel = 930, dateLabel = 710, dateField = 1770;
-    const int leaseField = kWidth - lease - leaseLabel - 30 - dateLabel - dateField;
+    const int dateLabel = 710, dateField = 1770, leaseLabel = 890, leaseField = 910;
+    const Column c1{0, dateLabel, dateField}, c2{c1.left + c1.label + c1.field + 30, 480, 1165};
+    const Column c3{c2.left + c2.label + c2.field + 30, 480, 1570};
     const int second = kWidth - dateLabel - dateField;
+    const int lease = second - 30 - leaseField - leaseLabel;
     const auto cell = [&](const Column& col, int y, const char* name, bool price) -> report::Control& {
         auto& f = pair(d, col.left, y, col.label, col.field, h, name, name);
         f.size(mid);
@@ -264,9 +267,10 @@ report::Layout dataReport9() {
     pair(d, x0, 60, lw, third - lw, h, "納入日", "納入日").size(11.25);
     pair(d, x0 + third, 60, lw, third - lw, h, "ﾒｰｶｰ", "ﾒｰｶｰ").size(11.25);
     pair(d, x0 + 2 * third, 60, lw, w - 2 * third - lw, h, "品名", "品名").size(11.25);
-    // Row 2: the three prices hold "¥99,999,999" whole; model and serial share the rest.
-    const int priceLabel = 720, price = 1460, prices = x0 + w - 3 * (priceLabel + price);
-    const int model = (prices - x0) / 2;
+    // Row 2: the three prices hold "¥99,999,999" whole; model and serial share the rest,
+    // the model the larger part ("LCD-156FHD-N01" is longer than "SN12345678").
+    const int priceLabel = 500, price = 1460, prices = x0 + w - 3 * (priceLabel + price);
+    const int model = priceLabel + (prices - x0 - 2 * priceLabel) * 4 / 7;
     pair(d, x0, 60 + h, priceLabel, model - priceLabel, h, "型番", "型番").size(11.25);
     pair(d, x0 + model, 60 + h, priceLabel, prices - x0 - model - priceLabel, h, "ｼﾘｱﾙ", "ｼﾘｱﾙ").size(11.25);
     for (int i = 0; i < 3; ++i) {

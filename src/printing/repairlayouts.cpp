@@ -312,10 +312,12 @@ report::Layout dataReport7() {
     d.field(600, 0, kHalf - 630, h, s("メーカー名")).bold();
     pair(d, kHalf, 0, 1100, kWidth - kHalf - 1100, h, "ﾒｰｶｰ担当者", "担当者");
     pair(d, 0, h, 800, kWidth - 800, h, "住所", "住所").canGrow();
-    const int third = kWidth / 3;
-    pair(d, 0, 2 * h, 600, third - 630, h, "TEL", "TEL");
-    pair(d, third, 2 * h, 600, third - 630, h, "FAX", "FAX");
-    pair(d, 2 * third, 2 * h, 800, kWidth - 2 * third - 800, h, "E-MAIL", "E-MAIL");
+    // The numbers take the room of "0120-123-4567"; the rest of the row is the e-mail
+    // address's, which holds an address of fifty characters whole.
+    const int number = 1500;
+    pair(d, 0, 2 * h, 600, number - 30, h, "TEL", "TEL");
+    pair(d, 600 + number, 2 * h, 600, number - 30, h, "FAX", "FAX");
+    pair(d, 2 * (600 + number), 2 * h, 800, kWidth - 2 * (600 + number) - 800, h, "E-MAIL", "E-MAIL");
     int y = 3 * h;
     for (const char* name : {"処理方法", "決済方法", "備考"}) {
         pair(d, 0, y, 800, kWidth - 800, h, name, name).canGrow();

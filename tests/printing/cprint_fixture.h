@@ -26,6 +26,7 @@ struct Shown {
     QString caption;  // the preview window's
     QString title;    // the report's title (%i)
     QString text;     // every page, as pdftotext reads it
+    QString pdf;      // the pages written as a PDF file (kept while the Shop lives)
     std::vector<int> hiddenSections;
     bool formUnderPreview = false;  // cprint was still loaded while the preview showed
 };
@@ -47,6 +48,7 @@ struct Shop : cwin::Shop {
                 if (!p.document().layout().section(i).visible) shown.hiddenSections.push_back(i);
             const QString path = dir.filePath(QStringLiteral("shown%1.pdf").arg(shown.previews));
             report::writePdf(p.document(), path);
+            shown.pdf = path;
             shown.text = pdfText(path);
             p.unload();
         });

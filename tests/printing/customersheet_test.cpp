@@ -99,6 +99,55 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
     }
 
+    // The delivery block prints its widest values whole: the maker, the product and the
+    // model each in the largest smaller font their boxes hold (half a point more would
+    // not fit), and the dates, the prices and the monthly payment at the block's size,
+    // the payment the size of its neighbours.
+    void deliveryBlockPrintsWhole() {
+        Shop f;
+        const QString maker = "ＡＢＣ電機株式会社", product = "液晶パネル 15.6型 フルHD", model = "LCD-156FHD-N01";
+        f.add("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, ﾒｰｶｰ, 品名, 型番, ｼﾘｱﾙ, 定価, 売値, 仕切) "
+              "VALUES (1, 0, 12, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {"2026/12/28(月)", maker, product, model, "SN12345678", 12345678, 12345678, 12345678});
+        f.add("INSERT INTO リースリスト (ﾘｰｽID, ﾘｰｽ識別ID, 納品ID, ﾕｰｻﾞｰID, ﾘｰｽ名, 開始日, 終了日, 月々支払) "
+              "VALUES (1, 0, 1, 12, ?, ?, ?, ?)",
+              {"複合機", "2026/12/28(月)", "2031/12/27(土)", 999999});
+        auto layout = printing::dataReport1();
+        auto doc = f.sheet(layout);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        report::writePdf(*doc, pdf);
+        const QString text = pdftest::fileText(pdf);
+        QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+        const auto words = pdftest::pageWords(pdf, 1).words;
+        auto room = [&](const char* column) {
+            for (const auto& sec : layout.sections())
+                for (const auto& c : sec.controls)
+                    if (c.kind == report::ControlKind::Field && c.column == QString::fromUtf8(column))
+                        return std::pair{(c.width - 30) / 20.0, c.font.size};
+            return std::pair{0.0, 0.0};
+        };
+        const auto date = pdftest::phrase(words, "2026/12/28(月)");
+        QVERIFY(date);
+        for (const auto& [column, value] : std::vector<std::pair<const char*, QString>>{
+                 {"ﾒｰｶｰ", maker}, {"品名", product}, {"型番", model}}) {
+            const auto [width, size] = room(column);
+            const auto p = pdftest::phrase(words, value);
+            QVERIFY2(p, qPrintable(value + " in:\n" + text));
+            const QString sizes = QString("%1: %2 pt, %3 of %4 pt wide").arg(value).arg(p->size).arg(p->box.width()).arg(width);
+            QVERIFY2(p->size < size - 0.5 && p->size >= 6 - 0.05, qPrintable(sizes));
+            QVERIFY2(p->box.width() <= width + 1, qPrintable(sizes));
+            QVERIFY2(p->box.width() * (p->size + 0.5) / p->size > width, qPrintable(sizes));
+            QVERIFY2(qAbs(p->box.bottom() - date->box.bottom()) < 1 || column == QStringLiteral("型番"), qPrintable(sizes));
+        }
+        // The values that fit print at the block's size, the monthly payment among them.
+        for (const char* value : {"2026/12/28(月)", "12345678", "999999", "2031/12/27(土)", "複合機"}) {
+            const auto p = pdftest::phrase(words, value);
+            QVERIFY2(p, value);
+            QVERIFY2(qAbs(p->size - room("月々支払").second) < 0.05, qPrintable(QString("%1: %2 pt").arg(value).arg(p->size)));
+        }
+    }
+
     void placeholdersAndHiddenSections_data() {
         QTest::addColumn<QList<int>>("hidden");
         QTest::addColumn<QStringList>("shown");

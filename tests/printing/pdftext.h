@@ -92,6 +92,30 @@ inline std::optional<Word> wordWith(const QList<Word>& words, const QString& tex
     return std::nullopt;
 }
 
+// A text printed whole on one line: the words that read it one after another (the
+// spaces between them dropped), their joint box and the height of their font (a
+// word's box is as high as its font's size); none when no run of words reads it.
+struct Phrase {
+    QRectF box;
+    double size = 0;
+};
+inline std::optional<Phrase> phrase(const QList<Word>& words, const QString& text) {
+    QString wanted = text;
+    wanted.remove(QLatin1Char(' '));
+    for (int i = 0; i < words.size(); ++i) {
+        QString read;
+        Phrase p{words[i].box, words[i].box.height()};
+        for (int j = i; j < words.size() && wanted.startsWith(read + words[j].text); ++j) {
+            // The next word stands on the same line.
+            if (j > i && qAbs(words[j].box.bottom() - words[i].box.bottom()) > 0.5) break;
+            read += words[j].text;
+            p.box |= words[j].box;
+            if (read == wanted) return p;
+        }
+    }
+    return std::nullopt;
+}
+
 // How often `text` stands whole within the words.
 inline int countWhole(const QList<Word>& words, const QString& text) {
     int n = 0;

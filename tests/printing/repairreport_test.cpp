@@ -3,6 +3,7 @@
 #include "support/testmain.h"
 #include "common/worktables.h"
 #include "printing/cprint_fixture.h"
+#include "printing/repairlayouts.h"
 
 using cprinttest::inOrder;
 using cprinttest::rows;
@@ -72,6 +73,19 @@ std::function<void(cprint&)> repairReport(bool shopCopy, bool freeItems = true) 
     };
 }
 
+// The room a field's text has in a layout, in points (its box less the text's margins
+// at both sides), and the font size it prints at when its text fits.
+struct Room {
+    double width = 0;
+    double size = 0;
+};
+Room roomOf(const report::Layout& layout, const QString& column) {
+    for (const auto& sec : layout.sections())
+        for (const auto& c : sec.controls)
+            if (c.kind == report::ControlKind::Field && c.column == column) return {(c.width - 30) / 20.0, c.font.size};
+    return {};
+}
+
 QString label(const char* table, const char* column) {
     return cwin::cell(QString("SELECT * FROM %1 WHERE [No] = 1").arg(QString::fromUtf8(table)), QString::fromUtf8(column))
         .toString();
@@ -130,6 +144,55 @@ private Q_SLOTS:
         QVERIFY(!cprint::loaded());
         checkWorkTablesEmpty();
         QCOMPARE(Module1::KeyParts.value(2), QString("1"));
+    }
+
+    // The widest names print whole on both copies: a company too wide for its box in the
+    // largest smaller font that holds it (half a point more would not fit), the names
+    // that fit at their own size, and amounts of eight digits whole.
+    void namesPrintWholeInTheFontTheyNeed_data() {
+        QTest::addColumn<bool>("shopCopy");
+        QTest::newRow("customer's copy") << false;
+        QTest::newRow("shop's copy") << true;
+    }
+    void namesPrintWholeInTheFontTheyNeed() {
+        QFETCH(bool, shopCopy);
+        const QString company = "株式会社山田商事 東京本社営業部", person = "勅使河原 三郎左衛門";
+        Shop shop;
+        shop.addRepairFile(
+            "修理店", repairFile() << QString("UPDATE 修理 SET お客様名 = '%1', 会社名 = '%2', 会社住所 = "
+                                              "'大阪府大阪市北区梅田二丁目四番九号 サンプルタワー三十八階', "
+                                              "メーカー名 = 'ＡＢＣ電機株式会社', 型番 = 'LCD-156FHD-N01', "
+                                              "受付番号 = 'R-2024-000123' WHERE 修理ID = 1")
+                                          .arg(person, company)
+                                   << "UPDATE 修理詳細 SET 部品定価 = 12345678, 部品売値 = 12345678, 部品仕切 = 12345678 "
+                                      "WHERE 名称 = '基板'");
+        care& c = Shop::openRepair("修理店");
+        select(c.ListView1, person);
+        const cprinttest::Shown shown = shop.print(c, repairReport(shopCopy));
+        QCOMPARE(shown.previews, 1);
+        QVERIFY2(!shown.text.contains(QChar(0x2026)), qPrintable(shown.text));
+        // The line and the parts' total (with the fuse's 400) of the selling prices.
+        const QLocale digits(QLocale::English);
+        for (const QString& amount : {digits.toString(12345678), digits.toString(12345678 + 400)})
+            QVERIFY2(shown.text.contains(amount), qPrintable(amount + " in:\n" + shown.text));
+        const auto words = pdftest::pageWords(shown.pdf, 1).words;
+        const report::Layout layout = shopCopy ? printing::dataReport5() : printing::dataReport4();
+        const Room room = roomOf(layout, "会社名");
+        QVERIFY(room.width > 0);
+        for (const char* name : {"勅使河原 三郎左衛門", "ＡＢＣ電機株式会社", "LCD-156FHD-N01", "R-2024-000123"}) {
+            const auto fits = pdftest::phrase(words, name);
+            QVERIFY2(fits, name);
+            QVERIFY2(qAbs(fits->size - roomOf(layout, "お客様名").size) < 0.05, qPrintable(QString::number(fits->size)));
+        }
+        const auto shrunk = pdftest::phrase(words, company);
+        QVERIFY2(shrunk, qPrintable(shown.text));
+        const QString sizes = QString("%1 pt, %2 of %3 pt wide").arg(shrunk->size).arg(shrunk->box.width()).arg(room.width);
+        QVERIFY2(shrunk->size < room.size - 0.5, qPrintable(sizes));
+        QVERIFY2(shrunk->box.width() <= room.width + 1, qPrintable(sizes));
+        QVERIFY2(shrunk->box.width() * (shrunk->size + 0.5) / shrunk->size > room.width, qPrintable(sizes));
+        // On the line of its neighbours: the baseline kept.
+        const auto neighbour = pdftest::phrase(words, person);
+        QVERIFY(qAbs(shrunk->box.bottom() - neighbour->box.bottom()) < 1);
     }
 
     // A repair with nothing below it still prints its placeholders and the parts

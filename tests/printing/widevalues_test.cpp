@@ -30,6 +30,15 @@ const QString kHomeAddress = QStringLiteral(
     "東京都千代田区丸の内一丁目二番三号丸の内第二ビルディング十五階東棟奥"
     "本社総務部経理課庶務係気付（平日九時から十七時まで受付）ここまで自宅住所");
 const QString kCompanyAddress = QStringLiteral("大阪府大阪市北区梅田二丁目四番九号サンプルタワー三十八階ここまで会社住所");
+// The least size (points) a one-line text shrinks to.
+constexpr double kLeastPoints = 6;
+const QString kCompany = QStringLiteral("株式会社山田商事 東京本社営業部");
+const QString kPerson = QStringLiteral("勅使河原 三郎左衛門");
+const QString kMaker = QStringLiteral("ＡＢＣ電機株式会社");
+const QString kProduct = QStringLiteral("液晶パネル 15.6型 フルHD");
+const QString kModel = QStringLiteral("LCD-156FHD-N01");
+const QString kMail = QStringLiteral("sales-department.tokyo@yamada-shoji-holdings.co.jp");
+const QString kUrl = QStringLiteral("https://www.yamada-shoji-holdings.co.jp/support/");
 
 // The widest value a column realistically holds; texts are told apart by their column.
 db::Value widest(const QString& column, bool repairSide) {
@@ -46,25 +55,28 @@ db::Value widest(const QString& column, bool repairSide) {
         const int k = numbers.emplace(n, static_cast<int>(numbers.size()) + 1).first->second;
         return QStringLiteral("0120-%1-4567").arg(100 + k);
     }
-    if (n == QStringLiteral("型番")) return QStringLiteral("ABC-1234X");
+    if (n == QStringLiteral("型番")) return kModel;
     if (n == QStringLiteral("シリアル")) return QStringLiteral("SN12345678");
-    if (n == QStringLiteral("メーカー") || n == QStringLiteral("メーカー名")) return QStringLiteral("サンプル電機");
+    if (n == QStringLiteral("メーカー") || n == QStringLiteral("メーカー名")) return kMaker;
+    if (n == QStringLiteral("品名")) return kProduct;
     if (n == QStringLiteral("状況") || n == QStringLiteral("判定")) return QStringLiteral("続行");
     if (n == QStringLiteral("区分")) return QStringLiteral("持込");
     if (n == QStringLiteral("有無償")) return QStringLiteral("有償");
     if (n == QStringLiteral("入金")) return QStringLiteral("未入");
     if (n == QStringLiteral("自宅住所")) return kHomeAddress;
     if (n.contains(QStringLiteral("住所"))) return kCompanyAddress;
-    if (n.contains(QStringLiteral("MAIL"))) return QStringLiteral("info@sample-business.co.jp");
-    if (n == QStringLiteral("URL") || n == QStringLiteral("自社URL")) return QStringLiteral("https://www.sample-business.co.jp/");
+    if (n.contains(QStringLiteral("MAIL"))) return kMail;
+    if (n == QStringLiteral("URL") || n == QStringLiteral("自社URL")) return kUrl;
     if (n == QStringLiteral("項目0")) return QStringLiteral("修　　理　　明　　細");
     static const QStringList headings = {"名称", "部番", "定価", "売値", "仕切"};
     if (n.startsWith(QStringLiteral("項目"))) return headings.value(n.mid(2).toInt() - 1);
     if (n.startsWith(QStringLiteral("印刷項目"))) return QStringLiteral("保証期間の区分");
     if (n.startsWith(QStringLiteral("印刷内容"))) return QStringLiteral("メーカー保証延長プラン適用");
-    if (n.contains(QStringLiteral("フリガナ"))) return n.left(2) + QStringLiteral("カブシキガイシャサンプルビジネス");
-    static const QStringList names = {"表示名", "会社名", "お客様名", "自社名", "ユーザー名"};
-    if (names.contains(n)) return n + QStringLiteral("株式会社サンプルビジネス東日本");
+    if (n.contains(QStringLiteral("フリガナ"))) return n.left(2) + QStringLiteral("カブシキガイシャヤマダショウジ");
+    static const QStringList companies = {"表示名", "会社名", "自社名"};
+    if (companies.contains(n)) return kCompany;
+    static const QStringList people = {"お客様名", "ユーザー名", "担当者", "受付者", "記録者"};
+    if (people.contains(n)) return kPerson;
     return n + QStringLiteral("の内容");
 }
 
@@ -211,8 +223,17 @@ double lastLineOf(const QList<pdftest::Word>& words, const QString& text) {
     return y;
 }
 
-// Texts of different sizes on one line stand within two points of each other.
-bool sameLine(double a, double b) { return a >= 0 && b >= 0 && qAbs(a - b) < 2.0; }
+// The bottom of the first word holding `text` at or right of `fromX` (points); -1 when
+// none does. Texts of different sizes on one line share their baseline, and so nearly
+// their bottoms.
+double lineOf(const QList<pdftest::Word>& words, const QString& text, double fromX = 0) {
+    for (const auto& w : words)
+        if (w.box.left() >= fromX && w.text.contains(text)) return w.box.bottom();
+    return -1.0;
+}
+
+// Texts on one line end within a point of each other.
+bool sameLine(double a, double b) { return a >= 0 && b >= 0 && qAbs(a - b) < 1.0; }
 
 std::function<report::Layout()> layoutNamed(const QString& name) {
     static const std::map<QString, std::function<report::Layout()>> all = {
@@ -264,8 +285,16 @@ private Q_SLOTS:
             }
         }
 
+        // Nothing smaller than the least size a text shrinks to (a word's box is as
+        // high as its font's size).
+        for (const auto& page : p.words)
+            for (const auto& w : page.words)
+                QVERIFY2(w.box.height() >= kLeastPoints - 0.1,
+                         qPrintable(QStringLiteral("%1 at %2 pt").arg(w.text).arg(w.box.height())));
+        QVERIFY2(!p.text.contains(QChar(0x2026)), qPrintable(p.text));
+
         // Every value whole: values as often as their fields print them, texts that
-        // cannot grow at most cut with an ellipsis, grown texts from start to end.
+        // cannot grow in one line, grown texts from start to end.
         std::map<QString, int> wanted;
         for (const auto& s : layout.sections()) {
             for (const auto& c : s.controls) {
@@ -277,11 +306,10 @@ private Q_SLOTS:
                     const QString t = withoutSpace(shown);
                     QVERIFY2(p.text.contains(t.left(8)) && p.text.contains(t.right(8)), qPrintable(c.column));
                 } else {
+                    // A one-line text that cannot grow prints whole too, in a smaller
+                    // font where its box is narrow.
                     const QString t = withoutSpace(shown);
-                    bool shownOrCut = p.text.contains(t);
-                    for (int k = t.size() - 1; k >= 2 && !shownOrCut; --k)
-                        shownOrCut = p.text.contains(t.left(k) + QChar(0x2026));
-                    QVERIFY2(shownOrCut, qPrintable(c.column + QStringLiteral(": ") + t + QStringLiteral(" in ") + p.text));
+                    QVERIFY2(p.text.contains(t), qPrintable(c.column + QStringLiteral(": ") + t + QStringLiteral(" in ") + p.text));
                 }
             }
         }
@@ -316,11 +344,13 @@ private Q_SLOTS:
         QVERIFY2(homeStart > 0 && homeEnd > homeStart + 15, "three lines at least");
         QVERIFY2(companyStart > homeEnd, "the company address moved below the grown home address");
         // Columns B and C keep their lines: the first two rows and the company rows.
-        QVERIFY(sameLine(topOf(words, tel("自宅ＴＥＬ")), homeStart));
-        QVERIFY(sameLine(topOf(words, tel("自宅ＦＡＸ")), topOf(words, QStringLiteral("ユーザー名株式会社"))));
+        QVERIFY(sameLine(lineOf(words, tel("自宅ＴＥＬ")), lineOf(words, kHomeAddress.left(6))));
+        QVERIFY(sameLine(lineOf(words, tel("自宅ＦＡＸ")), lineOf(words, kPerson.left(4))));
         QVERIFY(topOf(words, tel("会社ＴＥＬ")) < companyStart - 5);
-        QVERIFY(sameLine(topOf(words, tel("会社ＴＥＬ")), topOf(words, QStringLiteral("会社カブシキ"))));
-        QVERIFY(sameLine(topOf(words, tel("会社ＦＡＸ")), topOf(words, QStringLiteral("会社名株式会社"))));
+        QVERIFY(sameLine(lineOf(words, tel("会社ＴＥＬ")), lineOf(words, QStringLiteral("会社カブシキ"))));
+        // The company name in column B (column A holds the display name).
+        const double columnB = 36 + 10605 / 5 / 20.0 - 5;
+        QVERIFY(sameLine(lineOf(words, tel("会社ＦＡＸ")), lineOf(words, kCompany.left(8), columnB)));
     }
 
     // The repair list: rows of pairs. The company row moves below the grown home
@@ -329,12 +359,13 @@ private Q_SLOTS:
         const Printed p = print(printing::dataReport6(), true, {720, 720, 720, 720}, QStringLiteral("rows"));
         const auto& words = p.words.front().words;
         const double homeEnd = lastLineOf(words, kHomeAddress);
-        const double companyRow = topOf(words, QStringLiteral("会社名株式会社"));
+        const double companyRow = topOf(words, kCompany.left(8));
         QVERIFY(homeEnd > topOf(words, kHomeAddress.left(6)) + 15);
         QVERIFY2(companyRow > homeEnd, "the company row moved below the grown address");
-        QVERIFY(sameLine(topOf(words, widest(QStringLiteral("会社TEL"), true).toString()), companyRow));
-        QVERIFY(sameLine(topOf(words, kCompanyAddress.left(6)), companyRow));
-        QVERIFY(sameLine(topOf(words, QStringLiteral("会社住所")), companyRow));
+        const double companyLine = lineOf(words, kCompany.left(8));
+        QVERIFY(sameLine(lineOf(words, widest(QStringLiteral("会社TEL"), true).toString()), companyLine));
+        QVERIFY(sameLine(lineOf(words, kCompanyAddress.left(6)), companyLine));
+        QVERIFY(sameLine(lineOf(words, QStringLiteral("会社住所")), companyLine));
     }
 };
 VARLO_TEST(WideValuesTest)

@@ -83,10 +83,13 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
               const QColor& colour, double visibleTop, double visibleBottom, PaintState& state);
 
 // A text as it is painted in a box that cannot grow: the whole text with its font when
-// it fits; a value (number, amount, date, time, code: one token with a digit, or a
-// caption with %D %T %p %P) too wide for its box in a smaller font that fits it on one
-// line, its baseline kept; any other text cut after the last line that fits, ending
-// in an ellipsis so that it never reads as a whole.
+// it fits; a one-line text too wide for a box of one line (a name, an address, a code),
+// and a value anywhere (number, amount, date, time, code: one token with a digit, or a
+// caption with %D %T %p %P), in the largest smaller font that fits it on one line, its
+// baseline kept (a text down to a least size that still reads well, cut there when even
+// that is too wide); a sentence (a text of several lines, or a text in a box of several
+// lines) wrapped in its box and cut after the last line that fits, ending in an
+// ellipsis so that it never reads as a whole.
 struct FittedText {
     const FontEntry* font = nullptr;
     QString text;

@@ -1,5 +1,6 @@
-// Fitting a text into a box that cannot grow: a value is printed whole (in a smaller
-// font where its box is too narrow), other text is cut with an ellipsis.
+// Fitting a text into a box that cannot grow: a one-line text too wide for its box is
+// printed whole in a smaller font; a sentence (a text of several lines, or one in a box
+// of several lines) wraps in its box and is cut with an ellipsis where the box ends.
 #include <QTextLayout>
 #include <cmath>
 
@@ -12,6 +13,9 @@ namespace {
 // A value shrinks at most to this share of its size; a box narrower than that cuts it
 // with an ellipsis like any text.
 constexpr double kLeastScale = 0.4;
+// Any other text shrinks at most to this size (points), the least that still reads
+// well on paper; past it the text is cut there.
+constexpr double kLeastPoints = 6;
 // Longer texts are not values but sentences.
 constexpr int kLongestValue = 40;
 
@@ -75,6 +79,27 @@ bool isWholeValue(const Control& c, const QString& text) {
     return digit;
 }
 
+namespace {
+
+// The largest font of the spec's family between `least` and `f`'s size (pixels, which are
+// twips) in which the one-line text fits the width; null when none does.
+const FontEntry* largestFitting(Fonts& fonts, const FontSpec& spec, const FontEntry& f, double width, const QString& t,
+                                double advance, int least) {
+    // The advance grows with the size almost in proportion: the first guess is the size
+    // or one above it.
+    const int size = f.font.pixelSize();
+    int pixels = std::min(size - 1, static_cast<int>(std::ceil(size * width / advance)));
+    for (; pixels >= least && pixels >= 1; --pixels) {
+        FontSpec smaller = spec;
+        smaller.size = pixels / 20.0;
+        const FontEntry& s = fonts.get(smaller);
+        if (s.advance(t) <= width) return &s;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
                    bool wholeValue) {
     FittedText out{&f, text, box.top()};
@@ -85,22 +110,29 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
     if (oneLine && f.surelyFits(t, width)) return out;
     const double advance = oneLine ? f.advance(t) : 0;
     if (oneLine && advance <= width) return out;
+    const int room = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
 
-    if (wholeValue && oneLine) {
-        int pixels = static_cast<int>(std::floor(f.font.pixelSize() * width / advance));
-        const int least = static_cast<int>(std::ceil(f.font.pixelSize() * kLeastScale));
-        for (; pixels >= least && pixels >= 1; --pixels) {
-            FontSpec smaller = spec;
-            smaller.size = pixels / 20.0;
-            const FontEntry& s = fonts.get(smaller);
-            if (s.advance(t) <= width) {
-                out.font = &s;
-                out.top = box.top() + f.ascent - s.ascent;
-                return out;
-            }
+    // A value anywhere, and any one-line text in a box of one line (a name, an address,
+    // a code), is printed whole in the largest smaller font that holds it, its baseline
+    // kept; only what does not fit even at the least size is cut, at that size.
+    if (oneLine && (wholeValue || room == 1)) {
+        const int size = f.font.pixelSize();
+        const int least = wholeValue ? static_cast<int>(std::ceil(size * kLeastScale))
+                                     : std::min(size, static_cast<int>(std::lround(kLeastPoints * 20)));
+        const FontEntry* s = largestFitting(fonts, spec, f, width, t, advance, least);
+        if (!s && !wholeValue && least < size) {
+            FontSpec smallest = spec;
+            smallest.size = least / 20.0;
+            s = &fonts.get(smallest);
+            out.text = elided(*s, width, t, 1);
+        }
+        if (s) {
+            out.font = s;
+            out.top = box.top() + f.ascent - s->ascent;
+            return out;
         }
     }
-    const int room = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
+    // A sentence wraps in its box; the last line that fits ends in an ellipsis.
     if (lineCount(f, width, t) <= room) return out;
     out.text = elided(f, width, t, room);
     return out;

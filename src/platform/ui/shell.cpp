@@ -1,12 +1,14 @@
 #include "platform/ui/shell.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <unistd.h>
 
 #include "platform/ui/testing.h"
 
@@ -47,9 +49,40 @@ bool showHelp(const QString& helpFile) {
     }
     if (helpFile.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive)) {
         const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xchm"));
-        if (!viewer.isEmpty() && QProcess::startDetached(viewer, {helpFile})) return true;
+        if (!viewer.isEmpty()) {
+            QProcess p;
+            p.setProgram(viewer);
+            p.setArguments({helpFile});
+            p.setProcessEnvironment(helpViewerEnvironment());
+            if (p.startDetached()) return true;
+        }
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
+}
+
+namespace {
+
+// A folder that exists and that this user can write into, made when missing.
+bool writableFolder(const QString& path) {
+    if (path.isEmpty() || !QDir().mkpath(path)) return false;
+    const QFileInfo f(path);
+    return f.isDir() && f.isWritable();
+}
+
+}  // namespace
+
+QProcessEnvironment helpViewerEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (writableFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))) return env;
+    // The user's own folder in the temporary folder, readable by nobody else; one that
+    // another user has made in its place is not used.
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("varlo3-help-%1").arg(::getuid()));
+    if (!QDir().mkpath(own)) return env;
+    const QFileInfo f(own);
+    if (!f.isDir() || f.isSymLink() || f.ownerId() != ::getuid()) return env;
+    QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), own);
+    return env;
 }
 
 void setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }

@@ -1,6 +1,7 @@
 #pragma once
 // Leaving the program: the shell (files, web and mail addresses), help and the clipboard.
 // While testing (testing.h) nothing is started: targets and help files are recorded.
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace ui {
@@ -13,6 +14,13 @@ bool shellOpen(const QString& target);
 // Opens a compiled help file (.chm) with the desktop's help viewer (xchm when installed,
 // otherwise whatever the desktop opens the file with; an .html file opens in the browser).
 bool showHelp(const QString& helpFile);
+
+// The environment the help viewer starts in. xchm keeps its settings in the user's
+// configuration folder and, where that folder is missing (as in a new account's home),
+// reports the failed save again and again: the folder is made here, and where it cannot
+// be made (no home, or one that cannot be written) the viewer is given a folder of its
+// own in the temporary folder instead.
+QProcessEnvironment helpViewerEnvironment();
 
 // The clipboard's plain text.
 void setClipboardText(const QString& text);

@@ -89,9 +89,7 @@ void care::TreeView1_NodeClick(const ui::TreeNode& node) {
 
     showFrame(index == kUnpaid ? 1 : 0);
     if (index == kUnpaid) {
-        MisyuSqlSelect = QStringLiteral("SELECT * FROM 修理 WHERE 入金='未入'");
-        MisyuSqlWhere.clear();
-        setHeading(lblMihyozi, QStringLiteral("未　集　一　覧"));
+        MisyuAllSet();
         MisyuListClose();
         MisyuListQuery();
         MisyuListHyouzi();

@@ -38,10 +38,17 @@ void ListSqlStart() {
     CareSqlWhere3.clear();
     CareRogSqlSelect = QStringLiteral("SELECT * FROM 修理ログ");
     CareRogSqlWhere = QStringLiteral(" WHERE 修理ログID = 0");
-    MisyuSqlSelect = QStringLiteral("SELECT * FROM 修理 WHERE 入金='未入'");
-    MisyuSqlWhere.clear();
+    MisyuAllSet();
     // A 最近更新 list belongs to the file it was chosen in.
     CareSpecialOn = false;
+}
+
+void MisyuAllSet() {
+    MisyuSqlSelect = QStringLiteral("SELECT * FROM 修理 WHERE 入金='未入'");
+    MisyuSqlWhere.clear();
+    QLabel* heading = window().lblMihyozi;
+    heading->setText(QStringLiteral("未　集　一　覧"));
+    heading->setToolTip(heading->text());
 }
 
 // ---- list configurations ---------------------------------------------------------
@@ -193,6 +200,9 @@ void setUpWindow(const QStringList& customerNames) {
     MisyuListQuery();
     RogListQuery();
     CareListHyouzi();
+    // The unpaid list on show (the one last left, or kept from the file open before) is
+    // filled too: an empty list under the new file's count would read as no rows.
+    if (c.unpaidShown()) MisyuListHyouzi();
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ extern int CareWinState;
 // Sets the parts to the values a freshly opened file starts with: the repairs in
 // progress, every unpaid repair, no logs.
 void ListSqlStart();
+// Sets the unpaid list's parts to every unpaid repair, under its heading.
+void MisyuAllSet();
 
 // ---- the repair list (ListView1) -------------------------------------------------
 void CareListQuery();

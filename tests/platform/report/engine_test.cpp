@@ -305,6 +305,85 @@ private Q_SLOTS:
         QCOMPARE(text.count(QStringLiteral("…")), 2);
     }
 
+    // A text that cannot grow, by its kind and its box (9 pt): a one-line text in a box of
+    // one line prints whole in the largest smaller font that holds it, down to 6 pt and
+    // cut there; a sentence (a box of several lines, or a text of several lines) wraps
+    // at its own size and ends in an ellipsis where its box ends.
+    void textsFitTheirBoxes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");   // twips
+        QTest::addColumn<int>("height");  // twips
+        QTest::addColumn<QString>("shown");  // as printed, white space removed
+        QTest::addColumn<QString>("size");   // "own", "smaller" (as little as needed), "least" or "value"
+        const QString company = QStringLiteral("株式会社山田商事 東京本社営業部");
+        const QString sentence = QStringLiteral("電源が入らない。基板の交換で直ったが、電源部の劣化が進んでいるので"
+                                                "次回の点検で部品の交換を勧める。");
+        QTest::newRow("name that fits") << QStringLiteral("勅使河原 三郎左衛門") << 2400 << 240
+                                        << QStringLiteral("勅使河原三郎左衛門") << "own";
+        QTest::newRow("name with a space, too wide") << company << 2400 << 240
+                                                     << QStringLiteral("株式会社山田商事東京本社営業部") << "smaller";
+        QTest::newRow("product, too wide") << QStringLiteral("液晶パネル 15.6型 フルHD") << 1800 << 240
+                                           << QStringLiteral("液晶パネル15.6型フルHD") << "smaller";
+        QTest::newRow("code, too wide") << QStringLiteral("LCD-156FHD-N01") << 1300 << 240
+                                        << QStringLiteral("LCD-156FHD-N01") << "smaller";
+        // An amount is never cut: it goes below the least size of a text.
+        QTest::newRow("amount, narrower than the least size") << QStringLiteral("12345678") << 500 << 240
+                                                              << QStringLiteral("12345678") << "value";
+        QTest::newRow("too wide even at the least size") << company << 1000 << 240
+                                                         << QStringLiteral("株式会社山田商…") << "least";
+        QTest::newRow("sentence in two lines, too long") << sentence << 2000 << 480 << QStringLiteral("…") << "own";
+        QTest::newRow("sentence that fits its lines")
+            << sentence.left(20) << 2000 << 480 << sentence.left(20).remove(QLatin1Char(' ')) << "own";
+        QTest::newRow("two lines in a box of one") << QStringLiteral("一行目の文\r\n二行目の文") << 2000 << 240
+                                                  << QStringLiteral("一行目の文…") << "own";
+    }
+    void textsFitTheirBoxes() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, shown);
+        QFETCH(QString, size);
+        Shop shop;
+        shop.cn.execute(QStringLiteral("CREATE TABLE 文 (中身 MEMO)"));
+        shop.cn.execute(QStringLiteral("INSERT INTO 文 VALUES (?)"), {text});
+        report::DataEnvironment env(shop.cn);
+        env.addCommand(QStringLiteral("文"), QStringLiteral("SELECT * FROM 文"));
+        report::Layout l(QStringLiteral("文の帳票"), QStringLiteral("文"), QStringLiteral("文"));
+        l.margins = {720, 720, 720, 720};
+        l.add(report::SectionKind::Detail, QStringLiteral("明細"), 600, QStringLiteral("文"))
+            .field(0, 0, width, height, QStringLiteral("中身"))
+            .size(9);
+        report::Document doc(l, env.execute(l.command));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("fit.pdf"));
+        report::writePdf(doc, pdf);
+        const QString printed = pageText(pdf, 1).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).remove(QChar(0x0C));
+        const auto words = pageWords(pdf, 1);
+        QVERIFY(!words.isEmpty());
+        double left = words.front().x, right = 0, font = 0;
+        for (const Word& w : words) {
+            left = std::min(left, w.x), right = std::max(right, w.xMax), font = std::max(font, w.height);
+        }
+        const QString seen = QStringLiteral("%1 at %2 pt, %3 pt wide").arg(printed).arg(font).arg(right - left);
+        if (shown == QStringLiteral("…")) {
+            QVERIFY2(printed.endsWith(shown) && printed.size() > 20, qPrintable(seen));
+        } else {
+            QVERIFY2(printed == shown, qPrintable(seen));
+        }
+        const double room = (width - 30) / 20.0;
+        if (size == QStringLiteral("own")) {
+            QVERIFY2(qAbs(font - 9) < 0.05, qPrintable(seen));
+        } else if (size == QStringLiteral("least")) {
+            QVERIFY2(qAbs(font - 6) < 0.05, qPrintable(seen));
+        } else if (size == QStringLiteral("value")) {
+            QVERIFY2(font < 6 && right - left <= room + 1, qPrintable(seen));
+        } else {
+            // Smaller, and only as much as it needs: half a point more would not fit.
+            QVERIFY2(font < 8.5 && font >= 6 - 0.05, qPrintable(seen));
+            QVERIFY2(right - left <= room + 1 && (right - left) * (font + 0.5) / font > room, qPrintable(seen));
+        }
+    }
+
     // A grown text pushes down only what lies below it in its own horizontal span (and
     // through a rule across both columns, what lies below the rule); the band grows to
     // its tallest column.

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/msgbox.h"
@@ -91,6 +92,35 @@ private Q_SLOTS:
         QCOMPARE(ui::testing::shellTargets(),
                  (QStringList{QStringLiteral("MAILTO:a@example.jp"), QStringLiteral("/tmp/見積.pdf")}));
         QCOMPARE(ui::testing::helpFiles(), QStringList{QStringLiteral("/prog/ヴァルロ３ヘルプ.chm")});
+    }
+
+    // The help viewer starts with a configuration folder it can write into: the
+    // user's own, made when a new home has none yet, or else one of its own.
+    void helpViewerGetsAWritableConfigurationFolder_data() {
+        QTest::addColumn<bool>("homeUsable");
+        QTest::newRow("new home without the folder") << true;
+        QTest::newRow("folder that cannot be made") << false;
+    }
+    void helpViewerGetsAWritableConfigurationFolder() {
+        QFETCH(bool, homeUsable);
+        QTemporaryDir home;
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        QFile blocker(home.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // Under a plain file no folder can be made, whoever the user is.
+        const QString wanted = homeUsable ? home.filePath(QStringLiteral(".config"))
+                                          : home.filePath(QStringLiteral("file/.config"));
+        qputenv("XDG_CONFIG_HOME", wanted.toLocal8Bit());
+        const QProcessEnvironment env = ui::helpViewerEnvironment();
+        if (before.isNull()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", before);
+        const QString given = env.value(QStringLiteral("XDG_CONFIG_HOME"));
+        if (homeUsable) QCOMPARE(given, wanted);
+        else QVERIFY2(given != wanted, qPrintable(given));
+        const QFileInfo folder(given);
+        QVERIFY2(folder.isDir() && folder.isWritable(), qPrintable(given));
+        QCOMPARE(env.value(QStringLiteral("HOME")), qEnvironmentVariable("HOME"));
     }
 
     void popupMenuRecordsCaptionsAndTakesTheChoice() {

@@ -117,6 +117,48 @@ private Q_SLOTS:
         QCOMPARE(c.ListView2->columnText(7), QString("仕切"));
     }
 
+    // A file opened with the unpaid list on show (the list it was left on, or the one a
+    // kept layout leaves showing from the file open before) shows its unpaid repairs at
+    // once, under the list's own heading, as a click on 未収一覧 would.
+    void unpaidListOnShowIsFilledAtOpen_data() {
+        QTest::addColumn<bool>("fromAnotherFile");
+        QTest::newRow("left on the unpaid list") << false;
+        QTest::newRow("kept from the file open before") << true;
+    }
+    void unpaidListOnShowIsFilledAtOpen() {
+        QFETCH(bool, fromAnotherFile);
+        Shop shop;
+        // Left on the unpaid list: its tab saved; kept: the layout on show stays.
+        shop.addRepairFile("修理店", sampleRepairs() << (fromAnotherFile
+                                                           ? "UPDATE 設定 SET 前回表示 = 1, 修理初期ﾀﾌﾞ = 0 WHERE 設定ID = 1"
+                                                           : "UPDATE 設定 SET 修理初期ﾀﾌﾞ = 1 WHERE 設定ID = 1"));
+        if (fromAnotherFile) {
+            shop.addRepairFile("前の店", {cwin::insert({7, "続行", "持込", "2024/01/07(日)", "前の客", "", "未入"})});
+            care& before = Shop::openRepair("前の店");
+            before.TreeView1_NodeClick(before.TreeView1->node(10));
+            QCOMPARE(texts(before.ListView2), QStringList{"続行"});
+            before.lblMihyozi->setText("前の店の検索（未収）");
+            QTest::keyClick(before.ListView2, Qt::Key_F3);
+            dopen& d = dopen::instance();
+            for (int i = 1; i <= d.ListView1->count(); ++i)
+                if (d.ListView1->item(i).text() == "修理店") d.ListView1->item(i).setSelected();
+            d.Command1->click();
+            QCOMPARE(Module3::CareDataName, QString("修理店"));
+        } else {
+            Shop::openRepair("修理店");
+        }
+        care& c = care::instance();
+        QVERIFY(c.unpaidShown());
+        QCOMPARE(c.lblTotal[1]->text(), QString("合計:3"));
+        QStringList customers;
+        for (int i = 1; i <= c.ListView2->count(); ++i) customers << c.ListView2->item(i).subItem(3);
+        customers.sort();
+        QCOMPARE(customers, (QStringList{"客A", "客C", "客D"}));
+        QCOMPARE(c.lblMihyozi->text(), QString("未　集　一　覧"));
+        QCOMPARE(c.lblMihyozi->toolTip(), QString("未　集　一　覧"));
+        QCOMPARE(c.ListView3->count(), 0);
+    }
+
     void arrowKeyLoadsTheLogsOfTheRepair() {
         Shop shop;
         shop.addRepairFile("修理店", sampleRepairs() << "UPDATE 設定 SET 並べ06 = 1 WHERE 設定ID = 1");
