@@ -33,6 +33,11 @@ std::function<void()>& packedRowHook() {
     return hook;
 }
 
+std::function<int(const std::string&)>& transactionEndHook() {
+    static std::function<int(const std::string&)> hook;
+    return hook;
+}
+
 constexpr const char* kMetaTable = "__varlo_meta";
 constexpr int kBusyTimeoutMs = 5000;      // short lock waits of shared use never surface
 constexpr int kOpenCheckTimeoutMs = 1000; // a file held exclusively is reported quickly
@@ -165,6 +170,74 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v) {
     }
 }
 
+// ---- ends of transactions and savepoints (see internal.h) ------------------------
+
+namespace internal {
+
+int endTransaction(sqlite3* db, const std::string& sql) {
+    if (const auto& hook = transactionEndHook())
+        if (const int rc = hook(sql); rc != SQLITE_OK) return rc;
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    return rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(db);
+}
+
+bool rollBackAll(sqlite3* db) noexcept {
+    if (sqlite3_get_autocommit(db)) return true;
+    try {
+        endTransaction(db, "ROLLBACK");
+    } catch (...) {
+    }
+    return sqlite3_get_autocommit(db) != 0;
+}
+
+bool undoSavepoint(sqlite3* db, const std::string& name, bool began) noexcept {
+    if (began) return rollBackAll(db);
+    try {
+        return endTransaction(db, "ROLLBACK TO " + name) == SQLITE_OK && endTransaction(db, "RELEASE " + name) == SQLITE_OK;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<Error> releaseSavepoint(sqlite3* db, const std::string& name, bool began, bool& undone) {
+    undone = false;
+    const int rc = endTransaction(db, "RELEASE " + name);
+    // Released, a savepoint that began the transaction has ended it.
+    if (rc == SQLITE_OK && (!began || sqlite3_get_autocommit(db))) return std::nullopt;
+    Error failure = rc == SQLITE_OK ? Error(ErrorKind::Other, QStringLiteral("トランザクションを終了できませんでした。"))
+                                    : sqliteError(db, rc);
+    undone = undoSavepoint(db, name, began);
+    return failure;
+}
+
+}  // namespace internal
+
+void Connection::Impl::abandonTransaction() noexcept {
+    // Nothing of it is kept: a transaction SQLite left open after a failed end would
+    // hold the lock and swallow every later write of this connection.
+    const bool ended = internal::rollBackAll(db);
+    transDepth = ended ? 0 : 1;  // a rollbackTrans then tries again
+    invalidateSchema();
+    schemaVersion = -1;
+    dropLeftCopies();
+}
+
+void Connection::Impl::keepSavepoint(const char* name, bool began) {
+    bool undone = false;
+    if (auto failure = internal::releaseSavepoint(db, name, began, undone)) {
+        if (!undone && transDepth > 0) abandonTransaction();
+        invalidateSchema();
+        throw *failure;
+    }
+}
+
+void Connection::Impl::undoSavepoint(const char* name, bool began) noexcept {
+    if (!internal::undoSavepoint(db, name, began) && transDepth > 0) abandonTransaction();
+    invalidateSchema();
+}
+
 bool isHiddenTable(const QString& name) {
     return name.startsWith(QLatin1String("__varlo"), Qt::CaseInsensitive) ||
            name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
@@ -202,7 +275,7 @@ void Connection::Impl::loadSchema() const {
     // A connection's private tables (privatetables.h) are found by name as well; one
     // that stands in for a table of the file has the file's spelling. (Without them
     // the temporary schema is left alone: reading it would open it.)
-    Statement st(db, privateTables > 0 ? "SELECT name FROM main.sqlite_master WHERE type='table' "
+    Statement st(db, !liveCopies.isEmpty() || !leftCopies.empty() ? "SELECT name FROM main.sqlite_master WHERE type='table' "
                                          "UNION ALL SELECT name FROM temp.sqlite_master WHERE type='table'"
                                        : "SELECT name FROM main.sqlite_master WHERE type='table'");
     while (st.step()) {
@@ -366,7 +439,7 @@ const jet::SchemaLookup::SearchBlocks* Connection::Impl::searchBlocks(const QStr
 }
 
 std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {
-    if (!leftCopies.isEmpty()) dropLeftCopies();
+    if (!leftCopies.empty()) dropLeftCopies();
     checkSchemaVersion();
     if (translationsSearchGeneration != searchTextsGeneration) {
         translations.clear();
@@ -400,22 +473,23 @@ int Connection::Impl::selectInto(const jet::Translation& tr, const std::vector<V
     create += ")";
     const std::string insert =
         "INSERT INTO " + coltypes::quoteName(tr.intoTable.toStdString()) + " " + tr.selectSql;
+    const bool began = sqlite3_get_autocommit(db) != 0;
     exec(db, "SAVEPOINT jet_select_into");
+    int changed = 0;
     try {
         exec(db, create.c_str());
         Statement ins(db, insert);
         ins.bind(params);
         while (ins.step()) {
         }
-        const int changed = sqlite3_changes(db);
-        exec(db, "RELEASE jet_select_into");
-        invalidateSchema();
-        return changed;
+        changed = sqlite3_changes(db);
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK TO jet_select_into; RELEASE jet_select_into", nullptr, nullptr, nullptr);
-        invalidateSchema();
+        undoSavepoint("jet_select_into", began);
         throw;
     }
+    keepSavepoint("jet_select_into", began);
+    invalidateSchema();
+    return changed;
 }
 
 // ---- Use lock ------------------------------------------------------------------
@@ -613,7 +687,7 @@ void Connection::close() {
     d_->db = nullptr;
     internal::releaseUseLock(d_->useLockFd);
     d_->transDepth = 0;
-    d_->privateTables = 0;  // a connection's temporary tables end with it
+    d_->liveCopies.clear();  // a connection's temporary tables end with it
     d_->leftCopies.clear();
 }
 
@@ -639,6 +713,7 @@ int Connection::execute(const QString& jetSql, const std::vector<Value>& params)
 
 int Connection::executeNative(const QString& sql, const std::vector<Value>& params) {
     d_->ensureOpen();
+    if (!d_->leftCopies.empty()) d_->dropLeftCopies();
     const int before = sqlite3_total_changes(d_->db);
     {
         Statement st(d_->db, sql.toStdString());
@@ -665,6 +740,7 @@ Value columnValue(sqlite3_stmt* st, int col) {
 
 std::vector<std::vector<Value>> Connection::queryNative(const QString& sql, const std::vector<Value>& params) {
     d_->ensureOpen();
+    if (!d_->leftCopies.empty()) d_->dropLeftCopies();
     Statement st(d_->db, sql.toStdString());
     st.bind(params);
     std::vector<std::vector<Value>> out;
@@ -680,6 +756,7 @@ std::vector<std::vector<Value>> Connection::queryNative(const QString& sql, cons
 
 Value Connection::scalarNative(const QString& sql, const std::vector<Value>& params) {
     d_->ensureOpen();
+    if (!d_->leftCopies.empty()) d_->dropLeftCopies();
     Statement st(d_->db, sql.toStdString());
     st.bind(params);
     if (!st.step() || sqlite3_column_count(st.get()) == 0) return Value();
@@ -858,36 +935,50 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
     const Value before = packing.inPieces ? scalarNative(QString::fromStdString(
                                                 "SELECT coalesce(max(rowid), 0) FROM " + quotedTable))
                                           : Value();
+    // The rows of the pieces written before a failure.
+    const auto removeEarlierPieces = [&] {
+        if (!packing.inPieces) return;
+        const std::string undo = "DELETE FROM " + quotedTable + " WHERE rowid > " + std::to_string(before.toInt());
+        sqlite3_exec(d_->db, undo.c_str(), nullptr, nullptr, nullptr);
+    };
     for (bool more = true; more;) {
         // One piece (or the whole query) is one read of the file: its read lock is
-        // taken at the first step and released with the savepoint.
+        // taken at the first step and released with the savepoint (which commits the
+        // piece when there is no transaction around it).
+        const bool began = sqlite3_get_autocommit(d_->db) != 0;
         exec(d_->db, "SAVEPOINT jet_packed");
         try {
             const bool cut = readPiece();
             if (filled > 0) write();  // the owner's rows end with the piece
             sqlite3_reset(select.get());
             more = packing.inPieces && (cut || to != kHighest);
-            if (more) {
-                bindRange();
-                exec(d_->db, "RELEASE jet_packed");
-            }
+            if (more) bindRange();
         } catch (...) {
             sqlite3_reset(select.get());
-            sqlite3_exec(d_->db, "ROLLBACK TO jet_packed; RELEASE jet_packed", nullptr, nullptr, nullptr);
-            if (packing.inPieces) {
-                const std::string undo = "DELETE FROM " + quotedTable + " WHERE rowid > " + std::to_string(before.toInt());
-                sqlite3_exec(d_->db, undo.c_str(), nullptr, nullptr, nullptr);
-            }
+            d_->undoSavepoint("jet_packed", began);
+            removeEarlierPieces();
+            throw;
+        }
+        try {
+            d_->keepSavepoint("jet_packed", began);
+        } catch (...) {
+            removeEarlierPieces();
             throw;
         }
     }
-    exec(d_->db, "RELEASE jet_packed");
     return rank;
 }
 
 namespace testing {
 void setPackedRowHook(std::function<void()> hook) { packedRowHook() = std::move(hook); }
+void setTransactionEndHook(std::function<int(const std::string&)> hook) { transactionEndHook() = std::move(hook); }
 }  // namespace testing
+
+namespace {
+Error notInTransaction() {
+    return Error(ErrorKind::Other, QStringLiteral("トランザクションが開始されていません。"));
+}
+}  // namespace
 
 void Connection::beginTrans() {
     d_->ensureOpen();
@@ -900,34 +991,55 @@ void Connection::beginTrans() {
     ++d_->transDepth;
 }
 
+// A level that cannot be committed takes the whole transaction with it: rolled back,
+// and the failure reported (a commit that failed is never taken for one that held).
 void Connection::commitTrans() {
     d_->ensureOpen();
     if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
-    if (d_->transDepth == 0)
-        throw Error(ErrorKind::Other, QStringLiteral("トランザクションが開始されていません。"));
-    if (d_->transDepth == 1) {
-        exec(d_->db, "COMMIT");
-    } else {
-        exec(d_->db, ("RELEASE jet_trans_" + std::to_string(d_->transDepth - 1)).c_str());
+    if (d_->transDepth == 0) throw notInTransaction();
+    const std::string end = d_->transDepth == 1 ? std::string("COMMIT")
+                                                : "RELEASE jet_trans_" + std::to_string(d_->transDepth - 1);
+    if (const int rc = internal::endTransaction(d_->db, end); rc != SQLITE_OK) {
+        const Error failure = internal::sqliteError(d_->db, rc);
+        d_->abandonTransaction();
+        throw failure;
     }
-    --d_->transDepth;
+    if (--d_->transDepth == 0) {
+        if (!sqlite3_get_autocommit(d_->db)) {  // a COMMIT that left a transaction open
+            d_->abandonTransaction();
+            throw Error(ErrorKind::Other, QStringLiteral("トランザクションを終了できませんでした。"));
+        }
+        d_->dropLeftCopies();
+    }
 }
 
+// An inner level that cannot be rolled back alone is rolled back with the whole.
 void Connection::rollbackTrans() {
     d_->ensureOpen();
     if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
-    if (d_->transDepth == 0)
-        throw Error(ErrorKind::Other, QStringLiteral("トランザクションが開始されていません。"));
+    if (d_->transDepth == 0) throw notInTransaction();
+    std::optional<Error> failure;
     if (d_->transDepth == 1) {
-        exec(d_->db, "ROLLBACK");
+        if (const int rc = internal::endTransaction(d_->db, "ROLLBACK"); rc != SQLITE_OK)
+            failure = internal::sqliteError(d_->db, rc);
+        d_->abandonTransaction();  // (a rolled back transaction: nothing left to roll back)
     } else {
         const std::string n = "jet_trans_" + std::to_string(d_->transDepth - 1);
-        exec(d_->db, ("ROLLBACK TO " + n + "; RELEASE " + n).c_str());
+        int rc = internal::endTransaction(d_->db, "ROLLBACK TO " + n);
+        if (rc == SQLITE_OK) rc = internal::endTransaction(d_->db, "RELEASE " + n);
+        if (rc != SQLITE_OK) {
+            failure = internal::sqliteError(d_->db, rc);
+            d_->abandonTransaction();
+        } else {
+            --d_->transDepth;
+        }
     }
-    --d_->transDepth;
-    // A rolled back schema change leaves the cached schema behind.
+    // A rolled back schema change leaves the cached schema behind, and a private copy
+    // dropped since (privatetables.h) is back.
     d_->invalidateSchema();
     d_->schemaVersion = -1;
+    d_->dropLeftCopies();
+    if (failure) throw *failure;
 }
 
 bool Connection::inTransaction() const {

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/error.h"
@@ -120,6 +121,12 @@ namespace testing {
 // Runs for each row a packed insert reads, while its read holds the file's read lock
 // (tests: a read made slower than the busy timeout). An empty function removes it.
 void setPackedRowHook(std::function<void()> hook);
+// Runs before each statement of the layer that ends a transaction or savepoint
+// (COMMIT, RELEASE, ROLLBACK, ROLLBACK TO), with its text. A result other than 0
+// (SQLITE_OK) is taken as that statement's result code and the statement is not run,
+// the transaction staying open as it does when a commit cannot take its lock (tests:
+// an end that fails). An empty function removes it.
+void setTransactionEndHook(std::function<int(const std::string& sql)> hook);
 }  // namespace testing
 
 // Compacts a closed file: copies it compacted into a temporary file beside it,

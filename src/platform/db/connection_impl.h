@@ -53,8 +53,16 @@ struct Connection::Impl : jet::SchemaLookup {
     QString path;
     Connection::Mode mode = Connection::Mode::Shared;
     int transDepth = 0;
-    int privateTables = 0;  // tables of privatetables.h that exist now
-    QStringList leftCopies;  // private copies put aside, dropped once no statement steps
+    // The private copies (privatetables.h) in use, by name.
+    QStringList liveCopies;
+    // Copies no longer in use that may still be there: put aside under a hidden name
+    // (`name`) while a statement stepped, or dropped inside a transaction, which a
+    // rollback undoes (the copy back under `name`, or under its own name `own` when
+    // the rename is undone). Listed until dropped outside any transaction.
+    struct LeftCopy {
+        QString name, own;
+    };
+    std::vector<LeftCopy> leftCopies;
     // The connections that search parts of the file (keysort.h), kept while it is open.
     std::shared_ptr<internal::SearchParts> searchParts;
 
@@ -82,9 +90,20 @@ struct Connection::Impl : jet::SchemaLookup {
     std::shared_ptr<const jet::Translation> translation(const QString& jetSql);
     int selectInto(const jet::Translation& tr, const std::vector<Value>& params);
     void ensureOpen() const;
-    // Drops the copies put aside (privatetables.cpp) when no statement of the connection
-    // is stepping any more; the others stay listed for the next try.
+    // Drops the copies left (see leftCopies) that are there, when no statement of the
+    // connection is stepping any more (while one steps, a copy back under its own name
+    // is put aside again); a copy stays listed until dropped outside a transaction.
+    // Run before the connection's statements, so a copy a rollback brought back never
+    // stands in for the file's table.
     void dropLeftCopies() noexcept;
+    // After an end of the transaction failed: rolls the whole transaction back.
+    void abandonTransaction() noexcept;
+    // Ends a savepoint of the layer's own (`began`: it began the transaction): released,
+    // or undone. When it cannot be released it is undone and the failure thrown; when
+    // it cannot even be undone inside a transaction of beginTrans, that transaction is
+    // rolled back whole.
+    void keepSavepoint(const char* name, bool began);
+    void undoSavepoint(const char* name, bool began) noexcept;
 };
 
 // Binds one value as the data files store it (date/time as 'yyyy-MM-dd HH:mm:ss').

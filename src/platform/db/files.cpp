@@ -144,11 +144,16 @@ int holdExclusively(sqlite3* db, const QString& path) {
     // normal locking mode SQLite then deletes that journal; in the exclusive mode
     // it would only zero its header and keep it, and a file renamed or replaced
     // while held would leave a used journal behind or take it along.
-    int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master; COMMIT", nullptr, nullptr,
-                          nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return sqlite3_extended_errcode(db);  // the caller closes db
+    // Each step's transaction is ended, or rolled back when its end fails.
+    const auto step = [&](const char* sql) {
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        rc = rc == SQLITE_OK ? endTransaction(db, "COMMIT") : sqlite3_extended_errcode(db);
+        if (rc != SQLITE_OK) rollBackAll(db);
+        return rc;
+    };
+    int rc = step("BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master");
+    if (rc == SQLITE_OK) rc = step("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE");
+    if (rc != SQLITE_OK) return rc;  // the caller closes db
     // A journal still there holds nothing to restore (a hot one has just been
     // played back): a connection in the exclusive locking mode zeroed its header
     // and died before it closed. Nobody can be writing one now.

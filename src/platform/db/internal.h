@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,13 +64,33 @@ int takeUseLock(const QString& path, bool exclusive);
 Error fileInUseError(const QString& path);
 void releaseUseLock(int& fd);
 
+// The ends of transactions and savepoints. SQLite leaves a transaction open when its
+// COMMIT (or the RELEASE that commits) fails, typically because another user still
+// reads and the wait for the lock ran out; the connection would then go on inside
+// it, its later writes never reaching the file. So every end is checked, and one
+// that fails is undone.
+//
+// Runs `sql` (COMMIT, RELEASE, ROLLBACK, ROLLBACK TO ...): SQLITE_OK, or the
+// extended error code, the connection left in whatever transaction SQLite kept.
+int endTransaction(sqlite3* db, const std::string& sql);
+// Rolls back whatever transaction db is in; true when db is in autocommit after.
+bool rollBackAll(sqlite3* db) noexcept;
+// Undoes the savepoint `name`: the whole transaction when the savepoint began it
+// (`began`: db was in autocommit before it), else back to the savepoint and released.
+// True when db is as it was before the savepoint.
+bool undoSavepoint(sqlite3* db, const std::string& name, bool began) noexcept;
+// Releases the savepoint `name` (`began` as above). When that fails the savepoint is
+// undone as undoSavepoint does (`undone` tells whether that worked) and the failure
+// is returned.
+std::optional<Error> releaseSavepoint(sqlite3* db, const std::string& name, bool began, bool& undone);
+
 // Takes SQLite's exclusive lock on the freshly opened `db` of `path` and keeps
 // it (exclusive locking mode) until the connection closes. A dead writer's
 // journal is played back and removed first, and one it left with nothing to
 // restore is removed too, so no journal is left beside the file while it is
 // held. Returns SQLITE_OK or the extended error code (SQLITE_BUSY when another
-// program holds a lock), with sqlite3_errmsg(db) still telling it; after an
-// error the caller closes db.
+// program holds a lock), db then back in autocommit; after an error the caller
+// closes db.
 int holdExclusively(sqlite3* db, const QString& path);
 
 // What the first 100 bytes of a file say about it.

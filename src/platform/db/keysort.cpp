@@ -344,8 +344,10 @@ public:
     explicit Snapshot(sqlite3* db) : db_(db), own_(sqlite3_get_autocommit(db) != 0) {
         if (own_ && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) own_ = false;
     }
+    // Ends the read; one whose end fails is rolled back (it wrote nothing), so that
+    // db is never left holding the file's read lock.
     ~Snapshot() {
-        if (own_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (own_ && !sqlite3_get_autocommit(db_) && endTransaction(db_, "COMMIT") != SQLITE_OK) rollBackAll(db_);
     }
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
@@ -520,23 +522,51 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     return found;
 }
 
+// The busy timeout db has now (milliseconds).
+int busyTimeout(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int ms = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        ms = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return ms;
+}
+
 // Marks the blocks stale on db, so that the next open makes them again; nothing
-// when db cannot write now (read only, another writer): a later search marks them.
+// when db cannot write at once (read only, another writer, another user reading):
+// the search has read their rows from the table, and a later search or the next
+// open marks them. It never waits for the lock, and leaves db in the transaction it
+// found it in (none, or the caller's).
 void markStale(sqlite3* db, const KeyScan& scan, const std::vector<Found>& parts) {
     if (std::all_of(parts.begin(), parts.end(), [](const Found& f) { return f.damaged.empty(); })) return;
+    const bool began = sqlite3_get_autocommit(db) != 0;
+    const int wait = busyTimeout(db);
+    sqlite3_busy_timeout(db, 0);
     // All in one write (inside the caller's transaction, if any).
-    if (sqlite3_exec(db, "SAVEPOINT varlo_mark_stale", nullptr, nullptr, nullptr) != SQLITE_OK) return;
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, scan.blockMarkSql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-    for (const Found& f : parts)
-        for (std::size_t i = 0; ok && i < f.damaged.size(); ++i) {
-            sqlite3_bind_int64(st, 1, f.damaged[i]);
-            ok = sqlite3_step(st) == SQLITE_DONE;
-            sqlite3_reset(st);
+    if (sqlite3_exec(db, "SAVEPOINT varlo_mark_stale", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        bool ok = sqlite3_prepare_v2(db, scan.blockMarkSql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+        for (const Found& f : parts)
+            for (std::size_t i = 0; ok && i < f.damaged.size(); ++i) {
+                sqlite3_bind_int64(st, 1, f.damaged[i]);
+                ok = sqlite3_step(st) == SQLITE_DONE;
+                sqlite3_reset(st);
+            }
+        sqlite3_finalize(st);
+        // Not kept when it cannot be (the failure is not the search's).
+        if (!ok) {
+            undoSavepoint(db, "varlo_mark_stale", began);
+        } else {
+            try {
+                bool undone = false;
+                (void)releaseSavepoint(db, "varlo_mark_stale", began, undone);
+            } catch (...) {
+            }
         }
-    sqlite3_finalize(st);
-    if (!ok) sqlite3_exec(db, "ROLLBACK TO varlo_mark_stale", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "RELEASE varlo_mark_stale", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db, wait);
+    // Begun here, the write is over whatever happened to it.
+    if (began && !sqlite3_get_autocommit(db)) rollBackAll(db);
 }
 
 }  // namespace

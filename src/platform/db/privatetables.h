@@ -28,7 +28,10 @@ public:
     // Drops the copies; the file's tables are seen again. While a statement of the
     // connection is still stepping, SQLite refuses to drop a table: the copy is then
     // put aside under a hidden name (the file's table is seen again at once) and
-    // dropped at the connection's next statement that finds none stepping.
+    // dropped at the connection's next statement that finds none stepping. A drop
+    // (or a putting aside) that a rollback undoes is done again before the
+    // connection's next statement: the copy never stands in for the file's table
+    // after its work has ended.
     ~PrivateTables();
     PrivateTables(const PrivateTables&) = delete;
     PrivateTables& operator=(const PrivateTables&) = delete;

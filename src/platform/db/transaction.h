@@ -17,12 +17,13 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // Makes the writes lasting. A commit that fails leaves the transaction to be
-    // rolled back.
+    // Makes the writes lasting. A commit that fails throws, the transaction rolled
+    // back whole already (Connection::commitTrans).
     void commit() {
         if (!cn_) return;
-        cn_->commitTrans();
+        Connection* cn = cn_;
         cn_ = nullptr;
+        cn->commitTrans();
     }
     // Undoes the writes now (also what the destructor does when commit was not reached).
     void rollback() noexcept {
