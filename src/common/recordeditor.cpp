@@ -393,7 +393,8 @@ namespace {
 // characters, Backspace, Delete and the keys that move in the text go on to the box's
 // text (which the list follows, showing only the items that begin with it), Up and
 // Down choose an item of the list. Enter takes the item chosen with the arrows, or
-// else keeps the text as typed, and moves on to the next field.
+// else keeps the text as typed, and moves on to the next field; Tab and Shift+Tab
+// close the list keeping the text and move on as they do from the closed box.
 class DropDown : public QObject {
 public:
     explicit DropDown(QComboBox* combo) : QObject(combo), combo_(combo), view_(combo->view()) {
@@ -416,8 +417,7 @@ protected:
                     combo_,
                     [c, self] {
                         if (!c || !self || !c->hasFocus()) return;
-                        c->showPopup();
-                        self->opened();
+                        self->open();
                     },
                     Qt::QueuedConnection);
             }
@@ -426,6 +426,13 @@ protected:
         if (o != view_) return false;
         // The view is compared as kept: while the box is being destroyed it is no
         // longer a combo box to ask.
+        if (e->type() == QEvent::Hide) {
+            // However the list closed (no item left, Escape, a click elsewhere), it
+            // opens next time with every item: a list measured with its items hidden
+            // would open as an empty strip.
+            showEveryItem();
+            return false;
+        }
         if (e->type() == QEvent::InputMethod) {
             if (QLineEdit* line = combo_->lineEdit()) {
                 QCoreApplication::sendEvent(line, e);
@@ -455,31 +462,60 @@ protected:
             ui::focusNextField(combo_);
             return true;
         }
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+            !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // The box takes the key as if its list were closed: the focus moves on by
+            // the form's order, forward or back.
+            closeKeepingText();
+            QKeyEvent again(QEvent::KeyPress, key, ke->modifiers(), ke->text());
+            QCoreApplication::sendEvent(combo_, &again);
+            return true;
+        }
         const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
         if (arrow && !(ke->modifiers() & Qt::AltModifier)) {
             arrowed_ = true;
             return false;
         }
         QLineEdit* line = combo_->lineEdit();
-        if (!line || key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_F4 ||
-            (ke->modifiers() & Qt::AltModifier))
-            return false;
+        if (!line || key == Qt::Key_Escape || key == Qt::Key_F4 || (ke->modifiers() & Qt::AltModifier)) return false;
         // Everything else edits the box's text.
         QCoreApplication::sendEvent(line, e);
         return true;
     }
 
 private:
-    // The list just opened: no item is chosen yet, every item shown, the one equal to
-    // the box's text (if any) marked.
+    // Drops the list as the box is entered. The text stays as the entry left it:
+    // entered by a key, all of it selected, so the first character typed replaces
+    // it (opening the list would otherwise drop the selection).
+    void open() {
+        QLineEdit* line = combo_->lineEdit();
+        const int start = line ? line->selectionStart() : -1;
+        const int length = line ? line->selectionLength() : 0;
+        const bool cursorAtStart = line && length > 0 && line->cursorPosition() == start;
+        const int cursor = line ? line->cursorPosition() : 0;
+        combo_->showPopup();
+        opened();
+        if (!line) return;
+        if (start >= 0 && length > 0) {
+            if (cursorAtStart) line->setSelection(start + length, -length);
+            else line->setSelection(start, length);
+        } else {
+            line->setCursorPosition(cursor);
+        }
+    }
+    // The list just opened: no item is chosen yet, the one equal to the box's text
+    // (if any) marked.
     void opened() {
         arrowed_ = false;
-        auto* list = qobject_cast<QListView*>(combo_->view());
-        if (list)
-            for (int r = 0; r < combo_->count(); ++r) list->setRowHidden(r, false);
         const int same = combo_->findText(combo_->currentText(), Qt::MatchFixedString);
         combo_->view()->setCurrentIndex(same >= 0 ? combo_->model()->index(same, combo_->modelColumn())
                                                   : QModelIndex());
+    }
+    void showEveryItem() {
+        auto* list = qobject_cast<QListView*>(view_);
+        if (!list || !list->model()) return;
+        for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+            if (list->isRowHidden(r)) list->setRowHidden(r, false);
     }
     // The list shows only the items that begin with the typed text; typing again
     // takes back a choice made with the arrows. A list with nothing left to show is
@@ -501,7 +537,10 @@ private:
     // Closing the list must not put an item's text in place of the typed one.
     void closeKeepingText() {
         QLineEdit* line = combo_->lineEdit();
-        if (!line) return;
+        if (!line) {
+            combo_->hidePopup();
+            return;
+        }
         const QString typed = line->text();
         const int cursor = line->cursorPosition();
         combo_->hidePopup();

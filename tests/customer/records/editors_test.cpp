@@ -12,6 +12,7 @@
 #include "customer/records/upkrog.h"
 #include "customer/records/upkyotei.h"
 #include "editorfixture.h"
+#include "support/dropdown.h"
 #include "common/datacore.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
@@ -362,37 +363,52 @@ private Q_SLOTS:
         QCOMPARE(file.count(QStringLiteral("ユーザー")), 1);
     }
 
-    // 記録者 drops its list on entry, but what is typed goes into the box and Enter
-    // keeps it (unless an item was chosen with the arrows), then goes on to ログ.
+    // 記録者 drops its list on entry with the name shown selected: what is typed goes
+    // into the box, the first key replacing that name, and Enter keeps it (unless an
+    // item was chosen with the arrows), then goes on to ログ. Tab and Shift+Tab leave
+    // an open list keeping the text, forward and back.
     void writerListKeepsWhatIsTyped_data() {
+        QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("leave");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("a new name") << "山田 太郎" << 0 << "山田 太郎";
-        QTest::newRow("latin letters") << "sato" << 0 << "sato";
-        QTest::newRow("the start of a name, then Down") << "店" << 2 << "店B";
-        QTest::newRow("Down alone") << "" << 1 << "店B";
-        QTest::newRow("Down, then typing") << "" << -1 << "x";
+        QTest::newRow("a new name") << "Enter" << "山田 太郎" << 0 << "Enter" << "山田 太郎";
+        QTest::newRow("a new name, entered by Shift+Tab") << "Shift+Tab" << "山田 太郎" << 0 << "Enter" << "山田 太郎";
+        QTest::newRow("latin letters") << "Enter" << "sato" << 0 << "Enter" << "sato";
+        QTest::newRow("the start of a name, then Down") << "Enter" << "店" << 2 << "Enter" << "店B";
+        QTest::newRow("Down alone") << "Enter" << "" << 1 << "Enter" << "店B";
+        QTest::newRow("Down, then typing") << "Enter" << "" << -1 << "Enter" << "x";
+        QTest::newRow("the start of a name, left by Tab") << "Enter" << "店" << 0 << "Tab" << "店";
+        QTest::newRow("the start of a name, left by Shift+Tab") << "Enter" << "店" << 0 << "Shift+Tab" << "店";
+        QTest::newRow("untouched, left by Tab") << "Enter" << "" << 0 << "Tab" << "店A";
+        QTest::newRow("no name begins with it, left by Shift+Tab") << "Enter" << "x" << 0 << "Shift+Tab" << "x";
     }
     void writerListKeepsWhatIsTyped() {
+        QFETCH(QString, entry);
         QFETCH(QString, typed);
         QFETCH(int, downs);
+        QFETCH(QString, leave);
         QFETCH(QString, stored);
         CustomerFile file;
         QVERIFY(file.open());
         upkrog& f = openNewLog(file);
         QCOMPARE(f.Combo2->currentText(), QStringLiteral("店A"));
-        f.DTPicker2->setFocus();
-        editortest::pressEnter();
+        if (entry == "Enter") {
+            f.DTPicker2->setFocus();
+            editortest::pressEnter();
+        } else {
+            f.rogu->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
         QCoreApplication::processEvents();
         QCOMPARE(editortest::focusedField(), QStringLiteral("Combo2"));
         QVERIFY(f.Combo2->view()->isVisible());  // the list dropped down on entry
+        QCOMPARE(f.Combo2->lineEdit()->selectedText(), QStringLiteral("店A"));
         // The keys go where the person's keys go: to the focus, the open list.
         auto key = [](int k, const QString& text) {
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(k), text, Qt::NoModifier);
         };
-        // Replacing the default name: select it all first, as a person would.
-        f.Combo2->lineEdit()->selectAll();
         for (const QChar c : typed) key(Qt::Key_unknown, QString(c));
         // The list stays open while some item begins with the text, and closes (the
         // text kept) when none does.
@@ -402,10 +418,23 @@ private Q_SLOTS:
         QCOMPARE(f.Combo2->currentText(), typed.isEmpty() ? QStringLiteral("店A") : typed);
         for (int i = 0; i < std::abs(downs); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         if (downs < 0) key(Qt::Key_unknown, QStringLiteral("x"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (leave == "Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (leave == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(!f.Combo2->view()->isVisible());
         QCOMPARE(f.Combo2->currentText(), stored);
-        QCOMPARE(editortest::focusedField(), QStringLiteral("rogu"));
+        QCOMPARE(editortest::focusedField(), leave == "Shift+Tab" ? QStringLiteral("DTPicker2") : QStringLiteral("rogu"));
+        if (leave == "Shift+Tab") {
+            // Back by Tab: the whole list drops again, the text kept selected; Enter
+            // keeps it and goes on.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QCOMPARE(editortest::focusedField(), QStringLiteral("Combo2"));
+            QCOMPARE(testsupport::itemsSeen(f.Combo2), testsupport::items(f.Combo2));
+            QCOMPARE(f.Combo2->lineEdit()->selectedText(), stored);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(editortest::focusedField(), QStringLiteral("rogu"));
+        }
         type(f.rogu, QStringLiteral("訪問した"));
         f.Command1->click();
         QVERIFY2(ui::testing::messages().empty(), qPrintable(prompts().join('|')));

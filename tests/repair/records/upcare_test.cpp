@@ -326,51 +326,87 @@ private Q_SLOTS:
         QCOMPARE(repairValue(1, "完了日").toString(), QString("2030/02/03(日)"));
     }
 
-    // 有無償, 入金 and 担当者 drop their lists on entry; the keys still go into the box
-    // and Enter keeps what was typed unless an item was chosen with the arrows.
+    // 有無償, 入金 and 担当者 drop their lists on entry with the text shown selected:
+    // the keys go into the box, the first one replacing that text, and Enter keeps
+    // what was typed unless an item was chosen with the arrows. Tab and Shift+Tab
+    // leave an open list keeping the text, forward and back.
     void dropDownsKeepWhatIsTyped_data() {
+        QTest::addColumn<int>("page");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("leave");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("有無償 typed") << "Combo12" << "有無償" << "山田 太郎" << 0 << "山田 太郎";
-        QTest::newRow("入金 typed") << "Combo13" << "入金" << "山田 太郎" << 0 << "山田 太郎";
-        QTest::newRow("担当者 typed") << "Combo14" << "担当者" << "山田 太郎" << 0 << "山田 太郎";
-        QTest::newRow("入金 by Down") << "Combo13" << "入金" << "" << 1 << "済み";
-        QTest::newRow("有無償 by typing and Down") << "Combo12" << "有無償" << "無" << 1 << "無償";
+        QTest::newRow("有無償 typed") << 1 << "Combo12" << "有無償" << "Enter" << "山田 太郎" << 0 << "Enter" << "山田 太郎";
+        QTest::newRow("入金 typed") << 1 << "Combo13" << "入金" << "Enter" << "山田 太郎" << 0 << "Enter" << "山田 太郎";
+        QTest::newRow("担当者 typed") << 1 << "Combo14" << "担当者" << "Enter" << "山田 太郎" << 0 << "Enter" << "山田 太郎";
+        QTest::newRow("入金 by Down") << 1 << "Combo13" << "入金" << "Enter" << "" << 1 << "Enter" << "済み";
+        QTest::newRow("有無償 by typing and Down") << 1 << "Combo12" << "有無償" << "Enter" << "無" << 1 << "Enter" << "無償";
+        QTest::newRow("入金 未入 typed over after Tab") << 1 << "Combo13" << "入金" << "Tab" << "一部入金" << 0 << "Enter"
+                                                  << "一部入金";
+        QTest::newRow("有無償 有償 typed over after Tab") << 1 << "Combo12" << "有無償" << "Tab" << "保証" << 0 << "Enter"
+                                                    << "保証";
+        QTest::newRow("担当者 typed over after Tab") << 1 << "Combo14" << "担当者" << "Tab" << "山田 太郎" << 0 << "Enter"
+                                                << "山田 太郎";
+        QTest::newRow("入金 left open by Tab") << 1 << "Combo13" << "入金" << "Tab" << "済" << 0 << "Tab" << "済";
+        QTest::newRow("有無償 left open by Shift+Tab") << 1 << "Combo12" << "有無償" << "Tab" << "無" << 0 << "Shift+Tab"
+                                                   << "無";
+        QTest::newRow("入金 left open by Tab untouched") << 1 << "Combo13" << "入金" << "Tab" << "" << 0 << "Tab" << "未入";
+        QTest::newRow("入金 left closed by Tab") << 1 << "Combo13" << "入金" << "Tab" << "一部入金" << 0 << "Tab"
+                                               << "一部入金";
+        QTest::newRow("受付者 typed") << 0 << "Combo6" << "受付者" << "Enter" << "勅使河原 三郎左衛門" << 0 << "Enter"
+                                    << "勅使河原 三郎左衛門";
+        QTest::newRow("メーカー typed over after Tab") << 0 << "Combo7" << "メーカー名" << "Tab" << "山田電機" << 0
+                                                  << "Enter" << "山田電機";
+        QTest::newRow("メーカー left open by Shift+Tab") << 0 << "Combo7" << "メーカー名" << "Tab" << "" << 0
+                                                    << "Shift+Tab" << "ﾒｰｶｰ1";
     }
     void dropDownsKeepWhatIsTyped() {
+        QFETCH(int, page);
         QFETCH(QString, box);
         QFETCH(QString, column);
+        QFETCH(QString, entry);
         QFETCH(QString, typed);
         QFETCH(int, downs);
+        QFETCH(QString, leave);
         QFETCH(QString, stored);
         Shop shop;
         care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
         openRepair(c, 1);
         upcare& f = upcare::instance();
         activate(f);
-        f.SSTab1->setTab(1);
+        f.SSTab1->setTab(page);
         auto* combo = f.findChild<QComboBox*>(box);
         QVERIFY(combo);
-        // Entered with Enter from the field before it, as a person moves along.
+        const QString shown = combo->currentText();
+        QCOMPARE(shown, repairValue(1, column).toString());
+        // Entered from the field before it, as a person moves along.
         const int at = f.fields().indexOf(combo);
         QVERIFY(at > 0);
         f.fields()[at - 1]->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), entry == "Tab" ? Qt::Key_Tab : Qt::Key_Return);
         QCoreApplication::processEvents();
+        QCOMPARE(focused(), box);
         QCOMPARE(combo->view()->isVisible(), combo->count() > 0);  // a list with items drops down
+        QCOMPARE(combo->lineEdit()->selectedText(), shown);
         auto key = [](int k, const QString& text) {
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(k), text, Qt::NoModifier);
         };
-        combo->lineEdit()->selectAll();
         for (const QChar ch : typed) key(Qt::Key_unknown, QString(ch));
         for (int i = 0; i < downs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The list stays open while an item begins with the text.
+        bool matches = false;
+        for (int r = 0; r < combo->count(); ++r) matches = matches || combo->itemText(r).startsWith(typed);
+        QCOMPARE(combo->view()->isVisible(), matches);
+        if (leave == "Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (leave == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
         QVERIFY(!combo->view()->isVisible());
         QCOMPARE(combo->currentText(), stored);
-        QCOMPARE(focused(), f.fields()[at + 1]->objectName());
+        QCOMPARE(focused(), f.fields()[leave == "Shift+Tab" ? at - 1 : at + 1]->objectName());
         f.Command1->click();
         QCOMPARE(prompts(), QStringList());
         QVERIFY(!upcare::loaded());

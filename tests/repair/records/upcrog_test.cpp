@@ -2,9 +2,12 @@
 // the selected repair (with and without continuous entry), changing and deleting
 // a log of the log list, and the guards against rows changed by someone else;
 // checked by what the person sees and what the repair file holds.
+#include <QLineEdit>
+
 #include "platform/ui/keys.h"
 #include "repair/records/upcrog.h"
 #include "repair/window/care_fixture.h"
+#include "support/dropdown.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
@@ -147,6 +150,73 @@ private Q_SLOTS:
         QCOMPARE(cwin::cell(last, "ログ").toString(), QString());
         QCOMPARE(cwin::cell(last, "記録者").toString(), customerFile);
         QCOMPARE(c.ListView3->count(), 3);
+    }
+
+    // 記録者 shows the customer file's name selected as the list drops: the first key
+    // typed replaces it, Enter keeps what was typed; Tab and Shift+Tab leave the open
+    // list keeping the text.
+    void writerTypedOverTheDataName_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("entered by Enter") << "Enter" << "山田 太郎" << "Enter" << "山田 太郎";
+        QTest::newRow("entered by Shift+Tab") << "Shift+Tab" << "山田 太郎" << "Enter" << "山田 太郎";
+        QTest::newRow("left open by Tab") << "Enter" << "支" << "Tab" << "支";
+        QTest::newRow("left open by Shift+Tab") << "Enter" << "" << "Shift+Tab" << "本店";
+        QTest::newRow("no name begins with it, left by Shift+Tab") << "Enter" << "x" << "Shift+Tab" << "x";
+    }
+    void writerTypedOverTheDataName() {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(QString, stored);
+        Shop shop;
+        care& c = openShop(shop);
+        Module2::DataName = "本店";
+        pickRepair(c, 1);
+        QTest::keyClick(c.ListView1, Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(upcrog::loaded());
+        upcrog& f = upcrog::instance();
+        activate(f);
+        QCOMPARE(f.Combo2->currentText(), QString("本店"));
+        if (entry == "Enter") {
+            f.DTPicker2->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            f.rogu->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(focused(), QString("Combo2"));
+        QVERIFY(f.Combo2->view()->isVisible());
+        QCOMPARE(f.Combo2->lineEdit()->selectedText(), QString("本店"));
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        const bool matches = typed.isEmpty() || f.Combo2->findText(typed, Qt::MatchStartsWith) >= 0;
+        QCOMPARE(f.Combo2->view()->isVisible(), matches);
+        if (leave == "Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (leave == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!f.Combo2->view()->isVisible());
+        QCOMPARE(f.Combo2->currentText(), stored);
+        QCOMPARE(focused(), QString(leave == "Shift+Tab" ? "DTPicker2" : "rogu"));
+        if (leave == "Shift+Tab") {
+            // Back by Tab: the whole list drops again, the text kept selected; Enter
+            // keeps it and goes on.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QCOMPARE(focused(), QString("Combo2"));
+            QCOMPARE(testsupport::itemsSeen(f.Combo2), testsupport::items(f.Combo2));
+            QCOMPARE(f.Combo2->lineEdit()->selectedText(), stored);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(focused(), QString("rogu"));
+        }
+        type(f.rogu, "部品発注");
+        f.Command1->click();
+        QVERIFY(!upcrog::loaded());
+        QCOMPARE(prompts(), QStringList());
+        QCOMPARE(cwin::cell("SELECT * FROM 修理ログ WHERE ログ = '部品発注'", "記録者").toString(), stored);
     }
 
     void changeAndDeleteStampTheLogsOwnRepair() {
