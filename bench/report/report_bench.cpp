@@ -1,15 +1,20 @@
 // How quickly the customer list prints from a large file, on the program's own path:
-// the file bench/run makes (100,000 customers, every column filled) is opened in the
-// customer window from the menu, F4 opens the print form, "ユーザー 一覧" with every
-// kana row is printed with the preview's first page shown, then the whole report is
-// written as a PDF. Once without free items (自由項目 cleared) and once with four free
-// items per customer. Prints one line per figure beside its target; exits 1 when a
-// target is missed.
-//   bench/run report [build-dir]
+// the file bench/run makes (every column filled) is opened in the customer window from
+// the menu, F4 opens the print form, "ユーザー 一覧" with every kana row is printed with
+// the preview's first page shown, then the whole report is written as a PDF. Once
+// without free items (自由項目 cleared) and once with four free items per customer;
+// then once more while another user, in a process of its own, saves a customer every
+// 100 ms (and while the file opens): the longest a save waited for the file's lock.
+// Prints one line per figure beside its target; exits 1 when a target is missed.
+//   varlo_bench_report <file.mdb> [--busy-only]   (--busy-only: only the print while
+//   another user saves, for a file too large to print three times)
+//   bench/run report [100k] [1M] [build-dir]
 #include <QApplication>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sqlite3.h>
 
@@ -33,6 +39,10 @@ using bench::check;
 using bench::peakMb;
 
 double cpuMs() { return std::clock() * 1000.0 / CLOCKS_PER_SEC; }
+// The system's monotonic clock (the same in every process), in ms.
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Four free items for every customer, with values as a shop keeps them.
 void addFreeItems(const QString& path) {
@@ -59,6 +69,7 @@ void addFreeItems(const QString& path) {
 }
 
 struct Run {
+    double startedAt = 0;  // nowMs() at the print button
     double preparedMs = 0, firstPageMs = 0, firstPageCpuMs = 0, pdfMs = 0, pdfCpuMs = 0;
     int pages = 0, previews = 0;
     qint64 pdfBytes = 0;
@@ -77,6 +88,7 @@ Run printList(bool freeItems, const QString& pdfPath) {
         f.Option1[1]->click();
         f.Check2[12]->setChecked(freeItems);
         cpu = cpuMs();
+        out.startedAt = nowMs();
         t.start();
         f.Command1->click();
     });
@@ -101,41 +113,113 @@ Run printList(bool freeItems, const QString& pdfPath) {
     return out;
 }
 
-// Another user of the file saving a customer every 100 ms while `work` runs: the
-// longest a save waited for the file's lock, and the saves that failed.
+// Another user of the file, in a process of its own, saving a customer every 100 ms
+// while `work` runs: the longest a save waited for the file's lock (the time its
+// lock waits slept, on SQLite's own schedule of waits), the longest save as a whole
+// (with writing the file), and the saves that failed.
 struct Saves {
-    double longestMs = 0;
+    double longestLockMs = 0, longestSaveMs = 0;
+    double longestAt = 0;  // nowMs() when the longest lock wait began
     int made = 0, failed = 0;
+    bool ran = false;
 };
-template <typename F>
-Saves whileAnotherUserSaves(const QString& path, F work) {
-    Saves out;
+
+// The saving process: `varlo_bench_report --saver <file>`, the password on its first
+// input line; it saves until its input says "stop" (or ends), then prints its figures.
+struct LockWaits {
+    std::chrono::steady_clock::duration slept{};
+};
+int waitForLock(void* p, int count) {
+    // SQLite's own waits (its busy timeout), up to 5 s.
+    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static const int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int n = sizeof delays / sizeof delays[0];
+    const int delay = count < n ? delays[count] : delays[n - 1];
+    const int prior = count < n ? totals[count] : totals[n - 1] + delays[n - 1] * (count - (n - 1));
+    if (prior + delay > 5000) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    static_cast<LockWaits*>(p)->slept += std::chrono::steady_clock::now() - start;
+    return 1;
+}
+int saverMain(const QString& path) {
+    char password[512] = {};
+    if (!std::fgets(password, sizeof password, stdin)) return 2;
+    password[std::strcspn(password, "\n")] = 0;
+    db::Connection cn;
+    try {
+        cn.open(path, QString::fromUtf8(password));
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "saver: %s\n", qPrintable(e.description()));
+        return 2;
+    }
+    LockWaits waits;
+    sqlite3_busy_handler(cn.handle(), waitForLock, &waits);
     std::atomic<bool> running{true};
-    std::thread saver([&] {
-        db::Connection cn;
-        cn.open(path, core::databasePassword());
-        while (running) {
-            QElapsedTimer t;
-            t.start();
-            try {
-                cn.beginTrans();
-                cn.executeNative(QStringLiteral("UPDATE ユーザー SET 表示名 = 表示名 WHERE ユーザーID = 2"));
-                cn.commitTrans();
-                ++out.made;
-            } catch (const db::Error&) {
-                if (cn.inTransaction()) cn.rollbackTrans();
-                ++out.failed;
-            }
-            out.longestMs = std::max(out.longestMs, t.nsecsElapsed() / 1e6);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread stop([&] {
+        char line[64];
+        while (std::fgets(line, sizeof line, stdin) && std::strncmp(line, "stop", 4) != 0) {
         }
+        running = false;
     });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    Saves out;
+    while (running) {
+        waits.slept = {};
+        const double began = nowMs();
+        QElapsedTimer t;
+        t.start();
+        try {
+            cn.beginTrans();
+            cn.executeNative(QStringLiteral("UPDATE ユーザー SET 表示名 = 表示名 WHERE ユーザーID = 2"));
+            cn.commitTrans();
+            ++out.made;
+        } catch (const db::Error&) {
+            if (cn.inTransaction()) cn.rollbackTrans();
+            ++out.failed;
+        }
+        out.longestSaveMs = std::max(out.longestSaveMs, t.nsecsElapsed() / 1e6);
+        const double waited = std::chrono::duration<double, std::milli>(waits.slept).count();
+        if (waited > out.longestLockMs) {
+            out.longestLockMs = waited;
+            out.longestAt = began;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    stop.join();
+    std::printf("%d %d %.1f %.1f %.1f\n", out.made, out.failed, out.longestLockMs, out.longestSaveMs, out.longestAt);
+    return 0;
+}
+
+template <typename F>
+Saves whileAnotherProcessSaves(const QString& path, F work) {
+    Saves out;
+    QProcess saver;
+    saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saver"), path});
+    if (!saver.waitForStarted(10000)) return out;
+    saver.write(core::databasePassword().toUtf8() + "\n");
+    saver.waitForBytesWritten(10000);
+    while (!saver.canReadLine() && saver.waitForReadyRead(10000)) {
+    }
+    if (saver.readLine().trimmed() != "ready") return out;
     work();
-    running = false;
-    saver.join();
+    saver.write("stop\n");
+    saver.closeWriteChannel();
+    saver.waitForFinished(30000);
+    const QList<QByteArray> figures = saver.readAll().trimmed().split(' ');
+    if (figures.size() == 5) {
+        out.longestAt = figures[4].toDouble();
+        out.made = figures[0].toInt();
+        out.failed = figures[1].toInt();
+        out.longestLockMs = figures[2].toDouble();
+        out.longestSaveMs = figures[3].toDouble();
+        out.ran = true;
+    }
     return out;
 }
 
+// The print's figures; beside their targets unless firstPageTarget is 0.
 bool printFigures(const char* heading, const Run& r, double firstPageTarget) {
     if (r.previews != 1) {
         std::printf("%s: no preview (%s)\n", heading, qPrintable(r.messages.join(QStringLiteral(" / "))));
@@ -143,19 +227,43 @@ bool printFigures(const char* heading, const Run& r, double firstPageTarget) {
     }
     std::printf("%s: %d pages, PDF %.1f MB\n", heading, r.pages, r.pdfBytes / 1048576.0);
     std::printf("%-52s %10.1f ms\n", "  work tables prepared", r.preparedMs);
-    bool ok = check("  first page shown in the preview", r.firstPageMs, firstPageTarget, "ms");
-    ok &= check("  whole PDF written", r.pdfMs, 20000, "ms");
+    bool ok = true;
+    if (firstPageTarget > 0) {
+        ok &= check("  first page shown in the preview", r.firstPageMs, firstPageTarget, "ms");
+        ok &= check("  whole PDF written", r.pdfMs, 20000, "ms");
+    } else {
+        std::printf("%-52s %10.1f ms\n", "  first page shown in the preview", r.firstPageMs);
+        std::printf("%-52s %10.1f ms\n", "  whole PDF written", r.pdfMs);
+    }
     std::printf("%-52s %10.1f ms / %.1f ms\n", "  processor time: first page / PDF", r.firstPageCpuMs, r.pdfCpuMs);
     return ok;
+}
+
+// One figure for bench/run's table (VARLO_BENCH_SUMMARY names the file), beside
+// the same figure of the other sizes.
+void summary(const char* figure, double value, const char* unit) {
+    static const QByteArray file = qgetenv("VARLO_BENCH_SUMMARY");
+    if (file.isEmpty()) return;
+    if (FILE* f = std::fopen(file.constData(), "a")) {
+        std::fprintf(f, "%s\t%.1f %s\n", figure, value, unit);
+        std::fclose(f);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--saver") == 0) {
+        QCoreApplication app(argc, argv);
+        return saverMain(QString::fromLocal8Bit(argv[2]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // --busy-only: only the print while another user saves (a file too large to print
+    // three times in a run).
+    const bool busyOnly = argc >= 3 && std::strcmp(argv[2], "--busy-only") == 0;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: varlo_bench_report <customer-bench.mdb>\n");
+        std::fprintf(stderr, "usage: varlo_bench_report <customer-bench.mdb> [--busy-only]\n");
         return 2;
     }
     kwin::Shop shop;
@@ -172,7 +280,15 @@ int main(int argc, char** argv) {
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     addFreeItems(path);
-    kwin::Shop::openFromMenu(QStringLiteral("大"));
+    long long customers = 0;
+    {
+        db::Connection cn;
+        cn.open(path, core::databasePassword());
+        customers = cn.scalarNative(QStringLiteral("SELECT count(*) FROM ユーザー")).toInt();
+    }
+    const QByteArray size = QLocale(QLocale::English).toString(customers).toUtf8();
+    // The file's open, while another user saves: what its checks hold the lock for.
+    const Saves opening = whileAnotherProcessSaves(path, [] { kwin::Shop::openFromMenu(QStringLiteral("大")); });
     if (!kokyaku::loaded() || !Module2::KyakuCn) {
         std::fprintf(stderr, "the file did not open: %s\n",
                      ui::testing::messages().empty() ? "" : qPrintable(ui::testing::messages().back().prompt));
@@ -187,18 +303,46 @@ int main(int argc, char** argv) {
     const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readLine().trimmed() : QByteArray();
     std::printf("load average: %s on %d cores\n", loadAverage.constData(), QThread::idealThreadCount());
     bool ok = true;
-    ok &= printFigures("customer list, 100,000 customers, 自由項目 cleared",
-                 printList(false, pdfDir + QStringLiteral("/list.pdf")), 1500);
-    ok &= printFigures("customer list, 100,000 customers, four free items each",
-                 printList(true, pdfDir + QStringLiteral("/items.pdf")), 3000);
-    ok &= check("peak memory", static_cast<double>(peakMb()), 300, "MB");
-    // Once more, while another user saves: a save never waits for the print.
+    std::printf("the file opened in the window while another user saved every 100 ms: %d saves, %d failed\n",
+                opening.made, opening.failed);
+    ok &= check("  longest lock wait of a save", opening.longestLockMs, 100, "ms");
+    std::printf("%-52s %10.1f ms\n", "  longest save", opening.longestSaveMs);
+    ok &= opening.ran && opening.failed == 0;
+    summary("open: longest lock wait of a save", opening.longestLockMs, "ms");
+    summary("open: saves failed", opening.failed, "");
+    if (!busyOnly) {
+        const QByteArray plain = "customer list, " + size + " customers, 自由項目 cleared";
+        const Run list = printList(false, pdfDir + QStringLiteral("/list.pdf"));
+        ok &= printFigures(plain.constData(), list, 1500);
+        summary("自由項目 cleared: first page", list.firstPageMs, "ms");
+        summary("自由項目 cleared: whole PDF", list.pdfMs, "ms");
+        const QByteArray items = "customer list, " + size + " customers, four free items each";
+        const Run withItems = printList(true, pdfDir + QStringLiteral("/items.pdf"));
+        ok &= printFigures(items.constData(), withItems, 3000);
+        summary("four free items: first page", withItems.firstPageMs, "ms");
+        summary("four free items: whole PDF", withItems.pdfMs, "ms");
+        ok &= check("peak memory", static_cast<double>(peakMb()), 300, "MB");
+    }
+    // Once more, while another user saves: a save never waits long for the print.
     Run busy;
-    const Saves saves = whileAnotherUserSaves(path, [&] { busy = printList(true, pdfDir + QStringLiteral("/busy.pdf")); });
-    std::printf("four free items again, another user saving every 100 ms: %d saves, %d failed\n", saves.made,
-                saves.failed);
-    std::printf("%-52s %10.1f ms\n", "  work tables prepared", busy.preparedMs);
-    ok &= check("  longest wait of a save", saves.longestMs, 1000, "ms");
-    ok &= saves.failed == 0 && busy.previews == 1;
+    const Saves saves =
+        whileAnotherProcessSaves(path, [&] { busy = printList(true, pdfDir + QStringLiteral("/busy.pdf")); });
+    const QByteArray heading = "customer list, " + size +
+                               " customers, four free items each, another user saving every 100 ms";
+    ok &= printFigures(heading.constData(), busy, busyOnly ? 0 : 3000);
+    std::printf("  %d saves, %d failed\n", saves.made, saves.failed);
+    ok &= check("  longest lock wait of a save", saves.longestLockMs, 100, "ms");
+    std::printf("    (it began %.0f ms after the print button; work tables prepared at %.0f, first page at %.0f)\n",
+                saves.longestAt - busy.startedAt, busy.preparedMs, busy.firstPageMs);
+    std::printf("%-52s %10.1f ms\n", "  longest save", saves.longestSaveMs);
+    ok &= saves.ran && saves.failed == 0 && busy.previews == 1;
+    summary("saving meanwhile: work tables prepared", busy.preparedMs, "ms");
+    summary("saving meanwhile: first page", busy.firstPageMs, "ms");
+    summary("saving meanwhile: whole PDF", busy.pdfMs, "ms");
+    summary("saving meanwhile: saves", saves.made, "");
+    summary("saving meanwhile: saves failed", saves.failed, "");
+    summary("saving meanwhile: longest lock wait of a save", saves.longestLockMs, "ms");
+    summary("saving meanwhile: longest save", saves.longestSaveMs, "ms");
+    summary("peak memory", static_cast<double>(peakMb()), "MB");
     return ok ? 0 : 1;
 }

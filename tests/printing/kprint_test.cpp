@@ -152,6 +152,7 @@ private Q_SLOTS:
     void cleanup() {
         printing::testing::setAfterPreparation({});
         db::testing::setPackedRowHook({});
+        db::testing::setKeyRowHook({});
     }
 
     void f4AndTheToolbarOpenTheDialog() {
@@ -400,11 +401,18 @@ private Q_SLOTS:
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 0);
     }
 
-    // The list's free items take longer to prepare than another user waits for a lock
-    // (slowed here). That user saves a customer and puts a row of their own into the
-    // file's work table while the list prepares: the save commits at once, and the print
-    // shows the saved name and only its own free items, every customer's.
-    void anotherUsersSaveNeverWaitsForALongPreparation() {
+    // A step of the list's print takes longer than another user waits for a lock (slowed
+    // here): the preparation of its free items, or the read of its customers' keys. That
+    // user saves a customer and puts a row of their own into the file's work table
+    // meanwhile: the save commits at once, and the print shows the saved name, every
+    // customer once in the list's order, and only its own free items, every customer's.
+    void anotherUsersSaveNeverWaitsForALongRead_data() {
+        QTest::addColumn<bool>("keys");  // the keys' read slowed (else the free items' preparation)
+        QTest::newRow("free items prepared") << false;
+        QTest::newRow("keys read") << true;
+    }
+    void anotherUsersSaveNeverWaitsForALongRead() {
+        QFETCH(bool, keys);
         Printing p;
         QStringList rows;
         for (int id = 100; id < 220; ++id) {
@@ -427,10 +435,12 @@ private Q_SLOTS:
         QString failure;
         qint64 waitedMs = -1;
         int rowsRead = 0;
-        QElapsedTimer sinceClick;
-        qint64 preparedMs = 0;
-        db::testing::setPackedRowHook([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QElapsedTimer slowed;
+        qint64 slowedMs = 0;
+        const auto slowRead = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(keys ? 10 : 5));
+            if (!slowed.isValid()) slowed.start();
+            slowedMs = slowed.elapsed();
             if (++rowsRead != 10) return;
             saver = std::thread([&] {
                 QElapsedTimer waited;
@@ -446,22 +456,28 @@ private Q_SLOTS:
                 }
                 waitedMs = waited.elapsed();
             });
-        });
-        printing::testing::setAfterPreparation([&] { preparedMs = sinceClick.elapsed(); });
-        sinceClick.start();
+        };
+        if (keys) db::testing::setKeyRowHook(slowRead);
+        else db::testing::setPackedRowHook(slowRead);
         f.Command1->click();
         db::testing::setPackedRowHook({});
+        db::testing::setKeyRowHook({});
         if (saver.joinable()) saver.join();
         QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY2(preparedMs > 1000, qPrintable(QString::number(preparedMs)));
+        QVERIFY2(slowedMs > 1000, qPrintable(QString::number(slowedMs)));
         QVERIFY2(waitedMs >= 0 && waitedMs < 1000, qPrintable(QString::number(waitedMs)));
         QCOMPARE(p.previews, 1);
         QVERIFY2(pdftest::inOrder(p.text, {"青木商会", "山田商店", "担当", "佐藤"}).isEmpty(), qPrintable(p.text));
         for (int id = 100; id < 220; ++id) {
+            QCOMPARE(p.text.count(QString("田中商店%1").arg(id)), 1);
             QCOMPARE(p.text.count(QString("担当%1").arg(id)), 1);
             QCOMPARE(p.text.count(QString("地区%1").arg(id)), 1);
         }
+        QStringList order{"青木商会"};
+        for (int id = 100; id < 220; ++id) order << QString("田中商店%1").arg(id);
+        order << "山田商店" << "ライオン堂";
+        QVERIFY2(pdftest::inOrder(p.text, order).isEmpty(), qPrintable(p.text));
         QVERIFY(!p.text.contains("他の利用者の項目"));
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 1);  // the other user's, left as it was
     }

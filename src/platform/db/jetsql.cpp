@@ -1183,7 +1183,7 @@ public:
         std::vector<OutCol> outs;
         QString keysSql, rowsSql;
         QStringList keyRefs;
-        QString scanSql;
+        QString scanSql, piecesScanSql;
         std::vector<Translation::OrderTerm> orderTerms;
         QString scanSplit, scanSplitTable, scanSplitCount;
         bool scanSorts = false;
@@ -1317,6 +1317,14 @@ public:
                 }
                 // A filter on a search text reads the text's blocks instead.
                 if (sortAfter && inner) blockSearch(r, q.cores[0], first, termColumns, termExprs);
+            } else if (inner && !q.cores[0].where) {
+                r.piecesScanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
+                for (const QString& c : termColumns) r.piecesScanSql += QLatin1String(", ") + c;
+                from(r.piecesScanSql, q.cores[0], first);
+                r.piecesScanSql += QLatin1String(" WHERE (1)");
+                r.orderTerms = std::move(terms);
+                r.scanSplit = r.keyRefs[0];
+                quoteInto(r.scanSplitTable, first.srcs[0].table);
             }
         }
         return r;
@@ -1556,6 +1564,7 @@ Translation select(Parser& p, const Emitter& em) {
         t.rowsSql = e.rowsSql.toStdString();
         for (const QString& k : e.keyRefs) t.keyRefs.push_back(k.toStdString());
         t.scanSql = e.scanSql.toStdString();
+        t.piecesScanSql = e.piecesScanSql.toStdString();
         t.orderTerms = e.orderTerms;
         t.scanSplit = e.scanSplit.toStdString();
         t.scanSorts = e.scanSorts;

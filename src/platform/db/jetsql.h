@@ -88,6 +88,10 @@ struct Translation {
     std::string scanSql;
     std::vector<OrderTerm> orderTerms;
     bool scanSorts = false;
+    // Without a filter (and without outer joins): scanSql's form for a read of the keys
+    // in pieces only (see Recordset::setKeysInPieces), with orderTerms and the split
+    // on the first table set; other reads walk keysSql.
+    std::string piecesScanSql;
     // Without outer joins, scanSql's rows can be found in parts: scanSql followed by
     // " AND " + scanSplit + " BETWEEN ?1 AND ?2" gives the rows whose rowid of table
     // scanSplitTable (the table the filter's index narrows, if any) lies in that

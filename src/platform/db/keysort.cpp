@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -373,6 +374,7 @@ void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t 
         std::optional<Statement> lookup;
         if (!scan.termSql.empty()) lookup.emplace(db, scan.termSql);
         while (st.step()) {
+            if (const auto& hook = keyRowHook()) hook();
             if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL) {
                 out.add(st.get(), 4);  // a row of a stale block
                 continue;
@@ -414,6 +416,93 @@ void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t 
     });
 }
 
+using Clock = std::chrono::steady_clock;
+// The longest a piece of a read in pieces holds the file's read lock (give or take
+// the rows of one split value, or one statement of a range of blocks).
+constexpr std::chrono::microseconds kPieceTime{20000};
+std::atomic<long long> pieceMicroseconds{kPieceTime.count()};
+std::chrono::microseconds pieceTime() { return std::chrono::microseconds(pieceMicroseconds.load()); }
+
+std::int64_t rangeEnd(std::int64_t from, std::int64_t span, std::int64_t hi) {
+    return span > 0 && from <= hi - (span - 1) ? from + (span - 1) : hi;
+}
+
+// The next range's size from how long the last one took (in piece times) to read
+// `span`: wider when it was read in much less than its time, narrower when in more.
+std::int64_t nextSpan(std::int64_t span, double took) {
+    const double grow = took < 0.5 ? std::min(8.0, 1.0 / std::max(took, 0.125)) : took > 1.0 ? 1.0 / took : 1.0;
+    const double next = static_cast<double>(span) * grow;
+    return next >= 4e18 ? static_cast<std::int64_t>(4e18) : std::max<std::int64_t>(1, static_cast<std::int64_t>(next));
+}
+
+// scan.sql's rows whose split value lies from lo to hi, on db, in pieces (see
+// KeyScan::inPieces): the rows come ordered by that value (the order a range of
+// rowids is walked in anyway), so that a piece ends between two values, and each
+// piece's statement is reset before the next, which releases the lock. Each range
+// is also sized from the time the last one took, so that SQLite never works on much
+// more than a piece reads (a join planned from another table).
+void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
+    Statement st(db, scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2 ORDER BY " + scan.split);
+    std::int64_t from = lo, span = 1024;
+    while (from <= hi) {
+        const std::int64_t to = rangeEnd(from, span, hi);
+        sqlite3_bind_int64(st.get(), 1, from);
+        sqlite3_bind_int64(st.get(), 2, to);
+        const Clock::time_point start = Clock::now();
+        std::int64_t first = from, key = from;
+        bool any = false, cut = false;
+        while (st.step()) {
+            if (const auto& hook = keyRowHook()) hook();
+            const std::int64_t now = sqlite3_column_int64(st.get(), scan.splitKey);
+            if (any && now != key && Clock::now() - start >= pieceTime()) {
+                span = std::max<std::int64_t>(1, now - first);
+                from = now;
+                cut = true;
+                break;
+            }
+            out.add(st.get());
+            if (!any) first = now;
+            key = now;
+            any = true;
+        }
+        sqlite3_reset(st.get());  // the piece's read ends here
+        if (cut) continue;
+        if (to >= hi) break;
+        span = nextSpan(span, std::chrono::duration<double>(Clock::now() - start) / pieceTime());
+        from = to + 1;
+    }
+}
+
+// findBlocks over the block numbers lo to hi in pieces: ranges of blocks, each found
+// in one read (its own moment of the file) sized from the time the last one took.
+void findBlocksInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
+    lo = std::max(lo, blocks::kFirstBlock);
+    hi = std::min(hi, blocks::kLastBlock);
+    std::int64_t span = 1;
+    for (std::int64_t from = lo; from <= hi;) {
+        const std::int64_t to = rangeEnd(from, span, hi);
+        const Clock::time_point start = Clock::now();
+        findBlocks(db, scan, from, to, out);
+        if (to >= hi) break;
+        span = nextSpan(span, std::chrono::duration<double>(Clock::now() - start) / pieceTime());
+        from = to + 1;
+    }
+}
+
+// The first and last rowid of the split table (block numbers for a search in
+// blocks); nothing when it is empty. Two queries, each answered from one end.
+std::optional<std::pair<std::int64_t, std::int64_t>> splitBounds(sqlite3* db, const KeyScan& scan) {
+    Statement mm(db, "SELECT (SELECT min(rowid) FROM " + scan.splitTable + "), (SELECT max(rowid) FROM " +
+                         scan.splitTable + ")");
+    if (!mm.step() || sqlite3_column_type(mm.get(), 0) == SQLITE_NULL) return std::nullopt;
+    std::int64_t lo = sqlite3_column_int64(mm.get(), 0), hi = sqlite3_column_int64(mm.get(), 1);
+    if (!scan.blockSql.empty()) {
+        lo = blocks::blockOf(lo);
+        hi = blocks::blockOf(hi);
+    }
+    return std::make_pair(lo, hi);
+}
+
 // Finds and sorts one part's rows (lo to hi: rowids of the split table, or block
 // numbers) on `caller` (the caller's connection, for the first part: what its cache
 // holds is read there), else on a connection of the pool. False when it could not
@@ -427,9 +516,18 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, s
     const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
     sqlite3_stmt* st = nullptr;
     bool ok = false;
+    // A part that fails (a text too long to sort, no memory) leaves the search to
+    // the caller's connection, where the failure is reported.
     if (!scan.blockSql.empty()) {
         try {
-            findBlocks(db, scan, lo, hi, out);
+            if (scan.inPieces) findBlocksInPieces(db, scan, lo, hi, out);
+            else findBlocks(db, scan, lo, hi, out);
+            ok = true;
+        } catch (...) {
+        }
+    } else if (scan.inPieces) {
+        try {
+            scanInPieces(db, scan, lo, hi, out);
             ok = true;
         } catch (...) {
         }
@@ -438,10 +536,11 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, s
         sqlite3_bind_int64(st, 1, lo);
         sqlite3_bind_int64(st, 2, hi);
         int rc;
-        // A part that fails (a text too long to sort, no memory) leaves the search to
-        // the caller's connection, where the failure is reported.
         try {
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) out.add(st);
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (const auto& hook = keyRowHook()) hook();
+                out.add(st);
+            }
             ok = rc == SQLITE_DONE;
         } catch (...) {
             ok = false;
@@ -608,21 +707,36 @@ void SearchParts::give(sqlite3* db) {
         if (s.db == db) s.busy = false;
 }
 
+std::function<void()>& keyRowHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 void setScanSplitMinimum(long long rows) { splitMinimum = rows; }
+void setPieceTime(std::chrono::microseconds time) { pieceMicroseconds = time.count(); }
 void setScanParts(int parts) { partsSet = parts; }
 
 std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead) {
     std::vector<Found> parts = findInParts(db, scan);
     if (parts.empty()) {
-        if (!scan.wholeToo) return std::nullopt;
+        const bool pieces = scan.inPieces && !scan.split.empty();
+        if (!scan.wholeToo && !pieces) return std::nullopt;
         parts.resize(1);
         Found& all = parts[0];
         all.scan = &scan;
-        if (!scan.blockSql.empty()) {
+        if (pieces) {
+            if (const auto bounds = splitBounds(db, scan)) {
+                if (!scan.blockSql.empty()) findBlocksInPieces(db, scan, bounds->first, bounds->second, all);
+                else scanInPieces(db, scan, bounds->first, bounds->second, all);
+            }
+        } else if (!scan.blockSql.empty()) {
             findBlocks(db, scan, blocks::kFirstBlock, blocks::kLastBlock, all);
         } else {
             Statement st(db, scan.sql);
-            while (st.step()) all.add(st.get());
+            while (st.step()) {
+                if (const auto& hook = keyRowHook()) hook();
+                all.add(st.get());
+            }
         }
         all.sort();
     }

@@ -2,7 +2,9 @@
 // Sorting a search's keys here rather than in SQLite: the values of the ORDER BY
 // terms are folded once per row instead of once per comparison, and a large table
 // is searched in parts at once, each by a connection of its own.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +36,17 @@ struct KeyScan {
     // The connections that search the parts, kept by the caller's connection; none:
     // each part opens one for the search.
     class SearchParts* parts = nullptr;
+    // Read in pieces (a report's rows): the rows are found by ranges of `split`'s
+    // values (column splitKey of a row of `sql`), each range one short read of the
+    // file, ended once it has read for about 20 ms at the next change of that value,
+    // so that another user's save never waits for the whole scan. The same query even
+    // where an index would give the rows in order, and on the caller's connection
+    // when the table is too small to split. A row is found by its rowid, which no save
+    // changes: each row is found once, with its values at the moment of its piece,
+    // whatever is saved meanwhile (a row added meanwhile may or may not be found).
+    // Without `split` (outer joins) the scan is one read.
+    bool inPieces = false;
+    int splitKey = 0;
 };
 
 // Read-only connections to one file that search its parts, kept between searches
@@ -70,8 +83,15 @@ private:
 // db (when it can write) so that the next open makes them again.
 std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead);
 
+// Runs for each row a key read reads while it holds the file's read lock (tests: a
+// read slower than another user's lock wait). See db::testing::setKeyRowHook.
+std::function<void()>& keyRowHook();
+
 // The rowid span from which a scan is split (tests set it low).
 void setScanSplitMinimum(long long rows);
+// How long a piece of a read in pieces reads before it ends at the next change of
+// the split value (20 ms unless set; tests set 0: a piece for each value).
+void setPieceTime(std::chrono::microseconds time);
 // The number of parts a split scan makes; 0 (the default): one a processor this
 // process may run on, up to 8, and fewer on a smaller table (a part of at least half
 // the split's minimum).

@@ -147,6 +147,7 @@ struct Recordset::Impl {
     std::string keysSql, rowsSql;
     // A search whose rows are sorted after they are found: its keys are sorted here.
     internal::KeyScan scan;
+    bool keysInPieces = false;  // see Recordset::setKeysInPieces
     std::vector<std::string> keyRefs;
     int rowsKeyColumn = 0;  // first key column of rowsSql
     // Read by key with only these columns (sorted; the others hold Null), while a pass
@@ -192,6 +193,10 @@ struct Recordset::Impl {
             if (shared && !ci->searchParts) cn->impl()->searchParts = std::make_shared<internal::SearchParts>(scan.path);
             scan.parts = shared ? ci->searchParts.get() : nullptr;
             scan.arity = n;
+            scan.inPieces = keysInPieces && sqlite3_get_autocommit(ci->db);
+            const auto split = std::find(keyRefs.begin(), keyRefs.end(), scan.split);
+            scan.splitKey = split != keyRefs.end() ? static_cast<int>(split - keyRefs.begin()) : 0;
+            if (split == keyRefs.end()) scan.inPieces = false;
             sorted = internal::sortedKeys(cn->handle(), scan, rowsReadCounter);
         }
         if (sorted) {
@@ -199,6 +204,7 @@ struct Recordset::Impl {
         } else {
             Statement st(cn->handle(), sql);
             while (st.step()) {
+                if (const auto& hook = internal::keyRowHook()) hook();
                 for (int k = 0; k < n; ++k)
                     keys.push_back(sqlite3_column_type(st.get(), k) == SQLITE_NULL ? kNoKey
                                                                                     : sqlite3_column_int64(st.get(), k));
@@ -633,7 +639,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->keysSql = tr->keysSql;
             d->rowsSql = tr->rowsSql;
             d->keyRefs = tr->keyRefs;
-            d->scan.sql = tr->scanSql;
+            d->scan.sql = tr->scanSql.empty() && keysInPieces_ ? tr->piecesScanSql : tr->scanSql;
             d->scan.wholeToo = tr->scanSorts;
             d->scan.terms = tr->orderTerms;
             d->scan.split = tr->scanSplit;
@@ -681,6 +687,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
         if (origin.isEmpty()) d->writtenKept = true;
     }
     d->budget = static_cast<std::size_t>(rowBudget_);
+    d->keysInPieces = keysInPieces_;
     if (d->keyed) {
         d->arity = d->keyRefs.size();
         d->rowsKeyColumn = cols;  // the keys follow the full query's columns
@@ -878,6 +885,8 @@ void Recordset::setRowBudget(long long bytes) {
     rowBudget_ = std::max(bytes, 0LL);
     d_->budget = static_cast<std::size_t>(rowBudget_);
 }
+
+void Recordset::setKeysInPieces(bool on) { keysInPieces_ = on; }
 
 long long Recordset::heldBytes() const { return static_cast<long long>(d_->data.size()); }
 
@@ -1099,5 +1108,9 @@ void Recordset::deleteCurrent() {
     if (d.keyed) d.forget(row);
     d.atDeleted = true;
 }
+
+namespace testing {
+void setKeyRowHook(std::function<void()> hook) { internal::keyRowHook() = std::move(hook); }
+}  // namespace testing
 
 }  // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,14 +104,30 @@ public:
     // to none (every column again). Changing it drops the rows held (not those edited
     // here). Rows read whole when the recordset opened keep every column.
     void setColumnsRead(const std::vector<int>& columns);
+    // Keys read in pieces (set before opening; a report's levels): a query read by key
+    // finds its keys in short reads of the file, each holding its lock about 20 ms,
+    // so that another user's save never waits for the whole list, and sorts them here.
+    // Each row is found once, with its values of the moment its piece was read; a row
+    // saved meanwhile is found once (in its new place when its piece came after the
+    // save). Outside a transaction only (in one, the transaction holds the lock), and
+    // only a query whose tables are inner-joined (otherwise one read as before).
+    void setKeysInPieces(bool on);
 
     struct Impl;
 
 private:
     void open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params, bool whole);
     QString fieldText(int index, bool keepMs) const;
+    bool keysInPieces_ = false;
     long long rowBudget_;
     std::unique_ptr<Impl> d_;
 };
+
+namespace testing {
+// Runs for each key a recordset's key read reads, while that read holds the file's
+// read lock (tests: a read made slower than another user's lock wait). An empty
+// function removes it.
+void setKeyRowHook(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace db

@@ -384,6 +384,9 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
     const bool whole =
         std::any_of(wholeTables.begin(), wholeTables.end(), [&](const QString& t) { return source.contains(t); });
     set->rs_.setRowBudget(kLevelRowBudget);
+    // A level read by key finds its keys in short reads: other users of the file save
+    // while a large list is read for its print.
+    set->rs_.setKeysInPieces(true);
     if (whole) set->rs_.openWhole(level.source, cn_, params);
     else set->rs_.open(level.source, cn_, params);
     set->rowCount_ = set->rs_.recordCount();

@@ -142,7 +142,9 @@ public:
     // few parameter values for the "?" markers). A level whose query names one of
     // `wholeTables` is read now, every row in one pass, and kept as read, so that it
     // stays once those tables are gone (a print's private work tables); other levels
-    // read their rows from the file when the pages ask for them.
+    // read their rows from the file when the pages ask for them, having found their
+    // keys in short reads (Recordset::setKeysInPieces), so that other users of the file
+    // save while a large list is read.
     std::unique_ptr<RowSet> execute(const QString& commandName, const QStringList& wholeTables = {});
 
 private:

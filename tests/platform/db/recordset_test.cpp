@@ -1,9 +1,15 @@
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include "dbfixture.h"
+#include "platform/db/connection_impl.h"
 #include "platform/db/keysort.h"
 #include "platform/db/recordset.h"
+#include "platform/db/searchtext.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;
@@ -256,6 +262,109 @@ private Q_SLOTS:
             }
         }
         QVERIFY(keyed.eof());
+    }
+
+    // Keys read in pieces (a report's levels): each piece a read of its own, one split
+    // value at a time here. Another user's save, started while the keys are read
+    // (slowed past that user's lock wait), commits between two pieces; every row is
+    // found once: the row saved before its piece was read where its new reading puts
+    // it, the one saved after its piece where it was; each row shows its values.
+    void keysInPiecesLetAnotherUserSave_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("sleepMs");  // a key read (a block of 64 rows when found in blocks)
+        QTest::addColumn<int>("parts");    // split among that many connections (0: not)
+        QTest::addColumn<bool>("blocks");  // found in the search text's blocks
+        const QString search = QStringLiteral("SELECT * FROM 顧客 WHERE 番号 + 0 > 0 ORDER BY 表示名フリガナ, 番号");
+        QTest::newRow("search") << search << 5 << 0 << false;
+        QTest::newRow("search in 3 parts") << search << 5 << 3 << false;
+        QTest::newRow("without a filter")
+            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false;
+        QTest::newRow("search in blocks")
+            << QStringLiteral("SELECT * FROM 顧客 WHERE (表示名フリガナ & 表示名) Like '%顧客%' ORDER BY 表示名フリガナ, 番号")
+            << 150 << 0 << true;
+    }
+    void keysInPiecesLetAnotherUserSave() {
+        QFETCH(QString, sql);
+        QFETCH(int, sleepMs);
+        QFETCH(int, parts);
+        QFETCH(bool, blocks);
+        db::internal::setScanSplitMinimum(parts > 0 ? 1 : std::numeric_limits<long long>::max());
+        db::internal::setScanParts(parts);
+        db::internal::setPieceTime(std::chrono::microseconds(0));
+        auto restore = qScopeGuard([] {
+            db::testing::setKeyRowHook({});
+            db::internal::setScanSplitMinimum(50000);
+            db::internal::setScanParts(0);
+            db::internal::setPieceTime(std::chrono::milliseconds(20));
+        });
+        for (int i = 1; i <= 95; ++i)
+            t->cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = ? WHERE 番号 = ?"),
+                          {QStringLiteral("ｶ%1").arg(i, 3, 10, QLatin1Char('0')), i});
+        if (blocks) {
+            const db::SearchTextDef text{QStringLiteral("顧客"),
+                                         {{QStringLiteral("表示名フリガナ"), {}, {}, {}}, {QStringLiteral("表示名"), {}, {}, {}}}};
+            db::makeSearchText(t->cn, text);
+        }
+        QCOMPARE(!t->cn.impl()->translation(sql)->blockSql.empty(), blocks);
+
+        db::Connection other;
+        other.open(t->path, dbtest::kPassword);
+        sqlite3_busy_timeout(other.handle(), 200);
+        std::thread saver;
+        QString failure;
+        std::atomic<int> keysRead{0};
+        std::atomic<bool> committing{false};
+        db::testing::setKeyRowHook([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+            if (++keysRead != (blocks ? 1 : 10)) return;
+            // Customer 90 (read later) first, customer 1 (read already) last.
+            saver = std::thread([&] {
+                try {
+                    other.beginTrans();
+                    other.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ｱ' WHERE 番号 = 90"));
+                    other.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ﾝ' WHERE 番号 = 1"));
+                    committing = true;
+                    other.commitTrans();
+                } catch (const db::Error& e) {
+                    failure = e.description();
+                }
+                committing = true;
+            });
+            // The save waits for this piece of the read.
+            while (!committing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        QElapsedTimer took;
+        took.start();
+        db::Recordset rs;
+        rs.setKeysInPieces(true);
+        rs.open(sql, t->cn);
+        const qint64 readMs = took.elapsed();
+        db::testing::setKeyRowHook({});
+        if (saver.joinable()) saver.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(readMs > 200, qPrintable(QString::number(readMs)));  // longer than the other user waits
+        QList<int> expected{90};
+        for (int i = 1; i <= 95; ++i)
+            if (i != 90) expected << i;
+        QList<int> seen;
+        QStringList readings;
+        for (; !rs.eof(); rs.moveNext()) {
+            seen << static_cast<int>(rs.field(QStringLiteral("番号")).toInt());
+            readings << rs.field(QStringLiteral("表示名フリガナ")).toString();
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(readings.first(), QStringLiteral("ｱ"));
+        QCOMPARE(readings[1], QStringLiteral("ﾝ"));
+        QCOMPARE(readings.last(), QStringLiteral("ｶ095"));
+        // Read again (nobody saving), the keys are those of one read.
+        db::Recordset again, one;
+        again.setKeysInPieces(true);
+        again.open(sql, t->cn);
+        one.open(sql, t->cn);
+        QCOMPARE(again.recordCount(), one.recordCount());
+        for (; !one.eof(); one.moveNext(), again.moveNext())
+            QCOMPARE(again.field(QStringLiteral("番号")), one.field(QStringLiteral("番号")));
     }
 
     // A search inside a transaction, or on a file held exclusively, finds what its own
