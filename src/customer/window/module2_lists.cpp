@@ -190,6 +190,9 @@ void setUpWindow(const QStringList& customerNames) {
     KenListQuery();
     KenListHyouzi();
     RogListQuery();
+    // The files page shows the files of a subject chosen in the file open before (a
+    // kept layout leaves it on show): the new file's subject list shows instead.
+    if (k.SSTab1->tab() == 2) k.SSTab1->setTab(1);
 }
 
 }  // namespace

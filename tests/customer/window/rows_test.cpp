@@ -367,6 +367,31 @@ private Q_SLOTS:
         QCOMPARE(ui::clipboardText(), expected);
     }
 
+    // Another file opened while a subject's files show, its layout kept as it was: the
+    // window comes up on the new file's subject list, not on the files of a subject of
+    // the file before.
+    void anotherFileOpensOnItsSubjects() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        Shop::exec(shop.add("別店"), {customer(1, "ﾍｲ", "丙"), subject(1, 1, "別の件名"),
+                                      "UPDATE 設定 SET 前回表示 = 1 WHERE 設定ID = 1"});
+        k.SSTab1->setTab(1);
+        k.ListView2->findItem("1-0-1-1-2024/01/02 3:04:05").setSelected();
+        ui::testing::setNextMenuChoices({"【 s1 】関連ﾌｧｲﾙ表示"});
+        click(k.ListView2, k.ListView2->selectedItem().index(), 1, Qt::RightButton);
+        QCOMPARE(k.SSTab1->tab(), 2);
+        QTest::keyClick(k.ListView7, Qt::Key_F3);
+        dopen& d = dopen::instance();
+        for (int i = 1; i <= d.ListView1->count(); ++i)
+            if (d.ListView1->item(i).text() == "別店") click(d.ListView1, i, 1);
+        d.Command1->click();
+        QCOMPARE(Module2::DataName, QString("別店"));
+        QCOMPARE(k.SSTab1->tab(), 1);
+        QVERIFY(k.marker(1) && !k.marker(2));
+        QCOMPARE(kwin::texts(k.ListView2).size(), 1);
+        QVERIFY(ui::testing::messages().empty());
+    }
+
     void subjectFilesLinkDroppedFilesAndUnlink() {
         Shop shop;
         kokyaku& k = openShop(shop);
