@@ -195,7 +195,8 @@ bool rollBackAll(sqlite3* db) noexcept {
 bool undoSavepoint(sqlite3* db, const std::string& name, bool began) noexcept {
     if (began) return rollBackAll(db);
     try {
-        return endTransaction(db, "ROLLBACK TO " + name) == SQLITE_OK && endTransaction(db, "RELEASE " + name) == SQLITE_OK;
+        return endTransaction(db, "ROLLBACK TO " + name) == SQLITE_OK &&
+               endTransaction(db, "RELEASE " + name) == SQLITE_OK;
     } catch (...) {
         return false;
     }
@@ -275,9 +276,10 @@ void Connection::Impl::loadSchema() const {
     // A connection's private tables (privatetables.h) are found by name as well; one
     // that stands in for a table of the file has the file's spelling. (Without them
     // the temporary schema is left alone: reading it would open it.)
-    Statement st(db, !liveCopies.isEmpty() || !leftCopies.empty() ? "SELECT name FROM main.sqlite_master WHERE type='table' "
-                                         "UNION ALL SELECT name FROM temp.sqlite_master WHERE type='table'"
-                                       : "SELECT name FROM main.sqlite_master WHERE type='table'");
+    const bool withPrivate = !liveCopies.isEmpty() || !leftCopies.empty();
+    Statement st(db, withPrivate ? "SELECT name FROM main.sqlite_master WHERE type='table' "
+                                   "UNION ALL SELECT name FROM temp.sqlite_master WHERE type='table'"
+                                 : "SELECT name FROM main.sqlite_master WHERE type='table'");
     while (st.step()) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         if (name == QLatin1String("__varlo_search")) searchCatalogue = true;

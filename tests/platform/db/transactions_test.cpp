@@ -60,6 +60,13 @@ Q_DECLARE_METATYPE(Work)
 class TransactionEndTest : public QObject {
     Q_OBJECT
 
+    // The table the other user and this one save to (a row 'before'), and the customers.
+    static void makeTables(dbtest::TempDb& t) {
+        t.cn.execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, s TEXT(20))"));
+        t.cn.execute(QStringLiteral("INSERT INTO t (s) VALUES ('before')"));
+        t.cn.execute(QStringLiteral("CREATE TABLE 顧客 (顧客更新ID COUNTER PRIMARY KEY, 読み TEXT(50), 名前 TEXT(50))"));
+    }
+
     // After the failure: the connection is in no transaction, another user saves,
     // and this user's next write is in the file once it is closed and opened again;
     // nothing of the failed work is there.
@@ -93,10 +100,8 @@ private Q_SLOTS:
         QFETCH(QString, end);
         QFETCH(Work, work);
         dbtest::TempDb t;
-        t.cn.execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, s TEXT(20))"));
-        t.cn.execute(QStringLiteral("CREATE TABLE 顧客 (顧客更新ID COUNTER PRIMARY KEY, 読み TEXT(50), 名前 TEXT(50))"));
+        makeTables(t);
         t.cn.execute(QStringLiteral("CREATE TABLE packed (o LONG, r LONG, v TEXT(20))"));
-        t.cn.execute(QStringLiteral("INSERT INTO t (s) VALUES ('before')"));
         t.cn.execute(QStringLiteral("INSERT INTO 顧客 (読み, 名前) VALUES ('ｽｽﾞｷ', '鈴木')"));
         db::makeSearchText(t.cn, kCustomers);
         t.cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = '鈴木一郎'"));  // its block stale
@@ -169,9 +174,7 @@ private Q_SLOTS:
         QFETCH(bool, otherReads);
         QFETCH(bool, marked);
         dbtest::TempDb t;
-        t.cn.execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, s TEXT(20))"));
-        t.cn.execute(QStringLiteral("INSERT INTO t (s) VALUES ('before')"));
-        t.cn.execute(QStringLiteral("CREATE TABLE 顧客 (顧客更新ID COUNTER PRIMARY KEY, 読み TEXT(50), 名前 TEXT(50))"));
+        makeTables(t);
         // Rows over two blocks, one of them found.
         t.cn.beginTrans();
         for (int i = 1; i <= 100; ++i)
