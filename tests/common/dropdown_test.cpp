@@ -64,17 +64,12 @@ void typeText(const QString& text) {
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     QCoreApplication::processEvents();
 }
-void shiftTab() { press(Qt::Key_Backtab, Qt::ShiftModifier); }
+void shiftTab() { testsupport::pressMoveKey(QStringLiteral("Shift+Tab")); }
 
 // The box entered from the field before it (Tab or Enter) or after it (Shift+Tab).
 void enter(Form& f, const QString& how) {
-    if (how == QLatin1String("Shift+Tab")) {
-        f.after->setFocus();
-        shiftTab();
-    } else {
-        f.before->setFocus();
-        press(how == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Return);
-    }
+    (how == QLatin1String("Shift+Tab") ? f.after : f.before)->setFocus();
+    testsupport::pressMoveKey(how);
 }
 
 }  // namespace
@@ -192,8 +187,7 @@ private Q_SLOTS:
         enter(f, QStringLiteral("Tab"));
         typeText(typed);
         QVERIFY(f.listShown());
-        if (key == QLatin1String("Tab")) press(Qt::Key_Tab);
-        else shiftTab();
+        testsupport::pressMoveKey(key);
         QVERIFY(!f.listShown());
         QCOMPARE(f.box->currentText(), kept);
         QCOMPARE(focused(), to);

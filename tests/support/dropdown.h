@@ -1,8 +1,10 @@
 #pragma once
 // A combo box's open list as a person sees it.
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QStringList>
+#include <QtTest>
 
 namespace testsupport {
 
@@ -25,6 +27,16 @@ inline QStringList items(const QComboBox* box) {
     QStringList all;
     for (int r = 0; r < box->count(); ++r) all << box->itemText(r);
     return all;
+}
+
+// A key a person moves between fields with, by its name ("Enter", "Tab" or
+// "Shift+Tab"), pressed where the focus is.
+inline void pressMoveKey(const QString& name) {
+    QWidget* w = QApplication::focusWidget();
+    if (name == QLatin1String("Tab")) QTest::keyClick(w, Qt::Key_Tab);
+    else if (name == QLatin1String("Shift+Tab")) QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    else QTest::keyClick(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace testsupport

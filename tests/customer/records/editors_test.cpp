@@ -394,14 +394,9 @@ private Q_SLOTS:
         QVERIFY(file.open());
         upkrog& f = openNewLog(file);
         QCOMPARE(f.Combo2->currentText(), QStringLiteral("店A"));
-        if (entry == "Enter") {
-            f.DTPicker2->setFocus();
-            editortest::pressEnter();
-        } else {
-            f.rogu->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        }
-        QCoreApplication::processEvents();
+        // Entered from the field before it (Enter) or after it (Shift+Tab).
+        (entry == "Enter" ? static_cast<QWidget*>(f.DTPicker2) : f.rogu)->setFocus();
+        testsupport::pressMoveKey(entry);
         QCOMPARE(editortest::focusedField(), QStringLiteral("Combo2"));
         QVERIFY(f.Combo2->view()->isVisible());  // the list dropped down on entry
         QCOMPARE(f.Combo2->lineEdit()->selectedText(), QStringLiteral("店A"));
@@ -418,17 +413,14 @@ private Q_SLOTS:
         QCOMPARE(f.Combo2->currentText(), typed.isEmpty() ? QStringLiteral("店A") : typed);
         for (int i = 0; i < std::abs(downs); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         if (downs < 0) key(Qt::Key_unknown, QStringLiteral("x"));
-        if (leave == "Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        else if (leave == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        testsupport::pressMoveKey(leave);
         QVERIFY(!f.Combo2->view()->isVisible());
         QCOMPARE(f.Combo2->currentText(), stored);
         QCOMPARE(editortest::focusedField(), leave == "Shift+Tab" ? QStringLiteral("DTPicker2") : QStringLiteral("rogu"));
         if (leave == "Shift+Tab") {
             // Back by Tab: the whole list drops again, the text kept selected; Enter
             // keeps it and goes on.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCoreApplication::processEvents();
+            testsupport::pressMoveKey("Tab");
             QCOMPARE(editortest::focusedField(), QStringLiteral("Combo2"));
             QCOMPARE(testsupport::itemsSeen(f.Combo2), testsupport::items(f.Combo2));
             QCOMPARE(f.Combo2->lineEdit()->selectedText(), stored);

@@ -22,6 +22,7 @@
 #include "repair/window/care_trees.h"
 #include "repair/window/care_fixture.h"
 #include "support/listview.h"
+#include "support/dropdown.h"
 #include "support/testmain.h"
 #include "support/windowtables.h"
 
@@ -386,8 +387,7 @@ private Q_SLOTS:
         const int at = f.fields().indexOf(combo);
         QVERIFY(at > 0);
         f.fields()[at - 1]->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), entry == "Tab" ? Qt::Key_Tab : Qt::Key_Return);
-        QCoreApplication::processEvents();
+        testsupport::pressMoveKey(entry);
         QCOMPARE(focused(), box);
         QCOMPARE(combo->view()->isVisible(), combo->count() > 0);  // a list with items drops down
         QCOMPARE(combo->lineEdit()->selectedText(), shown);
@@ -400,9 +400,7 @@ private Q_SLOTS:
         bool matches = false;
         for (int r = 0; r < combo->count(); ++r) matches = matches || combo->itemText(r).startsWith(typed);
         QCOMPARE(combo->view()->isVisible(), matches);
-        if (leave == "Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        else if (leave == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        testsupport::pressMoveKey(leave);
         QCoreApplication::processEvents();
         QVERIFY(!combo->view()->isVisible());
         QCOMPARE(combo->currentText(), stored);

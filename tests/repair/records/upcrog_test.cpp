@@ -180,14 +180,9 @@ private Q_SLOTS:
         upcrog& f = upcrog::instance();
         activate(f);
         QCOMPARE(f.Combo2->currentText(), QString("本店"));
-        if (entry == "Enter") {
-            f.DTPicker2->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        } else {
-            f.rogu->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        }
-        QCoreApplication::processEvents();
+        // Entered from the field before it (Enter) or after it (Shift+Tab).
+        (entry == "Enter" ? static_cast<QWidget*>(f.DTPicker2) : f.rogu)->setFocus();
+        testsupport::pressMoveKey(entry);
         QCOMPARE(focused(), QString("Combo2"));
         QVERIFY(f.Combo2->view()->isVisible());
         QCOMPARE(f.Combo2->lineEdit()->selectedText(), QString("本店"));
@@ -195,17 +190,14 @@ private Q_SLOTS:
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
         const bool matches = typed.isEmpty() || f.Combo2->findText(typed, Qt::MatchStartsWith) >= 0;
         QCOMPARE(f.Combo2->view()->isVisible(), matches);
-        if (leave == "Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        else if (leave == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        testsupport::pressMoveKey(leave);
         QVERIFY(!f.Combo2->view()->isVisible());
         QCOMPARE(f.Combo2->currentText(), stored);
         QCOMPARE(focused(), QString(leave == "Shift+Tab" ? "DTPicker2" : "rogu"));
         if (leave == "Shift+Tab") {
             // Back by Tab: the whole list drops again, the text kept selected; Enter
             // keeps it and goes on.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCoreApplication::processEvents();
+            testsupport::pressMoveKey("Tab");
             QCOMPARE(focused(), QString("Combo2"));
             QCOMPARE(testsupport::itemsSeen(f.Combo2), testsupport::items(f.Combo2));
             QCOMPARE(f.Combo2->lineEdit()->selectedText(), stored);
