@@ -181,13 +181,18 @@ private Q_SLOTS:
     // product, model and serial whole, an empty note taking none of the width.
     void realisticValuesShowWhole_data() {
         QTest::addColumn<int>("wider");  // px the person adds to the window's width
-        QTest::newRow("as it opens") << 0;
-        QTest::newRow("made 400 px wider") << 400;
+        QTest::addColumn<QString>("mail");
+        const QString mail = "sales-department.tokyo@yamada-shoji-holdings.co.jp";
+        QTest::newRow("as it opens") << 0 << mail;
+        QTest::newRow("made 400 px wider") << 400 << mail;
+        // Wider than the window opens for: the added width goes to it first.
+        QTest::newRow("a longer e-mail, made 400 px wider") << 400 << "support.sales-department.tokyo@yamada-shoji-holdings.co.jp";
     }
     void realisticValuesShowWhole() {
         QFETCH(int, wider);
+        QFETCH(QString, mail);
         Shop shop;
-        QStringList rows{customer(1, "株式会社山田商事 勅使河原 三郎左衛門", 1, "sales-department.tokyo@yamada-shoji-holdings.co.jp"),
+        QStringList rows{customer(1, "株式会社山田商事 勅使河原 三郎左衛門", 1, mail),
                          "UPDATE ユーザー SET 会社名 = '株式会社山田商事 東京本社営業部', 部署 = '東京本社営業本部第一営業部', "
                          "ユーザー名 = '勅使河原 三郎左衛門', 会社TEL = '03-9999-0000(代)', "
                          "会社住所 = '東京都千代田区丸の内一丁目1番1号 山田ビル12階', "
