@@ -131,7 +131,9 @@ void InfoWindow::placeAt(double leftTwips, double topTwips, const QWidget* list)
         move(ui::pointFromTwips(leftTwips, topTwips));
         return;
     }
-    moveFrame(ui::placeOverList(this, list));
+    const ui::OverList at = ui::placeOverList(this, list);
+    if (at.height != height()) resize(width(), at.height);
+    moveFrame(at.frameTopLeft);
 }
 
 void InfoWindow::heading(QLabel* label, const QString& text) {

@@ -67,11 +67,13 @@ void LogPreview::Form_Load() {
 }
 
 void LogPreview::placeBesideList() {
-    // No place stored: over the right end of the log list's top edge, clear of the main
-    // window's title bar and toolbar, and whole on the screen.
+    // No place stored: over the right end of the log list's rows, clear of the log band's
+    // title and the list's column headers, and whole on the screen.
     QWidget* list = settings_.beside ? settings_.beside() : nullptr;
     if (!list || !list->isVisible()) return;
-    moveFrame(ui::placeOverList(this, list, height() / 2));
+    const ui::OverList at = ui::placeOverList(this, list);
+    if (at.height != height()) resize(width(), at.height);
+    moveFrame(at.frameTopLeft);
 }
 
 void LogPreview::applyOnTop() {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -320,12 +321,41 @@ QString fieldText(const QWidget* field) {
 }
 
 void setFieldText(QWidget* field, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(field)) e->setText(text);
+    if (auto* e = qobject_cast<QLineEdit*>(field)) {
+        e->setText(text);
+        if (!e->hasFocus()) e->setCursorPosition(0);
+    }
     else if (auto* e = qobject_cast<QPlainTextEdit*>(field)) e->setPlainText(text);
     else if (auto* e = qobject_cast<QTextEdit*>(field)) e->setPlainText(text);
     else if (auto* c = qobject_cast<QComboBox*>(field)) {
         if (c->isEditable()) c->setEditText(text);
         else c->setCurrentIndex(c->findText(text));
+    }
+}
+
+namespace {
+// Brings a one-line box back to its value's start when the person leaves it.
+class StartWhenLeft : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut)
+            if (auto* line = qobject_cast<QLineEdit*>(watched)) line->setCursorPosition(0);
+        return QObject::eventFilter(watched, e);
+    }
+};
+}  // namespace
+
+void fitBoxTo(QWidget* box, const QString& widest) {
+    auto* e = qobject_cast<QLineEdit*>(box);
+    if (!e) return;
+    // The text, the box's text margins and frame, and the room the cursor takes.
+    const QMargins m = e->textMargins();
+    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(widest) + m.left() + m.right() + 2 * frame + 8);
+    if (!e->property("common_startWhenLeft").toBool()) {
+        e->setProperty("common_startWhenLeft", true);
+        e->installEventFilter(new StartWhenLeft(e));
     }
 }
 

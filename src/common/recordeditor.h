@@ -230,7 +230,11 @@ void limitToColumns(const db::Connection& cn, const QString& table,
 
 // The text of a text box (single- or multi-line) or of a combo box.
 QString fieldText(const QWidget* field);
+// Sets it; a one-line box the person is not in shows the value's start.
 void setFieldText(QWidget* field, const QString& text);
+// A one-line box at least as wide as `widest` needs (an e-mail or web address), and
+// showing its value's start whenever the person is not in it.
+void fitBoxTo(QWidget* box, const QString& widest);
 
 // A list key split at "-".
 QStringList splitKey(const QString& key);

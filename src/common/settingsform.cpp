@@ -206,6 +206,9 @@ ui::ListView* settingsList(QWidget* parent, const QString& name, const QStringLi
     auto* l = new ui::ListView(parent);
     l->setObjectName(name);
     for (const QString& c : columns) l->addColumn(c, c == columns.first() ? 2000 : 1000);
+    // Wide enough for every header and a name of ten characters, with no sideways scrolling.
+    l->fitColumn(1, QStringLiteral("保守契約の更新予定日"), ui::ListView::ColumnKind::Text);
+    l->setMinimumWidth(l->columnsWidthPx());
     return l;
 }
 }  // namespace

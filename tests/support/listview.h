@@ -3,6 +3,10 @@
 // row, cells by row and column (both 1-based), clicks and double clicks on them,
 // and the items of the last pop-up menu shown.
 #include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QColor>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,6 +58,32 @@ inline bool showsWhole(const QLabel* label) {
 
 inline QPoint cell(ui::ListView* list, int row, int column) {
     return list->visualRect(list->model()->index(row - 1, column - 1)).center();
+}
+
+// The person drags the list's scroll bar to its top or bottom: the row then shown first
+// or last (1-based), its rows made and the columns laid out as on screen.
+inline int scrollToEnd(ui::ListView* list, bool bottom) {
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bottom ? bar->maximum() : bar->minimum());
+    const int row = bottom ? list->count() : 1;
+    list->item(row);  // made as the painting makes it
+    QCoreApplication::processEvents();
+    list->viewport()->repaint();
+    QCoreApplication::processEvents();
+    return row;
+}
+
+// The tool tip the person sees resting the pointer on a cell (scrolled into view
+// first); empty when none shows.
+inline QString cellToolTip(ui::ListView* list, int row, int column) {
+    // The tip shown before is gone (hideText lets it linger a moment).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel")) w->hide();
+    list->scrollTo(list->model()->index(row - 1, column - 1));
+    const QPoint at = cell(list, row, column);
+    QHelpEvent e(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 inline void click(ui::ListView* list, int row, int column, Qt::MouseButton b = Qt::LeftButton) {

@@ -1,6 +1,8 @@
 #include "support/testmain.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstring>
 
 #include "platform/ui/desktop.h"
@@ -12,8 +14,26 @@ std::vector<Registration>& registry() {
 }
 }  // namespace testsupport
 
+namespace {
+// Windows are tried on the smallest screen the program is made for: the offscreen
+// platform gets one screen of 1280 x 800 at 96 dpi (its own default is 800 x 600).
+void offscreenAt1280x800(const QTemporaryDir& dir) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") return;
+    if (!dir.isValid()) return;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 800,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+}
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir screenDir;
+    offscreenAt1280x800(screenDir);
     QApplication app(argc, argv);
     // The tests see the program as it runs: Japanese whatever the machine's locale.
     ui::installDesktopConventions(app, QStringLiteral("ヴァルロ３"));

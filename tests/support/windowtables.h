@@ -1,6 +1,7 @@
 #pragma once
 // The data tables that the tests of both main windows run alike: each side's test
 // runs every row of a table on its own window, with its own names and checks.
+#include <QAbstractScrollArea>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
@@ -42,10 +43,26 @@ inline void infoWindowPlaceData() {
     QTest::newRow("saved place") << 3000 << 1800;
 }
 
+// A window's frame placed over `list`: it starts below the list's column headers and
+// covers none of the band title bars `bands`.
+inline void checkClearOf(const QRect& frame, QWidget* list, const QList<QWidget*>& bands) {
+    auto* view = qobject_cast<QAbstractScrollArea*>(list);
+    const int rowsTop = view ? view->viewport()->mapToGlobal(QPoint(0, 0)).y() : list->mapToGlobal(QPoint(0, 0)).y();
+    QVERIFY2(frame.top() >= rowsTop, qPrintable(QString("window top %1, rows top %2").arg(frame.top()).arg(rowsTop)));
+    for (QWidget* band : bands) {
+        const QRect r(band->mapToGlobal(QPoint(0, 0)), band->size());
+        QVERIFY2(!frame.intersects(r), qPrintable(QString("window %1,%2 %3x%4 over the band title at %5,%6 %7x%8")
+                                                      .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                                      .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+}
+
 // The information window `info` opened from `list` of the main window `main`, whose
 // toolbar is `toolbar`, with the saved place left, top (twips): with none saved it lies
-// whole on the screen, below the toolbar, over the list; else at the saved place.
-inline void checkInfoWindowPlace(QWidget* info, QWidget* main, QWidget* toolbar, QWidget* list, int left, int top) {
+// whole on the screen, below the toolbar, over the list's rows, clear of the title bars
+// of the list's band and the next one (`bands`); else at the saved place.
+inline void checkInfoWindowPlace(QWidget* info, QWidget* main, QWidget* toolbar, QWidget* list, int left, int top,
+                                 const QList<QWidget*>& bands = {}) {
     const QRect frame = info->frameGeometry();
     if (left != 0 || top != 0) {
         QCOMPARE(info->pos(), QPoint(left / 15, top / 15));
@@ -58,6 +75,7 @@ inline void checkInfoWindowPlace(QWidget* info, QWidget* main, QWidget* toolbar,
     const QRect listRect(list->mapToGlobal(QPoint(0, 0)), list->size());
     QVERIFY(frame.intersects(listRect));
     QVERIFY(main->frameGeometry().contains(frame.topLeft()));
+    checkClearOf(frame, list, bands);
 }
 
 // The row of the whole list shown at `row` of `page`.

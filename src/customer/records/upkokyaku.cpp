@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "common/recordeditor.h"
+#include "common/widest.h"
 #include "customer/records/editorparts.h"
 #include "customer/window/kokyakulink.h"
 #include "customer/records/module2_edit.h"
@@ -59,6 +61,8 @@ upkokyaku::upkokyaku() : RecordEditorOf(QStringLiteral("顧客情報編集"), tr
         box->setObjectName(QStringLiteral("txtkokyaku%1").arg(i));
         ui::setImeMode(box, kBoxes[i].ime);
         txtkokyaku[i] = box;
+        if (i == 13) common::fitBoxTo(box, common::widest::mail());
+        if (i == 14) common::fitBoxTo(box, common::widest::url());
         grid->addWidget(new QLabel(QString::fromUtf16(kBoxes[i].caption), body), i, 0);
         grid->addWidget(box, i, 1);
         order << box;

@@ -89,9 +89,12 @@ public:
 
     // Columns (ColumnHeaders), 1-based. A column is a text column unless fitColumn made
     // it a fixed one. Fixed columns (numbers, dates, codes) are as wide as their widest
-    // value needs; the text columns share the width the fixed ones leave, in proportion to
-    // their design widths (never narrower than their header or widest value), so the list
-    // shows no empty band on its right and no number is cut. The person can drag every
+    // value needs; the text columns share the width the fixed ones leave by what they
+    // hold: each as wide as the widest value among the rows loaded (never narrower than
+    // its header or fitted value), what is left over in proportion to that, nothing to an
+    // empty column; values that do not all fit cut the widest ones first. So the list
+    // shows no empty band on its right and no number is cut; a cut cell shows its whole
+    // value as tool tip. The person can drag every
     // column's edge; the list then keeps the widths the person gave, the last column taking
     // any width left over. A column of width 0 is hidden, whatever its header: it only
     // carries values.
@@ -113,6 +116,12 @@ public:
     // The width in pixels a cell of the column needs to show `text` whole (its check
     // box included).
     int cellWidthPx(int column, const QString& text) const;
+    // True when the column, as wide as it is now, cannot show `text` whole (the cell's
+    // tool tip then shows it).
+    bool cellIsCut(int column, const QString& text) const;
+    // The width in pixels the list needs to show every column's header and widest value
+    // (loaded or fitted) whole, its frame and a vertical scroll bar included.
+    int columnsWidthPx() const;
 
     // Rows (ListItems), 1-based.
     ListItem add(const QString& key, const QString& text);  // appends; key may be empty
@@ -196,7 +205,12 @@ private:
     void ensureSelection();
     void refitColumns();
     int columnNeedPx(int column) const;
+    int heldPx(int column) const;
+    void heldChanged();   // a column's widest loaded values changed
+    void flushColumns();  // the columns laid out now when a layout is due
+    void shareTextColumns(const std::vector<int>& text, int avail, std::vector<int>& width) const;
     void layoutColumns();
+    bool relayoutPending_ = false;
     bool layingOut_ = false;      // the list itself is sizing its columns
     bool draggingHeader_ = false; // a mouse button is down on the header
     bool sizedByPerson_ = false;  // a column was dragged: the person's widths stay

@@ -1,6 +1,7 @@
 #include "platform/ui/form.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/ui/controls.h"
@@ -449,7 +451,27 @@ void unloadAll() {
 
 QWidget* currentWindow() { return findOpener(nullptr); }
 
-QPoint placeOverList(const QWidget* window, const QWidget* list, int lift) {
+namespace {
+// The top of the highest widget of the list's window that lies below the list across
+// its width (the next band), in global coordinates; INT_MAX when none does.
+int nextBandTop(const QWidget* list) {
+    const QRect l(list->mapToGlobal(QPoint(0, 0)), list->size());
+    int top = std::numeric_limits<int>::max();
+    for (const QWidget* inner = list; inner && !inner->isWindow(); inner = inner->parentWidget()) {
+        const QWidget* parent = inner->parentWidget();
+        if (!parent) break;
+        for (const QObject* o : parent->children()) {
+            const auto* w = qobject_cast<const QWidget*>(o);
+            if (!w || w == inner || w->isWindow() || !w->isVisible()) continue;
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (r.top() >= l.bottom() && r.left() <= l.right() && r.right() >= l.left()) top = std::min(top, r.top());
+        }
+    }
+    return top;
+}
+}  // namespace
+
+OverList placeOverList(const QWidget* window, const QWidget* list) {
     auto margins = [](const QWidget* w) {
         const QRect outer = w->frameGeometry(), inner = w->geometry();
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -458,15 +480,27 @@ QPoint placeOverList(const QWidget* window, const QWidget* list, int lift) {
     QMargins frame;
     if (!(window->windowFlags() & Qt::FramelessWindowHint))
         frame = window->isVisible() ? margins(window) : margins(list->window());
-    const QSize outer = window->size().grownBy(frame);
+    int height = window->height();
+    const QSize outer = QSize(window->width(), height).grownBy(frame);
     const QRect l(list->mapToGlobal(QPoint(0, 0)), list->size());
-    QRect at(QPoint(l.right() + 1 - outer.width(), l.top() - lift), outer);
-    if (const QScreen* s = list->screen()) {
-        const QRect r = s->availableGeometry();
-        at.moveLeft(std::clamp(at.left(), r.left(), std::max(r.left(), r.right() + 1 - at.width())));
-        at.moveTop(std::clamp(at.top(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
+    int top = l.top();
+    if (const auto* view = qobject_cast<const QAbstractScrollArea*>(list))
+        top = view->viewport()->mapToGlobal(QPoint(0, 0)).y();  // below the column headers
+    QRect at(QPoint(l.right() + 1 - outer.width(), top), outer);
+    QRect screen;
+    if (const QScreen* s = list->screen()) screen = s->availableGeometry();
+    int bottom = screen.isValid() ? screen.bottom() : std::numeric_limits<int>::max();
+    bottom = std::min(bottom, nextBandTop(list) - 1);
+    if (at.bottom() > bottom && bottom != std::numeric_limits<int>::max()) {
+        const int least = std::max(window->minimumHeight(), window->minimumSizeHint().height());
+        height = std::max(least, height - (at.bottom() - bottom));
+        at.setHeight(height + frame.top() + frame.bottom());
     }
-    return at.topLeft();
+    if (screen.isValid()) {
+        at.moveLeft(std::clamp(at.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - at.width())));
+        at.moveTop(std::clamp(at.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - at.height())));
+    }
+    return {at.topLeft(), height};
 }
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

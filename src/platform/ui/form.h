@@ -219,12 +219,19 @@ public:
 QWidget* currentWindow();
 
 // Where a window with no place of its own opens over the list it was opened from: the
-// top left corner of its frame (as moveFrame takes it), so that the window's right edge
-// is on the list's right edge and the top of its frame `lift` pixels above the list's
-// top edge, the whole window on the list's screen. The title bar and toolbar of the
-// list's own window, above the list, stay clear. A window not yet shown is taken to get
-// the frame the list's window has (none when it is frameless).
-QPoint placeOverList(const QWidget* window, const QWidget* list, int lift = 0);
+// top left corner of its frame (as moveFrame takes it) and the window's height. Its
+// right edge is on the list's right edge and the top of its frame on the top of the
+// list's rows, so that what lies above them stays clear: the list's column headers, the
+// title of its band, the title bar and toolbar of its window. When another band lies
+// below the list in its window, the window is made no taller than reaches it (as long
+// as its least height allows), so that band's title stays clear too; else it may reach
+// the screen's bottom. The whole window is on the list's screen. A window not yet shown
+// is taken to get the frame the list's window has (none when it is frameless).
+struct OverList {
+    QPoint frameTopLeft;
+    int height;
+};
+OverList placeOverList(const QWidget* window, const QWidget* list);
 
 // The hourglass pointer for the lifetime of the object.
 class BusyCursor {

@@ -23,6 +23,19 @@ struct ListCell {
     QColor color;  // invalid = the list's text colour
 };
 
+// A cheap measure of a text's width, for finding a column's widest values without
+// asking the font about every cell: a wide (CJK, full-width) character counts two, any
+// other one. The few widest by this measure are measured exactly when the columns are
+// laid out.
+int widthUnits(const QString& text) {
+    int units = 0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        units += u < 0x1100 || (u >= 0xFF61 && u <= 0xFFDC) ? 1 : 2;
+    }
+    return units;
+}
+
 struct ListRow {
     ListModel* model = nullptr;
     int pos = 0;  // 0-based
@@ -105,6 +118,12 @@ public:
         QString widest;  // the widest value the column is to show whole
         int designPx = 0;  // the design's width; 0: hidden
         ListView::ColumnKind kind = ListView::ColumnKind::Text;
+        // The widest values among the rows loaded (by widthUnits), widest first.
+        struct Held {
+            int units = 0;
+            QString text;
+        };
+        std::array<Held, 4> held{};
     };
     explicit ListModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
     ~ListModel() override { detachAll(); }
@@ -131,8 +150,28 @@ public:
         case Qt::TextAlignmentRole:
             if (c < columns.size()) return QVariant::fromValue(columns[c].align | Qt::AlignVCenter);
             return {};
+        case Qt::ToolTipRole:
+            // A cell too narrow for its value shows it whole as its tool tip.
+            if (c < r.cells.size() && view_->cellIsCut(idx.column() + 1, r.cells[c].text)) return r.cells[c].text;
+            return {};
         }
         return {};
+    }
+    // Keeps `text` among the column's widest values; true when it is one of them now.
+    bool noteText(int col, const QString& text) {
+        if (col < 0 || static_cast<size_t>(col) >= columns.size() || text.isEmpty()) return false;
+        auto& held = columns[static_cast<size_t>(col)].held;
+        const int units = widthUnits(text);
+        if (units <= held.back().units) return false;
+        for (const auto& h : held)
+            if (h.units == units && h.text == text) return false;
+        size_t at = held.size() - 1;
+        for (; at > 0 && held[at - 1].units < units; --at) held[at] = std::move(held[at - 1]);
+        held[at] = {units, text};
+        return true;
+    }
+    void forgetTexts() {
+        for (auto& c : columns) c.held = {};
     }
     bool setData(const QModelIndex& idx, const QVariant& value, int role) override {
         if (role != Qt::CheckStateRole || idx.column() != 0 || !view_->checkBoxes()) return false;
@@ -163,6 +202,7 @@ public:
         row->pos = pos;
         row->key = key;
         row->cells[0].text = text;
+        if (noteText(0, text)) view_->heldChanged();
         if (filling >= 0) {  // a deferred row being filled: it takes its place
             if (filling >= fillEnd) throw std::runtime_error("行が多すぎます。");
             row->pos = filling;
@@ -241,6 +281,7 @@ public:
         detachAll();
         rows.clear();
         keys.clear();
+        forgetTexts();
         deferred = 0;
         deferredFill = nullptr;
         endResetModel();
@@ -248,7 +289,7 @@ public:
     void appendColumn(const QString& text, Qt::Alignment align) {
         const int col = columnCount();
         beginInsertColumns({}, col, col);
-        columns.push_back({text, align, {}, 0, ListView::ColumnKind::Text});
+        columns.push_back({text, align, {}, 0, ListView::ColumnKind::Text, {}});
         endInsertColumns();
     }
     void removeColumns() {
@@ -332,6 +373,7 @@ QString ListItem::subItem(int i) const {
 void ListItem::setSubItem(int i, const QString& text) {
     if (isNull() || i < 0) return;
     cellOf(*row_, i, true)->text = text;
+    if (row_->model->noteText(i, text)) row_->model->view_->heldChanged();
     row_->model->rowChanged(*row_, i, i);
 }
 bool ListItem::checked() const { return !isNull() && row_->checked; }
@@ -458,10 +500,114 @@ void ListView::fitColumn(int column, const QString& widest, ColumnKind kind) {
 
 void ListView::refitColumns() { layoutColumns(); }
 
+// The width the column's widest loaded value needs, at most about forty wide
+// characters (a long note is cut rather than crowding out its neighbours); 0 for a
+// column with no value loaded.
+int ListView::heldPx(int column) const {
+    const auto& c = model_->columns[static_cast<size_t>(column - 1)];
+    int px = 0;
+    for (const auto& h : c.held)
+        if (!h.text.isEmpty()) px = std::max(px, cellWidthPx(column, h.text));
+    if (px == 0) return 0;
+    return std::min(px, cellWidthPx(column, QString(40, QChar(0x3042))));
+}
+
+bool ListView::cellIsCut(int column, const QString& text) const {
+    if (text.isEmpty() || column < 1 || column > columnCount() || isColumnHidden(column)) return false;
+    if (text.contains(QLatin1Char('\n'))) return true;
+    return cellWidthPx(column, text) > header()->sectionSize(column - 1);
+}
+
+void ListView::heldChanged() {
+    // Rows added by the program: the columns follow at once. Rows made while the view
+    // paints them: once for all of them, after the painting.
+    if (model_->filling < 0) {
+        relayoutPending_ = false;
+        layoutColumns();
+        return;
+    }
+    if (relayoutPending_) return;
+    relayoutPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { flushColumns(); }, Qt::QueuedConnection);
+}
+
+void ListView::flushColumns() {
+    if (!relayoutPending_) return;
+    relayoutPending_ = false;
+    layoutColumns();
+}
+
+int ListView::columnsWidthPx() const {
+    int px = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 1; c <= columnCount(); ++c) {
+        const auto& col = model_->columns[static_cast<size_t>(c - 1)];
+        if (col.designPx == 0) continue;
+        px += std::max(columnNeedPx(c), heldPx(c));
+    }
+    return px;
+}
+
+// The text columns' widths in `avail` pixels: each as wide as its widest loaded value
+// (never below its header and the widest value it was fitted to); what is left over
+// goes to the columns in proportion to what they hold, none to an empty column (with
+// no rows, in proportion to the design). When the values do not all fit, the narrow
+// ones stay whole and the wide ones are cut to one common width.
+void ListView::shareTextColumns(const std::vector<int>& text, int avail, std::vector<int>& width) const {
+    const size_t n = text.size();
+    std::vector<int> floor(n), held(n), want(n);
+    long long wanted = 0;
+    int widest = 0;
+    for (size_t i = 0; i < n; ++i) {
+        floor[i] = columnNeedPx(text[i] + 1);
+        held[i] = heldPx(text[i] + 1);
+        want[i] = std::max(floor[i], held[i]);
+        wanted += want[i];
+        widest = std::max(widest, want[i]);
+    }
+    if (wanted <= avail) {
+        std::vector<double> weight(n);
+        double weights = 0;
+        for (size_t i = 0; i < n; ++i) weights += weight[i] = held[i];
+        if (weights == 0)
+            for (size_t i = 0; i < n; ++i) weights += weight[i] = model_->columns[static_cast<size_t>(text[i])].designPx;
+        const long long spare = avail - wanted;
+        long long given = 0;
+        size_t lastWeighted = n;
+        for (size_t i = 0; i < n; ++i) {
+            const int more = weights > 0 ? static_cast<int>(spare * weight[i] / weights) : 0;
+            width[static_cast<size_t>(text[i])] = want[i] + more;
+            given += more;
+            if (weight[i] > 0) lastWeighted = i;
+        }
+        if (lastWeighted < n) width[static_cast<size_t>(text[lastWeighted])] += static_cast<int>(spare - given);
+        return;
+    }
+    // The highest common width the cut columns can have.
+    auto total = [&](int level) {
+        long long sum = 0;
+        for (size_t i = 0; i < n; ++i) sum += std::max(floor[i], std::min(want[i], level));
+        return sum;
+    };
+    int lo = 0, hi = widest;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (total(mid) <= avail) lo = mid;
+        else hi = mid - 1;
+    }
+    long long used = 0;
+    size_t lastCut = n;
+    for (size_t i = 0; i < n; ++i) {
+        const int w = std::max(floor[i], std::min(want[i], lo));
+        width[static_cast<size_t>(text[i])] = w;
+        used += w;
+        if (w < want[i]) lastCut = i;
+    }
+    if (lastCut < n && used < avail) width[static_cast<size_t>(text[lastCut])] += static_cast<int>(avail - used);
+}
+
 // Fixed columns get what their values need; the text columns share the rest of the
-// list's width in proportion to their design widths, none below its own need (a column
-// that would get less keeps its need and the others share what remains). Until the list
-// is shown it has no width of its own: the text columns then take their design widths.
+// list's width by what they hold (shareTextColumns). Until the list is shown it has no
+// width of its own: the text columns then take their design widths.
 void ListView::layoutColumns() {
     const int n = columnCount();
     if (n == 0) return;
@@ -479,35 +625,14 @@ void ListView::layoutColumns() {
             if (col.designPx == 0) continue;
             const int need = columnNeedPx(c + 1);
             if (col.kind == ColumnKind::Fixed) {
-                width[static_cast<size_t>(c)] = need;
-                fixedPx += need;
+                width[static_cast<size_t>(c)] = std::max(need, heldPx(c + 1));
+                fixedPx += width[static_cast<size_t>(c)];
             } else {
                 width[static_cast<size_t>(c)] = std::max(need, col.designPx);
                 text.push_back(c);
             }
         }
-        if (shown && !text.empty()) {
-            std::vector<int> sharing = text;
-            int left = room - fixedPx;
-            for (bool again = true; again && !sharing.empty();) {
-                again = false;
-                double weights = 0;
-                for (int c : sharing) weights += model_->columns[static_cast<size_t>(c)].designPx;
-                for (size_t i = 0; i < sharing.size(); ++i) {
-                    const int c = sharing[i];
-                    const int share = static_cast<int>(left * model_->columns[static_cast<size_t>(c)].designPx / weights);
-                    const int need = columnNeedPx(c + 1);
-                    if (share < need) {  // keeps its need; the others share the rest
-                        width[static_cast<size_t>(c)] = need;
-                        left -= need;
-                        sharing.erase(sharing.begin() + static_cast<std::ptrdiff_t>(i));
-                        again = true;
-                        break;
-                    }
-                    width[static_cast<size_t>(c)] = share;
-                }
-            }
-        }
+        if (shown && !text.empty()) shareTextColumns(text, room - fixedPx, width);
     }
     if (shown) {
         // Whatever rounding left over goes to the last text column, what the person's
@@ -575,11 +700,13 @@ void ListView::setColumnText(int column, const QString& text) {
 
 int ListView::columnLeft(int column) const {
     if (column < 1 || column > columnCount()) return 0;
+    const_cast<ListView*>(this)->flushColumns();
     return pxToTwips(header()->sectionPosition(column - 1));
 }
 
 int ListView::columnWidth(int column) const {
     if (column < 1 || column > columnCount()) return 0;
+    const_cast<ListView*>(this)->flushColumns();
     return pxToTwips(header()->sectionSize(column - 1));
 }
 

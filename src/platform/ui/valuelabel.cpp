@@ -1,6 +1,7 @@
 #include "platform/ui/valuelabel.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
@@ -31,6 +32,13 @@ QSize ValueLabel::sizeHint() const {
     const int m = 2 * margin() + 2;
     QSize s = QLabel::sizeHint();
     if (!widest_.isEmpty()) s.setWidth(fm.horizontalAdvance(widest_) + m);
+    // A one-line value wider than that asks for its own width, so that a window made
+    // wider gives its width first to the values it cuts.
+    if (!wordWrap() && !text().isEmpty()) {
+        QString line = text();
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        s.setWidth(std::max(s.width(), fm.horizontalAdvance(line) + m));
+    }
     if (!wordWrap()) s.setHeight(fm.height() + m);
     return s;
 }

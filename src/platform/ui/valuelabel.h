@@ -16,8 +16,9 @@ class ValueLabel : public QLabel {
 public:
     explicit ValueLabel(QWidget* parent = nullptr);
 
-    // The widest value the label is expected to show: its preferred width (the text
-    // on show does not change it, so a window keeps its layout from record to record).
+    // The widest value the label is expected to show: its preferred width, so a window
+    // keeps its layout from record to record. A one-line text on show that is wider asks
+    // for its own width instead: a window made wider gives that label its width first.
     void setWidest(const QString& widest) {
         widest_ = widest;
         updateGeometry();

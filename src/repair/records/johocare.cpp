@@ -223,7 +223,7 @@ QLabel* johocare::value(int index, QWidget* on, const QString& name, const QStri
 
 void johocare::buildPage0() {
     QWidget* p = Picture1;
-    const QString name = QStringLiteral("山田 太郎兵衛");
+    const QString name = QStringLiteral("勅使河原 三郎左衛門");
     const QString phone = QStringLiteral("03-9999-0000(代)");
     const QString address = QStringLiteral("東京都千代田区丸の内");
     auto* page = new QVBoxLayout(p);
@@ -253,7 +253,7 @@ void johocare::buildPage0() {
     const int fields[2][3] = {{3, 4, 5}, {6, 7, 8}};
     const QString captions[2][3] = {{QStringLiteral("お客様"), QStringLiteral("TEL"), QStringLiteral("住所")},
                                     {QStringLiteral("会社名"), QStringLiteral("TEL"), QStringLiteral("住所")}};
-    const QString widest[2][3] = {{name, phone, address}, {QStringLiteral("山田商事株式会社"), phone, address}};
+    const QString widest[2][3] = {{name, phone, address}, {QStringLiteral("株式会社山田商事 東京本社営業部"), phone, address}};
     for (int side = 0; side < 2; ++side)
         for (int r = 0; r < 3; ++r) {
             const int i = fields[side][r];
@@ -275,7 +275,7 @@ void johocare::buildPage0() {
         int index;
         const char16_t* caption;
         const char16_t* widest;
-    } rows[5] = {{9, u"ﾒｰｶｰ", u"ＡＢＣ電機株式会社"}, {10, u"品名 ", u"ノートパソコン"}, {11, u"型番", u"ABC-1234-5678X"},
+    } rows[5] = {{9, u"ﾒｰｶｰ", u"ＡＢＣ電機株式会社"}, {10, u"品名 ", u"液晶パネル 15.6型 フルHD"}, {11, u"型番", u"LCD-156FHD-N01"},
                  {12, u"ｼﾘｱﾙ", u"SN0123456789"}, {13, u"付属品", u"ACアダプター、マウス"}};
     for (int r = 0; r < 5; ++r) {
         const int i = rows[r].index;
@@ -314,7 +314,7 @@ void johocare::buildPage1() {
     pair(19, QStringLiteral("受付番号"), QStringLiteral("9999999999"), 0);
     pair(20, QStringLiteral("有無償"), QStringLiteral("無償"), 0);
     pair(24, QStringLiteral("入金"), QStringLiteral("未入"), 0);
-    pair(18, QStringLiteral("担当者"), QStringLiteral("山田 太郎兵衛"), 1);
+    pair(18, QStringLiteral("担当者"), QStringLiteral("勅使河原 三郎左衛門"), 1);
     page->addLayout(top);
     value(21, p, QStringLiteral("処置内容"), QStringLiteral("基板を交換し、動作を確認しました。"), true);
     page->addWidget(CareLabel[21]);

@@ -65,6 +65,7 @@ MasterDialog::MasterDialog(MasterTable table) : RecordEditor(table.caption, fals
             box = new QLineEdit(body);
         }
         box->setObjectName(table_.table + QString::number(r));
+        if (!f.widest.isEmpty()) common::fitBoxTo(box, f.widest);
         ui::setImeMode(box, f.ime);
         grid->addWidget(new QLabel(f.label, body), r, 0, Qt::AlignTop);
         grid->addWidget(box, r, 1);

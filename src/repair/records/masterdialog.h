@@ -23,6 +23,7 @@ struct MasterField {
     QString column;
     bool multiLine = false;
     ui::ImeMode ime = ui::ImeMode::Hiragana;
+    QString widest;  // a one-line box made wide enough for it (an e-mail address)
 };
 
 struct MasterTable {

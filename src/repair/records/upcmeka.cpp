@@ -1,5 +1,6 @@
 #include "repair/records/upcmeka.h"
 
+#include "common/widest.h"
 #include "repair/records/module3_masters.h"
 
 namespace {
@@ -20,7 +21,7 @@ Module3::MasterTable destinations() {
         {QStringLiteral("住所"), QStringLiteral("住所"), true, ImeMode::Hiragana},
         {QStringLiteral("TEL"), QStringLiteral("TEL"), false, ImeMode::Off},
         {QStringLiteral("FAX"), QStringLiteral("FAX"), false, ImeMode::Off},
-        {QStringLiteral("E-MAIL"), QStringLiteral("E-MAIL"), false, ImeMode::Off},
+        {QStringLiteral("E-MAIL"), QStringLiteral("E-MAIL"), false, ImeMode::Off, common::widest::mail()},
         {QStringLiteral("担当者"), QStringLiteral("担当者"), false, ImeMode::Hiragana},
         {QStringLiteral("処理方法"), QStringLiteral("処理方法"), true, ImeMode::Hiragana},
         {QStringLiteral("決済方法"), QStringLiteral("決済方法"), true, ImeMode::Hiragana},

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/datacore.h"
+#include "common/widest.h"
 #include "common/treeindex.h"
 #include "common/recordeditor.h"
 #include "common/sidefile.h"
@@ -65,6 +66,11 @@ upcsearch1::upcsearch1() {
     ListView4->addColumn(QStringLiteral("商品名"), 1500);
     ListView4->addColumn(QStringLiteral("型番"), 1200);
     ListView4->addColumn(QStringLiteral("ｼﾘｱﾙ"), 1200);
+    // Wide enough for a long maker, product, model and serial side by side.
+    const QString widest[4] = {QStringLiteral("ＡＢＣ電機株式会社"), common::widest::product(), common::widest::model(),
+                               QStringLiteral("SN-0123456789")};
+    for (int c = 0; c < 4; ++c) ListView4->fitColumn(c + 1, widest[c], ui::ListView::ColumnKind::Text);
+    ListView4->setMinimumWidth(ListView4->columnsWidthPx());
     lists->addWidget(ListView3, 2, 0);
     lists->addWidget(ListView4, 2, 1);
     outer->addLayout(lists, 1);

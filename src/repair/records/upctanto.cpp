@@ -1,5 +1,6 @@
 #include "repair/records/upctanto.h"
 
+#include "common/widest.h"
 #include "repair/records/module3_masters.h"
 
 namespace {
@@ -18,7 +19,7 @@ Module3::MasterTable staff() {
     t.fields = {
         {QStringLiteral("担当者"), QStringLiteral("担当者"), false, ImeMode::Hiragana},
         {QStringLiteral("TEL"), QStringLiteral("TEL"), false, ImeMode::Off},
-        {QStringLiteral("E-MAIL"), QStringLiteral("E-MAIL"), false, ImeMode::Off},
+        {QStringLiteral("E-MAIL"), QStringLiteral("E-MAIL"), false, ImeMode::Off, common::widest::mail()},
     };
     t.requiredMessage = QStringLiteral("担当者は空白禁止です。");
     t.pickList = &Module3::cboTanto;

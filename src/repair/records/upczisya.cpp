@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "common/datacore.h"
+#include "common/widest.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 #include "repair/records/module3_masters.h"
@@ -33,6 +34,8 @@ upczisya::upczisya() : RecordEditorOf(QStringLiteral("自社情報編集"), fals
         grid->addWidget(new QLabel(labels[i], body), i, 0, Qt::AlignTop);
         grid->addWidget(box, i, 1);
         zisya << box;
+        if (i == 4) common::fitBoxTo(box, common::widest::mail());
+        if (i == 5) common::fitBoxTo(box, common::widest::url());
     }
     finishFields(body, zisya);
     // No modes: the one row is only ever changed.

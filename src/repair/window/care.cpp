@@ -100,18 +100,13 @@ void care::build() {
          QStringLiteral("入金"), QStringLiteral("担当者")}};
     const int listWidths[2][10] = {{750, 600, 1560, 1650, 1750, 870, 1400, 1640, 1080, 1080},
                                    {750, 600, 1560, 1650, 1750, 600, 1440, 1440, 600, 1440}};
-    // The widest value each column is expected to show whole (names of every day's
-    // length, a company with its branch; a longer one is cut and shows whole when the
-    // column is dragged wider).
+    // The widest value each fixed column is to show whole; the names take the width of
+    // what the rows loaded hold.
     const QStringList listWidest[2] = {
+        {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)")},
         {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
-         QStringLiteral("勅使河原 三郎左衛門"), QStringLiteral("株式会社山田商事 東京本社営業部"), QStringLiteral("ＡＢＣ電機株式会社"),
-         QStringLiteral("ノートパソコン"), QStringLiteral("ABC-1234-5678X"), QStringLiteral("山田 太郎"),
-         QStringLiteral("山田 太郎")},
-        {QStringLiteral("続行"), QStringLiteral("出張"), QStringLiteral("2026/12/14(月)"),
-         QStringLiteral("勅使河原 三郎左衛門"), QStringLiteral("株式会社山田商事 東京本社営業部"), QStringLiteral("無償"),
-         QStringLiteral("99,999,999"), QStringLiteral("99,999,999"), QStringLiteral("未入"),
-         QStringLiteral("山田 太郎")}};
+         QString(), QString(), QStringLiteral("無償"), QStringLiteral("99,999,999"), QStringLiteral("99,999,999"),
+         QStringLiteral("未入")}};
     // States, kinds, dates and amounts keep the width their values need; the names share
     // the rest of the list's width.
     const bool listFixed[2][10] = {{true, true, true, false, false, false, false, false, false, false},
@@ -140,8 +135,7 @@ void care::build() {
         list->setFont(listFont());
         for (int c = 0; c < 10; ++c) {
             list->addColumn(listHeaders[f][c], listWidths[f][c]);
-            list->fitColumn(c + 1, listWidest[f][c], listFixed[f][c] ? ui::ListView::ColumnKind::Fixed
-                                                                     : ui::ListView::ColumnKind::Text);
+            if (listFixed[f][c]) list->fitColumn(c + 1, listWidest[f].value(c));
         }
         setTwips(list, 2480, 370, 12580, 5930);
         if (f == 0) {

@@ -4,6 +4,7 @@
 // and the stepping through the main list.
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -174,34 +175,64 @@ private Q_SLOTS:
         QVERIFY(url->isElided());
         QCOMPARE(url->toolTip(), QString("https://www.example.co.jp/"));
     }
-    // Made 400 px wider, the window gives the width to its values: a company name with
-    // its branch, the e-mail and the web address show whole; the captions keep their width.
-    void wideningGivesTheWidthToTheValues() {
+    // On a 1280×800 screen the window shows the widest realistic values whole at the size
+    // it opens with (whole on the screen), and made wider it gives the width to its
+    // values; the captions keep their width. Its delivery list shows a long maker,
+    // product, model and serial whole, an empty note taking none of the width.
+    void realisticValuesShowWhole_data() {
+        QTest::addColumn<int>("wider");  // px the person adds to the window's width
+        QTest::addColumn<QString>("mail");
+        const QString mail = "sales-department.tokyo@yamada-shoji-holdings.co.jp";
+        QTest::newRow("as it opens") << 0 << mail;
+        QTest::newRow("made 400 px wider") << 400 << mail;
+        // Wider than the window opens for: the added width goes to it first.
+        QTest::newRow("a longer e-mail, made 400 px wider") << 400 << "support.sales-department.tokyo@yamada-shoji-holdings.co.jp";
+    }
+    void realisticValuesShowWhole() {
+        QFETCH(int, wider);
+        QFETCH(QString, mail);
         Shop shop;
-        QStringList rows{customer(1, "山田商事株式会社 山田太郎", 1, "yamada.taro@yamada-shoji.co.jp"),
-                         "UPDATE ユーザー SET 会社名 = '株式会社山田商事 東京本社営業部', 部署 = '営業本部第一営業部', "
-                         "会社TEL = '03-9999-0000(代)', 会社住所 = '東京都千代田区丸の内一丁目1番1号 山田ビル12階', "
-                         "URL = 'https://www.yamada-shoji.co.jp/'"};
+        QStringList rows{customer(1, "株式会社山田商事 勅使河原 三郎左衛門", 1, mail),
+                         "UPDATE ユーザー SET 会社名 = '株式会社山田商事 東京本社営業部', 部署 = '東京本社営業本部第一営業部', "
+                         "ユーザー名 = '勅使河原 三郎左衛門', 会社TEL = '03-9999-0000(代)', "
+                         "会社住所 = '東京都千代田区丸の内一丁目1番1号 山田ビル12階', "
+                         "URL = 'https://www.yamada-shoji-holdings.co.jp/support/'",
+                         "INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, 納入日, メーカー, 品名, 型番, シリアル, 定価, 売値, "
+                         "仕切, 更新日時) VALUES (1, 0, 1, '2026/12/14(月)', 'ＡＢＣ電機株式会社', '液晶パネル 15.6型 フルHD', "
+                         "'LCD-156FHD-N01', 'SN-0123456789', 12345678, 23456789, 99999999, " + kOld + ")"};
         kokyaku& k = openShop(shop, rows);
-        johokokyaku& w = openOn(k, 0, "山田商事株式会社 山田太郎");
+        johokokyaku& w = openOn(k, 0, "株式会社山田商事 勅使河原 三郎左衛門");
         w.grab();
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
         QList<int> captionWidths, valueWidths;
         for (int i = 0; i < 17; ++i) captionWidths << w.Label[static_cast<size_t>(i)]->width();
         for (int i = 0; i < 17; ++i) valueWidths << w.UserText[static_cast<size_t>(i)]->width();
-        w.resize(w.width() + 400, w.height());
+        w.resize(w.width() + wider, w.height());
         w.grab();
-        int gained = 0;
         for (int i = 0; i < 17; ++i) {
             QCOMPARE(w.Label[static_cast<size_t>(i)]->width(), captionWidths[i]);
             QVERIFY(w.UserText[static_cast<size_t>(i)]->width() >= valueWidths[i]);
         }
         // The three value columns (company, contacts, e-mail and web) took the width.
+        int gained = 0;
         for (int i : {3, 7, 13}) gained += w.UserText[static_cast<size_t>(i)]->width() - valueWidths[i];
-        QVERIFY2(gained >= 400 - 16, qPrintable(QString::number(gained)));
-        for (int i : {3, 13, 14}) {
+        QVERIFY2(gained >= wider - 16, qPrintable(QString::number(gained)));
+        // 表示名, 会社名, 部署, ﾕｰｻﾞｰ, E-MAIL, URL
+        for (int i : {1, 3, 4, 6, 13, 14}) {
             auto* v = qobject_cast<ui::ValueLabel*>(w.UserText[static_cast<size_t>(i)]);
             QVERIFY2(!v->isElided(), qPrintable(v->text() + " " + QString::number(v->width())));
         }
+        w.SSTab1->setTab(1);
+        QCoreApplication::processEvents();
+        w.grab();
+        QCOMPARE(w.ListView5->count(), 1);
+        for (int col = 1; col <= 8; ++col)
+            QVERIFY2(testsupport::showsWhole(w.ListView5, 1, col),
+                     qPrintable(w.ListView5->columnText(col) + " " + QString::number(w.ListView5->header()->sectionSize(col - 1))));
+        QVERIFY(!w.ListView5->horizontalScrollBar()->isVisible());
+        // The empty note is no wider than its header needs.
+        QVERIFY(w.ListView5->header()->sectionSize(8) <
+                w.ListView5->header()->fontMetrics().horizontalAdvance(w.ListView5->columnText(9)) + 24);
     }
 
     void opensAtItsPlaceOrOverTheList_data() { testsupport::infoWindowPlaceData(); }
@@ -218,7 +249,9 @@ private Q_SLOTS:
             }
             johokokyaku& w = openOn(k, list, "甲");
             QVERIFY(w.isVisible());
-            testsupport::checkInfoWindowPlace(&w, &k, k.Toolbar1, list == 0 ? k.ListView1 : k.ListView2, left, top);
+            testsupport::checkInfoWindowPlace(&w, &k, k.Toolbar1, list == 0 ? k.ListView1 : k.ListView2, left, top,
+                                              list == 0 ? QList<QWidget*>{k.lblKohaikei}
+                                                        : QList<QWidget*>{k.lblKehaikei, k.lblRohaikei});
             w.unload();
             QCoreApplication::processEvents();
         }

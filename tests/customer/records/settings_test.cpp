@@ -3,6 +3,8 @@
 // the answers to the questions; checked by what the person sees (the form, the
 // window's lists, trees and week pane) and by what the customer file holds.
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 
 #include "common/datacore.h"
 #include "common/recordeditor.h"
@@ -11,6 +13,7 @@
 #include "customer/records/upkziyu.h"
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/msgbox.h"
+#include "support/listview.h"
 #include "support/testmain.h"
 
 using kwin::Shop;
@@ -385,6 +388,31 @@ private Q_SLOTS:
         doubleClick(f.ListView1, 1);
         QCOMPARE(kwin::cell("SELECT 項目名 FROM 自由項目名", "項目名").toString(), QString("他"));
         QCOMPARE(prompts().last(), QString("リスト表示を更新して下さい"));
+    }
+
+    // A ten-character item name shows whole in both lists, and every header of the order
+    // list shows with no sideways scrolling.
+    void freeItemListsShowLongNamesAndEveryHeader() {
+        Shop shop;
+        const QString name = "保守契約の更新予定日";
+        kokyaku& k = openShop(shop, {item(1, 1, name), item(2, 2, "趣味")});
+        kset& f = openSettings(k);
+        f.SSTab1->setTab(1);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        click(f.ListView1, 1);
+        f.Command2->click();
+        QCOMPARE(texts(f.ListView2), QStringList({name}));
+        QCoreApplication::processEvents();
+        QVERIFY(testsupport::showsWhole(f.ListView1, 1, 1));
+        QVERIFY(testsupport::showsWhole(f.ListView2, 1, 1));
+        for (ui::ListView* list : {f.ListView1, f.ListView2}) {
+            QVERIFY(!list->horizontalScrollBar()->isVisible());
+            const QHeaderView* h = list->header();
+            for (int c = 0; c < h->count(); ++c)
+                QVERIFY2(h->fontMetrics().horizontalAdvance(list->columnText(c + 1)) < h->sectionSize(c),
+                         qPrintable(list->columnText(c + 1)));
+            QVERIFY(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1) <= list->viewport()->width());
+        }
     }
 
     void freeItemOrderRenumbersAndApplies() {

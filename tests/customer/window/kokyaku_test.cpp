@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <sqlite3.h>
 
 #include "customer/window/kokyaku_fixture.h"
@@ -281,6 +282,43 @@ private Q_SLOTS:
         k.resize(500, 400);
         k.KokyakuLayout();
         QCOMPARE(k.twips(k.SSTab1), before);
+    }
+
+    // The customer list shares its width by what its rows hold: a long name and a long
+    // e-mail address show whole at the window's width on a 1280 screen and narrowed to
+    // 1080, also when their row lies last of a long list.
+    void customerListGivesItsRoomToWhatItHolds_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("kana");  // sorts the row first (ｱ) or last (ﾝ)
+        QTest::newRow("1280, first") << 1280 << "ｱｱ";
+        QTest::newRow("1280, last") << 1280 << "ﾝﾝ";
+        QTest::newRow("1080, last") << 1080 << "ﾝﾝ";
+    }
+    void customerListGivesItsRoomToWhatItHolds() {
+        QFETCH(int, width);
+        QFETCH(QString, kana);
+        Shop shop;
+        const QString path = shop.add("店");
+        QStringList rows{customer(1, kana, "株式会社山田商事 勅使河原 三郎左衛門"),
+                         "UPDATE ユーザー SET [E-MAIL] = 'sales-department.tokyo@yamada-shoji-holdings.co.jp', "
+                         "会社TEL = '03-9999-0000(代)' WHERE ユーザーID = 1"};
+        for (int i = 2; i <= 1500; ++i) rows << customer(i, QString("ｶ%1").arg(i, 4, 10, QChar('0')), QString("c%1").arg(i));
+        Shop::exec(path, rows);
+        Shop::openFromMenu("店");
+        kokyaku& k = kokyaku::instance();
+        k.show();
+        k.resize(width, k.height());
+        Module2::KyakuSqlWhere.clear();
+        Module2::KyakuListClose(), Module2::KyakuListQuery(), Module2::KyakuListHyouzi();
+        QCoreApplication::processEvents();
+        ui::ListView* list = k.ListView1;
+        QCOMPARE(list->count(), 1500);
+        const int row = testsupport::scrollToEnd(list, !kana.startsWith("ｱ"));
+        QCOMPARE(list->item(row).text(), QString("株式会社山田商事 勅使河原 三郎左衛門"));
+        for (int col = 1; col <= list->columnCount(); ++col)
+            QVERIFY2(testsupport::showsWhole(list, row, col),
+                     qPrintable(list->columnText(col) + " " + QString::number(list->header()->sectionSize(col - 1))));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     // The 詳細 boxes on the dark bars above the three lists read in white, as the

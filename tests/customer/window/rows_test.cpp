@@ -346,6 +346,8 @@ private Q_SLOTS:
         QVERIFY2(shown.intersects(list) && shown.topLeft() != QPoint(0, 0),
                  qPrintable(QString("preview %1,%2 list %3,%4 %5x%6").arg(shown.x()).arg(shown.y())
                                 .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())));
+        // Over the log list's rows, clear of the log band's title.
+        testsupport::checkClearOf(klogpreview::instance().frameGeometry(), k.ListView3, {k.lblRohaikei});
         QVERIFY(!k.ItemClicked);
         click(k.ListView3, 2, 3);
         QVERIFY(klogpreview::instance().rogu->toPlainText().contains("【 佐藤 】"));

@@ -11,6 +11,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/twips.h"
+#include "support/listview.h"
 #include "support/testmain.h"
 
 namespace {
@@ -97,13 +98,16 @@ private Q_SLOTS:
     void listViewColumnsAndHitTestInTwips() {
         ui::ListView list;
         fill(list, 3);
-        // Exactly as wide as the columns: no width to share out.
         list.resize(400 + 2 * list.frameWidth(), 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.columnLeft(2), 1500);
-        QCOMPARE(list.columnWidth(2), 3000);
-        QCOMPARE(list.columnLeft(3), 4500);
+        // The edges in twips are where the header shows them; the columns fill the list.
+        const QHeaderView* h = list.header();
+        QCOMPARE(list.columnLeft(1), 0);
+        QCOMPARE(list.columnLeft(2), ui::pxToTwips(h->sectionViewportPosition(1)));
+        QCOMPARE(list.columnWidth(2), ui::pxToTwips(h->sectionSize(1)));
+        QCOMPARE(list.columnLeft(3), list.columnLeft(2) + list.columnWidth(2));
+        QCOMPARE(list.columnLeft(3) + list.columnWidth(3), ui::pxToTwips(list.viewport()->width()));
         QCOMPARE(list.columnText(3), QStringLiteral("会社TEL"));
         // The header is one row high; rows are 255 twips each below it.
         QCOMPARE(list.header()->height(), ui::twipsToPx(ui::kListRowTwips));
@@ -240,8 +244,8 @@ private Q_SLOTS:
     }
 
     // Fixed columns (a date, an amount) get what their widest value needs, no more;
-    // the text columns share the rest in proportion to their design widths, also when
-    // the list is made wider or narrower; a column the person drags keeps its width.
+    // the text columns share the rest by what they hold, also when the list is made
+    // wider or narrower; a column the person drags keeps its width.
     void listViewTextColumnsShareTheWidthLeft() {
         ui::ListView list;
         list.addColumn(QStringLiteral("受付日"), 600);
@@ -258,21 +262,30 @@ private Q_SLOTS:
         QHeaderView* h = list.header();
         const int date = list.cellWidthPx(1, QStringLiteral("2026/12/14(月)"));
         const int amount = list.cellWidthPx(4, QStringLiteral("99,999,999"));
+        const int name = list.cellWidthPx(2, row.subItem(1)), company = list.cellWidthPx(3, row.subItem(2));
         auto checkShares = [&](const char* when) {
             const int room = list.viewport()->width();
+            const QString at = QString("%1: %2 %3").arg(when).arg(h->sectionSize(1)).arg(h->sectionSize(2));
             QCOMPARE(h->sectionSize(0), date);
             QCOMPARE(h->sectionSize(3), amount);
             QCOMPARE(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3), room);
-            // 1 : 2 as designed, but for the rounding.
-            QVERIFY2(std::abs(2 * h->sectionSize(1) - h->sectionSize(2)) <= 3,
-                     qPrintable(QString("%1: %2 %3").arg(when).arg(h->sectionSize(1)).arg(h->sectionSize(2))));
+            if (name + company <= room - date - amount) {
+                // Both whole, what is left over in proportion to what they hold.
+                QVERIFY2(h->sectionSize(1) >= name && h->sectionSize(2) >= company, qPrintable(at));
+                const double a = double(h->sectionSize(1)) / name, b = double(h->sectionSize(2)) / company;
+                QVERIFY2(std::abs(a - b) < 0.02, qPrintable(at));
+            } else {
+                // The name is cut only once the company is cut to its width.
+                QVERIFY2(h->sectionSize(2) < company, qPrintable(at));
+                QVERIFY2(h->sectionSize(1) >= name || std::abs(h->sectionSize(1) - h->sectionSize(2)) <= 1, qPrintable(at));
+            }
             QVERIFY(!list.horizontalScrollBar()->isVisible());
         };
         list.resize(900, 200);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         checkShares("shown");
-        for (int c = 2; c <= 3; ++c) QVERIFY2(list.cellWidthPx(c, row.subItem(c - 1)) <= h->sectionSize(c - 1), qPrintable(row.subItem(c - 1)));
+        for (int c = 2; c <= 3; ++c) QVERIFY2(testsupport::showsWhole(&list, 1, c), qPrintable(row.subItem(c - 1)));
         list.resize(1200, 200);
         QCoreApplication::processEvents();
         checkShares("wider");
@@ -309,6 +322,87 @@ private Q_SLOTS:
         QCOMPARE(h->sectionSize(1), dragged);
         QCOMPARE(h->sectionSize(2), before);
         QCOMPARE(h->sectionPosition(3) + h->sectionSize(3), list.viewport()->width());
+    }
+
+    // A long list whose widest values lie far down: once the person scrolls to them the
+    // text columns share the width by what they hold, an empty column takes none; where
+    // the list is too narrow for all, the narrow values stay whole and the widest are cut
+    // alike, each cut cell showing its whole value as tool tip. Dates and amounts are
+    // never cut.
+    void listViewColumnsShareByWhatTheRowsHold_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("texts");  // お客様名, 品名, 型番, 備考 of row 2500
+        const QStringList realistic{QStringLiteral("勅使河原 三郎左衛門"), QStringLiteral("液晶パネル 15.6型 フルHD"),
+                                    QStringLiteral("LCD-156FHD-N01"), QString()};
+        QTest::newRow("room for all, no note") << 900 << realistic;
+        QTest::newRow("room for all, a note") << 1100 << (QStringList(realistic.mid(0, 3)) << QStringLiteral("至急"));
+        QTest::newRow("too narrow: the widest cut") << 560 << realistic;
+        QTest::newRow("narrower still") << 480 << realistic;
+    }
+    void listViewColumnsShareByWhatTheRowsHold() {
+        QFETCH(int, width);
+        QFETCH(QStringList, texts);
+        ui::ListView list;
+        const QStringList headers{QStringLiteral("受付日"), QStringLiteral("お客様名"), QStringLiteral("品名"),
+                                  QStringLiteral("型番"), QStringLiteral("備考"), QStringLiteral("仕切")};
+        for (const QString& c : headers) list.addColumn(c, 1200, c == headers.last() ? Qt::AlignRight : Qt::AlignLeft);
+        list.fitColumn(1, QStringLiteral("2026/12/14(月)"));
+        list.fitColumn(6, QStringLiteral("99,999,999"));
+        constexpr int far = 2500;
+        list.addDeferredRows(3000, [&](int first, int last) {
+            for (int i = first; i <= last; ++i) {
+                ui::ListItem it = list.add(QString(), QStringLiteral("2026/12/14(月)"));
+                for (int c = 0; c < 4; ++c) it.setSubItem(c + 1, i == far ? texts[c] : (c == 3 ? QString() : QStringLiteral("甲")));
+                it.setSubItem(5, QStringLiteral("1,000"));
+            }
+        });
+        list.resize(width, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::keyClick(&list, Qt::Key_End);
+        list.item(far).ensureVisible();
+        QCoreApplication::processEvents();
+        QHeaderView* h = list.header();
+        const int room = list.viewport()->width();
+        int total = 0;
+        for (int c = 0; c < 6; ++c) total += h->sectionSize(c);
+        QCOMPARE(total, std::max(room, total));
+        QVERIFY(testsupport::showsWhole(&list, far, 1));
+        QVERIFY(testsupport::showsWhole(&list, far, 6));
+        QVERIFY(!list.horizontalScrollBar()->isVisible() || total > room);
+        QList<int> need, got;
+        for (int c = 0; c < 4; ++c) {
+            need << (texts[c].isEmpty() ? 0 : list.cellWidthPx(c + 2, texts[c]));
+            got << h->sectionSize(c + 1);
+        }
+        const int header = h->fontMetrics().horizontalAdvance(headers[4]) +
+                           2 * list.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 4;
+        const QString at = QString("widths %1 %2 %3 %4").arg(got[0]).arg(got[1]).arg(got[2]).arg(got[3]);
+        if (texts[3].isEmpty()) QVERIFY2(got[3] <= header, qPrintable(at));  // the empty note takes nothing
+        int fixedPx = h->sectionSize(0) + h->sectionSize(5), needed = 0;
+        for (int c = 0; c < 4; ++c) needed += std::max(need[c], c == 3 ? std::min(got[3], header) : 0);
+        if (needed <= room - fixedPx) {
+            for (int c = 0; c < 4; ++c) {
+                QVERIFY2(testsupport::showsWhole(&list, far, c + 2), qPrintable(at));
+                QCOMPARE(testsupport::cellToolTip(&list, far, c + 2), QString());
+            }
+            return;
+        }
+        // The cut columns are equally wide, and no whole one wider than they are but for
+        // the pixels their sharing left over.
+        int level = INT_MAX;
+        for (int c = 0; c < 3; ++c)
+            if (got[c] < need[c]) level = std::min(level, got[c]);
+        QVERIFY2(level > 0 && level < INT_MAX, qPrintable(at));
+        for (int c = 0; c < 3; ++c) {
+            if (got[c] < need[c]) {
+                QVERIFY2(got[c] - level <= 3, qPrintable(at));
+                QCOMPARE(testsupport::cellToolTip(&list, far, c + 2), texts[c]);
+            } else {
+                QVERIFY2(need[c] <= level + 3, qPrintable(at));
+                QCOMPARE(testsupport::cellToolTip(&list, far, c + 2), QString());
+            }
+        }
     }
 
     // A column the design gives no width only carries values: hidden, whatever its

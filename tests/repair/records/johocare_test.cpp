@@ -333,7 +333,8 @@ private Q_SLOTS:
             showFrame(c, list);
             johocare& w = openOn(c, list, 1);
             QVERIFY(w.isVisible());
-            testsupport::checkInfoWindowPlace(&w, &c, c.Toolbar1, c.recordList(list), left, top);
+            testsupport::checkInfoWindowPlace(&w, &c, c.Toolbar1, c.recordList(list), left, top,
+                                              {list == 0 ? c.lblCahaikei : c.lblMihaikei, c.lblRohaikei});
             w.unload();
             QCoreApplication::processEvents();
         }

@@ -2,6 +2,8 @@
 // shop's own details, opened from the repair window as a person opens them and
 // driven through their fields, keys and buttons; checked by what the person sees
 // and what the repair file holds.
+#include <QLineEdit>
+
 #include "common/datacore.h"
 #include "common/weekpane.h"
 #include "platform/ui/keys.h"
@@ -334,6 +336,63 @@ private Q_SLOTS:
                                       "Command1"}));
         for (QWidget* w : f.meka) QVERIFY(!common::fieldText(w).contains('\n'));
         QCOMPARE(count("修理先"), 0);  // Enter on the last field saved nothing
+    }
+
+    // The boxes for an e-mail or web address show a long one whole as the dialog opens
+    // with it, and its start again when the person leaves the box.
+    void mailAndWebBoxesShowTheWholeAddress_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("value");
+        const QString mail = "sales-department.tokyo@yamada-shoji-holdings.co.jp";
+        QTest::newRow("own e-mail") << "zisya" << 4 << mail;
+        QTest::newRow("own web") << "zisya" << 5 << "https://www.yamada-shoji-holdings.co.jp/support/";
+        QTest::newRow("staff e-mail") << "tanto" << 2 << mail;
+        QTest::newRow("destination e-mail") << "meka" << 4 << mail;
+    }
+    void mailAndWebBoxesShowTheWholeAddress() {
+        QFETCH(QString, dialog);
+        QFETCH(int, box);
+        QFETCH(QString, value);
+        Shop shop;
+        const QString column = box == 5 ? "自社URL" : dialog == "zisya" ? "自社MAIL" : "[E-MAIL]";
+        QStringList rows;
+        if (dialog == "zisya") rows << QString("UPDATE 自社 SET 自社名 = '店', %1 = '%2'").arg(column, value);
+        else
+            rows << QString("INSERT INTO %1 (%2, %3, 更新日時) VALUES ('ｻｸﾗ', '%4', %5)")
+                        .arg(dialog == "meka" ? "修理先" : "担当者", dialog == "meka" ? "メーカー名" : "担当者", column, value,
+                             cwin::kStamp);
+        care& c = openShop(shop, rows);
+        QLineEdit* e = nullptr;
+        QWidget* other = nullptr;
+        if (dialog == "zisya") {
+            QTest::keyClick(c.ListView1, Qt::Key_F2, Qt::ShiftModifier);
+            e = qobject_cast<QLineEdit*>(upczisya::instance().zisya[box]);
+            other = upczisya::instance().zisya[0];
+        } else {
+            QTest::keyClick(c.ListView1, dialog == "meka" ? Qt::Key_F4 : Qt::Key_F3, Qt::ShiftModifier);
+            Module3::MasterDialog& f = dialog == "meka" ? static_cast<Module3::MasterDialog&>(upcmeka::instance())
+                                                        : static_cast<Module3::MasterDialog&>(upctanto::instance());
+            activate(f);
+            doubleClickRow(f.list, 1);
+            e = qobject_cast<QLineEdit*>(f.boxes[box]);
+            other = f.boxes[0];
+        }
+        QVERIFY(e);
+        activate(*e->window());
+        QCOMPARE(e->text(), value);
+        const QMargins m = e->textMargins();
+        const int room = e->contentsRect().width() - m.left() - m.right() - 4;
+        QVERIFY2(e->fontMetrics().horizontalAdvance(value) <= room,
+                 qPrintable(QString("%1 needs %2, box has %3").arg(value).arg(e->fontMetrics().horizontalAdvance(value)).arg(room)));
+        QCOMPARE(e->cursorPosition(), 0);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_End);
+        QVERIFY(e->hasFocus());
+        QCOMPARE(e->cursorPosition(), value.size());
+        other->setFocus();
+        QVERIFY(!e->hasFocus());
+        QCOMPARE(e->cursorPosition(), 0);
     }
 
     // ---------------------------------------------------------------- own company

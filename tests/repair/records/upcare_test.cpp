@@ -1048,6 +1048,7 @@ private Q_SLOTS:
 
     // The look-up's customer list carries the values a double click copies in columns of
     // no width: they stay hidden, and the reading and the name show from the list's left edge.
+    // Its delivery list shows a long maker, product, model and serial whole.
     void customerLookUpShowsOnlyTheNames() {
         Shop shop;
         care& c = openShop(shop, {});
@@ -1059,6 +1060,9 @@ private Q_SLOTS:
         Module2::KyakuCn->execute("INSERT INTO ユーザー (ユーザーID, ユーザー識別ID, 表示名フリガナ, 表示名, ユーザー名, 自宅TEL, "
                                   "会社名, 会社TEL) VALUES (1, 0, 'ﾔﾏﾀﾞｼｮｳｼﾞ', '山田商事株式会社 山田太郎', '山田 太郎', "
                                   "'090-1234-5678', '山田商事株式会社', '03-9999-0000')");
+        Module2::KyakuCn->execute("INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, メーカー, 品名, 型番, シリアル) "
+                                  "VALUES (1, 0, 1, 'ＡＢＣ電機株式会社', '液晶パネル 15.6型 フルHD', 'LCD-156FHD-N01', "
+                                  "'SN-0123456789')");
         f.Command5->click();
         upcsearch1& t = upcsearch1::instance();
         activate(t);
@@ -1075,6 +1079,13 @@ private Q_SLOTS:
         QVERIFY(testsupport::showsWhole(t.ListView3, 1, 8));
         QVERIFY(testsupport::showsWhole(t.ListView3, 1, 9));
         QVERIFY(!t.ListView3->horizontalScrollBar()->isVisible());
+        QTest::mouseClick(t.ListView3->viewport(), Qt::LeftButton, {}, cell(t.ListView3, 1, 8));
+        QCOMPARE(t.ListView4->count(), 1);
+        t.grab();
+        for (int col = 1; col <= 4; ++col)
+            QVERIFY2(testsupport::showsWhole(t.ListView4, 1, col),
+                     qPrintable(t.ListView4->item(1).subItem(col - 1) + " " + QString::number(t.ListView4->header()->sectionSize(col - 1))));
+        QVERIFY(!t.ListView4->horizontalScrollBar()->isVisible());
         t.Command3->click();
     }
 

@@ -11,6 +11,7 @@
 #include "repair/window/clogpreview.h"
 #include "support/listview.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using cwin::Shop;
 
@@ -122,6 +123,7 @@ private Q_SLOTS:
         care& c = openShop(shop, {QString("%1 = %2").arg(list == 0 ? "修理詳細表示列位置" : "未収詳細表示列位置")
                                       .arg(setting)});
         showFrame(c, list);
+        QCoreApplication::processEvents();  // the list as the person sees it before clicking
         ui::ListView* lv = c.recordList(list);
         ui::Timer* timer = list == 0 ? c.Timer1 : c.Timer2;
         c.chksyosai[static_cast<size_t>(list)]->setChecked(ticked);
@@ -346,10 +348,21 @@ private Q_SLOTS:
                                               "2024/02/02(金)\t佐藤\t二件目"));
     }
 
+    // The preview opens at its stored place, or with none stored over the log list's
+    // rows, clear of the log band's title.
+    void logPreviewOpensAtItsStoredPlace_data() {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("stored place") << 1500 << 3000;
+        QTest::newRow("none stored") << 0 << 0;
+    }
     void logPreviewOpensAtItsStoredPlace() {
+        QFETCH(int, left);
+        QFETCH(int, top);
         Shop shop;
-        care& c = openShop(shop, {"ログプレ横位置 = 1500", "ログプレ縦位置 = 3000", "ログプレ横幅 = 4500",
-                                  "ログプレ縦幅 = 1500", "並べ05 = 0", "並べ06 = 0"});
+        care& c = openShop(shop, {QString("ログプレ横位置 = %1").arg(left), QString("ログプレ縦位置 = %1").arg(top),
+                                  "ログプレ横幅 = 4500", "ログプレ縦幅 = 1500", "並べ05 = 0", "並べ06 = 0"});
+        c.show();
         click(c.ListView1, rowOf(c.ListView1, 1), 1);
         // Box clear: the click shows nothing.
         c.chksyosai[2]->setChecked(false);
@@ -361,8 +374,14 @@ private Q_SLOTS:
         clogpreview& p = clogpreview::instance();
         QVERIFY(p.isVisible());
         QCOMPARE(p.rogu->toPlainText(), QString("【 2024/02/01(木) 】　　【 山田 】\n【 ロ グ 】\n一行目"));
-        QCOMPARE(p.pos(), ui::pointFromTwips(1500, 3000));
-        QCOMPARE(p.size(), ui::sizeFromTwips(4500, 1500));
+        if (left != 0 || top != 0) {
+            QCOMPARE(p.pos(), ui::pointFromTwips(left, top));
+            QCOMPARE(p.size(), ui::sizeFromTwips(4500, 1500));
+        } else {
+            const QRect list(c.ListView3->mapToGlobal(QPoint(0, 0)), c.ListView3->size());
+            QVERIFY(p.frameGeometry().intersects(list));
+            testsupport::checkClearOf(p.frameGeometry(), c.ListView3, {c.lblRohaikei});
+        }
         QVERIFY(!c.ItemHit);
         // The menu item writes another log into the open preview.
         ui::testing::setNextMenuChoices({"【 会社A 】ログを表示"});

@@ -241,15 +241,35 @@ private Q_SLOTS:
     }
 
     // On a 1280×800 screen the window opens 1280 wide: the names in the repair and unpaid
-    // lists get the width the states, dates and amounts leave, and show whole.
+    // lists get the width the states, dates and amounts leave, also when the row holding
+    // the widest values lies far down a long list. Where the list is narrower than all of
+    // them together, only the widest (the company with its branch) is cut, showing whole
+    // as its cell's tool tip.
+    void listsGiveTheirRoomToTheNames_data() {
+        QTest::addColumn<int>("others");  // rows with short values, before and after it
+        QTest::newRow("one row") << 0;
+        QTest::newRow("far down a long list") << 1500;
+    }
     void listsGiveTheirRoomToTheNames() {
+        QFETCH(int, others);
         Shop shop;
-        cwin::Repair r{1, "続行", "出張", "2026/12/14(月)", "勅使河原 三郎左衛門", "株式会社山田商事 東京本社営業部"};
+        // The row sits in the middle by date and by number, so far from either end.
+        const int middle = others / 2 + 1;
+        cwin::Repair r{middle, "続行", "出張", "2015/06/15(月)", "勅使河原 三郎左衛門", "株式会社山田商事 東京本社営業部"};
         r.shikiri = 99999999;
         r.urine = 99999999;
-        shop.addRepairFile("修理店", {cwin::insert(r),
-                                      "UPDATE 修理 SET メーカー名 = 'ＡＢＣ電機株式会社', 品名 = 'ノートパソコン', "
-                                      "型番 = 'ABC-1234-5678X', 受付者 = '山田 太郎', 担当者 = '山田 太郎'"});
+        QStringList rows{cwin::insert(r),
+                         QString("UPDATE 修理 SET メーカー名 = 'ABC電機株式会社', 品名 = '液晶パネル 15.6型 フルHD', "
+                                 "型番 = 'LCD-156FHD-N01', 受付者 = '山田 太郎', 担当者 = '山田 太郎' WHERE 修理ID = %1")
+                             .arg(middle)};
+        for (int i = 1; i <= others + 1; ++i) {
+            if (i == middle) continue;
+            cwin::Repair o{i, "続行", "持込", QString(i < middle ? "2010" : "2020") + "/06/0" + QString::number(1 + i % 7) + "(火)",
+                           "客", "会社"};
+            o.shikiri = 1000;
+            rows << cwin::insert(o);
+        }
+        shop.addRepairFile("修理店", rows);
         care& c = Shop::openRepair("修理店");
         c.show();
         c.resize(1280, 800 - ui::twipsToPx(400));
@@ -258,11 +278,39 @@ private Q_SLOTS:
             c.showFrame(f);
             if (f == 1) Module3::MisyuListClose(), Module3::MisyuListQuery(), Module3::MisyuListHyouzi();
             ui::ListView* list = f == 0 ? c.ListView1 : c.ListView2;
-            QCOMPARE(list->count(), 1);
-            for (int col = 1; col <= list->columnCount(); ++col)
-                QVERIFY2(testsupport::showsWhole(list, 1, col),
-                         qPrintable(list->columnText(col) + " " + list->item(1).subItem(col - 1) + " " +
-                                    QString::number(list->header()->sectionSize(col - 1))));
+            QCOMPARE(list->count(), others + 1);
+            // The person scrolls down to the row.
+            int row = list->count();
+            while (row > 1 && list->item(row).subItem(3) != QString("勅使河原 三郎左衛門")) --row;
+            QCOMPARE(list->item(row).subItem(3), QString("勅使河原 三郎左衛門"));
+            QVERIFY(others == 0 || (row > others / 4 && row < list->count() - others / 4));
+            list->item(row).ensureVisible();
+            QCoreApplication::processEvents();
+            int needed = 0;
+            QList<int> need;
+            QString widths;
+            for (int col = 1; col <= list->columnCount(); ++col) {
+                need << list->cellWidthPx(col, list->item(row).subItem(col - 1));
+                needed += need.last();
+                widths += QString(" %1/%2").arg(list->header()->sectionSize(col - 1)).arg(need.last());
+            }
+            // Cut only where the row needs more than the list has, and then only the widest.
+            int wholeWidest = 0;
+            QList<int> cut;
+            for (int col = 1; col <= list->columnCount(); ++col) {
+                const QString value = list->item(row).subItem(col - 1);
+                if (testsupport::showsWhole(list, row, col)) {
+                    wholeWidest = std::max(wholeWidest, need[col - 1]);
+                    QCOMPARE(testsupport::cellToolTip(list, row, col), QString());
+                } else {
+                    cut << col;
+                    QCOMPARE(testsupport::cellToolTip(list, row, col), value);
+                }
+            }
+            const QString at = widths + " in " + QString::number(list->viewport()->width());
+            QVERIFY2(needed > list->viewport()->width() || cut.isEmpty(), qPrintable(at));
+            QVERIFY2(cut.size() <= 2, qPrintable(at));
+            for (int col : cut) QVERIFY2(need[col - 1] > wholeWidest, qPrintable(at));
             const QHeaderView* h = list->header();
             QCOMPARE(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1), list->viewport()->width());
             QVERIFY(!list->horizontalScrollBar()->isVisible());
