@@ -28,6 +28,7 @@
 
 #include "../measure.h"
 #include "customer/window/kokyaku_fixture.h"
+#include "platform/db/recordset.h"
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
 #include "printing/kprint.h"
@@ -70,6 +71,7 @@ void addFreeItems(const QString& path) {
 
 struct Run {
     double startedAt = 0;  // nowMs() at the print button
+    double keysFrom = 0, keysTo = 0;  // nowMs() at the first and last key the report read
     double preparedMs = 0, firstPageMs = 0, firstPageCpuMs = 0, pdfMs = 0, pdfCpuMs = 0;
     int pages = 0, previews = 0;
     qint64 pdfBytes = 0;
@@ -84,6 +86,15 @@ Run printList(bool freeItems, const QString& pdfPath) {
     QElapsedTimer t;
     double cpu = 0;
     printing::testing::setAfterPreparation([&] { out.preparedMs = t.nsecsElapsed() / 1e6; });
+    static std::atomic<double> keysFrom, keysTo;  // the key read's rows come from several threads
+    keysFrom = 0;
+    keysTo = 0;
+    db::testing::setKeyRowHook([] {
+        const double now = nowMs();
+        double none = 0;
+        keysFrom.compare_exchange_strong(none, now);
+        keysTo = now;
+    });
     ui::testing::onModal<kprint>([&](kprint& f) {
         f.Option1[1]->click();
         f.Check2[12]->setChecked(freeItems);
@@ -108,6 +119,9 @@ Run printList(bool freeItems, const QString& pdfPath) {
     const size_t shownBefore = ui::testing::messages().size();
     QTest::keyClick(kokyaku::instance().ListView1, Qt::Key_F4);
     printing::testing::setAfterPreparation({});
+    db::testing::setKeyRowHook({});
+    out.keysFrom = keysFrom;
+    out.keysTo = keysTo;
     for (size_t i = shownBefore; i < ui::testing::messages().size(); ++i) out.messages << ui::testing::messages()[i].prompt;
     out.pdfBytes = QFileInfo(pdfPath).size();
     return out;
@@ -332,8 +346,10 @@ int main(int argc, char** argv) {
     ok &= printFigures(heading.constData(), busy, busyOnly ? 0 : 3000);
     std::printf("  %d saves, %d failed\n", saves.made, saves.failed);
     ok &= check("  longest lock wait of a save", saves.longestLockMs, 100, "ms");
-    std::printf("    (it began %.0f ms after the print button; work tables prepared at %.0f, first page at %.0f)\n",
-                saves.longestAt - busy.startedAt, busy.preparedMs, busy.firstPageMs);
+    std::printf("    (it began %.0f ms after the print button; work tables prepared at %.0f, keys read from %.0f to %.0f, "
+                "first page at %.0f)\n",
+                saves.longestAt - busy.startedAt, busy.preparedMs, busy.keysFrom - busy.startedAt,
+                busy.keysTo - busy.startedAt, busy.firstPageMs);
     std::printf("%-52s %10.1f ms\n", "  longest save", saves.longestSaveMs);
     ok &= saves.ran && saves.failed == 0 && busy.previews == 1;
     summary("saving meanwhile: work tables prepared", busy.preparedMs, "ms");

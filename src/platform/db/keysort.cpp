@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -441,7 +442,20 @@ std::int64_t nextSpan(std::int64_t span, double took) {
 // piece's statement is reset before the next, which releases the lock. Each range
 // is also sized from the time the last one took, so that SQLite never works on much
 // more than a piece reads (a join planned from another table).
-void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
+// Parts read in pieces at once, each on a connection of its own, take their turns
+// together: each reads one piece, then waits until every other part has ended its
+// piece too. SQLite lets a connection of this process read while another connection
+// of it holds the file's read lock, without looking at the lock another process
+// takes to save (it holds off new readers only where the lock is taken afresh):
+// parts reading on their own would keep the lock held between them for the whole
+// read. After a turn no part holds it, so that a save waiting for it goes first.
+using Turns = std::barrier<>;
+void endTurn(Turns* turns) {
+    if (turns) turns->arrive_and_wait();
+}
+
+void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out,
+                  Turns* turns = nullptr) {
     Statement st(db, scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2 ORDER BY " + scan.split);
     std::int64_t from = lo, span = 1024;
     while (from <= hi) {
@@ -466,6 +480,7 @@ void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_
             any = true;
         }
         sqlite3_reset(st.get());  // the piece's read ends here
+        endTurn(turns);
         if (cut) continue;
         if (to >= hi) break;
         span = nextSpan(span, std::chrono::duration<double>(Clock::now() - start) / pieceTime());
@@ -475,7 +490,8 @@ void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_
 
 // findBlocks over the block numbers lo to hi in pieces: ranges of blocks, each found
 // in one read (its own moment of the file) sized from the time the last one took.
-void findBlocksInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out) {
+void findBlocksInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out,
+                        Turns* turns = nullptr) {
     lo = std::max(lo, blocks::kFirstBlock);
     hi = std::min(hi, blocks::kLastBlock);
     std::int64_t span = 1;
@@ -483,6 +499,7 @@ void findBlocksInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::
         const std::int64_t to = rangeEnd(from, span, hi);
         const Clock::time_point start = Clock::now();
         findBlocks(db, scan, from, to, out);
+        endTurn(turns);
         if (to >= hi) break;
         span = nextSpan(span, std::chrono::duration<double>(Clock::now() - start) / pieceTime());
         from = to + 1;
@@ -507,7 +524,16 @@ std::optional<std::pair<std::int64_t, std::int64_t>> splitBounds(sqlite3* db, co
 // numbers) on `caller` (the caller's connection, for the first part: what its cache
 // holds is read there), else on a connection of the pool. False when it could not
 // (the caller then searches the whole on its own connection).
-bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, sqlite3* caller, Found& out) {
+bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, sqlite3* caller, Found& out,
+              Turns* turns) {
+    // Out of the turns however this part ends.
+    struct Leave {
+        Turns* turns;
+        ~Leave() {
+            if (turns) turns->arrive_and_drop();
+        }
+    } leave{scan.inPieces ? turns : nullptr};
+    if (!scan.inPieces) turns = nullptr;
     SearchParts* pool = scan.parts;
     std::optional<SearchParts> own;
     if (!pool && !caller) pool = &own.emplace(scan.path);
@@ -520,14 +546,14 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, s
     // the caller's connection, where the failure is reported.
     if (!scan.blockSql.empty()) {
         try {
-            if (scan.inPieces) findBlocksInPieces(db, scan, lo, hi, out);
+            if (scan.inPieces) findBlocksInPieces(db, scan, lo, hi, out, turns);
             else findBlocks(db, scan, lo, hi, out);
             ok = true;
         } catch (...) {
         }
     } else if (scan.inPieces) {
         try {
-            scanInPieces(db, scan, lo, hi, out);
+            scanInPieces(db, scan, lo, hi, out, turns);
             ok = true;
         } catch (...) {
         }
@@ -604,16 +630,17 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     std::vector<Found> found(static_cast<std::size_t>(parts));
     std::vector<char> ok(static_cast<std::size_t>(parts), 0);
     std::vector<std::thread> threads;
+    Turns turns(parts);  // see Turns
     const std::int64_t step = (hi - lo) / parts + 1;
     for (int p = parts - 1; p >= 0; --p) {
         const std::int64_t from = lo + step * p;
         const std::int64_t to = p + 1 == parts ? hi : from + step - 1;
         found[std::size_t(p)].scan = &scan;
         // The first part on this thread and connection, the others each on a thread.
-        if (p == 0) ok[0] = findPart(scan, from, to, 0, db, found[0]);
+        if (p == 0) ok[0] = findPart(scan, from, to, 0, db, found[0], &turns);
         else
             threads.emplace_back(
-                [&, p, from, to] { ok[std::size_t(p)] = findPart(scan, from, to, p, nullptr, found[std::size_t(p)]); });
+                [&, p, from, to] { ok[std::size_t(p)] = findPart(scan, from, to, p, nullptr, found[std::size_t(p)], &turns); });
     }
     for (std::thread& t : threads) t.join();
     for (char k : ok)

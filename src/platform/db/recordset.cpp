@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,8 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::min();  // th
 // the rows are read one after another (a whole list being shown).
 constexpr std::size_t kFirstBlock = 64;
 constexpr std::size_t kLargestBlock = 1024;
+// How long a block's read goes on once it has the row asked for.
+constexpr auto kBlockReadTime = std::chrono::milliseconds(20);
 // Bytes of row values a keyed recordset keeps before it drops far rows: some
 // thousands of a wide table's rows, many screens of any list.
 constexpr long long kDefaultRowBudget = 16LL * 1024 * 1024;
@@ -284,8 +287,17 @@ struct Recordset::Impl {
         lastBlockEnd = j;
         std::unordered_multimap<std::int64_t, std::size_t> byFirst;
         for (std::size_t j : want) byFirst.emplace(keys[j * arity], j);
+        // One read of the file, ended once it has read for a while (and the row asked
+        // for): the rows it did not reach are read when visited, so that a block never
+        // keeps another user's save waiting long (a slow disk, a busy processor).
+        const auto started = std::chrono::steady_clock::now();
+        bool cut = false;
         Statement st(cn->handle(), sql);
         while (st.step()) {
+            if (rowStart[from] != kUnread && std::chrono::steady_clock::now() - started >= kBlockReadTime) {
+                cut = true;
+                break;
+            }
             ++rowsReadCounter;
             std::int64_t k0 = sqlite3_column_type(st.get(), keyColumn) == SQLITE_NULL
                                   ? kNoKey
@@ -320,11 +332,13 @@ struct Recordset::Impl {
         }
         // A row deleted since the keys were read shows as Null.
         for (std::size_t j : want)
-            if (rowStart[j] == kUnread) {
+            if (!cut && rowStart[j] == kUnread) {
                 rowStart[j] = data.size();
                 held.push_back(j);
                 for (int c = 0; c < fieldCount; ++c) data.push_back(static_cast<char>(TNull));
             }
+        if (cut) want.erase(std::remove_if(want.begin(), want.end(), [&](std::size_t r) { return rowStart[r] == kUnread; }),
+                            want.end());
         trim(want);
     }
 

@@ -1,7 +1,10 @@
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -13,6 +16,35 @@
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;
+
+namespace {
+// The other user's save of the test below (customer 90 read first, customer 1 last),
+// in one transaction waiting at most 200 ms for the file's lock.
+// `committing` is set once the save only waits for the lock to commit.
+void saveReadings(db::Connection& cn, std::atomic<bool>* committing = nullptr) {
+    sqlite3_busy_timeout(cn.handle(), 200);
+    cn.beginTrans();
+    cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ｱ' WHERE 番号 = 90"));
+    cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ﾝ' WHERE 番号 = 1"));
+    if (committing) *committing = true;
+    cn.commitTrans();
+}
+// Started as another process by that test: saves them in the file named in the
+// environment and exits 0 when saved.
+const int saverExit = [] {
+    const char* path = std::getenv("VARLO_DB_SAVER_PATH");
+    if (!path) return 0;
+    int code = 0;
+    try {
+        db::Connection cn;
+        cn.open(QString::fromUtf8(path), dbtest::kPassword);
+        saveReadings(cn);
+    } catch (const db::Error&) {
+        code = 1;
+    }
+    std::_Exit(code);
+}();
+}  // namespace
 
 class RecordsetTest : public QObject {
     Q_OBJECT
@@ -274,20 +306,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("sleepMs");  // a key read (a block of 64 rows when found in blocks)
         QTest::addColumn<int>("parts");    // split among that many connections (0: not)
         QTest::addColumn<bool>("blocks");  // found in the search text's blocks
+        QTest::addColumn<bool>("process");  // the other user saves from a process of its own
         const QString search = QStringLiteral("SELECT * FROM 顧客 WHERE 番号 + 0 > 0 ORDER BY 表示名フリガナ, 番号");
-        QTest::newRow("search") << search << 5 << 0 << false;
-        QTest::newRow("search in 3 parts") << search << 5 << 3 << false;
+        QTest::newRow("search") << search << 5 << 0 << false << false;
+        QTest::newRow("search in 3 parts") << search << 5 << 3 << false << false;
+        // SQLite's lock taken to save holds off another process's new readers only: the
+        // parts, each on a connection of this process, must end their pieces together.
+        QTest::newRow("search in 3 parts, another process saving") << search << 30 << 3 << false << true;
         QTest::newRow("without a filter")
-            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false;
+            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false << false;
         QTest::newRow("search in blocks")
             << QStringLiteral("SELECT * FROM 顧客 WHERE (表示名フリガナ & 表示名) Like '%顧客%' ORDER BY 表示名フリガナ, 番号")
-            << 150 << 0 << true;
+            << 150 << 0 << true << false;
     }
     void keysInPiecesLetAnotherUserSave() {
         QFETCH(QString, sql);
         QFETCH(int, sleepMs);
         QFETCH(int, parts);
         QFETCH(bool, blocks);
+        QFETCH(bool, process);
         db::internal::setScanSplitMinimum(parts > 0 ? 1 : std::numeric_limits<long long>::max());
         db::internal::setScanParts(parts);
         db::internal::setPieceTime(std::chrono::microseconds(0));
@@ -309,22 +346,30 @@ private Q_SLOTS:
 
         db::Connection other;
         other.open(t->path, dbtest::kPassword);
-        sqlite3_busy_timeout(other.handle(), 200);
         std::thread saver;
         QString failure;
         std::atomic<int> keysRead{0};
         std::atomic<bool> committing{false};
         db::testing::setKeyRowHook([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-            if (++keysRead != (blocks ? 1 : 10)) return;
+            if (++keysRead != (blocks ? 1 : process ? 3 : 10)) return;
             // Customer 90 (read later) first, customer 1 (read already) last.
+            if (process) {
+                // Started now, it saves while the parts read on (row 90 is far ahead).
+                saver = std::thread([&] {
+                    QProcess p;
+                    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                    env.insert(QStringLiteral("VARLO_DB_SAVER_PATH"), t->path);
+                    p.setProcessEnvironment(env);
+                    p.start(QCoreApplication::applicationFilePath(), {});
+                    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+                        failure = QStringLiteral("the other process did not save");
+                });
+                return;
+            }
             saver = std::thread([&] {
                 try {
-                    other.beginTrans();
-                    other.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ｱ' WHERE 番号 = 90"));
-                    other.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ﾝ' WHERE 番号 = 1"));
-                    committing = true;
-                    other.commitTrans();
+                    saveReadings(other, &committing);
                 } catch (const db::Error& e) {
                     failure = e.description();
                 }
