@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
 #include <QtTest>
 
+#include "common/recordeditor.h"
 #include "platform/ui/form.h"
 
 namespace testsupport {
@@ -96,6 +98,44 @@ inline bool showsFocus(QWidget* control, QWidget* elsewhere) {
     const QImage without = seen->grab().toImage();
     control->setFocus(Qt::TabFocusReason);
     return with != without;
+}
+
+// Types text where the focus is, key by key (any characters).
+inline void typeText(const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The first field of a record editor a person can type into.
+inline QWidget* firstField(common::RecordEditor& f) {
+    for (QWidget* w : f.fields())
+        if (w->isEnabled() && w->isVisibleTo(&f)) return w;
+    return nullptr;
+}
+
+// Opens `form` from the main window `window` as a person does: `key` with `modifiers` on
+// its list, and for an editor of the settings form `settings`, its page `page` and its
+// button `then`. The form comes up with the focus in a field, a record editor in the
+// first field of its Enter order, and belongs to the window that opened it.
+inline void checkOpensOnAField(QWidget* window, QWidget* list, int key, int modifiers, const QString& settings,
+                               int page, const QString& then, const QString& form) {
+    FocusAtShow watch;
+    QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    ui::Form* opener = nullptr;
+    if (!then.isEmpty()) {
+        opener = shownForm(settings);
+        QVERIFY(opener);
+        opener->findChild<QTabWidget*>()->setCurrentIndex(page);
+        QTest::mouseClick(opener->findChild<QPushButton*>(then), Qt::LeftButton);
+    }
+    QVERIFY2(watch.shown(form), qPrintable(form));
+    QWidget* focused = watch.focusOf(form);
+    QVERIFY2(isField(focused), qPrintable(describe(focused)));
+    auto* f = qobject_cast<ui::Form*>(focused->window());
+    QVERIFY(f);
+    if (auto* editor = qobject_cast<common::RecordEditor*>(f)) QCOMPARE(focused, firstField(*editor));
+    QCOMPARE(f->owner(), opener ? static_cast<QWidget*>(opener) : window);
+    QCOMPARE(f->windowHandle()->transientParent(), f->owner()->windowHandle());
 }
 
 }  // namespace testsupport

@@ -29,19 +29,6 @@ using kwin::Shop;
 
 namespace {
 
-// Types text where the focus is, key by key.
-void typeText(const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// The first field of an editor a person can type into.
-QWidget* firstField(common::RecordEditor& f) {
-    for (QWidget* w : f.fields())
-        if (w->isEnabled() && w->isVisibleTo(&f)) return w;
-    return nullptr;
-}
-
 // The file opened as a person opens it, the notice read and clicked away.
 kokyaku& openAndReadNotice(Shop& shop) {
     kokyaku& k = openShop(shop);
@@ -85,23 +72,7 @@ private Q_SLOTS:
         Shop shop;
         kokyaku& k = openAndReadNotice(shop);
         k.SSTab1->setTab(tab);
-        testsupport::FocusAtShow watch;
-        QTest::keyClick(k.ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        if (!then.isEmpty()) {
-            ui::Form* settings = testsupport::shownForm(QStringLiteral("kset"));
-            QVERIFY(settings);
-            settings->findChild<QTabWidget*>()->setCurrentIndex(page);
-            QTest::mouseClick(settings->findChild<QPushButton*>(then), Qt::LeftButton);
-        }
-        QVERIFY2(watch.shown(form), qPrintable(form));
-        QWidget* focused = watch.focusOf(form);
-        QVERIFY2(testsupport::isField(focused), qPrintable(testsupport::describe(focused)));
-        auto* f = qobject_cast<ui::Form*>(focused->window());
-        QVERIFY(f);
-        // A record editor: the first field of its Enter order that takes the focus.
-        if (auto* editor = qobject_cast<common::RecordEditor*>(f)) QCOMPARE(focused, firstField(*editor));
-        QCOMPARE(f->owner(), then.isEmpty() ? static_cast<QWidget*>(&k) : f->owner());
-        QCOMPARE(f->windowHandle()->transientParent(), f->owner()->windowHandle());
+        testsupport::checkOpensOnAField(&k, k.ListView1, key, modifiers, QStringLiteral("kset"), page, then, form);
     }
 
     // However an editor is closed, the window that opened it has the activation back, with
@@ -121,7 +92,7 @@ private Q_SLOTS:
             upkokyaku& f = upkokyaku::instance();
             QTRY_COMPARE(QApplication::activeWindow(), &f);
             QCOMPARE(QApplication::focusWidget(), f.txtkokyaku[0]);
-            typeText(QStringLiteral("ﾃｽﾄ"));
+            testsupport::typeText(QStringLiteral("ﾃｽﾄ"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY(!common::fieldText(f.txtkokyaku[1]).isEmpty());  // the name, from the reading
             testsupport::closeEditor(way, f.Command3, f.Command1);

@@ -24,17 +24,6 @@ using cwin::Shop;
 
 namespace {
 
-void typeText(const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-QWidget* firstField(common::RecordEditor& f) {
-    for (QWidget* w : f.fields())
-        if (w->isEnabled() && w->isVisibleTo(&f)) return w;
-    return nullptr;
-}
-
 // A repair file with two repairs, opened as a person opens it, the notice clicked away.
 care& openReadNotice(Shop& shop) {
     shop.addRepairFile(QStringLiteral("修理店"), {cwin::insert({1, "続行", "持込", "2024/01/05(金)", "客A", "会社A"}),
@@ -111,21 +100,7 @@ private Q_SLOTS:
         Shop shop;
         care& c = openReadNotice(shop);
         c.ListView1->item(1).setSelected();
-        testsupport::FocusAtShow watch;
-        QTest::keyClick(c.ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        if (!then.isEmpty()) {
-            ui::Form* settings = testsupport::shownForm(QStringLiteral("cset"));
-            QVERIFY(settings);
-            settings->findChild<QTabWidget*>()->setCurrentIndex(page);
-            QTest::mouseClick(settings->findChild<QPushButton*>(then), Qt::LeftButton);
-        }
-        QVERIFY2(watch.shown(form), qPrintable(form));
-        QWidget* focused = watch.focusOf(form);
-        QVERIFY2(testsupport::isField(focused), qPrintable(testsupport::describe(focused)));
-        auto* f = qobject_cast<ui::Form*>(focused->window());
-        QVERIFY(f);
-        if (auto* editor = qobject_cast<common::RecordEditor*>(f)) QCOMPARE(focused, firstField(*editor));
-        if (then.isEmpty()) QCOMPARE(f->owner(), static_cast<QWidget*>(&c));
+        testsupport::checkOpensOnAField(&c, c.ListView1, key, modifiers, QStringLiteral("cset"), page, then, form);
     }
 
     // The repair editor opened by Shift+F5 takes the typing at once: its first field
@@ -145,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(f.Combo11->currentText(), QStringLiteral("完了"));
         QCOMPARE(f.focusWidget(), static_cast<QWidget*>(f.Combo5));
         f.CareText[0]->setFocus(Qt::TabFocusReason);
-        typeText(QStringLiteral("勅使河原 三郎左衛門"));
+        testsupport::typeText(QStringLiteral("勅使河原 三郎左衛門"));
         QCOMPARE(common::fieldText(f.CareText[0]), QStringLiteral("勅使河原 三郎左衛門"));
     }
 
@@ -165,7 +140,7 @@ private Q_SLOTS:
             QTRY_COMPARE(QApplication::activeWindow(), &f);
             QVERIFY(!c.isEnabled());
             QTest::mouseClick(f.CareText[0], Qt::LeftButton);
-            typeText(QStringLiteral("ﾃｽﾄ"));
+            testsupport::typeText(QStringLiteral("ﾃｽﾄ"));
             testsupport::closeEditor(way, f.Command3, f.Command1);
             QVERIFY2(!upcare::loaded(), qPrintable(QString::number(i)));
             QCOMPARE(ui::testing::messages().size(), way == testsupport::CloseByEscapeYes ? size_t(1) : size_t(0));
