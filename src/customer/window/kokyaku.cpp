@@ -64,7 +64,7 @@ kokyaku::kokyaku() {
     buildFinding();
     buildRows();
     common::orderTabStops({TreeView1, ListView1, TreeView2, ListView2, ListView3, Command6, Command7, ListView7,
-                           SSTab1->tabBar(), optKokya[0], optKokya[1], HScroll1, chksyosai[0], optKen[0], optKen[1],
+                           optKokya[0], optKokya[1], HScroll1, chksyosai[0], optKen[0], optKen[1],
                            HScroll2, chksyosai[1], optRog[0], optRog[1], HScroll3, chksyosai[2]},
                           ListView1);
 }

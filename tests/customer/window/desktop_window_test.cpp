@@ -105,9 +105,9 @@ private Q_SLOTS:
         QCOMPARE(kwin::cell(saved, QStringLiteral("n")).toInt(), way == testsupport::CloseBySave ? 20 : 0);
     }
 
-    // A freshly opened window: the list is at most two Tabs from where the focus
-    // starts, every stop of Tab is a control the person can use, and every stop other
-    // than the lists and trees shows that it has the focus.
+    // A freshly opened window starts on its list; Shift+Tab from there goes to the index
+    // tree beside it; every stop of Tab is a control the person can use, and every stop
+    // other than the lists and trees shows that it has the focus.
     void tabReachesTheListAndShowsEachStop() {
         Shop shop;
         kokyaku& w = openAndReadNotice(shop);
@@ -120,7 +120,8 @@ private Q_SLOTS:
         QStringList names;
         for (QWidget* s : ring) names << testsupport::describe(s);
         const int toList = ring.indexOf(w.ListView1);
-        QVERIFY2(toList >= 0 && toList <= 2, qPrintable(names.join(" | ")));
+        QVERIFY2(toList == 0, qPrintable(names.join(" | ")));
+        QVERIFY2(ring.last() == w.TreeView1, qPrintable(names.join(" | ")));
         for (QWidget* s : ring) {
             QVERIFY2(s->isEnabled() && s->isVisible(), qPrintable(testsupport::describe(s)));
             if (qobject_cast<QAbstractItemView*>(s)) continue;  // lists and trees mark their own rows
