@@ -2,6 +2,7 @@
 // What the person meets when a window opens and closes: the control a form has the
 // focus in when it is shown, and where the activation and the focus go back to.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
@@ -136,6 +137,26 @@ inline void checkOpensOnAField(QWidget* window, QWidget* list, int key, int modi
     if (auto* editor = qobject_cast<common::RecordEditor*>(f)) QCOMPARE(focused, firstField(*editor));
     QCOMPARE(f->owner(), opener ? static_cast<QWidget*>(opener) : window);
     QCOMPARE(f->windowHandle()->transientParent(), f->owner()->windowHandle());
+}
+
+// From the focus in `window` now: the window is on its list `list`, Shift+Tab from the
+// list reaches the index tree `tree`, every stop of Tab is a control the person can use,
+// and every stop other than the lists and trees (which mark their own rows) shows that
+// it has the focus.
+inline void checkTabRing(QWidget* window, QWidget* list, QWidget* tree) {
+    QWidget* start = QApplication::focusWidget();
+    QVERIFY(start);
+    QList<QWidget*> ring{start};
+    ring += tabStops(window);
+    QStringList names;
+    for (QWidget* s : ring) names << describe(s);
+    QVERIFY2(ring.first() == list, qPrintable(names.join(" | ")));
+    QVERIFY2(ring.last() == tree, qPrintable(names.join(" | ")));
+    for (QWidget* s : ring) {
+        QVERIFY2(s->isEnabled() && s->isVisible(), qPrintable(describe(s)));
+        if (qobject_cast<QAbstractItemView*>(s)) continue;
+        QVERIFY2(showsFocus(s, list), qPrintable(describe(s)));
+    }
 }
 
 }  // namespace testsupport

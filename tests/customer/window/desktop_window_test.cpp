@@ -113,20 +113,7 @@ private Q_SLOTS:
         kokyaku& w = openAndReadNotice(shop);
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QWidget* start = QApplication::focusWidget();
-        QVERIFY(start);
-        QList<QWidget*> ring{start};
-        ring += testsupport::tabStops(&w);
-        QStringList names;
-        for (QWidget* s : ring) names << testsupport::describe(s);
-        const int toList = ring.indexOf(w.ListView1);
-        QVERIFY2(toList == 0, qPrintable(names.join(" | ")));
-        QVERIFY2(ring.last() == w.TreeView1, qPrintable(names.join(" | ")));
-        for (QWidget* s : ring) {
-            QVERIFY2(s->isEnabled() && s->isVisible(), qPrintable(testsupport::describe(s)));
-            if (qobject_cast<QAbstractItemView*>(s)) continue;  // lists and trees mark their own rows
-            QVERIFY2(testsupport::showsFocus(s, w.ListView1), qPrintable(testsupport::describe(s)));
-        }
+        testsupport::checkTabRing(&w, w.ListView1, w.TreeView1);
     }
 
     void enterOnStartSearches() {
