@@ -119,4 +119,9 @@ WindowState listChoices(const ListChoices& c) {
     return s;
 }
 
+void orderTabStops(const QList<QWidget*>& order, QWidget* start) {
+    for (int i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    if (start) start->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace common

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <QHash>
+#include <QList>
 #include <QRectF>
 
 #include "common/listengine.h"
@@ -98,5 +99,10 @@ struct ListChoices {
 void applyListChoices(const ListChoices& c, const WindowState& state);
 // The options as stored (0 when 全体 is chosen, else 1) and the boxes (1 ticked).
 WindowState listChoices(const ListChoices& c);
+
+// The order of Tab in a main window: the controls a person works in, in the order given
+// (the index tree and its list, the log list, then each list's options), before every
+// other control; the window opens with the focus in `start` (its list).
+void orderTabStops(const QList<QWidget*>& order, QWidget* start);
 
 }  // namespace common

@@ -143,6 +143,12 @@ void RecordEditor::showEvent(QShowEvent* e) {
     Form::showEvent(e);
 }
 
+QWidget* RecordEditor::firstControl() {
+    for (QWidget* w : fields_)
+        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) return w;
+    return Form::firstControl();
+}
+
 bool RecordEditor::escapePressed() {
     if (!Command3->isEnabled() || !Command3->isVisible()) return false;
     if (closeOnEscapeAgreed(fieldsChanged())) Command3_Click();

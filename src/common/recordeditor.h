@@ -174,6 +174,9 @@ protected:
     // to lose it.
     bool escapePressed() override;
     void showEvent(QShowEvent* e) override;
+    // The first field of the Enter order that can take the focus (a tab strip or a
+    // button only when no field can).
+    QWidget* firstControl() override;
 
     // caption: the window's caption; continuousEntry: the dialog has chkrenzo.
     RecordEditor(const QString& caption, bool continuousEntry);

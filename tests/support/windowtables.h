@@ -1,12 +1,15 @@
 #pragma once
 // The data tables that the tests of both main windows run alike: each side's test
 // runs every row of a table on its own window, with its own names and checks.
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
 
 #include "platform/ui/msgbox.h"
+#include "platform/ui/testing.h"
 
 namespace testsupport {
 
@@ -141,5 +144,32 @@ inline void escapeOnEditorData() {
 }
 inline QString closeUnsavedQuestion() { return QStringLiteral("入力した内容を保存せずに閉じますか？"); }
 inline int closeUnsavedStyle() { return ui::YesNo + ui::Question + ui::DefaultButton2; }
+
+// How a person closes an editor after typing into it: Escape and はい to the question,
+// its 閉じる button, or a save by Enter on 追加.
+enum EditorClose { CloseByEscapeYes = 0, CloseByButton, CloseBySave };
+inline void editorCloseData() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("Escape, はい") << int(CloseByEscapeYes);
+    QTest::newRow("閉じる") << int(CloseByButton);
+    QTest::newRow("save by Enter on 追加") << int(CloseBySave);
+}
+// Closes the editor whose buttons are `close` and `save` the way `way`, with the
+// focus in one of its fields.
+inline void closeEditor(int way, QAbstractButton* close, QAbstractButton* save) {
+    switch (way) {
+    case CloseByEscapeYes:
+        ui::testing::setNextAnswers({ui::Yes});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case CloseByButton:
+        QTest::mouseClick(close, Qt::LeftButton);
+        break;
+    default:
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Return);
+        break;
+    }
+}
 
 }  // namespace testsupport

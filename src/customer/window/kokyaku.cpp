@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QEvent>
+#include <QLabel>
 #include <QTabBar>
+#include <QTabWidget>
 
 #include "common/headerbar.h"
 #include "common/mainframe.h"
@@ -18,6 +21,26 @@
 #include "shell/module1.h"
 
 namespace {
+
+// Frames the marker of the page in front while the tab strip has the focus.
+class MarkerFocus : public QObject {
+public:
+    MarkerFocus(QTabWidget* tabs, const std::array<QLabel*, 3>& markers) : QObject(tabs), tabs_(tabs), markers_(markers) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) show();
+        return QObject::eventFilter(watched, e);
+    }
+    void show() {
+        const bool focus = tabs_->tabBar()->hasFocus();
+        for (size_t i = 0; i < markers_.size(); ++i)
+            markers_[i]->setFrameStyle(focus && static_cast<int>(i) == tabs_->currentIndex() ? QFrame::Box | QFrame::Plain
+                                                                                            : QFrame::NoFrame);
+    }
+
+private:
+    QTabWidget* tabs_;
+    std::array<QLabel*, 3> markers_;
+};
 // The height of the tab captions; the pages' controls are placed in the tab
 // control's own coordinates, captions included, as the design gives them.
 constexpr double kTabCaptionTwips = 390;
@@ -40,6 +63,10 @@ kokyaku::kokyaku() {
     build();
     buildFinding();
     buildRows();
+    common::orderTabStops({TreeView1, ListView1, TreeView2, ListView2, ListView3, Command6, Command7, ListView7,
+                           optKokya[0], optKokya[1], HScroll1, chksyosai[0], optKen[0], optKen[1],
+                           HScroll2, chksyosai[1], optRog[0], optRog[1], HScroll3, chksyosai[2]},
+                          ListView1);
 }
 
 kokyaku::~kokyaku() = default;
@@ -199,6 +226,11 @@ void kokyaku::build() {
         Tab1[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
         place(Tab1[i], markerLeft[i], 60, 4965, 390);
     }
+    // The markers cover the captions, and with them the tab strip's own focus mark: the
+    // marker of the page in front shows it instead.
+    auto* marks = new MarkerFocus(SSTab1, Tab1);
+    SSTab1->tabBar()->installEventFilter(marks);
+    connect(SSTab1, &QTabWidget::currentChanged, marks, &MarkerFocus::show);
 
     const common::DetailTimers timers = common::buildDetailTimers(
         this,

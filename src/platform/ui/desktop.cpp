@@ -33,9 +33,12 @@ QString& title() {
     return t;
 }
 
-// The platform's style with a focus ring that can be seen: a two-pixel ring in the
-// highlight colour inside the focused push button, also on buttons that show only a
-// picture.
+// The platform's style with focus marks that can be seen on every control that takes
+// the focus: a two-pixel ring in the highlight colour inside the focused push button,
+// also on buttons that show only a picture; a dotted frame in the control's own text
+// colour around the caption of a check box, an option button or a tab (so that it shows
+// as well on the dark bars of the main windows as on a dialog); a ring around a focused
+// scroll bar or tool button.
 class FocusRingStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -44,12 +47,40 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
         if (element != CE_PushButton || !(option->state & State_HasFocus) || !(option->state & State_Enabled))
             return;
+        ring(option->rect.adjusted(2, 2, -2, -2), option->palette.color(QPalette::Active, QPalette::Highlight),
+             painter);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_FrameFocusRect) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QPalette::ColorRole role = widget ? widget->foregroundRole() : QPalette::WindowText;
         painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        QPen pen(option->palette.color(QPalette::Active, QPalette::Highlight), 2);
+        QPen pen(option->palette.color(role), 1, Qt::DotLine);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
+        painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if ((control != CC_ScrollBar && control != CC_ToolButton) || !(option->state & State_HasFocus) ||
+            !(option->state & State_Enabled))
+            return;
+        ring(option->rect.adjusted(1, 1, -1, -1), option->palette.color(QPalette::Active, QPalette::Highlight),
+             painter);
+    }
+
+private:
+    static void ring(const QRect& r, const QColor& colour, QPainter* painter) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(colour, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         painter->restore();
     }
 };

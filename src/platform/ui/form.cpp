@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -86,22 +87,46 @@ bool takesTabFocus(QWidget* w, QWidget* window) {
            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
 }
 
+// A control that can have the focus now (or once its window is shown).
+bool usable(QWidget* w, QWidget* window) { return w->window() == window && w->isEnabled() && w->isVisibleTo(window); }
+
 bool isButton(const QWidget* w) { return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w); }
+
+bool isTabStrip(const QWidget* w) { return qobject_cast<const QTabBar*>(w) != nullptr; }
 
 // The control a person starts at. The focus chain is a ring (setTabOrder orders the
 // controls relative to each other), so where it starts is the order of creation; forms
 // build their buttons first as often as last. Buttons end a form's tab order, so the
 // ring starts at the first control that follows a button; with no such control (only
-// buttons, or none), at the first control.
+// buttons, or none), at the first control. From there the first control that takes
+// input is where the person starts: a tab strip or a button is where the focus lands
+// only when the form has nothing else.
 QWidget* firstInTabOrder(QWidget* window) {
     QList<QWidget*> ring;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
         if (takesTabFocus(w, window)) ring << w;
+    int start = 0;
     for (int i = 0; i < ring.size(); ++i) {
         QWidget* before = ring[(i + ring.size() - 1) % ring.size()];
-        if (!isButton(ring[i]) && isButton(before)) return ring[i];
+        if (!isButton(ring[i]) && isButton(before)) {
+            start = i;
+            break;
+        }
     }
-    return ring.value(0);
+    for (int k = 0; k < ring.size(); ++k) {
+        QWidget* w = ring[(start + k) % ring.size()];
+        if (!isButton(w) && !isTabStrip(w)) return w;
+    }
+    return ring.value(start);
+}
+
+// A window that can take the activation back: shown and enabled.
+bool canTakeActivation(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
+
+// While every form is unloaded at once, no window is activated.
+bool& closingAll() {
+    static bool c = false;
+    return c;
 }
 
 // Lets a window that was just shown take its activation from the window manager first,
@@ -206,8 +231,7 @@ bool Form::unload(UnloadMode mode) {
     unloading_ = true;
     forgetDefault(this);
     for (Timer* t : findChildren<Timer*>()) t->setEnabled(false);
-    hide();
-    releaseOwners();
+    hide();  // enables the owners, then gives the activation back (setVisible, hideEvent)
     endModal();
     Q_EMIT unloaded();
     deleteLater();
@@ -245,8 +269,8 @@ void Form::showModeless(const QList<QWidget*>& ownersToDisable) {
     if (!isLoaded()) return;
     for (QWidget* w : ownersToDisable) {
         if (!w || w == this) continue;
+        disabledOwners_.append(DisabledOwner{w, w->window()->focusWidget()});
         w->setEnabled(false);
-        disabledOwners_.append(w);
     }
     prepareShowing();
     if (owner_ && !testing::active()) awaitActivation(owner_);
@@ -294,9 +318,12 @@ void Form::prepareShowing() {
         move(r.topLeft());
     }
 
-    if (!focusWidget())
-        if (QWidget* w = firstInTabOrder(this)) w->setFocus(Qt::TabFocusReason);
+    QWidget* focused = focusWidget();
+    if (!focused || !usable(focused, this))
+        if (QWidget* w = firstControl()) w->setFocus(Qt::TabFocusReason);
 }
+
+QWidget* Form::firstControl() { return firstInTabOrder(this); }
 
 void Form::moveFrame(const QPoint& topLeft) {
     framePosition_ = topLeft;
@@ -310,8 +337,36 @@ void Form::moveFrame(const QPoint& topLeft) {
 void Form::releaseOwners() {
     const auto owners = disabledOwners_;
     disabledOwners_.clear();
-    for (const auto& w : owners)
-        if (w) w->setEnabled(true);
+    for (const DisabledOwner& o : owners) {
+        if (!o.window) continue;
+        o.window->setEnabled(true);
+        // Disabling the window took the focus from its control; the control has it again,
+        // so that the window goes on where the person left it.
+        QWidget* top = o.window->window();
+        if (o.focus && !top->focusWidget() && usable(o.focus, top)) o.focus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Form::returnActivation() {
+    if (mainWindow_ || closingAll() || !qApp) return;
+    // The person went to another window meanwhile: it keeps the activation.
+    if (QWidget* active = QApplication::activeWindow(); active && active->window() != this) return;
+    QWidget* target = owner_ ? owner_->window() : nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != this) target = modal->window();
+    if (!canTakeActivation(target)) {
+        target = findOpener(this);
+        if (!canTakeActivation(target)) return;
+    }
+    if (!target->focusWidget())
+        if (QWidget* w = firstInTabOrder(target)) w->setFocus(Qt::OtherFocusReason);
+    target->activateWindow();
+}
+
+void Form::setVisible(bool visible) {
+    // The owners are enabled before the window goes, so that whatever the window manager
+    // does when it goes away meets them usable.
+    if (!visible && isVisible()) releaseOwners();
+    QWidget::setVisible(visible);
 }
 
 void Form::endModal() {
@@ -339,6 +394,7 @@ void Form::hideEvent(QHideEvent* e) {
     markHidden(this);
     releaseOwners();
     endModal();
+    returnActivation();
 }
 
 void Form::resizeEvent(QResizeEvent* e) {
@@ -433,6 +489,7 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void unloadAll() {
+    closingAll() = true;
     const auto forms = allForms();
     for (Form* f : forms) {
         QPointer<Form> p(f);
@@ -447,6 +504,7 @@ void unloadAll() {
         p->deleteLater();
     }
     defaults().clear();
+    closingAll() = false;
 }
 
 QWidget* currentWindow() { return findOpener(nullptr); }

@@ -36,8 +36,13 @@
 //   transient for it, is a dialog to the window manager (no taskbar entry of its own),
 //   and is centred over it unless the form placed itself (move/setGeometry). A main
 //   window that did not place itself is centred on its screen;
-// - focus: when no control of the form has been given the focus, the first control of
-//   its tab order takes it;
+// - focus: when no control of the form has been given the focus, its first control
+//   takes it (firstControl(): the first of its tab order that is not a button or a tab
+//   strip);
+// - going back: when a form that had the activation is hidden or unloaded, its owner
+//   windows are enabled first, and the window it was shown for is activated again with
+//   the control that had the focus there (the window manager alone may leave the
+//   activation nowhere, or give it to another window of the program);
 // - Enter on a focused push or tool button clicks it, as on Windows (a field's own key
 //   handlers and the form's key preview see the key first);
 // - Escape clicks the form's cancel button (setCancelButton), as on Windows.
@@ -93,6 +98,8 @@ public:
     // and enabled again when this form is hidden, unloaded or destroyed.
     void showModeless(const QList<QWidget*>& ownersToDisable = {});
     bool isShownModal() const { return modalDepth_ > 0; }
+    // Hiding enables the owners first (see showModeless).
+    void setVisible(bool visible) override;
 
     // A dialog keeps the size it opens with unless it is resizable (a window whose
     // values the person may want to see wider).
@@ -146,6 +153,8 @@ protected:
     // (the owner was shown just before it and its activation came late), the form takes
     // the activation back instead and this is not called.
     virtual void Form_LostFocus() {}
+    // The control that takes the focus when the form is shown and none has it yet.
+    virtual QWidget* firstControl();
 
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -160,6 +169,7 @@ private:
     void endModal();
     void prepareShowing();
     void windowDeactivated();
+    void returnActivation();
 
     bool loaded_ = false;
     bool unloading_ = false;
@@ -172,7 +182,13 @@ private:
     std::optional<QPoint> framePosition_;
     int modalDepth_ = 0;
     QEventLoop* loop_ = nullptr;
-    QList<QPointer<QWidget>> disabledOwners_;
+    // The windows disabled while this form is open, each with the control that had its
+    // focus (disabling a window takes the focus from its controls).
+    struct DisabledOwner {
+        QPointer<QWidget> window;
+        QPointer<QWidget> focus;
+    };
+    QList<DisabledOwner> disabledOwners_;
 };
 
 namespace detail {
@@ -202,7 +218,7 @@ bool unload() {
     return f ? f->unload() : true;
 }
 // Unloads every loaded form (default instances and others) without asking them;
-// used when the program ends and between tests.
+// used when the program ends and between tests. No window is activated meanwhile.
 void unloadAll();
 
 // Base that gives a form class T::instance() and T::loaded().

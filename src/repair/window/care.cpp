@@ -56,6 +56,10 @@ care::care() {
     buildClicks();
     connect(TreeView1, &ui::TreeView::nodeClick, this, [this](const ui::TreeNode& n) { TreeView1_NodeClick(n); });
     Module3::installTreeAndSearchHooks();
+    common::orderTabStops({TreeView1, ListView1, ListView2, ListView3, optCare[0], optCare[1], HScroll1, chksyosai[0],
+                           optMisyu[0], optMisyu[1], HScroll2, chksyosai[1], optRog[0], optRog[1], HScroll3,
+                           chksyosai[2]},
+                          ListView1);
 }
 
 care::~care() = default;

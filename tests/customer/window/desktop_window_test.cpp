@@ -1,7 +1,11 @@
 // The customer window as a person meets it on the desktop: editors open on their first
 // field and belong to the window, Enter starts a search, every toolbar button shows a
 // picture and names its function and key.
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QMenu>
@@ -15,19 +19,15 @@
 #include "customer/window/finding_fixture.h"
 #include "customer/window/ksearch.h"
 #include "shell/info.h"
+#include "platform/ui/controls.h"
+#include "support/focuswatch.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using namespace finding;
 using kwin::Shop;
 
 namespace {
-
-// The first field of an editor a person can type into.
-QWidget* firstField(common::RecordEditor& f) {
-    for (QWidget* w : f.fields())
-        if (w->isEnabled() && w->isVisibleTo(&f)) return w;
-    return nullptr;
-}
 
 // The file opened as a person opens it, the notice read and clicked away.
 kokyaku& openAndReadNotice(Shop& shop) {
@@ -43,40 +43,77 @@ class DesktopWindowTest : public QObject {
 private Q_SLOTS:
     void init() { ui::testing::reset(); }
 
+    // Every editor the window opens, by its key (and the settings form's button for the
+    // editors of the settings form), comes up with the focus in its first field: never
+    // on a tab strip or a button, so that the first typing lands in the entry.
     void editorsOpenOnTheirFirstField_data() {
-        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("page");     // the settings form's page, or -1
+        QTest::addColumn<QString>("then");  // the settings form's button, or ""
         QTest::addColumn<QString>("form");
-        QTest::newRow("schedule") << 17 << 0 << "upkyotei";
-        QTest::newRow("customer") << 18 << 0 << "upkokyaku";
-        QTest::newRow("subject") << 19 << 1 << "upkenmei";
-        QTest::newRow("log") << 20 << 1 << "upkrog";
+        const int shift = Qt::ShiftModifier, none = Qt::NoModifier;
+        QTest::newRow("schedule") << int(Qt::Key_F1) << shift << 0 << -1 << "" << "upkyotei";
+        QTest::newRow("customer") << int(Qt::Key_F2) << shift << 0 << -1 << "" << "upkokyaku";
+        QTest::newRow("subject") << int(Qt::Key_F3) << shift << 1 << -1 << "" << "upkenmei";
+        QTest::newRow("log") << int(Qt::Key_F4) << shift << 1 << -1 << "" << "upkrog";
+        QTest::newRow("settings") << int(Qt::Key_F5) << none << 0 << -1 << "" << "kset";
+        QTest::newRow("free item name") << int(Qt::Key_F5) << none << 0 << 1 << "Command1" << "upkziyu";
+        QTest::newRow("saved search") << int(Qt::Key_F5) << none << 0 << 2 << "Command10" << "upkcustm";
     }
     void editorsOpenOnTheirFirstField() {
-        QFETCH(int, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(int, tab);
+        QFETCH(int, page);
+        QFETCH(QString, then);
         QFETCH(QString, form);
         Shop shop;
         kokyaku& k = openAndReadNotice(shop);
         k.SSTab1->setTab(tab);
-        QWidget *focused = nullptr, *first = nullptr, *owner = nullptr;
-        QWindow* transient = nullptr;
-        auto look = [&](common::RecordEditor& f) {
-            focused = f.focusWidget();
-            first = firstField(f);
-            owner = f.owner();
-            transient = f.windowHandle() ? f.windowHandle()->transientParent() : nullptr;
-        };
-        ui::testing::onModal<upkyotei>([&](upkyotei& f) { look(f); });
-        ui::testing::onModal<upkokyaku>([&](upkokyaku& f) { look(f); });
-        ui::testing::onModal<upkenmei>([&](upkenmei& f) { look(f); });
-        ui::testing::onModal<upkrog>([&](upkrog& f) { look(f); });
-        k.Toolbar1->click(button);
-        QCOMPARE(ui::testing::modalForms(), QStringList{form});
-        QVERIFY(first);
-        QCOMPARE(focused, first);
-        QCOMPARE(owner, &k);
-        QCOMPARE(transient, k.windowHandle());
+        testsupport::checkOpensOnAField(&k, k.ListView1, key, modifiers, QStringLiteral("kset"), page, then, form);
+    }
+
+    // However an editor is closed, the window that opened it has the activation back, with
+    // the focus where the person left it, every time (20 editors in a row).
+    void closedEditorGivesTheFocusBack_data() { testsupport::editorCloseData(); }
+    void closedEditorGivesTheFocusBack() {
+        QFETCH(int, way);
+        Shop shop;
+        kokyaku& k = openAndReadNotice(shop);
+        k.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&k));
+        k.ListView1->setFocus();
+        for (int i = 0; i < 20; ++i) {
+            ui::testing::reset();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2, Qt::ShiftModifier);
+            QVERIFY(upkokyaku::loaded());
+            upkokyaku& f = upkokyaku::instance();
+            QTRY_COMPARE(QApplication::activeWindow(), &f);
+            QCOMPARE(QApplication::focusWidget(), f.txtkokyaku[0]);
+            testsupport::typeText(QStringLiteral("ﾃｽﾄ"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!common::fieldText(f.txtkokyaku[1]).isEmpty());  // the name, from the reading
+            testsupport::closeEditor(way, f.Command3, f.Command1);
+            QVERIFY2(!upkokyaku::loaded(), qPrintable(QString::number(i)));
+            QCOMPARE(ui::testing::messages().size(), way == testsupport::CloseByEscapeYes ? size_t(1) : size_t(0));
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&k));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(k.ListView1));
+        }
+        const QString saved = QStringLiteral("SELECT count(*) AS n FROM ユーザー WHERE 表示名フリガナ = 'ﾃｽﾄ'");
+        QCOMPARE(kwin::cell(saved, QStringLiteral("n")).toInt(), way == testsupport::CloseBySave ? 20 : 0);
+    }
+
+    // A freshly opened window starts on its list; Shift+Tab from there goes to the index
+    // tree beside it; every stop of Tab is a control the person can use, and every stop
+    // other than the lists and trees shows that it has the focus.
+    void tabReachesTheListAndShowsEachStop() {
+        Shop shop;
+        kokyaku& w = openAndReadNotice(shop);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        testsupport::checkTabRing(&w, w.ListView1, w.TreeView1);
     }
 
     void enterOnStartSearches() {
