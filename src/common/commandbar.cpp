@@ -1,6 +1,8 @@
 #include "common/commandbar.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSize>
 #include <QString>
@@ -67,6 +69,11 @@ void functionKeyDown(ui::KeyArgs& key, const std::vector<FunctionKey>& keys, con
                      const std::function<bool(int)>& run) {
     const Qt::KeyboardModifiers mods = key.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool modified = mods != Qt::NoModifier;
+    // A list or tree with the focus takes the keys that choose (Space) and open its
+    // pop-up menu (the menu key, Shift+F10) as well.
+    if (qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) &&
+        ((key.key == Qt::Key_Space && !modified) || ui::isMenuKey(key.key, key.modifiers)))
+        return;
     if (key.key == Qt::Key_F4 && mods == Qt::AltModifier) {
         close();
         return;

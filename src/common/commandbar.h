@@ -64,7 +64,8 @@ int toolButtonCommand(const std::vector<ToolButton>& buttons, int index);
 // A main window's key-down: Alt+F4 closes (the key stays as it was); a key in the table
 // runs its command through run (false: it needed rows there are not, and the key stays
 // as it was); otherwise the key is consumed unless it is Enter or an arrow, so that the
-// lists and boxes see only those.
+// lists and boxes see only those. A list or tree with the focus also gets Space and its
+// menu keys (the menu key, Shift+F10), which then run no command.
 void functionKeyDown(ui::KeyArgs& key, const std::vector<FunctionKey>& keys, const std::function<void()>& close,
                      const std::function<bool(int)>& run);
 

@@ -29,6 +29,7 @@ LinkedFiles::LinkedFiles(ui::ListView* list, QPushButton* removeButton, LinkedFi
     if (remove_) remove_->setEnabled(false);
     connect(list_, &ui::ListView::filesDropped, this, [this](const QStringList& paths, int, int) { addDropped(paths); });
     connect(list_, &ui::ListView::dblClick, this, [this] { openSelected(); });
+    connect(list_, &ui::ListView::itemEnter, this, [this](ui::ListItem) { openSelected(); });
     connect(list_, &ui::ListView::itemClick, this, [this](ui::ListItem) { itemClicked(); });
     if (remove_) connect(remove_, &QPushButton::clicked, this, [this] { removeSelected(); });
 }

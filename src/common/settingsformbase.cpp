@@ -56,12 +56,14 @@ void SettingsForm::build() {
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(ListView1, &ui::ListView::itemClick, this, [this](ui::ListItem) { ziyuTab_->itemClick(); });
     connect(ListView1, &ui::ListView::dblClick, this, [this] { ListView1_DblClick(); });
+    connect(ListView1, &ui::ListView::itemEnter, this, [this](ui::ListItem) { ListView1_DblClick(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { custmTab_->moveToOrder(); });
     connect(Command8, &QPushButton::clicked, this, [this] { custmTab_->moveBack(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(ListView3, &ui::ListView::itemClick, this, [this](ui::ListItem) { custmTab_->itemClick(); });
     connect(ListView3, &ui::ListView::dblClick, this, [this] { ListView3_DblClick(); });
+    connect(ListView3, &ui::ListView::itemEnter, this, [this](ui::ListItem) { ListView3_DblClick(); });
     resize(ui::twipsToPx(9000), ui::twipsToPx(7000));
 }
 

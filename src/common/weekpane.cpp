@@ -64,6 +64,7 @@ WeekPane::WeekPane(QFrame* frame, WeekPaneConfig config, QObject* parent)
         connect(list, &ui::ListView::mouseUp, this,
                 [this, i](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { ListView8_MouseUp(i, b, x, y); });
         connect(list, &ui::ListView::dblClick, this, [this, i] { ListView8_DblClick(i); });
+        connect(list, &ui::ListView::itemEnter, this, [this, i](ui::ListItem row) { openEntry(i, row); });
     }
     YoteiMenu = new QMenu(Frame4);
     YoteiMenu->setObjectName(QStringLiteral("YoteiMenu"));
@@ -185,7 +186,10 @@ void WeekPane::ListView8_MouseUp(int index, Qt::MouseButton button, int x, int y
 
 void WeekPane::ListView8_DblClick(int index) {
     const QPoint p = cfg_.lastClick ? cfg_.lastClick() : QPoint();
-    const ui::ListItem row = ListView8[static_cast<size_t>(index)]->hitTest(p.x(), p.y());
+    openEntry(index, ListView8[static_cast<size_t>(index)]->hitTest(p.x(), p.y()));
+}
+
+void WeekPane::openEntry(int index, const ui::ListItem& row) {
     if (!row || !cfg_.openChange) return;
     cfg_.openChange(row.key(), date1[static_cast<size_t>(index)]->text(), row.text(), row.subItem(1));
 }

@@ -100,6 +100,8 @@ public:
     // Handlers of the day lists and the pop-up item.
     void ListView8_MouseUp(int index, Qt::MouseButton button, int x, int y);
     void ListView8_DblClick(int index);
+    // The entry of day `index` in the schedule editor (a double click or Enter on it).
+    void openEntry(int index, const ui::ListItem& row);
     void MenuYoteiAdd_Click();
 
     // Back colours of a day column.

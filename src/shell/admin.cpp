@@ -328,6 +328,8 @@ void admin::exit_Click() { unload(); }
 
 void admin::Combo1_Click() {
     for (QFrame* p : PictureA) p->hide();
+    // A page shown anew has no row chosen yet.
+    for (QPushButton* b : {kokyakuUp, kokyakuDel, syohinUp, syohinDel, buhinUp, buhinDel}) b->setEnabled(false);
     switch (Combo1->currentIndex()) {
     case Account: {
         QString name;

@@ -42,7 +42,7 @@ private Q_SLOTS:
     }
 
     // Opened from a main window (F1, F3) the open button waits for a choice; the only
-    // file is chosen when the dialog shows, so Enter alone opens it.
+    // file is shown when the dialog shows, and Enter alone chooses and opens it.
     void onlyFileOpensByEnterAlone() {
         Shop shop;
         shop.add("店");
@@ -50,7 +50,8 @@ private Q_SLOTS:
         dopen& d = dopen::instance();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.ListView1));
-        QVERIFY(d.Command1->isEnabled());
+        QVERIFY(d.ListView1->item(1).selected());
+        QVERIFY(!d.Command1->isEnabled());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(!dopen::loaded());

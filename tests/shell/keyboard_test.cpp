@@ -110,15 +110,20 @@ private Q_SLOTS:
         QCOMPARE(told.size(), thenDown == 0 ? 1 : 2);  // Down on the last row chose it already
     }
 
-    // The only row of a list is chosen when the list takes the focus (the arrows could
-    // not reach it); a click on it chooses it as before.
-    void onlyRowIsChosenByTheFocus_data() {
+    // The only row of a list is shown when the list takes the focus but chosen by
+    // nobody: what a chosen row enables stays off until a key chooses it.
+    void onlyRowIsChosenByAKeyNotByTheFocus_data() {
         QTest::addColumn<QString>("window");
-        QTest::newRow("compaction") << "saiteki";
-        QTest::newRow("administrator") << "admin";
+        QTest::addColumn<int>("key");
+        for (const char* window : {"saiteki", "admin"}) {
+            QTest::addRow("%s, Space", window) << window << int(Qt::Key_Space);
+            QTest::addRow("%s, Enter", window) << window << int(Qt::Key_Return);
+            QTest::addRow("%s, Down", window) << window << int(Qt::Key_Down);
+        }
     }
-    void onlyRowIsChosenByTheFocus() {
+    void onlyRowIsChosenByAKeyNotByTheFocus() {
         QFETCH(QString, window);
+        QFETCH(int, key);
         Catalogue cat;
         QVERIFY(cat.open());
         QVERIFY(Module1::DataAdd(common::Side::Customer, "山田商事", {}));
@@ -128,7 +133,107 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(list->window()));
         list->setFocus(Qt::TabFocusReason);
         QCOMPARE(list->selectedItem().index(), 1);
+        QCOMPARE(list->currentIndex().row(), 0);
+        for (QPushButton* b : actions) QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(list->selectedItem().index(), 1);
         for (QPushButton* b : actions) QVERIFY2(b->isEnabled(), qPrintable(b->text()));
+    }
+
+    // The administrator's add panel with typed entries, the focus taken back with
+    // Shift+Tab to the page's list of one row: the panel stays open with the entries,
+    // 変更 and 削除 stay off, and the panel's button stores what was typed.
+    void typedEntryKeptWhenTheOneRowListTakesTheFocus_data() {
+        QTest::addColumn<int>("page");
+        QTest::newRow("products") << int(admin::Products);
+        QTest::newRow("data files") << int(admin::CustomerFiles);
+    }
+    void typedEntryKeptWhenTheOneRowListTakesTheFocus() {
+        QFETCH(int, page);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = admin::instance();
+        const bool products = page == admin::Products;
+        if (products) {
+            QVERIFY(Module1::MasterAdd(Module1::kProductMaster, {"A社", "品", "M", "1", "1"}));
+            QVERIFY(Module1::MasterIdSet(Module1::kProductMaster) > 0);
+        } else {
+            QVERIFY(Module1::DataAdd(common::Side::Customer, "山田商事", {}));
+        }
+        a.showModeless();
+        QVERIFY(QTest::qWaitForWindowActive(&a));
+        a.Combo1->setCurrentIndex(page);
+        ui::ListView* list = products ? a.ListView2 : a.ListView1;
+        QPushButton* add = products ? a.syohinAdd : a.kokyakuAdd;
+        QList<QPushButton*> rowButtons = products ? QList<QPushButton*>{a.syohinUp, a.syohinDel}
+                                                  : QList<QPushButton*>{a.kokyakuUp, a.kokyakuDel};
+        QFrame* panel = products ? a.PictureA[4] : a.PictureA[2];
+        QList<QLineEdit*> boxes = products ? QList<QLineEdit*>{a.syohin[0], a.syohin[1]} : QList<QLineEdit*>{a.kokyaku[0]};
+        QPushButton* run = products ? a.syohinRun : a.kokyakuRun;
+        QCOMPARE(list->count(), 1);
+        add->click();
+        QCOMPARE(a.focusWidget(), static_cast<QWidget*>(boxes[0]));
+        const QStringList typed = products ? QStringList{"株式会社山田商事", "液晶パネル 15.6型 フルHD"} : QStringList{"鈴木商店"};
+        for (int i = 0; i < boxes.size(); ++i) {
+            type(boxes[i], typed[i]);
+            if (i + 1 < boxes.size()) QTest::keyClick(boxes[i], Qt::Key_Tab);
+        }
+        for (int i = 0; i < 10 && a.focusWidget() != list; ++i)
+            QTest::keyClick(a.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(a.focusWidget(), static_cast<QWidget*>(list));
+        QVERIFY(panel->isVisible());
+        for (int i = 0; i < boxes.size(); ++i) QCOMPARE(boxes[i]->text(), typed[i]);
+        QCOMPARE(run->text(), QStringLiteral("追加"));
+        for (QPushButton* b : rowButtons) QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        run->click();
+        QVERIFY(!panel->isVisible());
+        if (products)
+            QCOMPARE(count("SELECT count(*) AS n FROM 共通商品 WHERE ﾒｰｶｰ名 = ? AND 商品名 = ?",
+                           {db::Value(typed[0]), db::Value(typed[1])}),
+                     1);
+        else
+            QVERIFY(rows(*list).join("/").contains(typed[0]));
+        QCOMPARE(list->count(), 2);
+    }
+
+    // A row chosen on one administrator page, then another page shown and the first
+    // again: neither page has a row chosen, so 変更 and 削除 are off on both.
+    void changeAndDeleteOffAfterSwitchingPages_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("customer to repair files") << int(admin::CustomerFiles) << int(admin::RepairFiles);
+        QTest::newRow("products to parts") << int(admin::Products) << int(admin::Parts);
+        QTest::newRow("parts to the account") << int(admin::Parts) << int(admin::Account);
+    }
+    void changeAndDeleteOffAfterSwitchingPages() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        QVERIFY(Module1::DataAdd(common::Side::Customer, "山田商事", {}));
+        for (int kind : {Module1::kProductMaster, Module1::kPartMaster}) {
+            QVERIFY(Module1::MasterAdd(kind, {"A社", "品", "1", "1", "1"}));
+            QVERIFY(Module1::MasterIdSet(kind) > 0);
+        }
+        admin& a = admin::instance();
+        a.showModeless();
+        QVERIFY(QTest::qWaitForWindowActive(&a));
+        auto page = [&a](int p) -> std::pair<ui::ListView*, QList<QPushButton*>> {
+            if (p == admin::Products) return {a.ListView2, {a.syohinUp, a.syohinDel}};
+            if (p == admin::Parts) return {a.ListView3, {a.buhinUp, a.buhinDel}};
+            if (p == admin::Account) return {nullptr, {}};
+            return {a.ListView1, {a.kokyakuUp, a.kokyakuDel}};
+        };
+        a.Combo1->setCurrentIndex(from);
+        const auto [list, buttons] = page(from);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Space);
+        for (QPushButton* b : buttons) QVERIFY(b->isEnabled());
+        a.Combo1->setCurrentIndex(to);
+        for (QPushButton* b : page(to).second) QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        a.Combo1->setCurrentIndex(from);
+        for (QPushButton* b : buttons) QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        QCOMPARE(list->selectedItem().index(), 1);  // shown, not chosen
     }
 
     void escapeDoesWhatTheCloseButtonDoes_data() {

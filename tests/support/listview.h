@@ -106,4 +106,14 @@ inline QStringList menuItems(bool enabledOnly) {
     return out;
 }
 
+// True when the last pop-up menu opened at row `row` of the list, as one opened from
+// the keyboard does: its corner on the row's lower edge, within the list's width.
+inline bool menuAtRow(ui::ListView* list, int row) {
+    const QRect r = list->visualRect(list->model()->index(row - 1, 0));
+    const QPoint below = list->viewport()->mapToGlobal(QPoint(0, r.bottom() + 1));
+    const QPoint at = ui::testing::popups().back().at;
+    const int left = list->mapToGlobal(QPoint(0, 0)).x();
+    return at.y() == below.y() && at.x() >= left && at.x() < left + list->width();
+}
+
 }  // namespace testsupport

@@ -142,6 +142,27 @@ inline void escapeOnEditorData() {
     QTest::newRow("changed, はい") << true << int(ui::Yes) << true;
     QTest::newRow("changed, the default") << true << 0 << false;
 }
+// The index tree worked from the keyboard: the tree focused on a node, Down to the node
+// the side names, then `key` (0: none). Enter and Space do what a click on that node
+// does (`lists`: the list shows that node's rows); the arrows alone only move.
+inline void treeKeysData() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("lists");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+    QTest::newRow("the arrow alone") << 0 << int(Qt::NoModifier) << false;
+}
+
+// The keys that open a list's pop-up menu from the keyboard.
+inline void menuKeysData() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
 inline QString closeUnsavedQuestion() { return QStringLiteral("入力した内容を保存せずに閉じますか？"); }
 inline int closeUnsavedStyle() { return ui::YesNo + ui::Question + ui::DefaultButton2; }
 

@@ -12,12 +12,14 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QValidator>
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
+#include "platform/ui/itemviews.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
@@ -44,6 +46,47 @@ QColor qbColor(int n) {
     if (n < 0 || n > 15) return QColor(palette[0]);
     return QColor(palette[n]);
 }
+
+bool isMenuKey(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+namespace detail {
+
+void paintFocusRing(QAbstractItemView* view) {
+    if (!view->hasFocus()) return;
+    QPainter p(view->viewport());
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(view->palette().color(QPalette::Active, QPalette::Highlight), 2));
+    p.drawRect(QRectF(view->viewport()->rect()).adjusted(1, 1, -1, -1));
+}
+
+void paintCurrentRowMark(QAbstractItemView* view, const QRect& row, bool selected) {
+    if (!view->hasFocus() || row.isEmpty()) return;
+    QPainter p(view->viewport());
+    const QPalette& pal = view->palette();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(pal.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+    p.drawRect(row.adjusted(2, 0, -3, -1));
+}
+
+void repaintWholeOnScroll(QAbstractItemView* view) {
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+        QObject::connect(bar, &QScrollBar::valueChanged, view->viewport(), [view] {
+            if (view->hasFocus()) view->viewport()->update();
+        });
+}
+
+bool takesMenuKey(QEvent* e) {
+    if (e->type() != QEvent::ShortcutOverride) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (!isMenuKey(k->key(), k->modifiers())) return false;
+    e->accept();
+    return true;
+}
+
+}  // namespace detail
 
 // ============================================================================ TreeView
 
@@ -120,6 +163,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* it, int) { Q_EMIT nodeClick(TreeNode(this, it)); });
+    detail::repaintWholeOnScroll(this);
 }
 
 TreeNode TreeView::make(QTreeWidgetItem* parent, const QString& text, const QString& key) {
@@ -195,6 +239,61 @@ void TreeView::mouseReleaseEvent(QMouseEvent* e) {
     QTreeWidget::mouseReleaseEvent(e);
     const QPoint p = viewport()->mapTo(this, e->position().toPoint());
     Q_EMIT mouseUp(e->button(), e->modifiers(), pxToTwips(p.x()), pxToTwips(p.y()));
+}
+
+void TreeView::keyPressEvent(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    QTreeWidgetItem* current = currentItem();
+    if (isMenuKey(e->key(), e->modifiers())) {
+        e->accept();
+        // As the right button released on the current node, a menu opening there.
+        QRect at = current ? visualItemRect(current) : QRect();
+        if (at.isEmpty()) at = QRect(0, 0, viewport()->width(), 0);
+        const QPoint inViewport(at.left() + std::min(16, std::max(0, at.width() / 2)), at.center().y());
+        const QPoint p = viewport()->mapTo(this, inViewport);
+        MenuPlace place(viewport()->mapToGlobal(QPoint(inViewport.x(), at.bottom() + 1)));
+        Q_EMIT mouseUp(Qt::RightButton, Qt::NoModifier, pxToTwips(p.x()), pxToTwips(p.y()));
+        return;
+    }
+    // Enter or Space on a node does what a click on it does. Space may come as its
+    // character alone (a window that keeps other keys from its controls).
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool space = e->key() == Qt::Key_Space || (e->key() == Qt::Key_unknown && e->text() == QLatin1String(" "));
+    if ((enter || space) && mods == Qt::NoModifier && current) {
+        e->accept();
+        if (!current->isSelected()) setCurrentItem(current);
+        Q_EMIT nodeClick(TreeNode(this, current));
+        return;
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
+bool TreeView::event(QEvent* e) {
+    if (detail::takesMenuKey(e)) return true;
+    return QTreeWidget::event(e);
+}
+
+void TreeView::paintEvent(QPaintEvent* e) {
+    QTreeWidget::paintEvent(e);
+    if (QTreeWidgetItem* current = currentItem())
+        detail::paintCurrentRowMark(this, visualItemRect(current), current->isSelected());
+    detail::paintFocusRing(this);
+}
+
+void TreeView::focusInEvent(QFocusEvent* e) {
+    QTreeWidget::focusInEvent(e);
+    viewport()->update();
+}
+
+void TreeView::focusOutEvent(QFocusEvent* e) {
+    QTreeWidget::focusOutEvent(e);
+    viewport()->update();
+}
+
+void TreeView::contextMenuEvent(QContextMenuEvent* e) {
+    // The window system's menu request from the keyboard comes with the menu key, which
+    // opens the menu itself; a mouse's comes with its right button.
+    e->accept();
 }
 
 // ============================================================================ Toolbar

@@ -30,10 +30,19 @@ namespace ui {
 // 10 green, 11 cyan, 12 red, ... 15 white). Numbers outside 0..15 give black.
 QColor qbColor(int number);
 
+// The menu key, or Shift+F10: the keys that ask a list or tree for its pop-up menu.
+bool isMenuKey(int key, Qt::KeyboardModifiers modifiers);
+
 // ============================================================================ ListView
 namespace detail {
 struct ListRow;
 class ListModel;
+// The mark of a list or tree that has the focus: a ring in the highlight colour inside
+// its rows' area (as the focused push button's ring) and a dotted frame round its current
+// row (`row` in viewport coordinates; empty for none), both painted on its viewport after
+// the rows; nothing without the focus. Such a view repaints its viewport whole as it scrolls.
+void paintFocusRing(QAbstractItemView* view);
+void paintCurrentRowMark(QAbstractItemView* view, const QRect& row, bool selected);
 }  // namespace detail
 class ListView;
 
@@ -78,7 +87,7 @@ private:
 // keeps nothing per row (every row is one list row high), so lists of a million rows
 // fill quickly. Single selection, whole rows, no sorting, no type-ahead search. When
 // the first row is added to an empty list it becomes the selected item, so a non-empty
-// list always has one.
+// list always has one. A list with the focus shows it (detail::paintFocusMark).
 class ListView : public QTableView {
     Q_OBJECT
 public:
@@ -156,17 +165,24 @@ Q_SIGNALS:
     // A row chosen: pressed with the left or right button, or landed on with the keys
     // (arrows, Page Up/Down, Home, End; also the row already shown when nobody chose it).
     // A row shown selected that nobody chose yet (the first row of a filled list, a row
-    // the program selected) is chosen by Space or Enter and, when it is the list's only
-    // row, by the list taking the focus; the first arrow in a filled list where nothing
-    // was chosen chooses its first row and stays there.
+    // the program selected) is chosen by Space, Enter or the menu key; the first arrow in
+    // a filled list where nothing was chosen chooses its first row and stays there (so
+    // the only row of a list is chosen by any of these keys). Taking the focus chooses
+    // nothing: the row shown stays only shown.
     void itemClick(ui::ListItem item);
     void dblClick();
+    // Enter on the selected row when no key handler kept the key: a list whose double
+    // click opens a row opens it here too.
+    void itemEnter(ui::ListItem item);
     void itemCheck(ui::ListItem item);  // the person ticked or cleared a row's box
     void columnClick(int column);
+    // The menu key and Shift+F10 come as a right click on the selected row (chosen
+    // first, as a right click chooses it; on the list's top when it has no row), a menu
+    // popped up meanwhile opening at that row (MenuPlace).
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int xTwips, int yTwips);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int xTwips, int yTwips);
-    // Key handlers: set key to 0 to keep the key-down from the list; clear text (keyPress)
-    // to swallow the character.
+    // Key handlers (not told the menu keys): set key to 0 to keep the key-down from the
+    // list; clear text (keyPress) to swallow the character.
     void keyDown(ui::KeyArgs& key);
     void keyPress(ui::KeyArgs& key);
     void filesDropped(const QStringList& paths, int xTwips, int yTwips);
@@ -185,10 +201,16 @@ protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     friend class ListItem;
+    // The menu key: a right click on the selected row.
+    void menuByKey();
     friend class detail::ListModel;
     QPoint toListTwips(const QPoint& viewportPx) const;
     // The row shown as selected when nobody chose it yet; null when none is selected
@@ -276,11 +298,22 @@ public:
     int textsWidthTwips() const;
 
 Q_SIGNALS:
-    void nodeClick(ui::TreeNode node);  // a node clicked with the mouse
+    // A node clicked with the mouse, or Enter or Space pressed on the current node. The
+    // arrows only move: a node's click may read a whole file, too slow to run for
+    // every node passed over.
+    void nodeClick(ui::TreeNode node);
+    // Also the menu key and Shift+F10, as a right button released on the current node
+    // (a menu popped up meanwhile opening there).
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int xTwips, int yTwips);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     friend class TreeNode;

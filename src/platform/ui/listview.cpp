@@ -1,6 +1,7 @@
 #include <QAbstractTableModel>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -8,11 +9,14 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/itemviews.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
 
 namespace ui {
@@ -431,6 +435,9 @@ ListView::ListView(QWidget* parent) : QTableView(parent), model_(new detail::Lis
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The current row's focus mark goes with it.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(), [this] { viewport()->update(); });
+    detail::repaintWholeOnScroll(this);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView* rowsHeader = verticalHeader();
     rowsHeader->hide();
@@ -883,16 +890,70 @@ void ListView::choose(const ListItem& it) {
     if (self) choosingByKey_ = false;
 }
 
+// The focus only shows the row that would be chosen: a window may act on a chosen row
+// (close a panel holding typed entries), and the person only passed over the list.
 void ListView::focusInEvent(QFocusEvent* e) {
     QTableView::focusInEvent(e);
-    // The only row cannot be reached with the arrows: taking the focus chooses it (a
-    // click chooses its own row).
-    const Qt::FocusReason r = e->reason();
-    if (count() == 1 && r != Qt::MouseFocusReason && r != Qt::PopupFocusReason)
-        if (const ListItem only = unchosenRow()) choose(only);
+    viewport()->update();
+}
+
+void ListView::focusOutEvent(QFocusEvent* e) {
+    QTableView::focusOutEvent(e);
+    viewport()->update();
+}
+
+bool ListView::event(QEvent* e) {
+    if (detail::takesMenuKey(e)) return true;
+    return QTableView::event(e);
+}
+
+void ListView::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        const QRect row(0, rowViewportPosition(current.row()), viewport()->width(), rowHeight(current.row()));
+        detail::paintCurrentRowMark(this, row, selectionModel()->isRowSelected(current.row(), {}));
+    }
+    detail::paintFocusRing(this);
+}
+
+void ListView::contextMenuEvent(QContextMenuEvent* e) {
+    // The window system's menu request from the keyboard comes with the menu key, which
+    // opens the menu itself; a mouse's comes with its right button.
+    e->accept();
+}
+
+void ListView::menuByKey() {
+    QPointer<ListView> self(this);
+    ListItem row = selectedItem();
+    if (row) {
+        scrollTo(model_->index(row.row_->pos, 0));
+        choose(row);  // as a right click chooses its row
+        if (!self) return;
+    }
+    // At the row (the left of its first shown column), or at the top of an empty list.
+    int left = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c + 1)) {
+            left = columnViewportPosition(c);
+            break;
+        }
+    QRect at(0, 0, viewport()->width(), 0);
+    if (row && !row.isNull()) at = QRect(0, rowViewportPosition(row.row_->pos), viewport()->width(), rowHeight(row.row_->pos));
+    const QPoint inViewport(std::clamp(left + 8, 0, std::max(0, viewport()->width() - 1)), at.center().y());
+    const QPoint t = toListTwips(inViewport);
+    MenuPlace place(viewport()->mapToGlobal(QPoint(inViewport.x(), at.bottom() + 1)));
+    Q_EMIT mouseDown(Qt::RightButton, Qt::NoModifier, t.x(), t.y());
+    if (!self) return;
+    Q_EMIT mouseUp(Qt::RightButton, Qt::NoModifier, t.x(), t.y());
 }
 
 void ListView::keyPressEvent(QKeyEvent* e) {
+    if (isMenuKey(e->key(), e->modifiers())) {
+        e->accept();
+        menuByKey();
+        return;
+    }
     KeyArgs args{e->key(), e->modifiers(), e->text()};
     const int original = e->key();
     QPointer<ListView> self(this);
@@ -913,6 +974,15 @@ void ListView::keyPressEvent(QKeyEvent* e) {
     }
     if (args.key == 0) return;  // kept from the list
     if (args.key != original) return;
+    // Enter opens the selected row where the list opens rows.
+    const bool enter = original == Qt::Key_Return || original == Qt::Key_Enter;
+    if (enter && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+        isSignalConnected(QMetaMethod::fromSignal(&ListView::itemEnter)))
+        if (const ListItem row = selectedItem()) {
+            e->accept();
+            Q_EMIT itemEnter(row);
+            return;
+        }
     // Ctrl+Space would clear the only selection a list has.
     if (original == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) return;
     const bool moving = original == Qt::Key_Up || original == Qt::Key_Down || original == Qt::Key_PageUp ||

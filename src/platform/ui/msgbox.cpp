@@ -212,13 +212,25 @@ std::optional<QString> chooseFolder(const QString& caption, const QString& direc
     return f;
 }
 
+namespace {
+std::optional<QPoint>& menuPlace() {
+    static std::optional<QPoint> place;
+    return place;
+}
+}  // namespace
+
+MenuPlace::MenuPlace(const QPoint& globalPos) : outer_(menuPlace()) { menuPlace() = globalPos; }
+MenuPlace::~MenuPlace() { menuPlace() = outer_; }
+
 void popupMenu(QMenu& menu, std::optional<QPoint> globalPos) {
+    const QPoint at = globalPos ? *globalPos : menuPlace().value_or(QCursor::pos());
     if (!testing::active()) {
-        menu.exec(globalPos.value_or(QCursor::pos()));
+        menu.exec(at);
         return;
     }
     testing::Popup p;
     p.menuName = menu.objectName();
+    p.at = at;
     for (QAction* a : menu.actions())
         if (a->isVisible()) p.items.push_back({a->text(), a->isEnabled(), a->isSeparator()});
     QAction* chosen = nullptr;

@@ -52,8 +52,22 @@ std::optional<QString> saveFileName(const QString& caption, const QString& direc
                                     const QString& filter = {});
 std::optional<QString> chooseFolder(const QString& caption, const QString& directory = {});
 
-// Pops a menu up at a global position (default: the pointer) and waits for a choice;
-// the chosen action's triggered() runs as usual. Tests script the choice by text.
+// Pops a menu up at a global position (default: the place a MenuPlace holds, else the
+// pointer) and waits for a choice; the chosen action's triggered() runs as usual. Tests
+// script the choice by text.
 void popupMenu(QMenu& menu, std::optional<QPoint> globalPos = std::nullopt);
+
+// While one lives, a menu popped up without a position opens at `globalPos` rather than
+// at the pointer: a list asked for its menu from the keyboard has it open at its row.
+class MenuPlace {
+public:
+    explicit MenuPlace(const QPoint& globalPos);
+    ~MenuPlace();
+    MenuPlace(const MenuPlace&) = delete;
+    MenuPlace& operator=(const MenuPlace&) = delete;
+
+private:
+    std::optional<QPoint> outer_;
+};
 
 }  // namespace ui

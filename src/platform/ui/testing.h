@@ -20,6 +20,7 @@
 //   kokyaku::instance().doSomethingThatOpensTheEditor();
 //   QCOMPARE(ui::testing::messages().size(), 0);
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -102,6 +103,7 @@ struct Popup {
     QString menuName;          // the menu's objectName
     std::vector<MenuItem> items;  // as they were when it popped up
     QString chosen;            // text of the item triggered, empty for none
+    QPoint at;                 // where it popped up (global)
 };
 const std::vector<Popup>& popups();
 // Next choices in order, by item text; an empty text closes the menu with no choice.

@@ -79,6 +79,9 @@ MasterDialog::MasterDialog(MasterTable table) : RecordEditor(table.caption, fals
     connect(list, &ui::ListView::mouseUp, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { lastUp_ = QPoint(x, y); });
     connect(list, &ui::ListView::dblClick, this, [this] { List_DblClick(); });
+    connect(list, &ui::ListView::itemEnter, this, [this](ui::ListItem row) {
+        if (openRow(row) && !boxes.isEmpty()) boxes.first()->setFocus();  // typing goes on in the fields
+    });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
     common::RecordProtocol& p = protocol();
@@ -192,12 +195,15 @@ bool MasterDialog::editLoad() {
 }
 
 void MasterDialog::List_DblClick() {
-    const ui::ListItem selected = list->selectedItem();
-    if (!selected) return;
-    if (!table_.emptyNameOpens && selected.text().isEmpty()) return;
     if (!list->hitTest(lastUp_.x(), lastUp_.y())) return;
+    openRow(list->selectedItem());
+}
+
+bool MasterDialog::openRow(const ui::ListItem& row) {
+    if (!row) return false;
+    if (!table_.emptyNameOpens && row.text().isEmpty()) return false;
     setChangeCaptions();
-    editLoad();
+    return editLoad();
 }
 
 namespace {

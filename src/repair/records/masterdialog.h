@@ -78,6 +78,9 @@ public:
     void Command4_Click();
     // The list's double click: the row under the point of the last mouse-up.
     void List_DblClick();
+    // The selected row into the fields, to be changed (a double click or Enter on it);
+    // false when it was not loaded.
+    bool openRow(const ui::ListItem& row);
 
 protected:
     explicit MasterDialog(MasterTable table);

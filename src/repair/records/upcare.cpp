@@ -264,6 +264,7 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
     connect(ListView1, &ui::ListView::mouseUp, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { lastUp_ = QPoint(x, y); });
     connect(ListView1, &ui::ListView::dblClick, this, &upcare::ListView1_DblClick);
+    connect(ListView1, &ui::ListView::itemEnter, this, [this](ui::ListItem row) { openPartsLine(row); });
 
     common::RecordProtocol& p = protocol();
     p.file = &Module3::CareFile();
@@ -355,9 +356,12 @@ void upcare::Command6_Click() {
 }
 
 void upcare::ListView1_DblClick() {
-    const ui::ListItem row = ListView1->selectedItem();
-    if (!row || row.subItem(1).isEmpty()) return;  // the totals row has no name
     if (!ListView1->hitTest(lastUp_.x(), lastUp_.y())) return;
+    openPartsLine(ListView1->selectedItem());
+}
+
+void upcare::openPartsLine(const ui::ListItem& row) {
+    if (!row || row.subItem(1).isEmpty()) return;  // the totals row has no name
     upcsearch2& d = upcsearch2::instance();
     for (int i = 0; i < 5; ++i) d.Meisai[static_cast<size_t>(i)]->setText(row.subItem(i + 1));
     d.setChangeCaptions();

@@ -50,6 +50,8 @@ public:
     // The parts list's "追加" and double click: the parts-line editor.
     void Command6_Click();
     void ListView1_DblClick();
+    // The parts line in the parts dialog, to be changed (a double click or Enter on it).
+    void openPartsLine(const ui::ListItem& row);
 
 protected:
     void Form_Load() override;

@@ -415,6 +415,41 @@ private Q_SLOTS:
         }
     }
 
+    // Enter on the free item list and on the saved search list opens the row the
+    // arrows chose, as a double click does.
+    void enterOpensTheRowsEditor_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("free items") << 1;
+        QTest::newRow("saved searches") << 2;
+    }
+    void enterOpensTheRowsEditor() {
+        QFETCH(int, tab);
+        Shop shop;
+        kokyaku& k = openShop(shop, {item(1, 1, "誕生日"), item(2, 2, "趣味"), search(1, 0, 1, "顧客", "大阪"),
+                                     search(2, 0, 2, "件名", "東京")});
+        kset& f = openSettings(k);
+        f.SSTab1->setTab(tab);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        ui::ListView* list = tab == 1 ? f.ListView1 : f.ListView3;
+        QString opened;
+        if (tab == 1)
+            ui::testing::onModal<upkziyu>([&opened](upkziyu& d) {
+                opened = d.ziyu->text();
+                d.Command3->click();
+            });
+        else
+            ui::testing::onModal<upkcustm>([&opened](upkcustm& d) {
+                opened = d.custm->text();
+                d.Command3->click();
+            });
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedItem().index(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(opened, tab == 1 ? QString("趣味") : QString("東京"));
+    }
+
     void freeItemOrderRenumbersAndApplies() {
         Shop shop;
         kokyaku& k = openShop(shop, {item(1, 1, "A"), item(2, 2, "B"), item(3, 7, "C")});

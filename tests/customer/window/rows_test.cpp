@@ -16,6 +16,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shell.h"
 #include "support/listview.h"
+#include "shell/info.h"
 #include "support/testmain.h"
 #include "support/windowtables.h"
 
@@ -281,6 +282,34 @@ private Q_SLOTS:
         QTest::mouseClick(k.ListView1->viewport(), Qt::RightButton, {}, QPoint(30, 200));
         QVERIFY(menuItems(false).contains("【 甲乙丙丁戊己庚辛壬癸 】参照追加"));
         QVERIFY(!menuItems(true).contains("【 甲乙丙丁戊己庚辛壬癸 】参照追加"));
+    }
+
+    // The menu key and Shift+F10 on the customer list: the menu of the row selected with
+    // the arrows, at that row; Shift+F10 there runs no list command.
+    void menuKeysOpenTheSelectedRowsMenu_data() { testsupport::menuKeysData(); }
+    void menuKeysOpenTheSelectedRowsMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        const QString heading = k.lblKehyozi->text();
+        if (info::loaded()) info::instance().Label1_Click();  // the notice read and clicked away
+        k.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&k));
+        k.ListView1->setFocus(Qt::TabFocusReason);
+        const int kou = k.ListView1->findItem("1-0-1-2024/01/02 3:04:05").index();
+        for (int i = 0; i < 5 && testsupport::selectedRow(k.ListView1) < kou; ++i) QTest::keyClick(k.ListView1, Qt::Key_Down);
+        QCOMPARE(k.ListView1->selectedItem().text(), QString("甲"));
+        ui::testing::setNextMenuChoices({""});
+        QTest::keyClick(k.ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(ui::testing::popups().size()), 1);
+        QCOMPARE(ui::testing::popups().back().menuName, QString("ListView1Menu"));
+        QCOMPARE(menuItems(true), (QStringList{"顧客追加", "【 甲 】件名追加", "【 甲 】情報表示", "【 甲 】件名表示",
+                                               "【 甲 】参照追加", "リスト内容をコピー"}));
+        QVERIFY(testsupport::menuAtRow(k.ListView1, kou));
+        QCOMPARE(k.SSTab1->tab(), 0);
+        QCOMPARE(k.lblKehyozi->text(), heading);
+        QCOMPARE(k.focusWidget(), static_cast<QWidget*>(k.ListView1));
     }
 
     void subjectMenuAddsUnderTheRightNames() {

@@ -1,6 +1,8 @@
 #include "customer/window/finding_fixture.h"
 #include "customer/window/kokyaku_trees.h"
+#include "shell/info.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using namespace finding;
 using kwin::Shop;
@@ -77,6 +79,34 @@ private Q_SLOTS:
         // A later re-list (after an edit, say) repeats the node's condition.
         Module2::KyakuListClose(), Module2::KyakuListQuery(), Module2::KyakuListHyouzi();
         QCOMPARE(sorted(column(k.ListView1, 0)), sorted(names));
+    }
+
+    // The customer tree from the keyboard: from the root, Down to あ行, then the key.
+    void treeNodeChosenByKeys_data() { testsupport::treeKeysData(); }
+    void treeNodeChosenByKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, lists);
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        k.TreeView1_NodeClick(k.TreeView1->node(68));  // 他行: another list on show
+        const QStringList before = column(k.ListView1, 0);
+        if (info::loaded()) info::instance().Label1_Click();  // the notice read and clicked away
+        k.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&k));
+        k.TreeView1->setCurrentItem(k.TreeView1->node(1).widgetItem());
+        k.TreeView1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(k.TreeView1, Qt::Key_Down);
+        QCOMPARE(k.TreeView1->selectedNode().text(), QString("あ行"));
+        if (key) QTest::keyClick(k.TreeView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (lists) {
+            QCOMPARE(sorted(column(k.ListView1, 0)), (QStringList{"O'Neil", "伊藤", "青木", "青木(旧)"}));
+            QCOMPARE(k.lblKohyozi->text(), QString("あ行 表示"));
+        } else {
+            QCOMPARE(column(k.ListView1, 0), before);
+            QCOMPARE(k.lblKohyozi->text(), QString("他行 表示"));
+        }
+        QCOMPARE(k.focusWidget(), static_cast<QWidget*>(k.TreeView1));
     }
 
     void recentlyChangedCustomersNewestFirst() {

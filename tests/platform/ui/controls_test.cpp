@@ -3,12 +3,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyleOptionViewItem>
 #include <stdexcept>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/twips.h"
 #include "support/listview.h"
@@ -206,6 +208,141 @@ private Q_SLOTS:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowRect(list, 2).center());
         QCOMPARE(clicks.last(), 2);
         QVERIFY(!byKey);
+    }
+
+    // Enter opens the selected row where the list opens rows, unless a key handler
+    // kept the key; with no row selected nothing is opened.
+    void listViewEnterOpensTheSelectedRow() {
+        ui::ListView list;
+        fill(list, 3);
+        list.resize(600, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QList<int> opened;
+        connect(&list, &ui::ListView::itemEnter, [&](ui::ListItem it) { opened << it.index(); });
+        bool keep = false;
+        connect(&list, &ui::ListView::keyDown, [&](ui::KeyArgs& k) {
+            if (keep) k.key = 0;
+        });
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(opened, (QList<int>{2, 2}));
+        QTest::keyClick(&list, Qt::Key_Return, Qt::ShiftModifier);
+        keep = true;
+        QTest::keyClick(&list, Qt::Key_Return);
+        keep = false;
+        list.setSelectedItem({});
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(opened, (QList<int>{2, 2}));
+    }
+
+    // The menu key and Shift+F10 are a right click on the selected row: chosen, then
+    // the right button down and up on it, a menu popped up then opening at the row. On
+    // an empty list they are a right click on its top.
+    void listViewMenuKeysAreARightClickOnTheRow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << 20;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << 20;
+        QTest::newRow("empty list") << int(Qt::Key_Menu) << int(Qt::NoModifier) << 0;
+    }
+    void listViewMenuKeysAreARightClickOnTheRow() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, rows);
+        ui::ListView list;
+        fill(list, rows);
+        list.resize(600, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QMenu menu;
+        menu.setObjectName(QStringLiteral("menu"));
+        menu.addAction(QStringLiteral("項目"));
+        QStringList order;
+        int upX = -1, upY = -1;
+        connect(&list, &ui::ListView::itemClick, [&](ui::ListItem it) { order << "click" + QString::number(it.index()); });
+        connect(&list, &ui::ListView::mouseDown, [&](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+            order << (b == Qt::RightButton ? "downR" : "down");
+        });
+        connect(&list, &ui::ListView::mouseUp, [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+            order << (b == Qt::RightButton ? "upR" : "up");
+            upX = x;
+            upY = y;
+            ui::popupMenu(menu);
+        });
+        QList<int> handlers;  // the keys told the key handlers
+        connect(&list, &ui::ListView::keyDown, [&](ui::KeyArgs& k) { handlers << k.key; });
+        list.setFocus();
+        const int row = rows ? 15 : 0;
+        if (rows) list.item(row).setSelected();  // below the rows shown: the list scrolls to it
+        QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(order, rows ? (QStringList{"click15", "downR", "upR"}) : (QStringList{"downR", "upR"}));
+        QCOMPARE(int(ui::testing::popups().size()), 1);
+        const QPoint at = ui::testing::popups().back().at;
+        const QRect r = rows ? rowRect(list, row) : QRect(0, 0, list.viewport()->width(), 0);
+        QVERIFY(list.viewport()->rect().intersects(rows ? r : QRect(0, 0, 1, 1)));
+        QCOMPARE(at.y(), list.viewport()->mapToGlobal(QPoint(0, r.bottom() + 1)).y());
+        QVERIFY(at.x() >= list.mapToGlobal(QPoint(0, 0)).x() && at.x() < list.mapToGlobal(QPoint(list.width(), 0)).x());
+        QCOMPARE(list.hitTest(upX, upY).index(), row);
+        QVERIFY(!handlers.contains(key));
+        // Without Shift, F10 is only a key.
+        order.clear();
+        QTest::keyClick(&list, Qt::Key_F10);
+        QCOMPARE(order, QStringList{});
+        QVERIFY(handlers.contains(Qt::Key_F10));
+    }
+
+    // A list or tree with the focus shows it: a ring in the highlight colour round it,
+    // gone when the focus leaves.
+    void listsAndTreesShowTheFocus_data() {
+        QTest::addColumn<bool>("tree");
+        QTest::newRow("list") << false;
+        QTest::newRow("tree") << true;
+    }
+    void listsAndTreesShowTheFocus() {
+        QFETCH(bool, tree);
+        QWidget window;
+        auto* other = new QLineEdit(&window);
+        other->setGeometry(0, 0, 100, 24);
+        QAbstractItemView* view = nullptr;
+        if (tree) {
+            auto* t = new ui::TreeView(&window);
+            t->add(QStringLiteral("全顧客"));
+            t->add(QStringLiteral("個々"));
+            view = t;
+        } else {
+            auto* l = new ui::ListView(&window);
+            fill(*l, 3);
+            view = l;
+        }
+        view->setGeometry(0, 40, 300, 200);
+        window.resize(320, 260);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QColor ring = view->palette().color(QPalette::Active, QPalette::Highlight);
+        // The rows' area's left, right and bottom edges, halfway along.
+        auto edgeColours = [view] {
+            const QImage shot = view->grab().toImage();
+            QWidget* rows = view->viewport();
+            QList<QColor> out;
+            for (const QPoint& p : {QPoint(0, rows->height() / 2), QPoint(rows->width() - 1, rows->height() / 2),
+                                    QPoint(rows->width() / 2, rows->height() - 1)})
+                out << shot.pixelColor(rows->mapTo(view, p));
+            return out;
+        };
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        for (const QColor& c : edgeColours()) QVERIFY2(c != ring, qPrintable(c.name()));
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        for (const QColor& c : edgeColours()) QCOMPARE(c.name(), ring.name());
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        for (const QColor& c : edgeColours()) QVERIFY2(c != ring, qPrintable(c.name()));
     }
 
     void listViewColumnsShowTheirTextsWhole() {
@@ -568,6 +705,50 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<ui::TreeNode>().index(), 2);
         QCOMPARE(tree.selectedNode().index(), 2);
+    }
+
+    // Enter and Space on the current node are its click; the arrows only move; the
+    // menu key and Shift+F10 are the right button released on the current node, a menu
+    // popped up then opening at it.
+    void treeViewKeysClickTheCurrentNode() {
+        ui::TreeView tree;
+        tree.add(QStringLiteral("全顧客"));
+        auto kana = tree.add(QStringLiteral("かな"));
+        tree.addChild(kana, QStringLiteral("ア"));
+        tree.add(QStringLiteral("個々"));
+        tree.resize(300, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QMenu menu;
+        menu.addAction(QStringLiteral("全て開く"));
+        QList<int> clicked;
+        connect(&tree, &ui::TreeView::nodeClick, [&](ui::TreeNode n) { clicked << n.index(); });
+        QList<QPoint> ups;
+        connect(&tree, &ui::TreeView::mouseUp, [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+            if (b == Qt::RightButton) ups << QPoint(x, y);
+            ui::popupMenu(menu);
+        });
+        tree.setCurrentItem(tree.node(1).widgetItem());
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(tree.selectedNode().index(), 2);
+        QCOMPARE(clicked, QList<int>{});
+        QTest::keyClick(&tree, Qt::Key_Return);
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QTest::keyClick(&tree, Qt::Key_Space);
+        QCOMPARE(clicked, (QList<int>{2, 4}));
+        // Space as its character alone, as a window that keeps other keys sends it on.
+        QKeyEvent spaceAlone(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(&tree, &spaceAlone);
+        QCOMPARE(clicked, (QList<int>{2, 4, 4}));
+        QTest::keyClick(&tree, Qt::Key_Menu);
+        QTest::keyClick(&tree, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(ups.size(), 2);
+        const QRect node = tree.visualItemRect(tree.node(4).widgetItem());
+        const QPoint inTree = tree.viewport()->mapTo(&tree, node.center());
+        QCOMPARE(ups.first().y(), ui::pxToTwips(inTree.y()));
+        QCOMPARE(ui::testing::popups().back().at.y(), tree.viewport()->mapToGlobal(QPoint(0, node.bottom() + 1)).y());
+        QCOMPARE(clicked.size(), 3);
     }
 
     void toolbarButtonsCountSeparators() {

@@ -289,6 +289,44 @@ private Q_SLOTS:
         QVERIFY(!f.isVisible());
     }
 
+    // Enter on a master list opens the row the arrows chose, as a double click does;
+    // the typing goes on in its first field and the change is stored.
+    void enterOpensTheMasterRow_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("staff") << 19 << "担当者" << "担当者";
+        QTest::newRow("destinations") << 20 << "修理先" << "メーカー名";
+    }
+    void enterOpensTheMasterRow() {
+        QFETCH(int, button);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        Shop shop;
+        const QString row = QString("INSERT INTO %1 (%2, TEL, 更新日時) VALUES ('%3', '%4', %5)");
+        care& c = openShop(shop, {row.arg(table, column, "佐藤", "03-1", cwin::kStamp),
+                                  row.arg(table, column, "山田", "03-2", cwin::kStamp)});
+        c.Toolbar1->click(button);
+        Module3::MasterDialog& f = button == 19 ? static_cast<Module3::MasterDialog&>(upctanto::instance())
+                                                : static_cast<Module3::MasterDialog&>(upcmeka::instance());
+        activate(f);
+        QCOMPARE(texts(f.list), (QStringList{"佐藤", "山田"}));
+        f.list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.list, Qt::Key_Down);
+        QTest::keyClick(f.list, Qt::Key_Down);
+        QCOMPARE(f.list->selectedItem().text(), QString("山田"));
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QCOMPARE(f.Command1->text(), QString("変　更"));
+        QCOMPARE(common::fieldText(f.boxes[0]), QString("山田"));
+        QCOMPARE(common::fieldText(f.boxes[button == 19 ? 1 : 2]), QString("03-2"));
+        QCOMPARE(focused(), f.boxes[0]->objectName());
+        common::setFieldText(f.boxes[0], "鈴木");
+        f.Command1->click();
+        QCOMPARE(count(table + " WHERE " + column + " = '鈴木' AND TEL = '03-2'"), 1);
+        QCOMPARE(count(table + " WHERE " + column + " = '山田'"), 0);
+        QCOMPARE(texts(f.list), (QStringList{"佐藤", "鈴木"}));
+    }
+
     void masterRowGoneElsewhere() {
         Shop shop;
         care& c = openShop(shop, {QString("INSERT INTO 担当者 (担当者, 更新日時) VALUES ('山田', %1)").arg(cwin::kStamp),

@@ -687,6 +687,36 @@ private Q_SLOTS:
         QCOMPARE(repairValue(1, "更新日時").toString(), kStampText);
     }
 
+    // Enter on a parts line chosen with the arrows opens it as a double click does; on
+    // the totals row it opens nothing. The change made there is stored.
+    void enterOpensAPartsLine() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A"), line(1, 0, 1, "一", 10, 100, 1),
+                                  line(1, 0, 2, "液晶パネル 15.6型 フルHD", 20, 500, 2)});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(1);
+        QCOMPARE(column(f.ListView1, 1), QStringList({"一", "液晶パネル 15.6型 フルHD", ""}));
+        f.ListView1->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(f.ListView1, Qt::Key_Down);
+        QCOMPARE(f.ListView1->selectedItem().index(), 3);
+        QTest::keyClick(f.ListView1, Qt::Key_Return);
+        QVERIFY(!upcsearch2::loaded());
+        QTest::keyClick(f.ListView1, Qt::Key_Up);
+        QTest::keyClick(f.ListView1, Qt::Key_Return);
+        QVERIFY(upcsearch2::loaded());
+        upcsearch2& d = upcsearch2::instance();
+        QCOMPARE(d.Command1->text(), QString("変　更"));
+        QCOMPARE(d.Meisai[0]->text(), QString("液晶パネル 15.6型 フルHD"));
+        QCOMPARE(d.Meisai[3]->text(), QString("500"));
+        d.Meisai[3]->setText("12345678");
+        d.Command1->click();
+        QVERIFY(!upcsearch2::loaded());
+        QCOMPARE(count("修理詳細 WHERE 名称 = '液晶パネル 15.6型 フルHD' AND 部品売値 = 12345678 AND 順位 = 2"), 1);
+        QCOMPARE(column(f.ListView1, 4).value(1), QString("12345678"));
+    }
+
     void lineFieldsAndThePartsMaster() {
         Shop shop;
         Module1::MainCn->execute("INSERT INTO 共通部品 (部品ID, 部品識別ID, 名称, 部番, 定価, 売値, 仕切) VALUES "

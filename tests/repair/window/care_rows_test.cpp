@@ -10,6 +10,7 @@
 #include "repair/window/care_fixture.h"
 #include "repair/window/clogpreview.h"
 #include "support/listview.h"
+#include "shell/info.h"
 #include "support/testmain.h"
 #include "support/windowtables.h"
 
@@ -253,6 +254,35 @@ private Q_SLOTS:
         QTest::mouseClick(c.ListView1->viewport(), Qt::RightButton, {}, belowRows(c.ListView1, 1));
         QCOMPARE(menuItems(false).value(1), shortName + "ログ追加");
         QCOMPARE(menuItems(true), (QStringList{"修理追加", "リスト内容コピー"}));
+    }
+
+    // The menu key and Shift+F10 on the repair list: the menu of the row selected with
+    // the arrows, at that row, its logs shown as a right click shows them; Shift+F10
+    // there runs no list command.
+    void menuKeysOpenTheSelectedRowsMenu_data() { testsupport::menuKeysData(); }
+    void menuKeysOpenTheSelectedRowsMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Shop shop;
+        care& c = openShop(shop);
+        const QString heading = c.lblCahyozi->text();
+        if (info::loaded()) info::instance().Label1_Click();  // the notice read and clicked away
+        c.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        c.ListView1->setFocus(Qt::TabFocusReason);
+        const int twelve = rowOf(c.ListView1, 2);
+        for (int i = 0; i < 5 && testsupport::selectedRow(c.ListView1) < twelve; ++i) QTest::keyClick(c.ListView1, Qt::Key_Down);
+        ui::testing::setNextMenuChoices({""});
+        QTest::keyClick(c.ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(ui::testing::popups().size()), 1);
+        QCOMPARE(ui::testing::popups().back().menuName, QString("ListView1Menu"));
+        const QString shortName = "【 一二三四五六七八九十 】";
+        QCOMPARE(menuItems(true), (QStringList{"修理追加", shortName + "ログ追加", shortName + "情報表示",
+                                               shortName + "参照追加", "リスト内容コピー"}));
+        QVERIFY(testsupport::menuAtRow(c.ListView1, twelve));
+        QCOMPARE(c.lblRohyozi->text(), kTwelve + " のログ");
+        QCOMPARE(c.lblCahyozi->text(), heading);
+        QCOMPARE(c.focusWidget(), static_cast<QWidget*>(c.ListView1));
     }
 
     void repairListCommands_data() {

@@ -2,7 +2,9 @@
 // click on each node lists.
 #include "repair/window/care_find_fixture.h"
 #include "repair/window/care_trees.h"
+#include "shell/info.h"
 #include "support/testmain.h"
+#include "support/windowtables.h"
 
 using cwin::Shop;
 using namespace cfind;
@@ -50,6 +52,35 @@ private Q_SLOTS:
         care& c = openSample(shop, {"DELETE FROM カスタム検索"});
         QCOMPARE(c.TreeView1->count(), 20);
         QCOMPARE(c.TreeView1->node(20).childCount(), 0);
+    }
+
+    // The repair tree from the keyboard: from the root, Down twice to 完了, then the key.
+    void treeNodeChosenByKeys_data() { testsupport::treeKeysData(); }
+    void treeNodeChosenByKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, lists);
+        Shop shop;
+        care& c = openSample(shop);
+        const QStringList before = customers(c.ListView1);
+        const QString heading = c.lblCahyozi->text();
+        if (info::loaded()) info::instance().Label1_Click();  // the notice read and clicked away
+        c.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        c.TreeView1->setCurrentItem(c.TreeView1->node(1).widgetItem());
+        c.TreeView1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.TreeView1, Qt::Key_Down);
+        QTest::keyClick(c.TreeView1, Qt::Key_Down);
+        QCOMPARE(c.TreeView1->selectedNode().index(), 3);
+        if (key) QTest::keyClick(c.TreeView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (lists) {
+            QCOMPARE(customers(c.ListView1), sorted(QStringList{"客C", "客E", "O'Neil"}));
+            QCOMPARE(c.lblCahyozi->text(), QString("全て-完了の修理"));
+        } else {
+            QCOMPARE(customers(c.ListView1), before);
+            QCOMPARE(c.lblCahyozi->text(), heading);
+        }
+        QCOMPARE(c.focusWidget(), static_cast<QWidget*>(c.TreeView1));
     }
 
     void nodeListsItsRepairs_data() {
