@@ -226,6 +226,29 @@ private Q_SLOTS:
         QCOMPARE(opened.calls.size(), 2);
     }
 
+    // Keys as the person presses them: arrow to a row, then Enter opens it, whether or
+    // not the list's detail box is ticked.
+    void arrowThenEnterOpensTheRow_data() {
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("detail ticked") << true;
+        QTest::newRow("detail not ticked") << false;
+    }
+    void arrowThenEnterOpensTheRow() {
+        QFETCH(bool, detail);
+        Shop shop;
+        Opened opened;
+        care& c = openShop(shop);
+        c.chksyosai[0]->setChecked(detail);
+        c.ListView1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.ListView1, Qt::Key_Down);
+        QTest::keyClick(c.ListView1, Qt::Key_Down);
+        QTest::qWait(300);
+        opened.calls.clear();
+        QTest::keyClick(c.ListView1, Qt::Key_Return);
+        QCOMPARE(opened.calls.size(), 1);
+        QVERIFY(opened.calls.front().startsWith("repairChange:"));
+    }
+
     void repairListMenu() {
         Shop shop;
         care& c = openShop(shop);
