@@ -81,16 +81,16 @@ bool isWholeValue(const Control& c, const QString& text) {
 
 namespace {
 
-// The largest font of the spec's family between `least` and `f`'s size (pixels, which are
+// The largest font of the wanted font's family between `least` and `f`'s size (pixels, which are
 // twips) in which the one-line text fits the width; null when none does.
-const FontEntry* largestFitting(Fonts& fonts, const FontSpec& spec, const FontEntry& f, double width, const QString& t,
+const FontEntry* largestFitting(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, const QString& t,
                                 double advance, int least) {
     // The advance grows with the size almost in proportion: the first guess is the size
     // or one above it.
     const int size = f.font.pixelSize();
     int pixels = std::min(size - 1, static_cast<int>(std::ceil(size * width / advance)));
     for (; pixels >= least && pixels >= 1; --pixels) {
-        FontSpec smaller = spec;
+        FontSpec smaller = wanted;
         smaller.size = pixels / 20.0;
         const FontEntry& s = fonts.get(smaller);
         if (s.advance(t) <= width) return &s;
@@ -100,7 +100,7 @@ const FontEntry* largestFitting(Fonts& fonts, const FontSpec& spec, const FontEn
 
 }  // namespace
 
-FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
+FittedText fitText(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, const QRectF& box, const QString& text,
                    bool wholeValue) {
     FittedText out{&f, text, box.top()};
     if (text.isEmpty()) return out;
@@ -119,9 +119,9 @@ FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const
         const int size = f.font.pixelSize();
         const int least = wholeValue ? static_cast<int>(std::ceil(size * kLeastScale))
                                      : std::min(size, static_cast<int>(std::lround(kLeastPoints * 20)));
-        const FontEntry* s = largestFitting(fonts, spec, f, width, t, advance, least);
+        const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least);
         if (!s && !wholeValue && least < size) {
-            FontSpec smallest = spec;
+            FontSpec smallest = wanted;
             smallest.size = least / 20.0;
             s = &fonts.get(smallest);
             out.text = elided(*s, width, t, 1);
