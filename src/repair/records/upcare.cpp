@@ -246,9 +246,10 @@ upcare::upcare() : RecordEditorOf(QStringLiteral("修理情報編集"), true) {
     order << Combo8 << Combo9 << CareText[10] << CareText[11] << Combo12 << Combo13 << Combo14 << CareText[12]
           << CareText[13] << chkcare;
     finishFields(body, order);
-    // Off the Enter chain: the look-up button and the parts list with its button.
+    // Off the Enter chain: the look-up button, and the parts list with its button, which
+    // Tab reaches right after 備考, where they stand on the details page.
     QWidget::setTabOrder(Command3, Command5);
-    QWidget::setTabOrder(Command5, ListView1);
+    QWidget::setTabOrder(CareText[13], ListView1);
     QWidget::setTabOrder(ListView1, Command6);
 
     // In add mode nothing on the details page takes the focus.

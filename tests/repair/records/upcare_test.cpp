@@ -698,7 +698,14 @@ private Q_SLOTS:
         activate(f);
         f.SSTab1->setTab(1);
         QCOMPARE(column(f.ListView1, 1), QStringList({"一", "液晶パネル 15.6型 フルHD", ""}));
-        f.ListView1->setFocus(Qt::TabFocusReason);
+        // The list is the next Tab stop after 備考, its button the one after it.
+        f.CareText[13]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.CareText[13], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.ListView1));
+        QTest::keyClick(f.ListView1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Command6));
+        QTest::keyClick(f.Command6, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.ListView1));
         for (int i = 0; i < 3; ++i) QTest::keyClick(f.ListView1, Qt::Key_Down);
         QCOMPARE(f.ListView1->selectedItem().index(), 3);
         QTest::keyClick(f.ListView1, Qt::Key_Return);
