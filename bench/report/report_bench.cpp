@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 
 #include "../measure.h"
+#include "locktrace.h"
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/report/output.h"
@@ -273,6 +274,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::traceLocks();
     // --busy-only: only the print while another user saves (a file too large to print
     // three times in a run).
     const bool busyOnly = argc >= 3 && std::strcmp(argv[2], "--busy-only") == 0;
