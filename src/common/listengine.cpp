@@ -110,6 +110,9 @@ long long PagedList::query(const QString& sql) {
         if (!cfg_.file->cn) throw db::Error(db::ErrorKind::Closed, QStringLiteral("データが開かれていません。"));
         db::Recordset& rs = *listRs;
         if (rs.isOpen()) rs.close();
+        // A search over a large file never keeps another user's save waiting for all
+        // of it.
+        rs.setSearchKeysInPieces(true);
         rs.open(sql, *cfg_.file->cn);
         rs.setPageSize(1);
         const long long total = rs.pageCount();

@@ -746,7 +746,7 @@ void setScanParts(int parts) { partsSet = parts; }
 std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead) {
     std::vector<Found> parts = findInParts(db, scan);
     if (parts.empty()) {
-        const bool pieces = scan.inPieces && !scan.split.empty();
+        const bool pieces = scan.inPieces && scan.unsplitInPieces && !scan.split.empty();
         if (!scan.wholeToo && !pieces) return std::nullopt;
         parts.resize(1);
         Found& all = parts[0];

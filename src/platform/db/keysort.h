@@ -46,6 +46,9 @@ struct KeyScan {
     // whatever is saved meanwhile (a row added meanwhile may or may not be found).
     // Without `split` (outer joins) the scan is one read.
     bool inPieces = false;
+    // Also in pieces where the search is not split in parts (a report's levels); when
+    // false (a window's lists) such a search stays the one read an index makes quick.
+    bool unsplitInPieces = true;
     int splitKey = 0;
 };
 

@@ -37,8 +37,12 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::min();  // th
 // the rows are read one after another (a whole list being shown).
 constexpr std::size_t kFirstBlock = 64;
 constexpr std::size_t kLargestBlock = 1024;
-// How long a block's read goes on once it has the row asked for.
+// How long a block's read goes on (after the row asked for, read first on its own).
 constexpr auto kBlockReadTime = std::chrono::milliseconds(20);
+std::function<void()>& blockRowHook() {  // see testing::setBlockRowHook
+    static std::function<void()> hook;
+    return hook;
+}
 // Bytes of row values a keyed recordset keeps before it drops far rows: some
 // thousands of a wide table's rows, many screens of any list.
 constexpr long long kDefaultRowBudget = 16LL * 1024 * 1024;
@@ -151,6 +155,7 @@ struct Recordset::Impl {
     // A search whose rows are sorted after they are found: its keys are sorted here.
     internal::KeyScan scan;
     bool keysInPieces = false;  // see Recordset::setKeysInPieces
+    bool unsplitInPieces = true;  // false: only a search in parts (setSearchKeysInPieces)
     std::vector<std::string> keyRefs;
     int rowsKeyColumn = 0;  // first key column of rowsSql
     // Read by key with only these columns (sorted; the others hold Null), while a pass
@@ -197,6 +202,7 @@ struct Recordset::Impl {
             scan.parts = shared ? ci->searchParts.get() : nullptr;
             scan.arity = n;
             scan.inPieces = keysInPieces && sqlite3_get_autocommit(ci->db);
+            scan.unsplitInPieces = unsplitInPieces;
             const auto split = std::find(keyRefs.begin(), keyRefs.end(), scan.split);
             scan.splitKey = split != keyRefs.end() ? static_cast<int>(split - keyRefs.begin()) : 0;
             if (split == keyRefs.end()) scan.inPieces = false;
@@ -256,12 +262,31 @@ struct Recordset::Impl {
         std::size_t j = from;
         for (; j < rowStart.size() && want.size() < block; ++j)
             if (rowStart[j] == kUnread) want.push_back(j);
+        lastBlockEnd = j;
+        // The row asked for on its own first (one look-up): wherever it falls in the
+        // others' order, their read may then end after its time.
+        bool cut = false;
+        if (want.size() == 1) {
+            readRows(want, false);
+        } else {
+            readRows({from}, false);
+            cut = readRows(std::vector<std::size_t>(want.begin() + 1, want.end()), true);
+        }
+        if (cut) want.erase(std::remove_if(want.begin(), want.end(), [&](std::size_t r) { return rowStart[r] == kUnread; }),
+                            want.end());
+        trim(want);
+    }
+
+    // Reads `rows` (unread, by key) in one statement; when `mayCut`, it ends after
+    // kBlockReadTime and true is returned, the rows not reached left unread. A row not
+    // found (deleted since the keys were read) reads as Null.
+    bool readRows(const std::vector<std::size_t>& rows, bool mayCut) {
         const bool narrow = !readColumns.empty() && !narrowSelect.empty();
         std::string sql = narrow ? narrowSelect + rowsSql + " WHERE " : rowsSql + " WHERE ";
         for (std::size_t k = 0; k < arity; ++k) {
             std::vector<std::int64_t> values;
             bool missing = false;
-            for (std::size_t j : want) {
+            for (std::size_t j : rows) {
                 const std::int64_t v = keys[j * arity + k];
                 if (v == kNoKey) missing = true;
                 else values.push_back(v);
@@ -284,17 +309,17 @@ struct Recordset::Impl {
         }
         if (narrow) sql += ")";
         const int keyColumn = narrow ? static_cast<int>(readColumns.size()) : rowsKeyColumn;
-        lastBlockEnd = j;
         std::unordered_multimap<std::int64_t, std::size_t> byFirst;
-        for (std::size_t j : want) byFirst.emplace(keys[j * arity], j);
-        // One read of the file, ended once it has read for a while (and the row asked
-        // for): the rows it did not reach are read when visited, so that a block never
-        // keeps another user's save waiting long (a slow disk, a busy processor).
+        for (std::size_t j : rows) byFirst.emplace(keys[j * arity], j);
+        // One read of the file, ended (when it may be) once it has read for a while:
+        // the rows it did not reach are read when visited, so that a block never keeps
+        // another user's save waiting long (a slow disk, a busy processor).
         const auto started = std::chrono::steady_clock::now();
         bool cut = false;
         Statement st(cn->handle(), sql);
         while (st.step()) {
-            if (rowStart[from] != kUnread && std::chrono::steady_clock::now() - started >= kBlockReadTime) {
+            if (const auto& hook = blockRowHook()) hook();
+            if (mayCut && std::chrono::steady_clock::now() - started >= kBlockReadTime) {
                 cut = true;
                 break;
             }
@@ -331,15 +356,13 @@ struct Recordset::Impl {
             }
         }
         // A row deleted since the keys were read shows as Null.
-        for (std::size_t j : want)
+        for (std::size_t j : rows)
             if (!cut && rowStart[j] == kUnread) {
                 rowStart[j] = data.size();
                 held.push_back(j);
                 for (int c = 0; c < fieldCount; ++c) data.push_back(static_cast<char>(TNull));
             }
-        if (cut) want.erase(std::remove_if(want.begin(), want.end(), [&](std::size_t r) { return rowStart[r] == kUnread; }),
-                            want.end());
-        trim(want);
+        return cut;
     }
 
     // Bytes of the row starting at `start`.
@@ -701,7 +724,8 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
         if (origin.isEmpty()) d->writtenKept = true;
     }
     d->budget = static_cast<std::size_t>(rowBudget_);
-    d->keysInPieces = keysInPieces_;
+    d->keysInPieces = keysInPieces_ || searchKeysInPieces_;
+    d->unsplitInPieces = keysInPieces_;
     if (d->keyed) {
         d->arity = d->keyRefs.size();
         d->rowsKeyColumn = cols;  // the keys follow the full query's columns
@@ -901,6 +925,7 @@ void Recordset::setRowBudget(long long bytes) {
 }
 
 void Recordset::setKeysInPieces(bool on) { keysInPieces_ = on; }
+void Recordset::setSearchKeysInPieces(bool on) { searchKeysInPieces_ = on; }
 
 long long Recordset::heldBytes() const { return static_cast<long long>(d_->data.size()); }
 
@@ -1125,6 +1150,7 @@ void Recordset::deleteCurrent() {
 
 namespace testing {
 void setKeyRowHook(std::function<void()> hook) { internal::keyRowHook() = std::move(hook); }
+void setBlockRowHook(std::function<void()> hook) { blockRowHook() = std::move(hook); }
 }  // namespace testing
 
 }  // namespace db

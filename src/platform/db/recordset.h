@@ -112,6 +112,11 @@ public:
     // save). Outside a transaction only (in one, the transaction holds the lock), and
     // only a query whose tables are inner-joined (otherwise one read as before).
     void setKeysInPieces(bool on);
+    // The same for a search split in parts only (a window's lists): such a search
+    // reads the whole table anyway, and its parts take turns with other users' saves,
+    // while a list read in an index's order (or narrowed by one) keeps its one quick
+    // read.
+    void setSearchKeysInPieces(bool on);
 
     struct Impl;
 
@@ -119,6 +124,7 @@ private:
     void open(const QString& sqlOrTable, Connection& cn, const std::vector<Value>& params, bool whole);
     QString fieldText(int index, bool keepMs) const;
     bool keysInPieces_ = false;
+    bool searchKeysInPieces_ = false;
     long long rowBudget_;
     std::unique_ptr<Impl> d_;
 };
@@ -128,6 +134,8 @@ namespace testing {
 // read lock (tests: a read made slower than another user's lock wait). An empty
 // function removes it.
 void setKeyRowHook(std::function<void()> hook);
+// Runs for each row a recordset reads by key, while that read holds the lock.
+void setBlockRowHook(std::function<void()> hook);
 }  // namespace testing
 
 }  // namespace db

@@ -307,17 +307,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("parts");    // split among that many connections (0: not)
         QTest::addColumn<bool>("blocks");  // found in the search text's blocks
         QTest::addColumn<bool>("process");  // the other user saves from a process of its own
+        QTest::addColumn<bool>("searchOnly");  // setSearchKeysInPieces (a window's list)
         const QString search = QStringLiteral("SELECT * FROM 顧客 WHERE 番号 + 0 > 0 ORDER BY 表示名フリガナ, 番号");
-        QTest::newRow("search") << search << 5 << 0 << false << false;
-        QTest::newRow("search in 3 parts") << search << 5 << 3 << false << false;
+        QTest::newRow("search") << search << 5 << 0 << false << false << false;
+        QTest::newRow("search in 3 parts") << search << 5 << 3 << false << false << false;
         // SQLite's lock taken to save holds off another process's new readers only: the
         // parts, each on a connection of this process, must end their pieces together.
-        QTest::newRow("search in 3 parts, another process saving") << search << 30 << 3 << false << true;
+        QTest::newRow("search in 3 parts, another process saving") << search << 30 << 3 << false << true << false;
         QTest::newRow("without a filter")
-            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false << false;
+            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false << false << false;
         QTest::newRow("search in blocks")
             << QStringLiteral("SELECT * FROM 顧客 WHERE (表示名フリガナ & 表示名) Like '%顧客%' ORDER BY 表示名フリガナ, 番号")
-            << 150 << 0 << true << false;
+            << 150 << 0 << true << false << false;
+        // A window's list reads only a search split in parts in pieces.
+        QTest::newRow("search in 3 parts, a window's list") << search << 5 << 3 << false << false << true;
+        QTest::newRow("search in 3 parts, a window's list, another process saving")
+            << search << 30 << 3 << false << true << true;
     }
     void keysInPiecesLetAnotherUserSave() {
         QFETCH(QString, sql);
@@ -325,6 +330,7 @@ private Q_SLOTS:
         QFETCH(int, parts);
         QFETCH(bool, blocks);
         QFETCH(bool, process);
+        QFETCH(bool, searchOnly);
         db::internal::setScanSplitMinimum(parts > 0 ? 1 : std::numeric_limits<long long>::max());
         db::internal::setScanParts(parts);
         db::internal::setPieceTime(std::chrono::microseconds(0));
@@ -382,7 +388,8 @@ private Q_SLOTS:
         QElapsedTimer took;
         took.start();
         db::Recordset rs;
-        rs.setKeysInPieces(true);
+        if (searchOnly) rs.setSearchKeysInPieces(true);
+        else rs.setKeysInPieces(true);
         rs.open(sql, t->cn);
         const qint64 readMs = took.elapsed();
         db::testing::setKeyRowHook({});
@@ -459,6 +466,42 @@ private Q_SLOTS:
         QCOMPARE(rs.field(0).toInt(), 93);
         QCOMPARE(rs.recordCount(), 95);
         QCOMPARE(db::Recordset::rowsRead() - before, 4);
+    }
+
+    // A row visited reads its block of rows by key in the keys' order, which is not the
+    // list's: the row asked for comes last here (the list runs backwards). Each row
+    // read slowly, another user's save started during the block's read still gets in
+    // before its lock wait runs out, and every row shows its values.
+    void blockReadLetsAnotherUserSave() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 番号, 表示名 FROM 顧客 ORDER BY 番号 DESC"), t->cn);
+        db::Connection other;
+        other.open(t->path, dbtest::kPassword);
+        std::thread saver;
+        QString failure;
+        int rowsRead = 0;
+        db::testing::setBlockRowHook([&] {
+            if (++rowsRead == 1)
+                saver = std::thread([&] {
+                    try {
+                        saveReadings(other);
+                    } catch (const db::Error& e) {
+                        failure = e.description();
+                    }
+                });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        auto restore = qScopeGuard([] { db::testing::setBlockRowHook({}); });
+        QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 95);
+        saver.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        db::testing::setBlockRowHook({});
+        for (int n = 95; n >= 1; --n, rs.moveNext()) {
+            QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), n);
+            QCOMPARE(rs.field(QStringLiteral("表示名")).toString(), QStringLiteral("顧客%1").arg(n, 3, 10, QLatin1Char('0')));
+        }
+        QVERIFY(rs.eof());
+        QCOMPARE(dbtest::scalar(t->cn.handle(), "SELECT 表示名フリガナ FROM 顧客 WHERE 番号 = 90"), QStringLiteral("ｱ"));
     }
 
     // Reading a few columns: the rows read hold those columns' values as a full read
