@@ -122,11 +122,21 @@ const std::vector<SchemaIndex>& schemaIndexes(Side side) {
 
 int ensureIndexes(db::Connection& cn, Side side) {
     const std::vector<const SchemaIndex*> missing = missingIndexes(cn, side);
-    if (missing.empty()) return 0;
-    db::Transaction trans(cn);
-    for (const SchemaIndex* ix : missing) cn.execute(ix->statement);
-    trans.commit();
-    return static_cast<int>(missing.size());
+    // Each in a write of its own, so that other users' saves wait no longer than the
+    // largest one takes, not all of them together: a file left without the rest is
+    // only slower, and the next open adds them.
+    int made = 0;
+    for (const SchemaIndex* ix : missing) {
+        db::Transaction trans(cn);
+        // Another user's open may have added it since it was looked for.
+        bool there = false;
+        for (const QString& name : cn.indexNames()) there = there || db::fold(name) == db::fold(ix->name);
+        if (there) continue;
+        cn.execute(ix->statement);
+        trans.commit();
+        ++made;
+    }
+    return made;
 }
 
 namespace {
@@ -212,23 +222,24 @@ const std::vector<db::SearchTextDef>& searchTextDefs(Side side) {
 
 int ensureSearchTexts(db::Connection& cn, Side side) {
     const std::vector<const db::SearchTextDef*> missing = missingSearchTexts(cn, side);
-    if (missing.empty()) return 0;
-    db::Transaction trans(cn);
-    for (const db::SearchTextDef* d : missing) db::makeSearchText(cn, *d);
-    trans.commit();
-    return static_cast<int>(missing.size());
+    // Each in a write of its own, as the indexes (ensureIndexes).
+    int made = 0;
+    for (const db::SearchTextDef* d : missing) {
+        db::Transaction trans(cn);
+        // Another user's open may have made it since it was looked for.
+        if (db::hasSearchText(cn, *d)) continue;
+        db::makeSearchText(cn, *d);
+        trans.commit();
+        ++made;
+    }
+    return made;
 }
 
 void prepareForSpeed(db::Connection& cn, Side side) {
     const auto work = [&cn, side] {
-        const std::vector<const SchemaIndex*> indexes = missingIndexes(cn, side);
         const std::vector<const db::SearchTextDef*> texts = missingSearchTexts(cn, side);
-        if (!indexes.empty() || !texts.empty()) {
-            db::Transaction trans(cn);
-            ensureIndexes(cn, side);
-            ensureSearchTexts(cn, side);
-            trans.commit();
-        }
+        ensureIndexes(cn, side);
+        ensureSearchTexts(cn, side);
         for (const db::SearchTextDef& d : searchTextDefs(side)) {
             if (!tablesThere(cn, d) || std::find(texts.begin(), texts.end(), &d) != texts.end()) continue;
             // Blocks of search texts that rows written since made stale, or that were

@@ -58,8 +58,10 @@ const std::vector<SchemaIndex>& schemaIndexes(Side side);
 // Creates the indexes of the side's schema that the file lacks (a file made
 // before they were added; the lists' orders and joins walk them), each only when
 // its table and columns are there. Looks at the file's index names once and
-// writes nothing when none is missing; else creates them in one transaction (or
-// inside the caller's). Throws on failure. Returns how many it created.
+// writes nothing when none is missing; else creates each in a transaction of its
+// own (or inside the caller's), where it is looked for again (another user may
+// have made it meanwhile). Throws on failure, the ones made before kept (outside a
+// caller's transaction). Returns how many it created.
 int ensureIndexes(db::Connection& cn, Side side);
 
 // The search texts of the side (db/searchtext.h): the columns each F6 search of
@@ -67,7 +69,8 @@ int ensureIndexes(db::Connection& cn, Side side);
 const std::vector<db::SearchTextDef>& searchTextDefs(Side side);
 // Makes the side's search texts the file lacks (or holds under another
 // definition), each only when its tables are there. Inside the caller's
-// transaction, else in one of its own. Throws on failure; returns how many it made.
+// transaction, else each in one of its own, as ensureIndexes. Throws on failure;
+// returns how many it made.
 int ensureSearchTexts(db::Connection& cn, Side side);
 
 // What ensureIndexes and ensureSearchTexts do on an open, with a progress window

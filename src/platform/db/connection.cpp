@@ -529,6 +529,18 @@ int takeUseLock(const QString& path, bool exclusive) {
     return fd;
 }
 
+bool othersMayUse(int fd) {
+    if (fd < 0) return true;
+    // The write lock that every other use lock would keep out (this one's own does not).
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kUseLockOffset;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
+}
+
 void releaseUseLock(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;

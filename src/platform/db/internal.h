@@ -63,6 +63,10 @@ bool likePatternValid(std::string_view pattern);
 int takeUseLock(const QString& path, bool exclusive);
 Error fileInUseError(const QString& path);
 void releaseUseLock(int& fd);
+// Whether another connection (of another user, or another of this process) may have
+// the file open whose use lock `fd` holds: another use lock is on it, or the file
+// system keeps no such locks (fd -2). A file held exclusively has none.
+bool othersMayUse(int fd);
 
 // The ends of transactions and savepoints. SQLite leaves a transaction open when its
 // COMMIT (or the RELEASE that commits) fails, typically because another user still

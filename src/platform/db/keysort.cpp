@@ -422,7 +422,6 @@ using Clock = std::chrono::steady_clock;
 // the rows of one split value, or one statement of a range of blocks).
 constexpr std::chrono::microseconds kPieceTime{20000};
 std::atomic<long long> pieceMicroseconds{kPieceTime.count()};
-std::chrono::microseconds pieceTime() { return std::chrono::microseconds(pieceMicroseconds.load()); }
 
 std::int64_t rangeEnd(std::int64_t from, std::int64_t span, std::int64_t hi) {
     return span > 0 && from <= hi - (span - 1) ? from + (span - 1) : hi;
@@ -741,6 +740,7 @@ std::function<void()>& keyRowHook() {
 
 void setScanSplitMinimum(long long rows) { splitMinimum = rows; }
 void setPieceTime(std::chrono::microseconds time) { pieceMicroseconds = time.count(); }
+std::chrono::microseconds pieceTime() { return std::chrono::microseconds(pieceMicroseconds.load()); }
 void setScanParts(int parts) { partsSet = parts; }
 
 std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& scan, long long& rowsRead) {

@@ -93,8 +93,11 @@ std::function<void()>& keyRowHook();
 // The rowid span from which a scan is split (tests set it low).
 void setScanSplitMinimum(long long rows);
 // How long a piece of a read in pieces reads before it ends at the next change of
-// the split value (20 ms unless set; tests set 0: a piece for each value).
+// the split value (20 ms unless set; tests set 0: a piece for each value). The
+// short writes that make search blocks again (searchtext.h) hold the write lock as
+// long.
 void setPieceTime(std::chrono::microseconds time);
+std::chrono::microseconds pieceTime();
 // The number of parts a split scan makes; 0 (the default): one a processor this
 // process may run on, up to 8, and fewer on a smaller table (a part of at least half
 // the split's minimum).

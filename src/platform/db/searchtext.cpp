@@ -3,14 +3,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <thread>
 
 #include "platform/db/coltypes.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/error.h"
 #include "platform/db/internal.h"
+#include "platform/db/keysort.h"
 #include "platform/db/searchblocks.h"
 #include "platform/db/transaction.h"
 
@@ -131,6 +136,14 @@ void exec(Connection& cn, const std::string& sql) {
     const int rc = sqlite3_exec(cn.handle(), sql.c_str(), nullptr, nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK) internal::throwSqlite(cn.handle(), rc);
+}
+
+// The longest sleep of SQLite's busy handler between two looks at a lock.
+constexpr std::chrono::milliseconds kLongestBusySleep{100};
+
+std::function<void()>& blockHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 long long count(Connection& cn, const std::string& sql) {
@@ -428,25 +441,74 @@ long long checkSearchBlocks(Connection& cn, const SearchTextDef& def) {
 void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {
     const Resolved r = resolve(cn, def);
     if (!hasSearchText(cn, def)) return;
-    Transaction trans(cn);
+    sqlite3* const h = cn.handle();
+    // Inside the caller's transaction the caller holds the lock anyway: all at once.
+    std::optional<Transaction> whole;
+    if (!sqlite3_get_autocommit(h)) whole.emplace(cn);
+    // The blocks stale now; blocks that rows written meanwhile mark are left for the
+    // next open (one user saving all the time never keeps this going).
     std::vector<std::int64_t> stale;
     {
-        Statement st(cn.handle(), "SELECT b FROM " + staleTable(r.table) + " ORDER BY b");
+        Statement st(h, "SELECT b FROM " + staleTable(r.table) + " ORDER BY b");
         while (st.step()) stale.push_back(sqlite3_column_int64(st.get(), 0));
     }
-    Statement drop(cn.handle(), "DELETE FROM " + textTable(r.table) + " WHERE b = ?1");
-    Statement fresh(cn.handle(), "DELETE FROM " + staleTable(r.table) + " WHERE b = ?1");
-    for (const std::int64_t b : stale) {
-        for (Statement* st : {&drop, &fresh}) {
-            sqlite3_bind_int64(st->get(), 1, b);
-            st->step();
-            sqlite3_reset(st->get());
-        }
+    Statement drop(h, "DELETE FROM " + textTable(r.table) + " WHERE b = ?1");
+    Statement fresh(h, "DELETE FROM " + staleTable(r.table) + " WHERE b = ?1");
+    const auto run = [](Statement& st, std::int64_t b) {
+        sqlite3_bind_int64(st.get(), 1, b);
+        st.step();
+        sqlite3_reset(st.get());
+    };
+    // A block is taken off the stale list in the write that makes it again, so that no
+    // block is ever fresh without its texts. One no longer listed was made meanwhile
+    // (another user's open).
+    const auto remake = [&](std::int64_t b) {
+        run(fresh, b);
+        if (sqlite3_changes(h) == 0) return;
+        run(drop, b);
+        if (const auto& hook = blockHook()) hook();
         // Every rowid of the block (marked stale again when it cannot be made).
         const std::int64_t lo = static_cast<std::int64_t>(static_cast<std::uint64_t>(b) << blocks::kShift);
         packBlocks(cn, r, lo, lo + (blocks::kRows - 1));
+    };
+    if (whole) {
+        for (const std::int64_t b : stale) remake(b);
+        whole->commit();
+        return;
     }
-    trans.commit();
+    // Else in short writes, each holding the write lock about as long as a piece of a
+    // read in pieces holds the read lock (at least one block), so that another user's
+    // save waits no longer than that. The next write waits for the lock as any write
+    // does: when that runs out (FileInUse) the blocks made so far stay made.
+    using Clock = std::chrono::steady_clock;
+    const std::string version = "PRAGMA schema_version";
+    long long schema = count(cn, version);
+    for (std::size_t next = 0; next < stale.size();) {
+        Transaction trans(cn);
+        const Clock::time_point start = Clock::now();
+        // Another user changed the schema in between: go on only while the texts are
+        // still as defined here (else they are left to the next open).
+        if (const long long now = count(cn, version); now != schema) {
+            cn.impl()->checkSchemaVersion();
+            if (!hasSearchText(cn, def)) return;
+            schema = now;
+        }
+        do remake(stale[next++]);
+        while (next < stale.size() && Clock::now() - start < internal::pieceTime());
+        trans.commit();
+        if (next == stale.size()) break;
+        // A save of another user's waiting for the lock takes no lock while it waits: it
+        // looks again after sleeps of up to 100 ms (SQLite's busy handler), and a write
+        // begun at once would keep it out. So the lock stays free as long as it was held,
+        // up to that longest sleep: free half the time, a waiting save gets in at one of
+        // its looks. Nobody else has the file open: nobody can be waiting.
+        if (internal::othersMayUse(cn.impl()->useLockFd))
+            std::this_thread::sleep_for(std::min<Clock::duration>(Clock::now() - start, kLongestBusySleep));
+    }
 }
+
+namespace testing {
+void setSearchBlockHook(std::function<void()> hook) { blockHook() = std::move(hook); }
+}  // namespace testing
 
 }  // namespace db

@@ -10,6 +10,7 @@
 // every other query reads the columns.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -57,7 +58,20 @@ long long staleSearchBlocks(Connection& cn, const SearchTextDef& def);
 // the table once for each gap between them; writes only what it marks (inside the
 // caller's transaction, else in one of its own). Returns how many it marked.
 long long checkSearchBlocks(Connection& cn, const SearchTextDef& def);
-// Makes the stale blocks again. Inside the caller's transaction, else in one of its own.
+// Makes the blocks stale now again. Inside the caller's transaction all at once;
+// else in short writes of their own, each holding the write lock about as long as a
+// piece of a read in pieces (keysort.h), with the lock left free between them while
+// another user has the file open, so that their saves go on meanwhile. Each block is
+// taken off the stale list in the write that makes it. Throws db::Error: a write that
+// fails, or FileInUse when the lock cannot be had within the busy timeout; the blocks
+// made before stay made, the rest stale.
 void refreshSearchBlocks(Connection& cn, const SearchTextDef& def);
+
+namespace testing {
+// Runs for each stale block refreshSearchBlocks makes again, while its write holds
+// the lock (tests: a remake slower than another user's lock wait). An empty function
+// removes it.
+void setSearchBlockHook(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace db

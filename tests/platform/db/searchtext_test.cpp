@@ -1,7 +1,15 @@
 // Search texts: a Like on the columns a table keeps folded gives the same rows in
 // the same order as joining and folding the columns, whatever the texts, the
 // patterns and the writes since the texts were made.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "dbfixture.h"
 #include "platform/db/internal.h"
@@ -70,6 +78,43 @@ QString typedPattern(QRandomGenerator& r) {
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('%') + t + QLatin1Char('%');
 }
+
+// Another user's saves to the file `path` until the file `stop` is there, one after
+// another, each waiting at most 200 ms for the file's lock: each adds a row to 保存
+// and, with `customers`, changes a customer's 備考 too. Returns how many it saved;
+// on the first that fails, stops and says why in `failure`.
+int saveUntilStopped(const QString& path, const QString& stop, bool customers, QString* failure) {
+    int saved = 0;
+    try {
+        db::Connection cn;
+        cn.open(path, dbtest::kPassword);
+        sqlite3_busy_timeout(cn.handle(), 200);
+        while (!QFile::exists(stop)) {
+            cn.beginTrans();
+            cn.execute(QStringLiteral("INSERT INTO 保存 (s) VALUES (?)"), {QStringLiteral("保存%1").arg(saved)});
+            if (customers)
+                cn.execute(QStringLiteral("UPDATE 顧客 SET 備考 = ? WHERE 顧客更新ID = ?"),
+                           {QStringLiteral("保存%1").arg(saved), saved * 37 % 3000 + 1});
+            cn.commitTrans();
+            ++saved;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    } catch (const db::Error& e) {
+        *failure = QStringLiteral("save %1: ").arg(saved) + e.description();
+    }
+    return saved;
+}
+// Started as another process by the test of that: saves as above with what the
+// environment names, and exits 0 when every save went through.
+const int saverExit = [] {
+    const char* path = std::getenv("VARLO_BLOCK_SAVER_PATH");
+    if (!path) return 0;
+    QString failure;
+    saveUntilStopped(QString::fromUtf8(path), QString::fromUtf8(std::getenv("VARLO_BLOCK_SAVER_STOP")),
+                     std::getenv("VARLO_BLOCK_SAVER_CUSTOMERS") != nullptr, &failure);
+    if (!failure.isEmpty()) std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+    std::_Exit(failure.isEmpty() ? 0 : 1);
+}();
 
 }  // namespace
 
@@ -396,6 +441,109 @@ private Q_SLOTS:
         // The tables are not among the file's tables.
         QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_stale_顧客")));
         QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));
+    }
+
+    // Many stale blocks made again on open (each made slower here than another user
+    // waits for the file's lock) while another user saves, again and again: every
+    // save goes through, and afterwards every block is made and the searches find the
+    // rows changed before and meanwhile as folding finds them.
+    void remakingBlocksLetsAnotherUserSave_data() {
+        QTest::addColumn<bool>("process");    // the other user saves from a process of its own
+        QTest::addColumn<bool>("customers");  // and changes customers (rows of the blocks) too
+        QTest::newRow("another connection saving other rows") << false << false;
+        QTest::newRow("another connection saving customers") << false << true;
+        QTest::newRow("another process saving customers") << true << true;
+    }
+    void remakingBlocksLetsAnotherUserSave() {
+        QFETCH(bool, process);
+        QFETCH(bool, customers);
+        constexpr int kBlocks = 48;
+        t->cn.execute(QStringLiteral("CREATE TABLE 保存 (id COUNTER PRIMARY KEY, s TEXT(20))"));
+        t->cn.beginTrans();
+        for (int i = 1; i < kBlocks * 64; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前) VALUES (?, 0, 'ﾀﾅｶ', ?)"),
+                          {i, QStringLiteral("客%1").arg(i)});
+        t->cn.commitTrans();
+        db::makeSearchText(t->cn, kCustomers);
+        // A row of every block changed since.
+        t->cn.executeNative(QStringLiteral("UPDATE 顧客 SET 名前 = '変更' || 顧客ID WHERE 顧客ID % 64 = 5"));
+        QCOMPARE(db::staleSearchBlocks(t->cn, kCustomers), static_cast<long long>(kBlocks));
+        // Opened as a user opens it (with the others' saves in view).
+        t->cn.close();
+        t->cn.open(t->path, dbtest::kPassword);
+        // Its commits not waiting for the disk: a slow disk makes every write hold the
+        // lock longer (the other user's as well), which is not what this is about.
+        QCOMPARE(sqlite3_exec(t->cn.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        const QString stop = t->dir.filePath(QStringLiteral("stop"));
+        std::thread saver;
+        QString failure;
+        std::atomic<int> saved{0};
+        if (process) {
+            saver = std::thread([&] {
+                QProcess p;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("VARLO_BLOCK_SAVER_PATH"), t->path);
+                env.insert(QStringLiteral("VARLO_BLOCK_SAVER_STOP"), stop);
+                if (customers) env.insert(QStringLiteral("VARLO_BLOCK_SAVER_CUSTOMERS"), QStringLiteral("1"));
+                p.setProcessEnvironment(env);
+                p.start(QCoreApplication::applicationFilePath(), {});
+                if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                    failure = QStringLiteral("the other process: ") + QString::fromUtf8(p.readAllStandardError());
+            });
+        } else {
+            saver = std::thread([&] { saved = saveUntilStopped(t->path, stop, customers, &failure); });
+        }
+        const auto stopSaving = [&] {
+            db::testing::setSearchBlockHook({});
+            QFile f(stop);
+            f.open(QIODevice::WriteOnly);
+            f.close();
+            if (saver.joinable()) saver.join();
+        };
+        auto stopped = qScopeGuard(stopSaving);
+        const QString savedRows = QStringLiteral("SELECT count(*) FROM 保存");
+        // The other user is saving already.
+        for (int i = 0; i < 2000 && scalar(t->cn.handle(), savedRows) == QStringLiteral("0"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int before = scalar(t->cn.handle(), savedRows).toInt();
+        QVERIFY(before > 0);
+
+        int made = 0;
+        db::testing::setSearchBlockHook([&] {
+            ++made;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        });
+        const db::ErrorKind kind = dbtest::errorKindOf([&] { db::refreshSearchBlocks(t->cn, kCustomers); });
+        db::testing::setSearchBlockHook({});
+        const int during = scalar(t->cn.handle(), savedRows).toInt() - before;
+        stopSaving();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(kind, static_cast<db::ErrorKind>(-1));
+        QCOMPARE(made, kBlocks);
+        // The saves went on all through it.
+        QVERIFY2(during >= 10, qPrintable(QString::number(during)));
+        QVERIFY(sqlite3_get_autocommit(t->cn.handle()));
+
+        const auto search = [&](const QString& text) {
+            const QString sql = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText + QStringLiteral(" Like '%") +
+                                text + QStringLiteral("%' ORDER BY 読み, 顧客更新ID");
+            QStringList old;
+            const QStringList now = both(sql, QStringLiteral("顧客ID"), &old);
+            [&] { QCOMPARE(now, old); }();
+            return now;
+        };
+        const QString changedBySaver = QStringLiteral("SELECT count(*) FROM 顧客 WHERE 備考 Like '保存%'");
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(search(QStringLiteral("ﾀﾅｶ変更")).size(), kBlocks);
+            QCOMPARE(search(QStringLiteral("ﾀﾅｶ変更5")).first(), QStringLiteral("5"));
+            QCOMPARE(QString::number(search(QStringLiteral("保存")).size()), scalar(t->cn.handle(), changedBySaver));
+            // The customers the other user changed after their blocks were made are
+            // marked again (searched from the table until the next open makes them).
+            if (round == 0 && customers) db::refreshSearchBlocks(t->cn, kCustomers);
+            QCOMPARE(db::staleSearchBlocks(t->cn, kCustomers), 0LL);
+        }
+        QVERIFY(scalar(t->cn.handle(), changedBySaver).toInt() > 0 || !customers);
     }
 
     // Without its triggers (the table dropped and made again) a text is not used.

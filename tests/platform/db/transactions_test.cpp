@@ -3,9 +3,15 @@
 // and its lock would keep every other user from saving), the caller hears of a
 // failed commit, and a private copy that a rollback brings back never stands in for
 // the file's table.
+#include <QScopeGuard>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <utility>
+
 #include "dbfixture.h"
+#include "platform/db/internal.h"
+#include "platform/db/keysort.h"
 #include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
@@ -25,15 +31,16 @@ const db::SearchTextDef kCustomers{QStringLiteral("顧客"),
                                    {QStringLiteral("読み"), QStringLiteral("顧客更新ID")}};
 const QString kSearch = QStringLiteral("SELECT * FROM 顧客 WHERE (読み & 名前) Like '%ｽｽﾞｷ%' ORDER BY 読み, 顧客更新ID");
 
-// Fails the first end of a transaction whose text is `sql` as a commit fails that
+// Fails the `nth` end of a transaction whose text is `sql` as a commit fails that
 // cannot take its lock (the statement is not run); counts the ends it failed.
 struct FailingEnd {
     int failed = 0;
-    explicit FailingEnd(const QString& sql) {
+    int seen = 0;
+    explicit FailingEnd(const QString& sql, int nth = 1) {
         const std::string wanted = sql.toStdString();
         if (wanted.empty()) return;
-        db::testing::setTransactionEndHook([this, wanted](const std::string& end) {
-            if (end != wanted || failed > 0) return SQLITE_OK;
+        db::testing::setTransactionEndHook([this, wanted, nth](const std::string& end) {
+            if (end != wanted || ++seen != nth) return SQLITE_OK;
             ++failed;
             return SQLITE_BUSY;
         });
@@ -155,6 +162,70 @@ private Q_SLOTS:
         QCOMPARE(db::staleSearchBlocks(t.cn, kCustomers), 1LL);
         QCOMPARE(scalar(t.cn.handle(), "SELECT count(*) FROM packed"), QStringLiteral("0"));
         nothingLeftOpen(t, other);
+    }
+
+    // Stale blocks are made again in short writes, one block each here: when the
+    // commit of one of them fails, the connection is left in no transaction, the
+    // blocks committed before are made, that one and the rest are still stale (none
+    // taken off the list without its texts), and every search finds what folding finds.
+    void aFailedCommitOfTheBlocksRemadeLeavesTheRestStale_data() {
+        QTest::addColumn<int>("failing");  // the commit that fails, of the 10
+        QTest::newRow("the first") << 1;
+        QTest::newRow("the third") << 3;
+        QTest::newRow("the last") << 10;
+    }
+    void aFailedCommitOfTheBlocksRemadeLeavesTheRestStale() {
+        QFETCH(int, failing);
+        dbtest::TempDb t;
+        makeTables(t);
+        // Ten blocks of customers (rowids 1 to 639).
+        t.cn.beginTrans();
+        for (int i = 1; i < 640; ++i)
+            t.cn.execute(QStringLiteral("INSERT INTO 顧客 (読み, 名前) VALUES ('ﾀﾅｶ', ?)"), {QStringLiteral("客%1").arg(i)});
+        t.cn.commitTrans();
+        db::makeSearchText(t.cn, kCustomers);
+        // One customer of each block renamed: every block stale.
+        t.cn.executeNative(QStringLiteral("UPDATE 顧客 SET 読み = 'ｽｽﾞｷ' WHERE 顧客更新ID % 64 = 7"));
+        sqlite3* h = t.cn.handle();
+        const QString staleList = QStringLiteral("SELECT group_concat(b) FROM (SELECT b FROM __varlo_stale_顧客 ORDER BY b)");
+        QCOMPARE(scalar(h, staleList), QStringLiteral("0,1,2,3,4,5,6,7,8,9"));
+        db::Connection other;
+        other.open(t.path, kPassword);
+        sqlite3_busy_timeout(other.handle(), 100);
+
+        db::internal::setPieceTime(std::chrono::microseconds(0));
+        auto restore = qScopeGuard([] { db::internal::setPieceTime(std::chrono::milliseconds(20)); });
+        {
+            FailingEnd failingEnd(QStringLiteral("COMMIT"), failing);
+            QCOMPARE(errorKindOf([&] { db::refreshSearchBlocks(t.cn, kCustomers); }), db::ErrorKind::FileInUse);
+            QCOMPARE(failingEnd.failed, 1);
+        }
+        QVERIFY(sqlite3_get_autocommit(h));
+        QVERIFY(!t.cn.inTransaction());
+        QStringList stillStale;
+        for (int b = failing - 1; b < 10; ++b) stillStale << QString::number(b);
+        QCOMPARE(scalar(h, staleList), stillStale.join(QLatin1Char(',')));
+        // Every block is either stale or made, whole, with its texts.
+        QCOMPARE(scalar(h, "SELECT count(*) FROM __varlo_search_顧客 WHERE length(t) > 8 AND b NOT IN "
+                           "(SELECT b FROM __varlo_stale_顧客)"),
+                 QString::number(failing - 1));
+        QCOMPARE(scalar(h, "SELECT count(*) FROM __varlo_search_顧客"), QStringLiteral("10"));
+        const auto bothWays = [&] {
+            db::internal::setSearchTextsUsed(false);
+            const QStringList folded = rowsOf(t.cn, kSearch, QStringLiteral("名前"));
+            db::internal::setSearchTextsUsed(true);
+            return std::pair{rowsOf(t.cn, kSearch, QStringLiteral("名前")), folded};
+        };
+        QStringList renamed;
+        for (int i = 7; i < 640; i += 64) renamed << QStringLiteral("客%1").arg(i);
+        const auto [found, folded] = bothWays();
+        QCOMPARE(found, renamed);
+        QCOMPARE(folded, renamed);
+        nothingLeftOpen(t, other);
+        // The next open makes the rest.
+        db::refreshSearchBlocks(t.cn, kCustomers);
+        QCOMPARE(scalar(t.cn.handle(), staleList), QStringLiteral("NULL"));
+        QCOMPARE(rowsOf(t.cn, kSearch, QStringLiteral("名前")), renamed);
     }
 
     // A search that finds blocks of search texts damaged marks them stale, in a write
