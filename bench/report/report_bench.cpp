@@ -8,6 +8,9 @@
 // Prints one line per figure beside its target; exits 1 when a target is missed.
 //   varlo_bench_report <file.mdb> [--busy-only]   (--busy-only: only the print while
 //   another user saves, for a file too large to print three times)
+// VARLO_BENCH_SUBJECTS=1 adds the subjects done (完了の件名) with their logs, printed
+// while another user saves; VARLO_BENCH_LOCKS=<ms> prints this process's lock holds
+// longer than that (locktrace.cpp).
 //   bench/run report [100k] [1M] [build-dir]
 #include <QApplication>
 #include <QProcess>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 #include <cstdio>
@@ -80,9 +84,33 @@ struct Run {
     QStringList messages;
 };
 
-// F4 on the customer list, "ユーザー 一覧", every kana row, 自由項目 as asked, the print
-// button; the preview's first page, then the whole report as a PDF.
+// F4 on the customer list, `choose` sets the print form and names the print button
+// pressed; the preview's first page, then the whole report as a PDF.
+Run printFromForm(const std::function<QPushButton*(kprint&)>& choose, const QString& pdfPath);
+
+// "ユーザー 一覧", every kana row, 自由項目 as asked, the print button.
 Run printList(bool freeItems, const QString& pdfPath) {
+    return printFromForm(
+        [freeItems](kprint& f) {
+            f.Option1[1]->click();
+            f.Check2[12]->setChecked(freeItems);
+            return f.Command1;
+        },
+        pdfPath);
+}
+
+// The subjects done (完了の件名), with their logs: the subject print button.
+Run printSubjects(const QString& pdfPath) {
+    return printFromForm(
+        [](kprint& f) {
+            f.Option2[1]->click();
+            f.Check3->setChecked(true);
+            return f.Command2;
+        },
+        pdfPath);
+}
+
+Run printFromForm(const std::function<QPushButton*(kprint&)>& choose, const QString& pdfPath) {
     Run out;
     QElapsedTimer t;
     double cpu = 0;
@@ -97,12 +125,11 @@ Run printList(bool freeItems, const QString& pdfPath) {
         keysTo = now;
     });
     ui::testing::onModal<kprint>([&](kprint& f) {
-        f.Option1[1]->click();
-        f.Check2[12]->setChecked(freeItems);
+        QPushButton* print = choose(f);
         cpu = cpuMs();
         out.startedAt = nowMs();
         t.start();
-        f.Command1->click();
+        print->click();
     });
     ui::testing::onModal<report::Preview>([&](report::Preview& p) {
         // The preview has painted its first page when its window is made.
@@ -361,6 +388,27 @@ int main(int argc, char** argv) {
     summary("saving meanwhile: saves failed", saves.failed, "");
     summary("saving meanwhile: longest lock wait of a save", saves.longestLockMs, "ms");
     summary("saving meanwhile: longest save", saves.longestSaveMs, "ms");
+    // VARLO_BENCH_SUBJECTS=1: then the subjects done, with their logs, while another
+    // user saves (a long print: more than ten minutes at 100,000 customers).
+    if (!qEnvironmentVariableIsSet("VARLO_BENCH_SUBJECTS")) {
+        summary("peak memory", static_cast<double>(peakMb()), "MB");
+        return ok ? 0 : 1;
+    }
+    Run subjects;
+    const Saves subjectSaves =
+        whileAnotherProcessSaves(path, [&] { subjects = printSubjects(pdfDir + QStringLiteral("/subjects.pdf")); });
+    const QByteArray subjectHeading = "subjects done (完了の件名) with their logs, " + size +
+                                      " customers, another user saving every 100 ms";
+    ok &= printFigures(subjectHeading.constData(), subjects, 0);
+    std::printf("  %d saves, %d failed\n", subjectSaves.made, subjectSaves.failed);
+    ok &= check("  longest lock wait of a save", subjectSaves.longestLockMs, 100, "ms");
+    std::printf("    (it began %.0f ms after the print button; first page at %.0f)\n",
+                subjectSaves.longestAt - subjects.startedAt, subjects.firstPageMs);
+    ok &= subjectSaves.ran && subjectSaves.failed == 0 && subjects.previews == 1;
+    summary("subjects done: first page", subjects.firstPageMs, "ms");
+    summary("subjects done: whole PDF", subjects.pdfMs, "ms");
+    summary("subjects done: saves failed", subjectSaves.failed, "");
+    summary("subjects done: longest lock wait of a save", subjectSaves.longestLockMs, "ms");
     summary("peak memory", static_cast<double>(peakMb()), "MB");
     return ok ? 0 : 1;
 }
