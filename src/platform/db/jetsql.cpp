@@ -1197,6 +1197,19 @@ public:
         return n.joinType == 0 && innerOnly(*n.l) && innerOnly(*n.r);
     }
 
+    // Whether source `s` has a row in every row the FROM gives (is never the Null
+    // side of an outer join): a range of its rowids then holds each row once.
+    static bool preserved(const FromNode& n, int s) {
+        if (!n.join) return n.src == s;
+        if (n.joinType == 0) return preserved(*n.l, s) || preserved(*n.r, s);
+        return preserved(n.joinType == 2 ? *n.r : *n.l, s);
+    }
+    static bool preserved(const Core& c, int s) {
+        for (const auto& n : c.from)
+            if (preserved(*n, s)) return true;
+        return false;
+    }
+
     Emitted query(Query& q, bool allowRowid) const {
         Emitted r;
         QString& out = r.sql;
@@ -1284,11 +1297,16 @@ public:
             bool inner = true;
             for (const auto& n : q.cores[0].from) inner = inner && innerOnly(*n);
             // A filter an index narrows splits on the table of that index: each part
-            // then walks the index and joins only its own rows.
+            // then walks the index and joins only its own rows. Over outer joins only
+            // on a table that is in every row (never the Null side).
             const Expr* narrowing = nullptr;
-            const int split = !inner || !q.cores[0].where ? -1
-                              : sortAfter                 ? 0
-                                                          : narrowingSource(*q.cores[0].where, first, &narrowing);
+            int split = !q.cores[0].where ? -1
+                        : sortAfter       ? 0
+                                          : narrowingSource(*q.cores[0].where, first, &narrowing);
+            if (split >= 0 && !inner && !preserved(q.cores[0], split)) {
+                split = -1;
+                narrowing = nullptr;
+            }
             if (sortAfter || split >= 0) {
                 r.scanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.scanSql += QLatin1String(", ") + c;
@@ -1312,12 +1330,12 @@ public:
                         }
                         r.scanSplitCount += QLatin1String(" WHERE ");
                         emit(r.scanSplitCount, *const_cast<Expr*>(narrowing), first);
-                        r.scanSplitCount += QLatin1String(" LIMIT ?1)");
+                        r.scanSplitCount += QLatin1String(" LIMIT :many)");
                     }
                 }
                 // A filter on a search text reads the text's blocks instead.
                 if (sortAfter && inner) blockSearch(r, q.cores[0], first, termColumns, termExprs);
-            } else if (inner && !q.cores[0].where) {
+            } else if (!q.cores[0].where && preserved(q.cores[0], 0)) {
                 r.piecesScanSql = QLatin1String("SELECT ") + r.keyRefs.join(QLatin1String(", "));
                 for (const QString& c : termColumns) r.piecesScanSql += QLatin1String(", ") + c;
                 from(r.piecesScanSql, q.cores[0], first);
@@ -1559,7 +1577,7 @@ Translation select(Parser& p, const Emitter& em) {
     t.sql = e.sql.toStdString();
     t.baseTable = e.baseTable;
     t.hasRowid = e.hasRowid;
-    if (!e.keysSql.isEmpty() && p.paramCount == 0) {
+    if (!e.keysSql.isEmpty()) {
         t.keysSql = e.keysSql.toStdString();
         t.rowsSql = e.rowsSql.toStdString();
         for (const QString& k : e.keyRefs) t.keyRefs.push_back(k.toStdString());
@@ -1570,14 +1588,17 @@ Translation select(Parser& p, const Emitter& em) {
         t.scanSorts = e.scanSorts;
         t.scanSplitCount = e.scanSplitCount.toStdString();
         t.scanSplitTable = e.scanSplitTable.toStdString();
-        t.blockSql = e.blockSql.toStdString();
-        t.blockStaleSql = e.blockStaleSql.toStdString();
-        t.blockRowsSql = e.blockRowsSql.toStdString();
-        t.blockMarkSql = e.blockMarkSql.toStdString();
-        t.termSql = e.termSql.toStdString();
-        t.blockKept = e.blockKept;
-        t.blockKeys = e.blockKeys;
-        t.blockKeptColumns = e.blockKeptColumns;
+        // The block statements number their own values from ?1.
+        if (p.paramCount == 0) {
+            t.blockSql = e.blockSql.toStdString();
+            t.blockStaleSql = e.blockStaleSql.toStdString();
+            t.blockRowsSql = e.blockRowsSql.toStdString();
+            t.blockMarkSql = e.blockMarkSql.toStdString();
+            t.termSql = e.termSql.toStdString();
+            t.blockKept = e.blockKept;
+            t.blockKeys = e.blockKeys;
+            t.blockKeptColumns = e.blockKeptColumns;
+        }
     }
     return t;
 }

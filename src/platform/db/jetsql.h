@@ -67,10 +67,12 @@ struct Translation {
     QString baseTable;
     bool hasRowid = false;
     // Reading by key, for an ordered SELECT of one part over tables without
-    // DISTINCT, aggregates or parameters (otherwise empty): keysSql gives, in the result's
+    // DISTINCT or aggregates (otherwise empty): keysSql gives, in the result's
     // order, the rowids of every table of the FROM (one column each, NULL for the
     // missing side of a LEFT JOIN); rowsSql + " WHERE " + a condition on keyRefs
     // gives the same columns as sql followed by those rowids, for the rows named.
+    // The query's own parameters keep their numbers (?1..?n) in every statement
+    // below but the block statements, which a query with parameters has none of.
     std::string keysSql;
     std::string rowsSql;
     std::vector<std::string> keyRefs;
@@ -88,17 +90,18 @@ struct Translation {
     std::string scanSql;
     std::vector<OrderTerm> orderTerms;
     bool scanSorts = false;
-    // Without a filter (and without outer joins): scanSql's form for a read of the keys
+    // Without a filter (and where the first table is in every row): scanSql's form for a read of the keys
     // in pieces only (see Recordset::setKeysInPieces), with orderTerms and the split
     // on the first table set; other reads walk keysSql.
     std::string piecesScanSql;
-    // Without outer joins, scanSql's rows can be found in parts: scanSql followed by
-    // " AND " + scanSplit + " BETWEEN ?1 AND ?2" gives the rows whose rowid of table
-    // scanSplitTable (the table the filter's index narrows, if any) lies in that
-    // range (both empty otherwise).
+    // scanSql's rows can be found in parts: scanSql followed by " AND " + scanSplit +
+    // " BETWEEN :lo AND :hi" gives the rows whose rowid of table scanSplitTable (the
+    // table the filter's index narrows, if any) lies in that range; over outer joins
+    // only where that table is in every row, never on the Null side (both empty
+    // otherwise).
     std::string scanSplit;
     std::string scanSplitTable;
-    // When an index narrows the rows: counts them, up to ?1, on scanSplitTable alone
+    // When an index narrows the rows: counts them, up to :many, on scanSplitTable alone
     // (a split is worth it only for many).
     std::string scanSplitCount;
     // When the filter is Likes on a search text kept in blocks (and And, Or, Not of

@@ -339,6 +339,19 @@ bool before(const Found& a, const Prefix& x, const Found& b, const Prefix& y) {
     return std::lexicographical_compare(ka, ka + ar, kb, kb + ar);
 }
 
+// A statement of the scan's: the query's own values, then a range's bounds (:lo,
+// :hi), as it has them.
+void bindQuery(sqlite3_stmt* st, const KeyScan& scan) {
+    const int n = std::min(static_cast<int>(scan.params.size()), sqlite3_bind_parameter_count(st));
+    for (int i = 0; i < n; ++i) bindValue(st, i + 1, scan.params[static_cast<std::size_t>(i)]);
+}
+void bindRange(sqlite3_stmt* st, std::int64_t lo, std::int64_t hi) {
+    sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":lo"), lo);
+    sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":hi"), hi);
+}
+// The scan's rows whose split value lies from :lo to :hi.
+std::string rangeSql(const KeyScan& scan) { return scan.sql + " AND " + scan.split + " BETWEEN :lo AND :hi"; }
+
 // Reads on db in one read transaction (when db is not in one already), so that the
 // statements of one search see one moment of the file.
 class Snapshot {
@@ -393,10 +406,9 @@ void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t 
     }
     std::optional<Statement> fold;
     const auto foldRows = [&](std::int64_t from, std::int64_t to) {
-        if (!fold) fold.emplace(db, scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2");
+        if (!fold) fold.emplace(db, rangeSql(scan));
         sqlite3_reset(fold->get());
-        sqlite3_bind_int64(fold->get(), 1, blocks::firstRowid(from));
-        sqlite3_bind_int64(fold->get(), 2, blocks::lastRowid(to));
+        bindRange(fold->get(), blocks::firstRowid(from), blocks::lastRowid(to));
         while (fold->step()) out.add(fold->get());
     };
     const std::size_t damagedBlocks = out.damaged.size();
@@ -455,12 +467,12 @@ void endTurn(Turns* turns) {
 
 void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t hi, Found& out,
                   Turns* turns = nullptr) {
-    Statement st(db, scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2 ORDER BY " + scan.split);
+    Statement st(db, rangeSql(scan) + " ORDER BY " + scan.split);
+    bindQuery(st.get(), scan);
     std::int64_t from = lo, span = 1024;
     while (from <= hi) {
         const std::int64_t to = rangeEnd(from, span, hi);
-        sqlite3_bind_int64(st.get(), 1, from);
-        sqlite3_bind_int64(st.get(), 2, to);
+        bindRange(st.get(), from, to);
         const Clock::time_point start = Clock::now();
         std::int64_t first = from, key = from;
         bool any = false, cut = false;
@@ -538,7 +550,7 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, s
     if (!pool && !caller) pool = &own.emplace(scan.path);
     sqlite3* db = caller ? caller : pool->take(part);
     if (!db) return false;
-    const std::string sql = scan.sql + " AND " + scan.split + " BETWEEN ?1 AND ?2";
+    const std::string sql = rangeSql(scan);
     sqlite3_stmt* st = nullptr;
     bool ok = false;
     // A part that fails (a text too long to sort, no memory) leaves the search to
@@ -558,8 +570,8 @@ bool findPart(const KeyScan& scan, std::int64_t lo, std::int64_t hi, int part, s
         }
     } else if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
         ok = true;
-        sqlite3_bind_int64(st, 1, lo);
-        sqlite3_bind_int64(st, 2, hi);
+        bindQuery(st, scan);
+        bindRange(st, lo, hi);
         int rc;
         try {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -621,7 +633,8 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
         // sorting here) pays only when it narrows to very many.
         const long long many = minimum * 4;
         Statement count(db, scan.splitCount);
-        sqlite3_bind_int64(count.get(), 1, many);
+        bindQuery(count.get(), scan);
+        sqlite3_bind_int64(count.get(), sqlite3_bind_parameter_index(count.get(), ":many"), many);
         if (!count.step() || sqlite3_column_int64(count.get(), 0) < many) return {};
     }
     parts = static_cast<int>(std::min<std::int64_t>(parts, hi - lo + 1));
@@ -760,6 +773,7 @@ std::optional<std::vector<std::int64_t>> sortedKeys(sqlite3* db, const KeyScan& 
             findBlocks(db, scan, blocks::kFirstBlock, blocks::kLastBlock, all);
         } else {
             Statement st(db, scan.sql);
+            bindQuery(st.get(), scan);
             while (st.step()) {
                 if (const auto& hook = keyRowHook()) hook();
                 all.add(st.get());

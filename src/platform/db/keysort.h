@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/jetsql.h"
+#include "platform/db/value.h"
 
 struct sqlite3;
 
@@ -18,6 +19,8 @@ namespace db::internal {
 
 struct KeyScan {
     std::string sql;  // each row: `arity` rowids, then one value per term
+    // The query's own values (?1..?n in sql and splitCount).
+    std::vector<Value> params;
     int arity = 1;
     // Found whole on the caller's connection when it cannot be split (otherwise the
     // caller reads its keys in order as it would without a scan).

@@ -152,6 +152,7 @@ struct Recordset::Impl {
     std::size_t arity = 0;
     std::vector<std::int64_t> keys;
     std::string keysSql, rowsSql;
+    std::vector<Value> params;  // the query's own, for keysSql, rowsSql and the scan
     // A search whose rows are sorted after they are found: its keys are sorted here.
     internal::KeyScan scan;
     bool keysInPieces = false;  // see Recordset::setKeysInPieces
@@ -212,6 +213,7 @@ struct Recordset::Impl {
             keys = std::move(*sorted);
         } else {
             Statement st(cn->handle(), sql);
+            st.bind(params);
             while (st.step()) {
                 if (const auto& hook = internal::keyRowHook()) hook();
                 for (int k = 0; k < n; ++k)
@@ -244,6 +246,7 @@ struct Recordset::Impl {
     std::size_t block = kFirstBlock;
     std::size_t lastBlockEnd = kUnread;
     std::size_t aheadEnd = 0;  // rows before it are about to be visited (readAhead)
+    std::vector<std::size_t> visitNext;  // rows about to be visited, in any order (willVisit)
 
     void checkConnection() const {
         if (!cn || !cn->isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
@@ -251,29 +254,35 @@ struct Recordset::Impl {
 
     void readBlock(std::size_t from) {
         checkConnection();
-        if (from < aheadEnd) block = std::min(aheadEnd - from, kLargestBlock);
+        const bool hinted = std::find(visitNext.begin(), visitNext.end(), from) != visitNext.end();
+        if (hinted) block = std::clamp<std::size_t>(visitNext.size(), 1, kLargestBlock);
+        else if (from < aheadEnd) block = std::min(aheadEnd - from, kLargestBlock);
         else block = from == lastBlockEnd ? std::min(block * 2, kLargestBlock) : kFirstBlock;
         // Rows as wide as those read so far: a block fills at most half the budget.
         if (!held.empty() && !data.empty()) {
             const std::size_t perRow = std::max<std::size_t>(1, data.size() / held.size());
             block = std::clamp<std::size_t>(budget / 2 / perRow, 1, block);
         }
-        std::vector<std::size_t> want;
-        std::size_t j = from;
-        for (; j < rowStart.size() && want.size() < block; ++j)
-            if (rowStart[j] == kUnread) want.push_back(j);
-        lastBlockEnd = j;
-        // The row asked for on its own first (one look-up): wherever it falls in the
-        // others' order, their read may then end after its time.
-        bool cut = false;
-        if (want.size() == 1) {
-            readRows(want, false);
+        std::vector<std::size_t> want{from};
+        if (hinted) {
+            // The rows the caller visits next, wherever they lie: not those after it.
+            for (std::size_t r : visitNext)
+                if (want.size() < block && r != from && rowStart[r] == kUnread) want.push_back(r);
+            std::sort(want.begin(), want.end());
+            lastBlockEnd = kUnread;
         } else {
-            readRows({from}, false);
-            cut = readRows(std::vector<std::size_t>(want.begin() + 1, want.end()), true);
+            std::size_t j = from + 1;
+            for (; j < rowStart.size() && want.size() < block; ++j)
+                if (rowStart[j] == kUnread) want.push_back(j);
+            lastBlockEnd = j;
         }
-        if (cut) want.erase(std::remove_if(want.begin(), want.end(), [&](std::size_t r) { return rowStart[r] == kUnread; }),
-                            want.end());
+        // One read, which may end after its time wherever the row asked for falls in
+        // the others' order: that row is then read on its own.
+        if (readRows(want, want.size() > 1)) {
+            if (rowStart[from] == kUnread) readRows({from}, false);
+            want.erase(std::remove_if(want.begin(), want.end(), [&](std::size_t r) { return rowStart[r] == kUnread; }),
+                       want.end());
+        }
         trim(want);
     }
 
@@ -317,6 +326,7 @@ struct Recordset::Impl {
         const auto started = std::chrono::steady_clock::now();
         bool cut = false;
         Statement st(cn->handle(), sql);
+        st.bind(params);
         while (st.step()) {
             if (const auto& hook = blockRowHook()) hook();
             if (mayCut && std::chrono::steady_clock::now() - started >= kBlockReadTime) {
@@ -671,8 +681,15 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             throw Error(ErrorKind::Syntax, QStringLiteral("行を返す SELECT ステートメントではありません。"));
         sql = tr->sql;
         d->baseTable = tr->baseTable;
-        if (!tr->keysSql.empty() && params.empty() && !whole) {
+        // A query with parameters is read by key for a report's levels only: elsewhere
+        // such a query looks up a few rows, which one read gives sooner.
+        if (!tr->keysSql.empty() && (params.empty() || keysInPieces_) && !whole) {
+            if (static_cast<int>(params.size()) < tr->parameterCount)
+                throw Error(ErrorKind::Syntax, QStringLiteral("パラメーターが足りません。%1 個のパラメーターが必要です。")
+                                                   .arg(tr->parameterCount));
             d->keyed = true;
+            d->params = params;
+            d->scan.params = params;
             d->keysSql = tr->keysSql;
             d->rowsSql = tr->rowsSql;
             d->keyRefs = tr->keyRefs;
@@ -859,6 +876,13 @@ void Recordset::readAhead(long long rows) {
     d_->ready();
     if (rows < 1 || d_->pos < 0) return;
     d_->aheadEnd = static_cast<std::size_t>(std::min(d_->pos + rows, d_->count()));
+}
+
+void Recordset::willVisit(std::span<const int> rows) {
+    d_->ready();
+    d_->visitNext.clear();
+    for (int r : rows)
+        if (r >= 0 && r < d_->count()) d_->visitNext.push_back(static_cast<std::size_t>(r));
 }
 
 int Recordset::fieldCount() const {

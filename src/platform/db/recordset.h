@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -21,7 +22,8 @@ namespace db {
 // order) and each row's values when it is first visited, a block at a time, so
 // a list of a million rows opens without reading them; a row deleted meanwhile
 // reads as Null. What it keeps of the rows read is bounded (setRowBudget): a row
-// dropped reads again, as the table then holds it, when visited. Other queries (DISTINCT, UNION, aggregates, parameters) are read
+// dropped reads again, as the table then holds it, when visited. Other queries
+// (DISTINCT, UNION, aggregates, and parameters outside a report's levels) are read
 // whole when they open. A bare table name reads nothing until a row is visited,
 // so adding a row to a table reads none of its rows.
 class Recordset {
@@ -61,6 +63,10 @@ public:
     // are read together, rather than in blocks that grow from small ones and may
     // read rows past them.
     void readAhead(long long rows);
+    // The caller visits these rows (0-based positions) next, in any order: the first
+    // of them visited reads the others with it, not the rows after it (a group of
+    // rows scattered through the order).
+    void willVisit(std::span<const int> rows);
 
     int fieldCount() const;
     QString fieldName(int i) const;
@@ -110,7 +116,9 @@ public:
     // Each row is found once, with its values of the moment its piece was read; a row
     // saved meanwhile is found once (in its new place when its piece came after the
     // save). Outside a transaction only (in one, the transaction holds the lock), and
-    // only a query whose tables are inner-joined (otherwise one read as before).
+    // only a query whose first table is in every row, never the Null side of an
+    // outer join (otherwise one read as before). A query with parameters is read by
+    // key too.
     void setKeysInPieces(bool on);
     // The same for a search split in parts only (a window's lists): such a search
     // reads the whole table anyway, and its parts take turns with other users' saves,

@@ -323,7 +323,10 @@ std::span<const int> RowSet::rowsUnder(int parentRow) const {
     if (group == kNoGroup) return {};
     const int from = groupStart_[static_cast<std::size_t>(group)];
     const int to = groupStart_[static_cast<std::size_t>(group) + 1];
-    return {rows_.data() + from, static_cast<std::size_t>(to - from)};
+    // A group's rows lie anywhere in the level's order: read together when visited.
+    const std::span<const int> rows{rows_.data() + from, static_cast<std::size_t>(to - from)};
+    rs_.willVisit(rows);
+    return rows;
 }
 
 int RowSet::depth() const {

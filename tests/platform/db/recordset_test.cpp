@@ -308,21 +308,32 @@ private Q_SLOTS:
         QTest::addColumn<bool>("blocks");  // found in the search text's blocks
         QTest::addColumn<bool>("process");  // the other user saves from a process of its own
         QTest::addColumn<bool>("searchOnly");  // setSearchKeysInPieces (a window's list)
+        QTest::addColumn<bool>("indexed");  // an index on 区分 narrows the search
         const QString search = QStringLiteral("SELECT * FROM 顧客 WHERE 番号 + 0 > 0 ORDER BY 表示名フリガナ, 番号");
-        QTest::newRow("search") << search << 5 << 0 << false << false << false;
-        QTest::newRow("search in 3 parts") << search << 5 << 3 << false << false << false;
+        QTest::newRow("search") << search << 5 << 0 << false << false << false << false;
+        QTest::newRow("search in 3 parts") << search << 5 << 3 << false << false << false << false;
         // SQLite's lock taken to save holds off another process's new readers only: the
         // parts, each on a connection of this process, must end their pieces together.
-        QTest::newRow("search in 3 parts, another process saving") << search << 30 << 3 << false << true << false;
+        QTest::newRow("search in 3 parts, another process saving") << search << 30 << 3 << false << true << false << false;
         QTest::newRow("without a filter")
-            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false << false << false;
+            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false << false << false << false;
         QTest::newRow("search in blocks")
             << QStringLiteral("SELECT * FROM 顧客 WHERE (表示名フリガナ & 表示名) Like '%顧客%' ORDER BY 表示名フリガナ, 番号")
-            << 150 << 0 << true << false << false;
+            << 150 << 0 << true << false << false << false;
         // A window's list reads only a search split in parts in pieces.
-        QTest::newRow("search in 3 parts, a window's list") << search << 5 << 3 << false << false << true;
+        QTest::newRow("search in 3 parts, a window's list") << search << 5 << 3 << false << false << true << false;
         QTest::newRow("search in 3 parts, a window's list, another process saving")
-            << search << 30 << 3 << false << true << true;
+            << search << 30 << 3 << false << true << true << false;
+        // A report's level with a parameter, over an outer join (a subject list with
+        // its customers): split on the table that is in every row.
+        const QString joined = QStringLiteral(
+            "SELECT 顧客.*, 担当.名前 FROM 顧客 LEFT JOIN 担当 ON 顧客.番号 = 担当.番号 "
+            "WHERE 顧客.区分 = ? AND 顧客.番号 + 0 > 0 ORDER BY 表示名フリガナ, 顧客.番号");
+        QTest::newRow("parameter, outer join") << joined << 5 << 0 << false << false << false << false;
+        QTest::newRow("parameter, outer join, in 3 parts, another process saving")
+            << joined << 30 << 3 << false << true << false << false;
+        QTest::newRow("parameter an index narrows, outer join, in 3 parts")
+            << joined << 5 << 3 << false << false << false << true;
     }
     void keysInPiecesLetAnotherUserSave() {
         QFETCH(QString, sql);
@@ -331,6 +342,7 @@ private Q_SLOTS:
         QFETCH(bool, blocks);
         QFETCH(bool, process);
         QFETCH(bool, searchOnly);
+        QFETCH(bool, indexed);
         db::internal::setScanSplitMinimum(parts > 0 ? 1 : std::numeric_limits<long long>::max());
         db::internal::setScanParts(parts);
         db::internal::setPieceTime(std::chrono::microseconds(0));
@@ -347,6 +359,21 @@ private Q_SLOTS:
             const db::SearchTextDef text{QStringLiteral("顧客"),
                                          {{QStringLiteral("表示名フリガナ"), {}, {}, {}}, {QStringLiteral("表示名"), {}, {}, {}}}};
             db::makeSearchText(t->cn, text);
+        }
+        std::vector<db::Value> params;
+        if (sql.contains(QLatin1Char('?'))) {
+            params.emplace_back(QStringLiteral("A"));
+            t->cn.execute(QStringLiteral("CREATE TABLE 担当 (番号 LONG, 名前 TEXT(20))"));
+            for (int i : {1, 50, 90})
+                t->cn.execute(QStringLiteral("INSERT INTO 担当 (番号, 名前) VALUES (?, ?)"), {i, QStringLiteral("担当%1").arg(i)});
+            // Customers of another kind, which the parameter leaves out.
+            for (int i = 96; i <= 99; ++i)
+                t->cn.execute(QStringLiteral("INSERT INTO 顧客 (表示名, 表示名フリガナ, 番号, 区分) VALUES ('他', 'ｶ', ?, 'B')"),
+                              {i});
+            if (indexed) t->cn.execute(QStringLiteral("CREATE INDEX 区分 ON 顧客 (区分)"));
+            const auto tr = t->cn.impl()->translation(sql);
+            QVERIFY(!tr->scanSplit.empty());
+            QCOMPARE(!tr->scanSplitCount.empty(), indexed);
         }
         QCOMPARE(!t->cn.impl()->translation(sql)->blockSql.empty(), blocks);
 
@@ -390,7 +417,7 @@ private Q_SLOTS:
         db::Recordset rs;
         if (searchOnly) rs.setSearchKeysInPieces(true);
         else rs.setKeysInPieces(true);
-        rs.open(sql, t->cn);
+        rs.open(sql, t->cn, params);
         const qint64 readMs = took.elapsed();
         db::testing::setKeyRowHook({});
         if (saver.joinable()) saver.join();
@@ -404,6 +431,11 @@ private Q_SLOTS:
         for (; !rs.eof(); rs.moveNext()) {
             seen << static_cast<int>(rs.field(QStringLiteral("番号")).toInt());
             readings << rs.field(QStringLiteral("表示名フリガナ")).toString();
+            if (!params.empty()) {
+                const int n = seen.last();
+                QCOMPARE(rs.field(QStringLiteral("名前")).toString(),
+                         n == 1 || n == 50 || n == 90 ? QStringLiteral("担当%1").arg(n) : QString());
+            }
         }
         QCOMPARE(seen, expected);
         QCOMPARE(readings.first(), QStringLiteral("ｱ"));
@@ -412,8 +444,8 @@ private Q_SLOTS:
         // Read again (nobody saving), the keys are those of one read.
         db::Recordset again, one;
         again.setKeysInPieces(true);
-        again.open(sql, t->cn);
-        one.open(sql, t->cn);
+        again.open(sql, t->cn, params);
+        one.open(sql, t->cn, params);
         QCOMPARE(again.recordCount(), one.recordCount());
         for (; !one.eof(); one.moveNext(), again.moveNext())
             QCOMPARE(again.field(QStringLiteral("番号")), one.field(QStringLiteral("番号")));

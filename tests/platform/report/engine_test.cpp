@@ -152,6 +152,45 @@ private Q_SLOTS:
         QVERIFY2(description.contains(QStringLiteral("顧客番号")), qPrintable(description));
     }
 
+    // A level below another, its groups' rows scattered through its order and more
+    // than it keeps at once (a subject's logs among a large file's, newest first):
+    // visiting a group reads that group's rows, not each row's neighbours.
+    void scatteredGroupsReadOnce() {
+        Shop shop;
+        shop.cn.execute(QStringLiteral("CREATE TABLE 件 (件番号 LONG, 件名 TEXT(50))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 記録 (件番号 LONG, 日付 LONG, 本文 MEMO)"));
+        constexpr int kSubjects = 300, kPerSubject = 10;
+        const QString text(1500, QChar(u'記'));
+        shop.cn.beginTrans();
+        for (int i = 0; i < kSubjects; ++i)
+            shop.cn.execute(QStringLiteral("INSERT INTO 件 VALUES (?, ?)"), {i, QStringLiteral("件%1").arg(i)});
+        for (int n = 0; n < kSubjects * kPerSubject; ++n)
+            shop.cn.execute(QStringLiteral("INSERT INTO 記録 VALUES (?, ?, ?)"),
+                            {n % kSubjects, n, text + QString::number(n)});
+        shop.cn.commitTrans();
+        report::DataEnvironment env(shop.cn);
+        env.addCommand(QStringLiteral("件一覧"),
+                       QStringLiteral("SHAPE {SELECT * FROM 件 ORDER BY 件番号} AS 件 APPEND ({SELECT * FROM 記録 "
+                                      "ORDER BY 日付 DESC} AS 記録 RELATE '件番号' TO '件番号') AS 記録"));
+        const auto subjects = env.execute(QStringLiteral("件一覧"));
+        const report::RowSet* logs = subjects->find(QStringLiteral("記録"));
+        QVERIFY(logs);
+        const int number = logs->columnIndex(QStringLiteral("件番号"));
+        const int body = logs->columnIndex(QStringLiteral("本文"));
+        const long long before = db::Recordset::rowsRead();
+        for (int s : subjects->rowsUnder(-1)) {
+            const auto rows = logs->rowsUnder(s);
+            QCOMPARE(int(rows.size()), kPerSubject);
+            for (int r : rows) {
+                QCOMPARE(logs->value(r, number).toInt(), s);
+                const int n = logs->value(r, body).toString().mid(text.size()).toInt();
+                QCOMPARE(n % kSubjects, s);
+            }
+        }
+        const long long read = db::Recordset::rowsRead() - before;
+        QVERIFY2(read <= kSubjects * kPerSubject + kSubjects, qPrintable(QString::number(read)));
+    }
+
     // The demo report on two pages, as pdftotext reads it.
     void demoPdf() {
         Shop shop;
