@@ -147,6 +147,18 @@ struct Found {
         }
     }
 
+    // Room for about `more` rows more, made before a piece of a read in pieces: a
+    // large buffer grown while a piece reads would be copied (and its new pages
+    // touched) while the piece holds the file's lock.
+    void roomFor(std::size_t more) {
+        const auto grow = [](auto& v, std::size_t need) {
+            if (v.capacity() < need) v.reserve(std::max(need, v.capacity() * 2));
+        };
+        grow(keys, keys.size() + more * static_cast<std::size_t>(scan->arity));
+        grow(cells, cells.size() + more * terms());
+        grow(arena, arena.size() + more * (rows > 0 ? arena.size() / static_cast<std::size_t>(rows) + 1 : 32));
+    }
+
     void addCell(std::size_t t, Kind kind, std::int64_t i = 0, double d = 0, const char* p = nullptr, std::size_t n = 0) {
         Cell c;
         c.i = 0;
@@ -470,9 +482,12 @@ void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_
     Statement st(db, rangeSql(scan) + " ORDER BY " + scan.split);
     bindQuery(st.get(), scan);
     std::int64_t from = lo, span = 1024;
+    long long pieceRows = 0;  // the last piece's
     while (from <= hi) {
         const std::int64_t to = rangeEnd(from, span, hi);
         bindRange(st.get(), from, to);
+        out.roomFor(static_cast<std::size_t>(std::max(2 * pieceRows, 1024LL)));
+        const long long before = out.rows;
         const Clock::time_point start = Clock::now();
         std::int64_t first = from, key = from;
         bool any = false, cut = false;
@@ -492,6 +507,7 @@ void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_
         }
         sqlite3_reset(st.get());  // the piece's read ends here
         endTurn(turns);
+        pieceRows = out.rows - before;
         if (cut) continue;
         if (to >= hi) break;
         span = nextSpan(span, std::chrono::duration<double>(Clock::now() - start) / pieceTime());
