@@ -329,6 +329,8 @@ std::span<const int> RowSet::rowsUnder(int parentRow) const {
     return rows;
 }
 
+void RowSet::willVisit(std::span<const int> rows) const { rs_.willVisit(rows); }
+
 int RowSet::depth() const {
     int d = 0;
     for (const RowSet* p = parent_; p; p = p->parent_) ++d;

@@ -102,6 +102,9 @@ public:
     // The rows below a row of the parent level, in order; at the top, every row
     // (parentRow is ignored).
     std::span<const int> rowsUnder(int parentRow) const;
+    // These rows are visited next, in any order (a page's): read together when the
+    // first of them is, as a group's rows are (rowsUnder).
+    void willVisit(std::span<const int> rows) const;
     int depth() const;
 
 private:

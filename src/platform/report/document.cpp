@@ -510,6 +510,17 @@ PageDrawing Document::recordPage(int page) const {
     ctx.page = page + 1;
     ctx.pages = pageCount();
     const auto& r = d_->pages[static_cast<std::size_t>(page)];
+    // A level below another has the page's rows anywhere in its order: they are read
+    // together, not each with the rows after it.
+    std::vector<int> rows;
+    for (std::size_t depth = 1; depth < d_->chain.size(); ++depth) {
+        rows.clear();
+        for (int i = r.first; i < r.first + r.count; ++i) {
+            const int row = d_->pathPool[static_cast<std::size_t>(d_->placements[static_cast<std::size_t>(i)].path) + depth];
+            if (row >= 0 && (rows.empty() || rows.back() != row)) rows.push_back(row);
+        }
+        d_->chain[depth]->willVisit(rows);
+    }
     for (int i = r.first; i < r.first + r.count; ++i)
         d_->paintBand(drawing, d_->placements[static_cast<std::size_t>(i)], ctx);
     return drawing;

@@ -189,6 +189,30 @@ private Q_SLOTS:
         }
         const long long read = db::Recordset::rowsRead() - before;
         QVERIFY2(read <= kSubjects * kPerSubject + kSubjects, qPrintable(QString::number(read)));
+
+        // Printed, each page reads its rows of the logs once more: the layout's pass
+        // has dropped them (they are more than a level keeps).
+        report::Layout layout(QStringLiteral("件一覧"), QStringLiteral("件一覧"), QStringLiteral("件一覧"));
+        layout.width = 9000;
+        auto& head = layout.add(report::SectionKind::GroupHeader, QStringLiteral("件_Header"), 300, QStringLiteral("件"));
+        head.field(0, 0, 3000, 240, QStringLiteral("件名"));
+        auto& line = layout.add(report::SectionKind::Detail, QStringLiteral("記録_Detail"), 260, QStringLiteral("記録"));
+        line.field(300, 0, 1500, 240, QStringLiteral("日付"));
+        line.field(1800, 0, 6000, 240, QStringLiteral("本文"));
+        report::Document doc(layout, env.execute(QStringLiteral("件一覧")), QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
+        const long long beforePages = db::Recordset::rowsRead();
+        for (int p = 0; p < doc.pageCount(); ++p) doc.recordPage(p);
+        const long long pagesRead = db::Recordset::rowsRead() - beforePages;
+        QVERIFY2(pagesRead <= kSubjects * kPerSubject + kSubjects, qPrintable(QString::number(pagesRead)));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("件一覧.pdf"));
+        report::writePdf(doc, pdf);
+        // The first subject's logs, newest first.
+        const QString first = pageText(pdf, 1);
+        QVERIFY2(first.contains(QStringLiteral("件0")), qPrintable(first));
+        QVERIFY2(first.indexOf(QStringLiteral("2700")) < first.indexOf(QStringLiteral("2400")) &&
+                     first.indexOf(QStringLiteral("2400")) >= 0,
+                 qPrintable(first));
     }
 
     // The demo report on two pages, as pdftotext reads it.
