@@ -482,11 +482,10 @@ void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_
     Statement st(db, rangeSql(scan) + " ORDER BY " + scan.split);
     bindQuery(st.get(), scan);
     std::int64_t from = lo, span = 1024;
-    long long pieceRows = 0;  // the last piece's
+    out.roomFor(1024);
     while (from <= hi) {
         const std::int64_t to = rangeEnd(from, span, hi);
         bindRange(st.get(), from, to);
-        out.roomFor(static_cast<std::size_t>(std::max(2 * pieceRows, 1024LL)));
         const long long before = out.rows;
         const Clock::time_point start = Clock::now();
         std::int64_t first = from, key = from;
@@ -506,8 +505,11 @@ void scanInPieces(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_
             any = true;
         }
         sqlite3_reset(st.get());  // the piece's read ends here
+        // Room for the next piece made before the turn ends: the parts then start
+        // their next pieces together, and their reads overlap as one short hold of
+        // the file's lock rather than a chain of them.
+        out.roomFor(static_cast<std::size_t>(std::max(2 * (out.rows - before), 1024LL)));
         endTurn(turns);
-        pieceRows = out.rows - before;
         if (cut) continue;
         if (to >= hi) break;
         span = nextSpan(span, std::chrono::duration<double>(Clock::now() - start) / pieceTime());

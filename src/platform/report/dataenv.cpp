@@ -422,6 +422,10 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
         std::vector<int> groupOfRow(static_cast<std::size_t>(n), kNoGroup);
         std::vector<int> sizes;
         QString key;
+        // This pass over every row needs only the related columns, not the texts.
+        std::vector<int> related;
+        for (const auto& p : pairs) related.push_back(p.second);
+        set->rs_.setColumnsRead(related);
         for (int row = 0; row < n; ++row) {
             key.clear();
             bool ok = !pairs.empty();
@@ -437,6 +441,7 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
             groupOfRow[static_cast<std::size_t>(row)] = g;
             ++sizes[static_cast<std::size_t>(g)];
         }
+        set->rs_.setColumnsRead({});
         set->groupStart_.assign(sizes.size() + 1, 0);
         for (std::size_t g = 0; g < sizes.size(); ++g) set->groupStart_[g + 1] = set->groupStart_[g] + sizes[g];
         set->rows_.resize(static_cast<std::size_t>(set->groupStart_.back()));
