@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/db/coltypes.h"
 #include "platform/db/connection_impl.h"
@@ -283,7 +284,7 @@ struct Recordset::Impl {
             want.erase(std::remove_if(want.begin(), want.end(), [&](std::size_t r) { return rowStart[r] == kUnread; }),
                        want.end());
         }
-        trim(want);
+        trim(want, hinted ? from : kUnread);
     }
 
     // Reads `rows` (unread, by key) in one statement; when `mayCut`, it ends after
@@ -388,20 +389,34 @@ struct Recordset::Impl {
     // and the held rows nearest to them up to half the budget, so that the next
     // drop is a while away; the others read again when visited. The values move
     // into a buffer of their own size (an edit's old values go with it).
-    void trim(const std::vector<std::size_t>& current) {
+    // `from`: the row asked for, when the caller said which rows it visits next
+    // (willVisit): those from it on are kept before any other.
+    void trim(const std::vector<std::size_t>& current, std::size_t from = kUnread) {
         if (data.size() <= budget || current.empty()) return;
         const std::size_t centre = current.front();
-        std::vector<std::pair<std::size_t, std::size_t>> byDistance;  // distance, row
-        byDistance.reserve(held.size());
-        for (std::size_t r : held) {
-            if (std::binary_search(current.begin(), current.end(), r)) continue;
-            byDistance.emplace_back(r > centre ? r - centre : centre - r, r);
-        }
-        std::sort(byDistance.begin(), byDistance.end());
         std::vector<std::size_t> keep = current;
+        std::unordered_set<std::size_t> keeping(current.begin(), current.end());
+        keeping.insert(pinned.begin(), pinned.end());
         std::size_t bytes = 0;
         for (std::size_t r : current) bytes += rowLength(rowStart[r]);
         for (std::size_t r : pinned) bytes += rowLength(rowStart[r]);
+        const auto next = from == kUnread ? visitNext.end() : std::find(visitNext.begin(), visitNext.end(), from);
+        for (auto it = next; it != visitNext.end(); ++it) {
+            const std::size_t r = *it;
+            if (rowStart[r] == kUnread || keeping.count(r)) continue;
+            const std::size_t n = rowLength(rowStart[r]);
+            if (bytes + n > budget / 2) break;
+            bytes += n;
+            keep.push_back(r);
+            keeping.insert(r);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> byDistance;  // distance, row
+        byDistance.reserve(held.size());
+        for (std::size_t r : held) {
+            if (keeping.count(r)) continue;
+            byDistance.emplace_back(r > centre ? r - centre : centre - r, r);
+        }
+        std::sort(byDistance.begin(), byDistance.end());
         for (const auto& [distance, r] : byDistance) {
             const std::size_t n = rowLength(rowStart[r]);
             if (bytes + n > budget / 2) {

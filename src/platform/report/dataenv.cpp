@@ -17,6 +17,9 @@ constexpr int kUnknown = -2;
 // read ahead serve it as fast as more, and a print of a large file stays small beside
 // the window it is printed from.
 constexpr long long kLevelRowBudget = 4LL * 1024 * 1024;
+// The rows of the groups read ahead together: a read each few groups, of rows that
+// fit a level's budget at up to some kilobytes each.
+constexpr std::size_t kAheadRows = 256;
 
 db::Error syntax(const QString& text, int pos, const QString& what) {
     return db::Error(db::ErrorKind::Syntax,
@@ -307,9 +310,7 @@ const RowSet* RowSet::find(const QString& levelName) const {
     return nullptr;
 }
 
-std::span<const int> RowSet::rowsUnder(int parentRow) const {
-    if (!parent_) return {rows_.data(), rows_.size()};
-    if (parentRow < 0 || parentRow >= static_cast<int>(groupOf_.size())) return {};
+int RowSet::groupOf(int parentRow) const {
     int& group = groupOf_[static_cast<std::size_t>(parentRow)];
     if (group == kUnknown) {
         QString key;
@@ -320,16 +321,41 @@ std::span<const int> RowSet::rowsUnder(int parentRow) const {
         group = it != groupByKey_.constEnd() ? *it : kNoGroup;
         if (--unknownParents_ == 0) QHash<QString, int>().swap(groupByKey_);
     }
+    return group;
+}
+
+std::span<const int> RowSet::groupRows(int group) const {
     if (group == kNoGroup) return {};
     const int from = groupStart_[static_cast<std::size_t>(group)];
     const int to = groupStart_[static_cast<std::size_t>(group) + 1];
-    // A group's rows lie anywhere in the level's order: read together when visited.
-    const std::span<const int> rows{rows_.data() + from, static_cast<std::size_t>(to - from)};
-    rs_.willVisit(rows);
+    return {rows_.data() + from, static_cast<std::size_t>(to - from)};
+}
+
+std::span<const int> RowSet::rowsUnder(int parentRow) const {
+    if (!parent_) return {rows_.data(), rows_.size()};
+    if (parentRow < 0 || parentRow >= static_cast<int>(groupOf_.size())) return {};
+    const std::span<const int> rows = groupRows(groupOf(parentRow));
+    if (rows.empty() || (parentRow >= aheadFrom_ && parentRow <= aheadTo_)) return rows;
+    // A group's rows lie anywhere in the level's order: read together when visited,
+    // with the groups of the parent rows after it (the top level's rows are visited
+    // in their order) up to a read's worth, so that a read is not made for each.
+    ahead_.assign(rows.begin(), rows.end());
+    aheadFrom_ = aheadTo_ = parentRow;
+    if (!parent_->parent_)
+        for (int p = parentRow + 1; p < static_cast<int>(groupOf_.size()); ++p) {
+            const std::span<const int> next = groupRows(groupOf(p));
+            if (ahead_.size() + next.size() > kAheadRows) break;
+            ahead_.insert(ahead_.end(), next.begin(), next.end());
+            aheadTo_ = p;
+        }
+    rs_.willVisit(ahead_);
     return rows;
 }
 
-void RowSet::willVisit(std::span<const int> rows) const { rs_.willVisit(rows); }
+void RowSet::willVisit(std::span<const int> rows) const {
+    aheadFrom_ = aheadTo_ = -1;
+    rs_.willVisit(rows);
+}
 
 int RowSet::depth() const {
     int d = 0;

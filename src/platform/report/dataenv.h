@@ -127,6 +127,12 @@ private:
     mutable std::vector<int> groupOf_;             // per parent row: group, kNoGroup or kUnknown
     mutable QHash<QString, int> groupByKey_;       // dropped once every parent row is known
     mutable int unknownParents_ = 0;
+    // The rows of the groups of parent rows aheadFrom_ to aheadTo_, about to be
+    // visited (rowsUnder); -1: none.
+    mutable std::vector<int> ahead_;
+    mutable int aheadFrom_ = -1, aheadTo_ = -1;
+    int groupOf(int parentRow) const;
+    std::span<const int> groupRows(int group) const;
 };
 
 class DataEnvironment {
