@@ -341,8 +341,10 @@ std::span<const int> RowSet::rowsUnder(int parentRow) const {
     // in their order) up to a read's worth, so that a read is not made for each.
     ahead_.assign(rows.begin(), rows.end());
     aheadFrom_ = aheadTo_ = parentRow;
+    // (As many parent rows at most: most may have no rows here.)
+    const int last = std::min(static_cast<int>(groupOf_.size()) - 1, parentRow + static_cast<int>(kAheadRows));
     if (!parent_->parent_)
-        for (int p = parentRow + 1; p < static_cast<int>(groupOf_.size()); ++p) {
+        for (int p = parentRow + 1; p <= last; ++p) {
             const std::span<const int> next = groupRows(groupOf(p));
             if (ahead_.size() + next.size() > kAheadRows) break;
             ahead_.insert(ahead_.end(), next.begin(), next.end());
