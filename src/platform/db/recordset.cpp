@@ -458,6 +458,8 @@ struct Recordset::Impl {
 
     // Row `row` was deleted: the rows after it move up.
     void forget(std::size_t row) {
+        // The rows the caller said it visits next were named by positions that moved.
+        visitNext.clear();
         for (auto* list : {&held, &pinned}) {
             list->erase(std::remove(list->begin(), list->end(), row), list->end());
             for (std::size_t& r : *list)
