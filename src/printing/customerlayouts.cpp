@@ -185,17 +185,20 @@ report::Layout dataReport2() {
 
     auto& c = r.add(SectionKind::GroupHeader, s("ユーザー_Header"), 6 * lh + 60, s("ユーザーリスト"));
     c.keepTogether = true;
-    c.field(0, 0, colB - 60, lh, s("表示名ﾌﾘｶﾞﾅ")).size(8.25);
+    // Every name continues on the next lines where it is too long for its column: the
+    // band grows with it. Columns B and C touch, so that their rows move together and a
+    // name stays beside its numbers.
+    c.field(0, 0, colB - 60, lh, s("表示名ﾌﾘｶﾞﾅ")).size(8.25).canGrow();
     c.field(0, lh, colB - 60, 3 * 330, s("表示名")).size(14.25).bold().canGrow();
-    c.field(colB, 0, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ")).size(8.25);
-    c.field(colB, lh, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名"));
+    c.field(colB, 0, colC - colB - 30, lh, s("ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ")).size(8.25).canGrow();
+    c.field(colB, lh, colC - colB - 30, lh, s("ﾕｰｻﾞｰ名")).canGrow();
     // The rule parts company from person in columns B and C and, apart, in column D,
     // so that a grown home address moves only column D's rule and company address.
     c.rule(colB, 2 * lh, colD - colB - 60);
     c.rule(colD, 2 * lh, kWidth - colD);
-    c.field(colB, 2 * lh + 30, colC - colB - 60, lh, s("会社名ﾌﾘｶﾞﾅ")).size(8.25);
-    c.field(colB, 3 * lh + 30, colC - colB - 60, lh, s("会社名"));
-    c.field(colB, 4 * lh + 30, colC - colB - 60, lh, s("部署"));
+    c.field(colB, 2 * lh + 30, colC - colB - 30, lh, s("会社名ﾌﾘｶﾞﾅ")).size(8.25).canGrow();
+    c.field(colB, 3 * lh + 30, colC - colB - 30, lh, s("会社名")).canGrow();
+    c.field(colB, 4 * lh + 30, colC - colB - 30, lh, s("部署")).canGrow();
     c.field(colC, 0, colD - colC - 60, lh, s("自宅ＴＥＬ"));
     c.field(colC, lh, colD - colC - 60, lh, s("自宅ＦＡＸ"));
     c.field(colC, 2 * lh + 30, colD - colC - 60, lh, s("会社ＴＥＬ"));
@@ -203,9 +206,9 @@ report::Layout dataReport2() {
     c.field(colD, 0, kWidth - colD, 2 * lh, s("自宅住所")).canGrow();
     c.field(colD, 2 * lh + 30, kWidth - colD, lh, s("会社住所")).canGrow();
     // The bottom line's fields touch: pushed down, they move as one line.
-    c.field(0, 5 * lh + 30, kWidth / 3 - 30, lh, s("E-MAIL"));
-    c.field(kWidth / 3, 5 * lh + 30, kWidth / 3 - 30, lh, s("URL"));
-    c.field(kWidth * 2 / 3, 5 * lh + 30, kWidth / 3, lh, s("備考"));
+    c.field(0, 5 * lh + 30, kWidth / 3 - 30, lh, s("E-MAIL")).canGrow();
+    c.field(kWidth / 3, 5 * lh + 30, kWidth / 3 - 30, lh, s("URL")).canGrow();
+    c.field(kWidth * 2 / 3, 5 * lh + 30, kWidth / 3, lh, s("備考")).canGrow();
 
     auto& items = r.add(SectionKind::Detail, s("印刷用_Detail"), lh + 30, s("印刷自由項目内容リスト"));
     items.keepTogether = true;
@@ -231,7 +234,9 @@ report::Layout dataReport3() {
     k.label(0, 0, 300, 4 * kLine, s("件名情報")).styled(Style::HeadingBand).size(9);
     subjectDates(k, 360, 0, kLine, 9);
     const int step = (kWidth - 360) / 3;
-    pair(k, 360, kLine, 600, step - 600, kLine, "表示", "表示名");
+    // A long name continues on the next line; the telephone numbers beside it keep their
+    // line, and the rows below move down.
+    pair(k, 360, kLine, 600, step - 600, kLine, "表示", "表示名").canGrow();
     pair(k, 360 + step, kLine, 1000, step - 1000, kLine, "自宅ＴＥＬ", "自宅ＴＥＬ");
     pair(k, 360 + 2 * step, kLine, 1000, kWidth - 360 - 2 * step - 1000, kLine, "会社ＴＥＬ", "会社ＴＥＬ");
     pair(k, 360, 2 * kLine, 600, kWidth - 960, kLine, "件名", "件名").canGrow();

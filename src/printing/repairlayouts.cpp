@@ -269,11 +269,12 @@ report::Layout dataReport6() {
     cell(450, 530, "有無", "有無償");
     cell(450, 530, "入金", "入金");
     cell(800, kWidth - x - 800, "受付番号", "受付番号");
-    // Rows 2 and 3: the customer and the company, names bold, the address growing.
+    // Rows 2 and 3: the customer and the company, names bold, names and addresses
+    // continuing on the next lines where long; each row moves as one.
     const auto person = [&](int y, const char* nameCaption, const char* name, const char* telCaption, const char* tel,
                             const char* addressCaption, const char* address) {
         c.label(0, y, 750, h, s(nameCaption)).styled(Style::FieldLabel).bold();
-        c.field(750, y, 2770, h, s(name)).bold();
+        c.field(750, y, 2770, h, s(name)).bold().canGrow();
         pair(c, 3550, y, 700, 1670, h, telCaption, tel);
         pair(c, 5950, y, 750, kWidth - 6700, h, addressCaption, address).canGrow();
     };
@@ -282,8 +283,8 @@ report::Layout dataReport6() {
     pair(c, 0, 3 * h, 600, 2920, h, "受付者", "受付者");
     pair(c, 3550, 3 * h, 700, 2800, h, "担当者", "担当者");
     const int quarter = kWidth / 4;
-    pair(c, 0, 4 * h, 700, quarter - 730, h, "メーカー", "メーカー名");
-    pair(c, quarter, 4 * h, 500, quarter - 530, h, "品名", "品名");
+    pair(c, 0, 4 * h, 700, quarter - 730, h, "メーカー", "メーカー名").canGrow();
+    pair(c, quarter, 4 * h, 500, quarter - 530, h, "品名", "品名").canGrow();
     pair(c, 2 * quarter, 4 * h, 500, quarter - 530, h, "型番", "型番");
     pair(c, 3 * quarter, 4 * h, 700, kWidth - 3 * quarter - 700, h, "シリアル", "シリアル");
     int y = 5 * h;

@@ -96,6 +96,11 @@ struct FittedText {
     double top = 0;  // the top of the text in the box's coordinates
 };
 bool isWholeValue(const Control& c, const QString& text);
+// The font a one-line text too wide for a box that grows with its content (or for a box
+// of several lines) is printed in: a slightly smaller one of the same family when that
+// keeps it on one line, else `f` itself, and the text continues on the next lines.
+const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
+                             const QString& text);
 FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
                    bool wholeValue);
 
