@@ -93,15 +93,16 @@ report::Layout dataReport1() {
     items.keepTogether = true;
     parts::freeItemRow(items, 0, kWidth, h, mid);
 
-    auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 3 * h + 30, s("印刷納品"));
+    auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 4 * h + 30, s("印刷納品"));
     d.keepTogether = true;
     d.rule(0, 0, kWidth);
     // The dates ("yyyy/mm/dd(aaa)"), the prices up to eight digits as the work table holds
-    // them and the lease's monthly payment up to six digits print whole at this size; the
-    // maker, the product and the model share the rest and print smaller where they need
-    // more (a maker of nine full-width characters and a product of about fifteen still
-    // print whole, at about 7 pt). Columns of one part touch (their rows move together);
-    // the delivery and the lease part stand apart.
+    // them and the lease's monthly payment up to six digits print whole at this size. The
+    // maker shares the first row with the delivery date and the product has the second to
+    // itself, so that a maker of several words and a product of two parts (about 24
+    // full-width characters) print whole at the block's size; the model and the serial
+    // share the third with the list price. Columns of one part touch (their rows move
+    // together); the delivery and the lease part stand apart.
     const int dy = 60;
     struct Column {
         int left, label, field;
@@ -109,6 +110,8 @@ report::Layout dataReport1() {
     const int dateLabel = 710, dateField = 1770, leaseLabel = 890, leaseField = 910;
     const Column c1{0, dateLabel, dateField}, c2{c1.left + c1.label + c1.field + 30, 480, 1165};
     const Column c3{c2.left + c2.label + c2.field + 30, 480, 1570};
+    const int part = c3.left + c3.label + c3.field;  // the delivery part's right edge
+    const Column maker{c2.left, dateLabel, part - c2.left - dateLabel}, product{0, dateLabel, part - dateLabel};
     const int second = kWidth - dateLabel - dateField;
     const int lease = second - 30 - leaseField - leaseLabel;
     const auto cell = [&](const Column& col, int y, const char* name, bool price) -> report::Control& {
@@ -117,9 +120,10 @@ report::Layout dataReport1() {
         if (price) f.rightAligned();
         return f;
     };
-    cell(c1, dy, "納入日", false), cell(c2, dy, "ﾒｰｶｰ", false), cell(c3, dy, "品名", false);
-    cell(c1, dy + h, "型番", false), cell(c2, dy + h, "ｼﾘｱﾙ", false), cell(c3, dy + h, "定価", true);
-    cell(c1, dy + 2 * h, "売値", true), cell(c2, dy + 2 * h, "仕切", true), cell(c3, dy + 2 * h, "備考", false);
+    cell(c1, dy, "納入日", false), cell(maker, dy, "ﾒｰｶｰ", false);
+    cell(product, dy + h, "品名", false);
+    cell(c1, dy + 2 * h, "型番", false), cell(c2, dy + 2 * h, "ｼﾘｱﾙ", false), cell(c3, dy + 2 * h, "定価", true);
+    cell(c1, dy + 3 * h, "売値", true), cell(c2, dy + 3 * h, "仕切", true), cell(c3, dy + 3 * h, "備考", false);
     pair(d, lease, dy, leaseLabel, leaseField, h, "リース名", "リース名").size(mid).canGrow();
     pair(d, second, dy, dateLabel, dateField, h, "開始日", "開始日").size(mid);
     pair(d, lease, dy + h, leaseLabel, leaseField, h, "月々支払", "月々支払").size(mid).rightAligned();

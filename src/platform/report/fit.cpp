@@ -148,39 +148,42 @@ FittedText fitText(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, con
 
     // A value anywhere, and any one-line text in a box of one line (a name, an address,
     // a code), is printed whole in the largest smaller font that holds it, its baseline
-    // kept. A text that does not fit even at the least readable size continues on the
-    // lines the box holds, in the largest size that holds it whole; only what does not
-    // fit even so is cut, at the least size.
+    // kept; a text down to the least readable size only. A one-line text a little too
+    // wide for a box of several lines stays on one line in a slightly smaller font rather
+    // than break in the middle of a word.
+    const int size = f.font.pixelSize();
     if (oneLine && (wholeValue || room == 1)) {
-        const int size = f.font.pixelSize();
         const int least = wholeValue ? static_cast<int>(std::ceil(size * kLeastScale)) : leastReadable(size);
-        const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least);
-        if (!s && !wholeValue) {
-            if (const FontEntry* w = largestWrapping(fonts, wanted, f, QRectF(box.topLeft(), QSizeF(width, box.height())),
-                                                     t, least)) {
-                out.font = w;
-                return out;
-            }
-            if (least < size) {
-                FontSpec smallest = wanted;
-                smallest.size = least / 20.0;
-                s = &fonts.get(smallest);
-                out.text = elided(*s, width, t, 1);
-            }
-        }
-        if (s) {
+        if (const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least)) {
             out.font = s;
             out.top = box.top() + f.ascent - s->ascent;
             return out;
         }
-    }
-    // A one-line text a little too wide for a box of several lines stays on one line in
-    // a slightly smaller font rather than break in the middle of a word.
-    if (oneLine && !wholeValue) {
+    } else if (oneLine) {
         const FontEntry& s = oneLineFont(fonts, wanted, f, width, t);
         if (&s != &f) {
             out.font = &s;
             out.top = box.top() + f.ascent - s.ascent;
+            return out;
+        }
+    }
+    if (oneLine && !wholeValue && lineCount(f, width, t) > room) {
+        // A text too long for that continues on the lines its box holds, in the largest
+        // size that holds it whole; only what does not fit even at the least readable
+        // size is cut, a box of one line at that size.
+        const int least = leastReadable(size);
+        if (const FontEntry* w = largestWrapping(fonts, wanted, f, QRectF(box.topLeft(), QSizeF(width, box.height())), t,
+                                                 least)) {
+            out.font = w;
+            return out;
+        }
+        if (room == 1 && least < size) {
+            FontSpec smallest = wanted;
+            smallest.size = least / 20.0;
+            const FontEntry& s = fonts.get(smallest);
+            out.font = &s;
+            out.top = box.top() + f.ascent - s.ascent;
+            out.text = elided(s, width, t, 1);
             return out;
         }
     }
