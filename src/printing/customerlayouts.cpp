@@ -272,10 +272,12 @@ report::Layout dataReport9() {
     auto& d = r.add(SectionKind::Detail, s("Section1"), 60 + 5 * h + 30, s("終了品"));
     d.keepTogether = true;
     d.rule(x0, 0, w);
-    const int third = w / 3;
-    pair(d, x0, 60, lw, third - lw, h, "納入日", "納入日").size(11.25);
-    pair(d, x0 + third, 60, lw, third - lw, h, "ﾒｰｶｰ", "ﾒｰｶｰ").size(11.25);
-    pair(d, x0 + 2 * third, 60, lw, w - 2 * third - lw, h, "品名", "品名").size(11.25);
+    // Row 1: the date holds "yyyy/mm/dd(aaa)", the maker nine full-width characters;
+    // the product, of two parts as often as not, has the rest.
+    const int dateCell = lw + 1800, makerCell = lw + 2100;
+    pair(d, x0, 60, lw, dateCell - lw, h, "納入日", "納入日").size(11.25);
+    pair(d, x0 + dateCell, 60, lw, makerCell - lw, h, "ﾒｰｶｰ", "ﾒｰｶｰ").size(11.25);
+    pair(d, x0 + dateCell + makerCell, 60, lw, w - dateCell - makerCell - lw, h, "品名", "品名").size(11.25);
     // Row 2: the three prices hold "¥99,999,999" whole; model and serial share the rest,
     // the model the larger part ("LCD-156FHD-N01" is longer than "SN12345678").
     const int priceLabel = 500, price = 1460, prices = x0 + w - 3 * (priceLabel + price);
