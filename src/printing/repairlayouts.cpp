@@ -282,11 +282,13 @@ report::Layout dataReport6() {
     person(2 * h, "会社名", "会社名", "会社TEL", "会社TEL", "会社住所", "会社住所");
     pair(c, 0, 3 * h, 600, 2920, h, "受付者", "受付者");
     pair(c, 3550, 3 * h, 700, 2800, h, "担当者", "担当者");
-    const int quarter = kWidth / 4;
+    // Row 5: the model ("LCD-156FHD-N01") and the serial ("SN12345678") take what they
+    // need; the product, of two parts as often as not, the rest.
+    const int quarter = kWidth / 4, model = 2200, serial = 2003, product = kWidth - quarter - model - serial;
     pair(c, 0, 4 * h, 700, quarter - 730, h, "メーカー", "メーカー名").canGrow();
-    pair(c, quarter, 4 * h, 500, quarter - 530, h, "品名", "品名").canGrow();
-    pair(c, 2 * quarter, 4 * h, 500, quarter - 530, h, "型番", "型番");
-    pair(c, 3 * quarter, 4 * h, 700, kWidth - 3 * quarter - 700, h, "シリアル", "シリアル");
+    pair(c, quarter, 4 * h, 500, product - 530, h, "品名", "品名").canGrow();
+    pair(c, quarter + product, 4 * h, 500, model - 530, h, "型番", "型番");
+    pair(c, kWidth - serial, 4 * h, 700, serial - 700, h, "シリアル", "シリアル");
     int y = 5 * h;
     for (const char* name : {"付属品", "故障内容", "処置内容", "備考"}) {
         pair(c, 0, y, 800, kWidth - 800, h, name, name).canGrow();
