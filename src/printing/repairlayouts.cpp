@@ -36,10 +36,12 @@ void repairPageHeader(report::Layout& r, const char* heading) {
 }
 
 // The repair block, row for row the same in the customer's report and the shop's copy.
+// The halves of a row touch, so that a long name continued on the next lines moves the
+// rows below it in both halves.
 void repairBlock(report::Section& c) {
     const int h = kBigRow, lw = kBigLabel;
     const auto big = [&](int left, int top, int width, int height, const char* caption, const char* column) -> report::Control& {
-        return pair(c, left, top, lw, width - lw - 60, height, caption, column).size(kBig);
+        return pair(c, left, top, lw, width - lw - 30, height, caption, column).size(kBig);
     };
     const auto labelSize = [&] {
         for (auto& ctl : c.controls)
@@ -60,8 +62,8 @@ void repairBlock(report::Section& c) {
     y += h;
     c.rule(0, y + 60, kWidth);
     y += 120;
-    big(0, y, kHalf, h, "お客様名", "お客様名");
-    big(kHalf, y, kWidth - kHalf, h, "会社名", "会社名");
+    big(0, y, kHalf, h, "お客様名", "お客様名").canGrow();
+    big(kHalf, y, kWidth - kHalf, h, "会社名", "会社名").canGrow();
     y += h;
     big(0, y, kHalf, h, "自宅TEL", "自宅TEL");
     big(kHalf, y, kWidth - kHalf, h, "会社TEL", "会社TEL");
@@ -74,20 +76,20 @@ void repairBlock(report::Section& c) {
     big(0, y, kHalf, h, "メーカー名", "メーカー名");
     big(kHalf, y, kWidth - kHalf, h, "型番", "型番");
     y += h;
-    big(0, y, kHalf, h, "品名", "品名");
+    big(0, y, kHalf, h, "品名", "品名").canGrow();
     big(kHalf, y, kWidth - kHalf, h, "シリアル", "シリアル");
     y += h;
-    big(0, y, kWidth + 60, 2 * h, "付属品", "付属品").canGrow();
+    big(0, y, kWidth + 30, 2 * h, "付属品", "付属品").canGrow();
     y += 2 * h;
-    big(0, y, kWidth + 60, 3 * h, "故障内容", "故障内容").canGrow();
+    big(0, y, kWidth + 30, 3 * h, "故障内容", "故障内容").canGrow();
     y += 3 * h;
     c.rule(0, y + 60, kWidth);
     y += 120;
-    big(0, y, kWidth + 60, h, "担当者", "担当者");
+    big(0, y, kWidth + 30, h, "担当者", "担当者");
     y += h;
-    big(0, y, kWidth + 60, 3 * h, "処置内容", "処置内容").canGrow();
+    big(0, y, kWidth + 30, 3 * h, "処置内容", "処置内容").canGrow();
     y += 3 * h;
-    big(0, y, kWidth + 60, 2 * h, "備考", "備考").canGrow();
+    big(0, y, kWidth + 30, 2 * h, "備考", "備考").canGrow();
     y += 2 * h;
     labelSize();
     c.height = y + 60;
