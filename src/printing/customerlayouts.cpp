@@ -93,15 +93,16 @@ report::Layout dataReport1() {
     items.keepTogether = true;
     parts::freeItemRow(items, 0, kWidth, h, mid);
 
-    auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 3 * h + 30, s("印刷納品"));
+    auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 4 * h + 30, s("印刷納品"));
     d.keepTogether = true;
     d.rule(0, 0, kWidth);
     // The dates ("yyyy/mm/dd(aaa)"), the prices up to eight digits as the work table holds
-    // them and the lease's monthly payment up to six digits print whole at this size; the
-    // maker, the product and the model share the rest and print smaller where they need
-    // more (a maker of nine full-width characters and a product of about fifteen still
-    // print whole, at about 7 pt). Columns of one part touch (their rows move together);
-    // the delivery and the lease part stand apart.
+    // them and the lease's monthly payment up to six digits print whole at this size. The
+    // maker shares the first row with the delivery date and the product has the second to
+    // itself, so that a maker of several words and a product of two parts (about 24
+    // full-width characters) print whole at the block's size; the model and the serial
+    // share the third with the list price. Columns of one part touch (their rows move
+    // together); the delivery and the lease part stand apart.
     const int dy = 60;
     struct Column {
         int left, label, field;
@@ -109,6 +110,8 @@ report::Layout dataReport1() {
     const int dateLabel = 710, dateField = 1770, leaseLabel = 890, leaseField = 910;
     const Column c1{0, dateLabel, dateField}, c2{c1.left + c1.label + c1.field + 30, 480, 1165};
     const Column c3{c2.left + c2.label + c2.field + 30, 480, 1570};
+    const int part = c3.left + c3.label + c3.field;  // the delivery part's right edge
+    const Column maker{c2.left, dateLabel, part - c2.left - dateLabel}, product{0, dateLabel, part - dateLabel};
     const int second = kWidth - dateLabel - dateField;
     const int lease = second - 30 - leaseField - leaseLabel;
     const auto cell = [&](const Column& col, int y, const char* name, bool price) -> report::Control& {
@@ -117,9 +120,10 @@ report::Layout dataReport1() {
         if (price) f.rightAligned();
         return f;
     };
-    cell(c1, dy, "納入日", false), cell(c2, dy, "ﾒｰｶｰ", false), cell(c3, dy, "品名", false);
-    cell(c1, dy + h, "型番", false), cell(c2, dy + h, "ｼﾘｱﾙ", false), cell(c3, dy + h, "定価", true);
-    cell(c1, dy + 2 * h, "売値", true), cell(c2, dy + 2 * h, "仕切", true), cell(c3, dy + 2 * h, "備考", false);
+    cell(c1, dy, "納入日", false), cell(maker, dy, "ﾒｰｶｰ", false);
+    cell(product, dy + h, "品名", false);
+    cell(c1, dy + 2 * h, "型番", false), cell(c2, dy + 2 * h, "ｼﾘｱﾙ", false), cell(c3, dy + 2 * h, "定価", true);
+    cell(c1, dy + 3 * h, "売値", true), cell(c2, dy + 3 * h, "仕切", true), cell(c3, dy + 3 * h, "備考", false);
     pair(d, lease, dy, leaseLabel, leaseField, h, "リース名", "リース名").size(mid).canGrow();
     pair(d, second, dy, dateLabel, dateField, h, "開始日", "開始日").size(mid);
     pair(d, lease, dy + h, leaseLabel, leaseField, h, "月々支払", "月々支払").size(mid).rightAligned();
@@ -185,17 +189,20 @@ report::Layout dataReport2() {
 
     auto& c = r.add(SectionKind::GroupHeader, s("ユーザー_Header"), 6 * lh + 60, s("ユーザーリスト"));
     c.keepTogether = true;
-    c.field(0, 0, colB - 60, lh, s("表示名ﾌﾘｶﾞﾅ")).size(8.25);
+    // Every name continues on the next lines where it is too long for its column: the
+    // band grows with it. Columns B and C touch, so that their rows move together and a
+    // name stays beside its numbers.
+    c.field(0, 0, colB - 60, lh, s("表示名ﾌﾘｶﾞﾅ")).size(8.25).canGrow();
     c.field(0, lh, colB - 60, 3 * 330, s("表示名")).size(14.25).bold().canGrow();
-    c.field(colB, 0, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ")).size(8.25);
-    c.field(colB, lh, colC - colB - 60, lh, s("ﾕｰｻﾞｰ名"));
+    c.field(colB, 0, colC - colB - 30, lh, s("ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ")).size(8.25).canGrow();
+    c.field(colB, lh, colC - colB - 30, lh, s("ﾕｰｻﾞｰ名")).canGrow();
     // The rule parts company from person in columns B and C and, apart, in column D,
     // so that a grown home address moves only column D's rule and company address.
     c.rule(colB, 2 * lh, colD - colB - 60);
     c.rule(colD, 2 * lh, kWidth - colD);
-    c.field(colB, 2 * lh + 30, colC - colB - 60, lh, s("会社名ﾌﾘｶﾞﾅ")).size(8.25);
-    c.field(colB, 3 * lh + 30, colC - colB - 60, lh, s("会社名"));
-    c.field(colB, 4 * lh + 30, colC - colB - 60, lh, s("部署"));
+    c.field(colB, 2 * lh + 30, colC - colB - 30, lh, s("会社名ﾌﾘｶﾞﾅ")).size(8.25).canGrow();
+    c.field(colB, 3 * lh + 30, colC - colB - 30, lh, s("会社名")).canGrow();
+    c.field(colB, 4 * lh + 30, colC - colB - 30, lh, s("部署")).canGrow();
     c.field(colC, 0, colD - colC - 60, lh, s("自宅ＴＥＬ"));
     c.field(colC, lh, colD - colC - 60, lh, s("自宅ＦＡＸ"));
     c.field(colC, 2 * lh + 30, colD - colC - 60, lh, s("会社ＴＥＬ"));
@@ -203,9 +210,9 @@ report::Layout dataReport2() {
     c.field(colD, 0, kWidth - colD, 2 * lh, s("自宅住所")).canGrow();
     c.field(colD, 2 * lh + 30, kWidth - colD, lh, s("会社住所")).canGrow();
     // The bottom line's fields touch: pushed down, they move as one line.
-    c.field(0, 5 * lh + 30, kWidth / 3 - 30, lh, s("E-MAIL"));
-    c.field(kWidth / 3, 5 * lh + 30, kWidth / 3 - 30, lh, s("URL"));
-    c.field(kWidth * 2 / 3, 5 * lh + 30, kWidth / 3, lh, s("備考"));
+    c.field(0, 5 * lh + 30, kWidth / 3 - 30, lh, s("E-MAIL")).canGrow();
+    c.field(kWidth / 3, 5 * lh + 30, kWidth / 3 - 30, lh, s("URL")).canGrow();
+    c.field(kWidth * 2 / 3, 5 * lh + 30, kWidth / 3, lh, s("備考")).canGrow();
 
     auto& items = r.add(SectionKind::Detail, s("印刷用_Detail"), lh + 30, s("印刷自由項目内容リスト"));
     items.keepTogether = true;
@@ -231,7 +238,9 @@ report::Layout dataReport3() {
     k.label(0, 0, 300, 4 * kLine, s("件名情報")).styled(Style::HeadingBand).size(9);
     subjectDates(k, 360, 0, kLine, 9);
     const int step = (kWidth - 360) / 3;
-    pair(k, 360, kLine, 600, step - 600, kLine, "表示", "表示名");
+    // A long name continues on the next line; the telephone numbers beside it keep their
+    // line, and the rows below move down.
+    pair(k, 360, kLine, 600, step - 600, kLine, "表示", "表示名").canGrow();
     pair(k, 360 + step, kLine, 1000, step - 1000, kLine, "自宅ＴＥＬ", "自宅ＴＥＬ");
     pair(k, 360 + 2 * step, kLine, 1000, kWidth - 360 - 2 * step - 1000, kLine, "会社ＴＥＬ", "会社ＴＥＬ");
     pair(k, 360, 2 * kLine, 600, kWidth - 960, kLine, "件名", "件名").canGrow();
@@ -263,10 +272,12 @@ report::Layout dataReport9() {
     auto& d = r.add(SectionKind::Detail, s("Section1"), 60 + 5 * h + 30, s("終了品"));
     d.keepTogether = true;
     d.rule(x0, 0, w);
-    const int third = w / 3;
-    pair(d, x0, 60, lw, third - lw, h, "納入日", "納入日").size(11.25);
-    pair(d, x0 + third, 60, lw, third - lw, h, "ﾒｰｶｰ", "ﾒｰｶｰ").size(11.25);
-    pair(d, x0 + 2 * third, 60, lw, w - 2 * third - lw, h, "品名", "品名").size(11.25);
+    // Row 1: the date holds "yyyy/mm/dd(aaa)", the maker nine full-width characters;
+    // the product, of two parts as often as not, has the rest.
+    const int dateCell = lw + 1800, makerCell = lw + 2100;
+    pair(d, x0, 60, lw, dateCell - lw, h, "納入日", "納入日").size(11.25);
+    pair(d, x0 + dateCell, 60, lw, makerCell - lw, h, "ﾒｰｶｰ", "ﾒｰｶｰ").size(11.25);
+    pair(d, x0 + dateCell + makerCell, 60, lw, w - dateCell - makerCell - lw, h, "品名", "品名").size(11.25);
     // Row 2: the three prices hold "¥99,999,999" whole; model and serial share the rest,
     // the model the larger part ("LCD-156FHD-N01" is longer than "SN12345678").
     const int priceLabel = 500, price = 1460, prices = x0 + w - 3 * (priceLabel + price);

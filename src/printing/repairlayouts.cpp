@@ -36,10 +36,12 @@ void repairPageHeader(report::Layout& r, const char* heading) {
 }
 
 // The repair block, row for row the same in the customer's report and the shop's copy.
+// The halves of a row touch, so that a long name continued on the next lines moves the
+// rows below it in both halves.
 void repairBlock(report::Section& c) {
     const int h = kBigRow, lw = kBigLabel;
     const auto big = [&](int left, int top, int width, int height, const char* caption, const char* column) -> report::Control& {
-        return pair(c, left, top, lw, width - lw - 60, height, caption, column).size(kBig);
+        return pair(c, left, top, lw, width - lw - 30, height, caption, column).size(kBig);
     };
     const auto labelSize = [&] {
         for (auto& ctl : c.controls)
@@ -60,8 +62,8 @@ void repairBlock(report::Section& c) {
     y += h;
     c.rule(0, y + 60, kWidth);
     y += 120;
-    big(0, y, kHalf, h, "お客様名", "お客様名");
-    big(kHalf, y, kWidth - kHalf, h, "会社名", "会社名");
+    big(0, y, kHalf, h, "お客様名", "お客様名").canGrow();
+    big(kHalf, y, kWidth - kHalf, h, "会社名", "会社名").canGrow();
     y += h;
     big(0, y, kHalf, h, "自宅TEL", "自宅TEL");
     big(kHalf, y, kWidth - kHalf, h, "会社TEL", "会社TEL");
@@ -74,20 +76,20 @@ void repairBlock(report::Section& c) {
     big(0, y, kHalf, h, "メーカー名", "メーカー名");
     big(kHalf, y, kWidth - kHalf, h, "型番", "型番");
     y += h;
-    big(0, y, kHalf, h, "品名", "品名");
+    big(0, y, kHalf, h, "品名", "品名").canGrow();
     big(kHalf, y, kWidth - kHalf, h, "シリアル", "シリアル");
     y += h;
-    big(0, y, kWidth + 60, 2 * h, "付属品", "付属品").canGrow();
+    big(0, y, kWidth + 30, 2 * h, "付属品", "付属品").canGrow();
     y += 2 * h;
-    big(0, y, kWidth + 60, 3 * h, "故障内容", "故障内容").canGrow();
+    big(0, y, kWidth + 30, 3 * h, "故障内容", "故障内容").canGrow();
     y += 3 * h;
     c.rule(0, y + 60, kWidth);
     y += 120;
-    big(0, y, kWidth + 60, h, "担当者", "担当者");
+    big(0, y, kWidth + 30, h, "担当者", "担当者");
     y += h;
-    big(0, y, kWidth + 60, 3 * h, "処置内容", "処置内容").canGrow();
+    big(0, y, kWidth + 30, 3 * h, "処置内容", "処置内容").canGrow();
     y += 3 * h;
-    big(0, y, kWidth + 60, 2 * h, "備考", "備考").canGrow();
+    big(0, y, kWidth + 30, 2 * h, "備考", "備考").canGrow();
     y += 2 * h;
     labelSize();
     c.height = y + 60;
@@ -269,11 +271,12 @@ report::Layout dataReport6() {
     cell(450, 530, "有無", "有無償");
     cell(450, 530, "入金", "入金");
     cell(800, kWidth - x - 800, "受付番号", "受付番号");
-    // Rows 2 and 3: the customer and the company, names bold, the address growing.
+    // Rows 2 and 3: the customer and the company, names bold, names and addresses
+    // continuing on the next lines where long; each row moves as one.
     const auto person = [&](int y, const char* nameCaption, const char* name, const char* telCaption, const char* tel,
                             const char* addressCaption, const char* address) {
         c.label(0, y, 750, h, s(nameCaption)).styled(Style::FieldLabel).bold();
-        c.field(750, y, 2770, h, s(name)).bold();
+        c.field(750, y, 2770, h, s(name)).bold().canGrow();
         pair(c, 3550, y, 700, 1670, h, telCaption, tel);
         pair(c, 5950, y, 750, kWidth - 6700, h, addressCaption, address).canGrow();
     };
@@ -281,11 +284,13 @@ report::Layout dataReport6() {
     person(2 * h, "会社名", "会社名", "会社TEL", "会社TEL", "会社住所", "会社住所");
     pair(c, 0, 3 * h, 600, 2920, h, "受付者", "受付者");
     pair(c, 3550, 3 * h, 700, 2800, h, "担当者", "担当者");
-    const int quarter = kWidth / 4;
-    pair(c, 0, 4 * h, 700, quarter - 730, h, "メーカー", "メーカー名");
-    pair(c, quarter, 4 * h, 500, quarter - 530, h, "品名", "品名");
-    pair(c, 2 * quarter, 4 * h, 500, quarter - 530, h, "型番", "型番");
-    pair(c, 3 * quarter, 4 * h, 700, kWidth - 3 * quarter - 700, h, "シリアル", "シリアル");
+    // Row 5: the model ("LCD-156FHD-N01") and the serial ("SN12345678") take what they
+    // need; the product, of two parts as often as not, the rest.
+    const int quarter = kWidth / 4, model = 2200, serial = 2003, product = kWidth - quarter - model - serial;
+    pair(c, 0, 4 * h, 700, quarter - 730, h, "メーカー", "メーカー名").canGrow();
+    pair(c, quarter, 4 * h, 500, product - 530, h, "品名", "品名").canGrow();
+    pair(c, quarter + product, 4 * h, 500, model - 530, h, "型番", "型番");
+    pair(c, kWidth - serial, 4 * h, 700, serial - 700, h, "シリアル", "シリアル");
     int y = 5 * h;
     for (const char* name : {"付属品", "故障内容", "処置内容", "備考"}) {
         pair(c, 0, y, 800, kWidth - 800, h, name, name).canGrow();

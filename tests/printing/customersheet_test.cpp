@@ -99,13 +99,13 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
     }
 
-    // The delivery block prints its widest values whole: the maker, the product and the
-    // model each in the largest smaller font their boxes hold (half a point more would
-    // not fit), and the dates, the prices and the monthly payment at the block's size,
-    // the payment the size of its neighbours.
+    // The delivery block prints its widest values whole: the model in the largest smaller
+    // font its box holds (half a point more would not fit), the maker, a product of two
+    // parts, the dates, the prices and the monthly payment at the block's size.
     void deliveryBlockPrintsWhole() {
         Shop f;
-        const QString maker = "ＡＢＣ電機株式会社", product = "液晶パネル 15.6型 フルHD", model = "LCD-156FHD-N01";
+        const QString maker = "ＡＢＣ電機株式会社", product = "サーバーラック一式（ＵＰＳ・無停電電源装置付き）",
+                      model = "LCD-156FHD-N01";
         f.add("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, ﾒｰｶｰ, 品名, 型番, ｼﾘｱﾙ, 定価, 売値, 仕切) "
               "VALUES (1, 0, 12, ?, ?, ?, ?, ?, ?, ?, ?)",
               {"2026/12/28(月)", maker, product, model, "SN12345678", 12345678, 12345678, 12345678});
@@ -129,21 +129,25 @@ private Q_SLOTS:
         };
         const auto date = pdftest::phrase(words, "2026/12/28(月)");
         QVERIFY(date);
-        for (const auto& [column, value] : std::vector<std::pair<const char*, QString>>{
-                 {"ﾒｰｶｰ", maker}, {"品名", product}, {"型番", model}}) {
-            const auto [width, size] = room(column);
-            const auto p = pdftest::phrase(words, value);
-            QVERIFY2(p, qPrintable(value + " in:\n" + text));
-            const QString sizes = QString("%1: %2 pt, %3 of %4 pt wide").arg(value).arg(p->size).arg(p->box.width()).arg(width);
-            QVERIFY2(p->size < size - 0.5 && p->size >= 6 - 0.05, qPrintable(sizes));
+        {
+            const auto [width, size] = room("型番");
+            const auto p = pdftest::phrase(words, model);
+            QVERIFY2(p, qPrintable(model + " in:\n" + text));
+            const QString sizes = QString("%1: %2 pt, %3 of %4 pt wide").arg(model).arg(p->size).arg(p->box.width()).arg(width);
+            QVERIFY2(p->size < size - 0.5 && p->size >= 7 - 0.05, qPrintable(sizes));
             QVERIFY2(p->box.width() <= width + 1, qPrintable(sizes));
             QVERIFY2(p->box.width() * (p->size + 0.5) / p->size > width, qPrintable(sizes));
-            QVERIFY2(qAbs(p->box.bottom() - date->box.bottom()) < 1 || column == QStringLiteral("型番"), qPrintable(sizes));
         }
+        // The maker on the delivery date's line, the product on the line below.
+        const auto onMaker = pdftest::phrase(words, maker), onProduct = pdftest::phrase(words, product);
+        QVERIFY2(onMaker && onProduct, qPrintable(text));
+        QVERIFY(qAbs(onMaker->box.bottom() - date->box.bottom()) < 1);
+        QVERIFY(onProduct->box.top() > onMaker->box.bottom());
         // The values that fit print at the block's size, the monthly payment among them.
-        for (const char* value : {"2026/12/28(月)", "12345678", "999999", "2031/12/27(土)", "複合機"}) {
+        for (const QString& value : {QString("2026/12/28(月)"), QString("12345678"), QString("999999"),
+                                     QString("2031/12/27(土)"), QString("複合機"), maker, product}) {
             const auto p = pdftest::phrase(words, value);
-            QVERIFY2(p, value);
+            QVERIFY2(p, qPrintable(value));
             QVERIFY2(qAbs(p->size - room("月々支払").second) < 0.05, qPrintable(QString("%1: %2 pt").arg(value).arg(p->size)));
         }
     }

@@ -1,11 +1,12 @@
 // Every report of both sides with every field at its widest realistic value: each value
-// is printed whole (texts that cannot grow at most cut with an ellipsis), every word
-// stands inside the paper's margins, and a row whose address grows keeps the other
-// columns on their lines.
+// is printed whole on the page that prints it (a long one continued on the next lines),
+// no word smaller than the least readable size, every word inside the paper's margins,
+// and a row whose address grows keeps the other columns on their lines.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -30,19 +31,26 @@ const QString kHomeAddress = QStringLiteral(
     "東京都千代田区丸の内一丁目二番三号丸の内第二ビルディング十五階東棟奥"
     "本社総務部経理課庶務係気付（平日九時から十七時まで受付）ここまで自宅住所");
 const QString kCompanyAddress = QStringLiteral("大阪府大阪市北区梅田二丁目四番九号サンプルタワー三十八階ここまで会社住所");
-// The least size (points) a one-line text shrinks to.
-constexpr double kLeastPoints = 6;
-const QString kCompany = QStringLiteral("株式会社山田商事 東京本社営業部");
+// The least size (points) a text shrinks to; a longer one continues on another line.
+constexpr double kLeastPoints = 7;
+// A company with its department, a customer's name of thirty characters, a product of
+// two parts, an e-mail address of 61 characters and a URL of 66.
+const QString kCompany = QStringLiteral("株式会社山田商事ホールディングス 東京本社営業部");
+const QString kDepartment = QStringLiteral("東京本社 法人営業部 第二営業課");
+const QString kCustomer = QStringLiteral("有限会社テシガワラ・コンピューターサービス 東京営業所第二課");
 const QString kPerson = QStringLiteral("勅使河原 三郎左衛門");
 const QString kMaker = QStringLiteral("ＡＢＣ電機株式会社");
-const QString kProduct = QStringLiteral("液晶パネル 15.6型 フルHD");
+const QString kProduct = QStringLiteral("液晶パネル 15.6型 フルHD ＋ 壁掛け金具セット");
 const QString kModel = QStringLiteral("LCD-156FHD-N01");
-const QString kMail = QStringLiteral("sales-department.tokyo@yamada-shoji-holdings.co.jp");
-const QString kUrl = QStringLiteral("https://www.yamada-shoji-holdings.co.jp/support/");
+const QString kMail = QStringLiteral("sales-department.tokyo-headoffice@yamada-shoji-holdings.co.jp");
+const QString kUrl = QStringLiteral("https://www.yamada-shoji-holdings.co.jp/support/contact/index.html");
 
 // The widest value a column realistically holds; texts are told apart by their column.
-db::Value widest(const QString& column, bool repairSide) {
+db::Value widest(const QString& column, bool repairSide, const QStringList& overrides = {}) {
     const QString n = folded(column);
+    // Another value of a column, "column=value".
+    for (const QString& o : overrides)
+        if (folded(o.section(QLatin1Char('='), 0, 0)) == n) return o.section(QLatin1Char('='), 1);
     static const QStringList dates = {"納入日", "開始日", "終了日", "登録日", "予定日", "完了日", "受付日", "記録日", "日付"};
     if (dates.contains(n)) return QStringLiteral("2026/12/28(水)");
     if (n == QStringLiteral("時刻")) return QStringLiteral("23:59");
@@ -72,10 +80,13 @@ db::Value widest(const QString& column, bool repairSide) {
     if (n.startsWith(QStringLiteral("項目"))) return headings.value(n.mid(2).toInt() - 1);
     if (n.startsWith(QStringLiteral("印刷項目"))) return QStringLiteral("保証期間の区分");
     if (n.startsWith(QStringLiteral("印刷内容"))) return QStringLiteral("メーカー保証延長プラン適用");
-    if (n.contains(QStringLiteral("フリガナ"))) return n.left(2) + QStringLiteral("カブシキガイシャヤマダショウジ");
+    if (n.contains(QStringLiteral("フリガナ")))
+        return n.left(2) + QStringLiteral("カブシキガイシャヤマダショウジホールディングス トウキョウホンシャ");
     static const QStringList companies = {"表示名", "会社名", "自社名"};
     if (companies.contains(n)) return kCompany;
-    static const QStringList people = {"お客様名", "ユーザー名", "担当者", "受付者", "記録者"};
+    if (n == QStringLiteral("部署")) return kDepartment;
+    if (n == QStringLiteral("お客様名") || n == QStringLiteral("ユーザー名")) return kCustomer;
+    static const QStringList people = {"担当者", "受付者", "記録者"};
     if (people.contains(n)) return kPerson;
     return n + QStringLiteral("の内容");
 }
@@ -131,7 +142,7 @@ struct WideFile {
     db::Connection cn;
     std::unique_ptr<report::DataEnvironment> env;
 
-    WideFile(const report::Layout& layout, bool repairSide) {
+    WideFile(const report::Layout& layout, bool repairSide, const QStringList& overrides) {
         cn.create(dir.filePath(QStringLiteral("wide.mdb")), QStringLiteral("wide"));
         const std::vector<Level> levels = levelsOf(layout);
         report::LevelSpec top;
@@ -142,7 +153,7 @@ struct WideFile {
             QStringList marks = {QStringLiteral("?"), QStringLiteral("?")};
             std::vector<db::Value> values = {1, 1};
             for (const QString& column : levels[i].columns) {
-                const db::Value v = widest(column, repairSide);
+                const db::Value v = widest(column, repairSide, overrides);
                 defs << QStringLiteral("[%1] %2").arg(column, v.isNumber() ? QStringLiteral("LONG") : QStringLiteral("MEMO"));
                 marks << QStringLiteral("?");
                 values.push_back(v);
@@ -187,11 +198,13 @@ struct Printed {
     int pages = 0;
     std::vector<pdftest::PageWords> words;
     QString text;  // every page, white space removed
+    QStringList pageTexts;  // each page, white space removed
 };
 
-Printed print(report::Layout layout, bool repairSide, const report::Margins& margins, const QString& name) {
+Printed print(report::Layout layout, bool repairSide, const report::Margins& margins, const QString& name,
+              const QStringList& overrides = {}) {
     static QTemporaryDir out;
-    WideFile file(layout, repairSide);
+    WideFile file(layout, repairSide, overrides);
     layout.margins = margins;
     layout.title = titleOf(layout.name);
     report::Document doc(layout, file.env->execute(layout.command), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
@@ -204,7 +217,10 @@ Printed print(report::Layout layout, bool repairSide, const report::Margins& mar
         QFile::copy(p.path, QDir(keep).filePath(name + QStringLiteral(".pdf")));
     }
     p.pages = doc.pageCount();
-    for (int i = 1; i <= p.pages; ++i) p.words.push_back(pdftest::pageWords(p.path, i));
+    for (int i = 1; i <= p.pages; ++i) {
+        p.words.push_back(pdftest::pageWords(p.path, i));
+        p.pageTexts << withoutSpace(pdftest::fileText(p.path, i));
+    }
     p.text = withoutSpace(pdftest::fileText(p.path));
     return p;
 }
@@ -257,22 +273,34 @@ private Q_SLOTS:
         QTest::addColumn<bool>("repairSide");
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("right");
+        QTest::addColumn<QStringList>("overrides");  // other values, "column=value"
+        QTest::addColumn<QStringList>("oneLine");    // texts that stand on one line
         for (const char* r : {"DataReport1", "DataReport2", "DataReport3", "DataReport9", "DataReport10"})
-            QTest::newRow(r) << QString::fromUtf8(r) << false << 720 << 720;
+            QTest::newRow(r) << QString::fromUtf8(r) << false << 720 << 720 << QStringList() << QStringList();
         for (const char* r : {"DataReport4", "DataReport5", "DataReport6", "DataReport7", "DataReport8", "DataReport11"})
-            QTest::newRow(r) << QString::fromUtf8(r) << true << 720 << 720;
+            QTest::newRow(r) << QString::fromUtf8(r) << true << 720 << 720 << QStringList() << QStringList();
         // Margins that leave less than the layout's width narrow the band.
-        QTest::newRow("DataReport2 wide margins") << QStringLiteral("DataReport2") << false << 2000 << 1000;
-        QTest::newRow("DataReport5 wide margins") << QStringLiteral("DataReport5") << true << 1000 << 2000;
+        QTest::newRow("DataReport2 wide margins")
+            << QStringLiteral("DataReport2") << false << 2000 << 1000 << QStringList() << QStringList();
+        QTest::newRow("DataReport5 wide margins")
+            << QStringLiteral("DataReport5") << true << 1000 << 2000 << QStringList() << QStringList();
+        // A short name a little too wide for its box stays on one line, slightly smaller.
+        for (const char* r : {"DataReport1", "DataReport9"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 short lease name").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << false << 720 << 720 << QStringList{QStringLiteral("リース名=短期リース")}
+                << QStringList{QStringLiteral("短期リース")};
     }
     void everyValueWholeInsideTheMargins() {
         QFETCH(QString, report);
         QFETCH(bool, repairSide);
         QFETCH(int, left);
         QFETCH(int, right);
+        QFETCH(QStringList, overrides);
+        QFETCH(QStringList, oneLine);
         const report::Layout layout = layoutNamed(report)();
         const Printed p = print(layout, repairSide, {720, left, right, 720},
-                                QStringLiteral("%1-%2-%3").arg(report).arg(left).arg(right));
+                                QStringLiteral("%1-%2-%3-%4").arg(report).arg(left).arg(right).arg(oneLine.size()),
+                                overrides);
         QVERIFY(p.pages >= 1);
 
         // Inside the paper, within the left and right margins (20 twips a point).
@@ -293,25 +321,28 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1 at %2 pt").arg(w.text).arg(w.box.height())));
         QVERIFY2(!p.text.contains(QChar(0x2026)), qPrintable(p.text));
 
-        // Every value whole: values as often as their fields print them, texts that
-        // cannot grow in one line, grown texts from start to end.
+        // Every value whole: values (numbers, amounts, dates, codes) on one line as often
+        // as their fields print them, any other text from start to end on the page that
+        // prints it, on one line or continued on the next ones.
         std::map<QString, int> wanted;
         for (const auto& s : layout.sections()) {
             for (const auto& c : s.controls) {
                 if (!c.visible || (c.kind != ControlKind::Field && c.kind != ControlKind::Total)) continue;
-                const QString shown = report::formatValue(widest(c.column, repairSide), c.formatText);
+                const QString shown = report::formatValue(widest(c.column, repairSide, overrides), c.formatText);
                 if (mustBeWhole(shown)) {
                     ++wanted[shown];
-                } else if (c.grows) {
-                    const QString t = withoutSpace(shown);
-                    QVERIFY2(p.text.contains(t.left(8)) && p.text.contains(t.right(8)), qPrintable(c.column));
                 } else {
-                    // A one-line text that cannot grow prints whole too, in a smaller
-                    // font where its box is narrow.
                     const QString t = withoutSpace(shown);
-                    QVERIFY2(p.text.contains(t), qPrintable(c.column + QStringLiteral(": ") + t + QStringLiteral(" in ") + p.text));
+                    const bool whole =
+                        std::any_of(p.pageTexts.begin(), p.pageTexts.end(), [&t](const QString& page) { return page.contains(t); });
+                    QVERIFY2(whole, qPrintable(c.column + QStringLiteral(": ") + t + QStringLiteral(" in ") + p.text));
                 }
             }
+        }
+        for (const QString& t : oneLine) {
+            bool found = false;
+            for (const auto& page : p.words) found = found || pdftest::phrase(page.words, t).has_value();
+            QVERIFY2(found, qPrintable(t + QStringLiteral(" on one line in ") + p.text));
         }
         // The date and time of printing and the title, on the reports that print them.
         bool printsDate = false, printsTitle = false;
@@ -334,7 +365,8 @@ private Q_SLOTS:
     }
 
     // The customer list: a home address of several lines moves column D's rule and the
-    // company address down; the other columns keep their lines.
+    // company address down; the other columns keep their lines, and a grown name in
+    // column B moves the rows of columns B and C together.
     void customerListAddressGrowsInItsColumn() {
         const Printed p = print(printing::dataReport2(), false, {720, 720, 720, 720}, QStringLiteral("grid"));
         const auto& words = p.words.front().words;
@@ -345,8 +377,8 @@ private Q_SLOTS:
         QVERIFY2(companyStart > homeEnd, "the company address moved below the grown home address");
         // Columns B and C keep their lines: the first two rows and the company rows.
         QVERIFY(sameLine(lineOf(words, tel("自宅ＴＥＬ")), lineOf(words, kHomeAddress.left(6))));
-        QVERIFY(sameLine(lineOf(words, tel("自宅ＦＡＸ")), lineOf(words, kPerson.left(4))));
-        QVERIFY(topOf(words, tel("会社ＴＥＬ")) < companyStart - 5);
+        QVERIFY(sameLine(lineOf(words, tel("自宅ＦＡＸ")), lineOf(words, kCustomer.left(4))));
+        QVERIFY(topOf(words, tel("会社ＴＥＬ")) > lastLineOf(words, kCustomer));
         QVERIFY(sameLine(lineOf(words, tel("会社ＴＥＬ")), lineOf(words, QStringLiteral("会社カブシキ"))));
         // The company name in column B (column A holds the display name).
         const double columnB = 36 + 10605 / 5 / 20.0 - 5;

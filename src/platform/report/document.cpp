@@ -235,7 +235,10 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
         double g = c.height;
         if (c.grows && (c.kind == ControlKind::Field || c.kind == ControlKind::Total)) {
             const detail::FontEntry& f = *sp.bind[static_cast<std::size_t>(i)].font;
-            const int lines = detail::lineCount(f, c.width - 2 * detail::kTextPad, text(sp, i, path, nullptr));
+            const double width = c.width - 2 * detail::kTextPad;
+            const QString t = text(sp, i, path, nullptr);
+            // A text a little too wide stays on one line in a slightly smaller font.
+            const int lines = detail::lineCount(detail::oneLineFont(fonts, c.font, f, width, t), width, t);
             if (lines > 1) g = std::max(g, lines * f.lineHeight);
         }
         grown[static_cast<std::size_t>(i)] = g;

@@ -83,19 +83,25 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
               const QColor& colour, double visibleTop, double visibleBottom, PaintState& state);
 
 // A text as it is painted in a box that cannot grow: the whole text with its font when
-// it fits; a one-line text too wide for a box of one line (a name, an address, a code),
-// and a value anywhere (number, amount, date, time, code: one token with a digit, or a
-// caption with %D %T %p %P), in the largest smaller font that fits it on one line, its
-// baseline kept (a text down to a least size that still reads well, cut there when even
-// that is too wide); a sentence (a text of several lines, or a text in a box of several
-// lines) wrapped in its box and cut after the last line that fits, ending in an
-// ellipsis so that it never reads as a whole.
+// it fits; a value anywhere (number, amount, date, time, code: one token with a digit, or
+// a caption with %D %T %p %P) in the largest smaller font that fits it on one line, its
+// baseline kept; any other one-line text likewise down to the least size that still
+// reads well in a box of one line, and down to a slightly smaller size in a box of
+// several; past that it continues on the lines the box holds, in the largest size (not
+// below the least) that holds it whole, and only what does not fit even so is cut with an
+// ellipsis. A text of several lines wraps in its box at its own size and is cut after
+// the last line that fits, ending in an ellipsis so that it never reads as a whole.
 struct FittedText {
     const FontEntry* font = nullptr;
     QString text;
     double top = 0;  // the top of the text in the box's coordinates
 };
 bool isWholeValue(const Control& c, const QString& text);
+// The font a one-line text too wide for a box that grows with its content (or for a box
+// of several lines) is printed in: a slightly smaller one of the same family when that
+// keeps it on one line, else `f` itself, and the text continues on the next lines.
+const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
+                             const QString& text);
 FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
                    bool wholeValue);
 

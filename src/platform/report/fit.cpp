@@ -1,6 +1,7 @@
-// Fitting a text into a box that cannot grow: a one-line text too wide for its box is
-// printed whole in a smaller font; a sentence (a text of several lines, or one in a box
-// of several lines) wraps in its box and is cut with an ellipsis where the box ends.
+// Fitting a text into its box: a one-line text too wide for its box is printed whole in
+// a smaller font, or, past the least size that still reads well, continues on the lines
+// its box holds; a sentence (a text of several lines, or one in a box of several lines)
+// wraps in its box and is cut with an ellipsis where the box ends.
 #include <QTextLayout>
 #include <cmath>
 
@@ -14,8 +15,13 @@ namespace {
 // with an ellipsis like any text.
 constexpr double kLeastScale = 0.4;
 // Any other text shrinks at most to this size (points), the least that still reads
-// well on paper; past it the text is cut there.
-constexpr double kLeastPoints = 6;
+// well on paper; past it the text continues on a second line where its box holds one,
+// and is cut only where even that is too little.
+constexpr double kLeastPoints = 7;
+// A one-line text a little too wide for a box of several lines, or for one that grows
+// with its content, shrinks at most to this share of its size rather than break in the
+// middle of a word; a longer one continues on the next line at its own size.
+constexpr double kLeastOneLineScale = 0.8;
 // Longer texts are not values but sentences.
 constexpr int kLongestValue = 40;
 
@@ -98,7 +104,35 @@ const FontEntry* largestFitting(Fonts& fonts, const FontSpec& wanted, const Font
     return nullptr;
 }
 
+// The largest font of the wanted family between `least` and `f`'s size (twips) in which
+// the text, wrapped at the box's width, fits the box's height whole; null when none does.
+const FontEntry* largestWrapping(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, const QRectF& box,
+                                 const QString& t, int least) {
+    for (int pixels = f.font.pixelSize() - 1; pixels >= least && pixels >= 1; --pixels) {
+        FontSpec smaller = wanted;
+        smaller.size = pixels / 20.0;
+        const FontEntry& s = fonts.get(smaller);
+        if (lineCount(s, box.width(), t) * s.lineHeight <= box.height() + 0.5) return &s;
+    }
+    return nullptr;
+}
+
+int leastReadable(int size) { return std::min(size, static_cast<int>(std::lround(kLeastPoints * 20))); }
+
 }  // namespace
+
+const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
+                             const QString& text) {
+    if (text.isEmpty()) return f;
+    const QString t = displayText(text);
+    if (t.contains(QChar::LineSeparator) || f.surelyFits(t, width)) return f;
+    const double advance = f.advance(t);
+    if (advance <= width) return f;
+    const int size = f.font.pixelSize();
+    const int least = std::max(leastReadable(size), static_cast<int>(std::ceil(size * kLeastOneLineScale)));
+    const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least);
+    return s ? *s : f;
+}
 
 FittedText fitText(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, const QRectF& box, const QString& text,
                    bool wholeValue) {
@@ -114,21 +148,42 @@ FittedText fitText(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, con
 
     // A value anywhere, and any one-line text in a box of one line (a name, an address,
     // a code), is printed whole in the largest smaller font that holds it, its baseline
-    // kept; only what does not fit even at the least size is cut, at that size.
+    // kept; a text down to the least readable size only. A one-line text a little too
+    // wide for a box of several lines stays on one line in a slightly smaller font rather
+    // than break in the middle of a word.
+    const int size = f.font.pixelSize();
     if (oneLine && (wholeValue || room == 1)) {
-        const int size = f.font.pixelSize();
-        const int least = wholeValue ? static_cast<int>(std::ceil(size * kLeastScale))
-                                     : std::min(size, static_cast<int>(std::lround(kLeastPoints * 20)));
-        const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least);
-        if (!s && !wholeValue && least < size) {
-            FontSpec smallest = wanted;
-            smallest.size = least / 20.0;
-            s = &fonts.get(smallest);
-            out.text = elided(*s, width, t, 1);
-        }
-        if (s) {
+        const int least = wholeValue ? static_cast<int>(std::ceil(size * kLeastScale)) : leastReadable(size);
+        if (const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least)) {
             out.font = s;
             out.top = box.top() + f.ascent - s->ascent;
+            return out;
+        }
+    } else if (oneLine) {
+        const FontEntry& s = oneLineFont(fonts, wanted, f, width, t);
+        if (&s != &f) {
+            out.font = &s;
+            out.top = box.top() + f.ascent - s.ascent;
+            return out;
+        }
+    }
+    if (oneLine && !wholeValue && lineCount(f, width, t) > room) {
+        // A text too long for that continues on the lines its box holds, in the largest
+        // size that holds it whole; only what does not fit even at the least readable
+        // size is cut, a box of one line at that size.
+        const int least = leastReadable(size);
+        if (const FontEntry* w = largestWrapping(fonts, wanted, f, QRectF(box.topLeft(), QSizeF(width, box.height())), t,
+                                                 least)) {
+            out.font = w;
+            return out;
+        }
+        if (room == 1 && least < size) {
+            FontSpec smallest = wanted;
+            smallest.size = least / 20.0;
+            const FontEntry& s = fonts.get(smallest);
+            out.font = &s;
+            out.top = box.top() + f.ascent - s.ascent;
+            out.text = elided(s, width, t, 1);
             return out;
         }
     }

@@ -310,7 +310,11 @@ void Document::Impl::paintBand(PageDrawing& p, const detail::Placement& pl, cons
                 p.text(fit.font->spec, box, fit.text, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height);
                 break;
             }
-            p.text(font->spec, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height);
+            // A text a little too wide stays on one line in a slightly smaller font, its
+            // baseline kept; a longer one wraps at its own size, as the band grew for it.
+            const detail::FontEntry& grown = detail::oneLineFont(fonts, c.font, *font, box.width(), t);
+            if (&grown != font) box.moveTop(box.top() + font->ascent - grown.ascent);
+            p.text(grown.spec, box, t, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height);
             break;
         }
         }

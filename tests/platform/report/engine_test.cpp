@@ -322,8 +322,9 @@ private Q_SLOTS:
         QVERIFY2(description.contains(QStringLiteral("余白")), qPrintable(description));
     }
 
-    // Values too wide for their boxes print whole in a smaller font, on their line;
-    // texts that cannot grow end in an ellipsis where they are cut.
+    // Values too wide for their boxes print whole in a smaller font, on their line; a
+    // text that cannot grow continues on the lines its box holds, and ends in an
+    // ellipsis where it is cut only when even that is too little.
     void valuesWholeTextsMarkedCut() {
         Shop shop;
         shop.cn.execute(QStringLiteral("CREATE TABLE 幅 (金額 LONG, 日付 TEXT(20), 番号 TEXT(20), 名前 TEXT(255), 控 TEXT(255))"));
@@ -339,7 +340,7 @@ private Q_SLOTS:
         d.field(1000, 0, 900, 480, QStringLiteral("日付"));  // two lines high: still one line
         d.field(2000, 0, 900, 240, QStringLiteral("番号"));
         d.field(3000, 0, 1000, 240, QStringLiteral("名前"));
-        d.field(4100, 0, 1000, 480, QStringLiteral("控"));  // cut after its second line
+        d.field(4100, 0, 1000, 480, QStringLiteral("控"));  // smaller, on three lines
         d.label(5200, 0, 1000, 240, QStringLiteral("%D / %T"));
         d.field(6300, 0, 2000, 240, QStringLiteral("番号")).size(9);  // fits: its own size
         report::Document doc(l, env.execute(l.command), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
@@ -362,22 +363,27 @@ private Q_SLOTS:
             if (w.text.contains(QStringLiteral("R-2024-000123"))) normal = std::max(normal, w.height);
         QVERIFY2(amount->height < normal - 0.5, qPrintable(QStringLiteral("%1 %2").arg(amount->height).arg(normal)));
         QVERIFY2(amount->xMax <= 36 + 900 / 20.0, qPrintable(QString::number(amount->xMax)));
-        // Cut texts show the cut.
-        QVERIFY(!text.contains(QStringLiteral("サンプル電機株式会社東日本支社")));
-        QVERIFY2(text.contains(QStringLiteral("…")), qPrintable(text));
-        QCOMPARE(text.count(QStringLiteral("…")), 2);
+        // A cut text shows the cut; the one in a box of two lines is whole on the lines
+        // it holds at the least readable size.
+        QCOMPARE(text.count(QStringLiteral("サンプル電機株式会社東日本支社")), 1);
+        QCOMPARE(text.count(QStringLiteral("…")), 1);
+        for (const Word& w : words)
+            if (w.text.contains(QStringLiteral("サンプル"))) QVERIFY2(w.height >= 7 - 0.05, qPrintable(w.text));
     }
 
     // A text that cannot grow, by its kind and its box (9 pt): a one-line text in a box of
-    // one line prints whole in the largest smaller font that holds it, down to 6 pt and
-    // cut there; a sentence (a box of several lines, or a text of several lines) wraps
-    // at its own size and ends in an ellipsis where its box ends.
+    // one line prints whole in the largest smaller font that holds it, down to 7 pt, and
+    // is cut there; one in a box of several lines stays on one line down to 80 % of its
+    // size, else continues on the box's lines, smaller where it needs; a text of several
+    // lines wraps at its own size and ends in an ellipsis where its box ends.
     void textsFitTheirBoxes_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");   // twips
         QTest::addColumn<int>("height");  // twips
         QTest::addColumn<QString>("shown");  // as printed, white space removed
-        QTest::addColumn<QString>("size");   // "own", "smaller" (as little as needed), "least" or "value"
+        // "own", "smaller" (as little as needed), "least", "value" or "lines" (smaller, on
+        // the box's lines)
+        QTest::addColumn<QString>("size");
         const QString company = QStringLiteral("株式会社山田商事 東京本社営業部");
         const QString sentence = QStringLiteral("電源が入らない。基板の交換で直ったが、電源部の劣化が進んでいるので"
                                                 "次回の点検で部品の交換を勧める。");
@@ -393,7 +399,11 @@ private Q_SLOTS:
         QTest::newRow("amount, narrower than the least size") << QStringLiteral("12345678") << 500 << 240
                                                               << QStringLiteral("12345678") << "value";
         QTest::newRow("too wide even at the least size") << company << 1000 << 240
-                                                         << QStringLiteral("株式会社山田商…") << "least";
+                                                         << QStringLiteral("株式会社山…") << "least";
+        QTest::newRow("short name a little too wide for a box of two lines")
+            << QStringLiteral("短期リース") << 760 << 480 << QStringLiteral("短期リース") << "smaller";
+        QTest::newRow("name too long for a box of two lines")
+            << company << 1200 << 480 << QStringLiteral("株式会社山田商事東京本社営業部") << "lines";
         QTest::newRow("sentence in two lines, too long") << sentence << 2000 << 480 << QStringLiteral("…") << "own";
         QTest::newRow("sentence that fits its lines")
             << sentence.left(20) << 2000 << 480 << sentence.left(20).remove(QLatin1Char(' ')) << "own";
@@ -437,12 +447,17 @@ private Q_SLOTS:
         if (size == QStringLiteral("own")) {
             QVERIFY2(qAbs(font - 9) < 0.05, qPrintable(seen));
         } else if (size == QStringLiteral("least")) {
-            QVERIFY2(qAbs(font - 6) < 0.05, qPrintable(seen));
+            QVERIFY2(qAbs(font - 7) < 0.05, qPrintable(seen));
+        } else if (size == QStringLiteral("lines")) {
+            double top = words.front().y, bottom = 0;
+            for (const Word& w : words) top = std::min(top, w.y), bottom = std::max(bottom, w.y);
+            QVERIFY2(font < 9 - 0.05 && font >= 7 - 0.05 && bottom > top + font / 2, qPrintable(seen));
+            QVERIFY2(bottom + font <= 36 + height / 20.0 + 1, qPrintable(seen));
         } else if (size == QStringLiteral("value")) {
             QVERIFY2(font < 6 && right - left <= room + 1, qPrintable(seen));
         } else {
             // Smaller, and only as much as it needs: half a point more would not fit.
-            QVERIFY2(font < 8.5 && font >= 6 - 0.05, qPrintable(seen));
+            QVERIFY2(font < 8.5 && font >= 7 - 0.05, qPrintable(seen));
             QVERIFY2(right - left <= room + 1 && (right - left) * (font + 0.5) / font > room, qPrintable(seen));
         }
     }
