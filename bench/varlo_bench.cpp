@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -154,7 +155,18 @@ int generate(const QStringList& schemaFiles, const QString& out, long long custo
                "INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ユーザーID, 登録日, 記録者, Rログ, 更新日時) VALUES "
                "(?1,0,?2,?3,?4,?5,?6,?7)");
     long long subjectId = 0, logId = 0;
+    // Progress on stderr: on a terminal a line redrawn at each percent, else a line at
+    // each tenth (a log).
+    const bool terminal = isatty(STDERR_FILENO);
+    const long long step = std::max(1LL, customers / (terminal ? 100 : 10));
+    const auto progress = [&](long long done) {
+        std::fprintf(stderr, terminal ? "\rmaking the file: %3lld%% (%lld of %lld customers)" : "making the file: %lld%% (%lld of %lld customers)\n",
+                     done * 100 / customers, done, customers);
+        std::fflush(stderr);
+    };
+    if (customers > 0) progress(0);
     for (long long u = 1; u <= customers; ++u) {
+        if (u % step == 0 && u < customers) progress(u);
         const Name& s = pick(kSurnames, r);
         const Name& g = pick(kGiven, r);
         const Name* c = &pick(kCompanies, r);
@@ -194,8 +206,10 @@ int generate(const QStringList& schemaFiles, const QString& out, long long custo
     const QString numbers = QStringLiteral("UPDATE 最新発番 SET ユーザー = %1, 件名 = %2, ログ = %3")
                                 .arg(customers).arg(subjectId).arg(logId);
     cn.execute(numbers);
+    if (customers > 0) progress(customers);
+    std::fprintf(stderr, "%swriting the file and its statistics ...\n", terminal ? "\n" : "");
     cn.commitTrans();
-    sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr);
+    check(h, sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr));
     std::printf("generated %lld customers, %lld subjects, %lld logs in %s\n", customers, subjectId, logId,
                 qPrintable(out));
     return 0;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
         if (const QString pw = core::databasePassword(); !pw.isEmpty()) password = pw;
     }
     const QString original = QString::fromLocal8Bit(argv[1]);
-    QTemporaryDir dir(QFileInfo(original).absolutePath() + QStringLiteral("/merge-XXXXXX"));
+    // In the temporary folder (bench/run gives one of its own beside the file, which it
+    // removes however the run ends).
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/merge-XXXXXX"));
     const QString source = dir.filePath(QStringLiteral("source.mdb"));
     const QString destination = dir.filePath(QStringLiteral("destination.mdb"));
     if (!dir.isValid() || !QFile::copy(original, source) || !QFile::copy(original, destination)) {

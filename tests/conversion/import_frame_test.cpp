@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QTimer>
+#include <atomic>
 
 #include "conversion/convert.h"
 #include "conversion/importframe.h"
@@ -87,22 +88,27 @@ private Q_SLOTS:
     void listingAStallingCatalogueKeepsTheWindowPainted() {
         testsupport::FakePreviousInstallation old;
         fillInstallation(old);
-        old.catalogue().stallOn(QStringLiteral("使用者"), 600);
+        // The catalogue's read goes on only once the window has handled timer events
+        // (three) and shown the busy cursor meanwhile: however slow the machine, the
+        // list is read while the window's events go on, or the stall runs out and the
+        // counts below say the events stopped.
+        std::atomic<bool> released{false};
+        old.catalogue().stallOn(QStringLiteral("使用者"), [&] { return released.load(); });
         convert& f = openForm(convert::ImportCustomer);
         conversiontest::StatusWatch watch(f.Label);
         ui::testing::setLongWorkAside(true);
         int ticks = 0;
+        bool busy = false;
         QTimer timer;
         timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            busy = busy || QApplication::overrideCursor() != nullptr;
+            if (ticks >= 3 && busy) released = true;
+        });
         timer.start();
-        bool busy = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, [&] { busy = busy || QApplication::overrideCursor() != nullptr; });
-        look.start(50);
         chooseInstallation(f.Command3, old);
         timer.stop();
-        look.stop();
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
         QVERIFY(busy);
         QVERIFY2(watch.seen.contains(QStringLiteral("データ一覧を読み込み中")), qPrintable(watch.seen.join(',')));

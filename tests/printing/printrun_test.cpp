@@ -3,7 +3,6 @@
 // preview opens, and a failure leaves them empty.
 #include <QTemporaryDir>
 #include <QtTest>
-#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -160,25 +159,20 @@ private Q_SLOTS:
                                 }};
         std::unique_ptr<report::RowSet> rowsB;
         QString failureB;
-        std::thread b;
-        std::atomic<bool> bStarted{false};
         printing::PrintJob jobA{f.cn, common::customerWorkTables(), [&] {
                                     f.prepareSheet();
-                                    b = std::thread([&] {
-                                        bStarted = true;
+                                    // The second print runs from start to end while the first
+                                    // one's rows are in its tables.
+                                    std::thread b([&] {
                                         try {
                                             rowsB = printing::readPrint(jobB, *envB, QStringLiteral("ユーザー"));
                                         } catch (const std::exception& e) {
                                             failureB = QString::fromUtf8(e.what());
                                         }
                                     });
-                                    while (!bStarted) std::this_thread::yield();
-                                    // Long enough for the second print to fill and read its
-                                    // tables meanwhile.
-                                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                    b.join();
                                 }};
         auto rowsA = printing::readPrint(jobA, *envA, QStringLiteral("ユーザー"));
-        b.join();
         QVERIFY2(failureB.isEmpty(), qPrintable(failureB));
         QVERIFY(rowsB);
         const auto items = [](const report::RowSet& top) {

@@ -1,7 +1,7 @@
-// Bounded fuzzing (a fixed seed, about a second each) of the readers of files a
-// shop may edit by hand: menu.ini in CP932 and the settings file. No input may
-// crash, hang or read out of bounds (the sanitizer build runs these too).
-#include <QElapsedTimer>
+// Bounded fuzzing (a fixed seed, a fixed number of inputs: the same inputs however
+// fast the machine) of the readers of files a shop may edit by hand: menu.ini in CP932
+// and the settings file. No input may crash, hang or read out of bounds (the sanitizer
+// build runs these too).
 #include <QFile>
 #include <QTemporaryDir>
 #include <random>
@@ -15,7 +15,9 @@
 namespace {
 
 constexpr unsigned kSeed = 20261214;
-constexpr qint64 kBudgetMs = 1500;
+// About a second each on an idle machine.
+constexpr int kMenuRounds = 50000;
+constexpr int kSettingsRounds = 500;
 
 // Bytes with the shapes these files have: CP932 lead and trail bytes, quotes,
 // commas, line ends, section headers and keys, and anything else.
@@ -43,10 +45,7 @@ private Q_SLOTS:
     // the text it was read from, and reading is the same twice.
     void menuIniReader() {
         std::mt19937 rng(kSeed);
-        QElapsedTimer clock;
-        clock.start();
-        int rounds = 0;
-        for (; clock.elapsed() < kBudgetMs && rounds < 100000; ++rounds) {
+        for (int round = 0; round < kMenuRounds; ++round) {
             const QByteArray bytes = randomFileBytes(rng, 200);
             const QStringList items = shell::sequentialItems(bytes);
             const QString whole = core::fromCp932(bytes);
@@ -54,7 +53,6 @@ private Q_SLOTS:
             QCOMPARE(shell::sequentialItems(bytes), items);
             QCOMPARE(core::fromCp932(core::toCp932(whole)).size() <= whole.size() * 2 + 1, true);
         }
-        QVERIFY(rounds > 100);
     }
 
     // Whatever the settings file holds, the password is either what it says or
@@ -64,10 +62,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString saved = core::programFolder();
         core::setProgramFolder(dir.path());
-        QElapsedTimer clock;
-        clock.start();
-        int rounds = 0;
-        for (; clock.elapsed() < kBudgetMs && rounds < 20000; ++rounds) {
+        for (int round = 0; round < kSettingsRounds; ++round) {
             const QByteArray bytes = randomFileBytes(rng, 120);
             {
                 QFile f(core::settingsFilePath());
@@ -83,7 +78,6 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), bytes);
         }
-        QVERIFY(rounds > 10);
         core::setProgramFolder(saved);
     }
 };

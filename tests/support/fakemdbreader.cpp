@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include "platform/core/settings.h"
@@ -22,13 +23,16 @@ FakeMdbReader& FakeMdbReader::failOn(const QString& table) {
     return *this;
 }
 
-FakeMdbReader& FakeMdbReader::stallOn(const QString& table, int ms) {
-    stalling_.insert(db::fold(table), ms);
+FakeMdbReader& FakeMdbReader::stallOn(const QString& table, std::function<bool()> released) {
+    stalling_.insert(db::fold(table), std::move(released));
     return *this;
 }
 
 void FakeMdbReader::check(QStringView table) const {
-    if (const int ms = stalling_.value(db::fold(table)); ms > 0) QThread::msleep(ms);
+    if (const auto released = stalling_.value(db::fold(table))) {
+        QDeadlineTimer guard(60000);
+        while (!released() && !guard.hasExpired()) QThread::msleep(5);
+    }
     if (failing_.contains(db::fold(table)))
         throw db::Error(db::ErrorKind::NotDatabase,
                         QStringLiteral("前のバージョンのデータファイルを読み込めません。"

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "platform/mdb/reader.h"
@@ -28,8 +29,10 @@ public:
     FakeMdbReader& table(const QString& name, const QStringList& columns,
                          const QList<QStringList>& rows = {});
     FakeMdbReader& failOn(const QString& table);
-    // Reading the table takes `ms` milliseconds, as an old catalogue on a slow share does.
-    FakeMdbReader& stallOn(const QString& table, int ms);
+    // Reading the table stalls, as an old catalogue on a slow share does, until
+    // `released` (asked from the reading thread) says it may go on; a minute at most,
+    // so that a program that never lets it go fails instead of hanging.
+    FakeMdbReader& stallOn(const QString& table, std::function<bool()> released);
 
     QStringList columns(QStringView table) const override;
     QList<mdb::Row> rows(QStringView table) const override;
@@ -37,7 +40,7 @@ public:
 private:
     void check(QStringView table) const;
     QSet<QString> failing_;  // folded names
-    QHash<QString, int> stalling_;  // folded names -> milliseconds
+    QHash<QString, std::function<bool()>> stalling_;  // folded names -> released
 };
 
 class FakePreviousInstallation {

@@ -34,6 +34,18 @@ public:
     }
 };
 
+// Counts a window's activations as they reach it: polling sees an activation that is
+// soon taken back only when the machine is quick enough, the event is always seen.
+class ActivationCount : public QObject {
+public:
+    explicit ActivationCount(QWidget* window) { window->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate) ++count;
+        return false;
+    }
+};
+
 // A dialog whose buttons are built before its fields, as many forms are: the tab order
 // puts the fields first.
 class Entry : public ui::FormOf<Entry> {
@@ -135,9 +147,10 @@ private Q_SLOTS:
         notice.showModeless();
         QVERIFY(QTest::qWaitForWindowActive(&notice));
 
+        ActivationCount mainActivated(&main);
         main.activateWindow();  // as the window manager does, nobody having touched anything
-        QTRY_VERIFY(main.isActiveWindow());
-        QTRY_VERIFY(notice.isActiveWindow());
+        QTRY_VERIFY(mainActivated.count > 0);
+        QTRY_VERIFY(notice.isActiveWindow());  // the form takes it back
         QCOMPARE(notice.left, 0);
 
         QTest::mouseClick(&main, Qt::LeftButton, {}, QPoint(20, 20));
@@ -273,7 +286,9 @@ private Q_SLOTS:
         int x = 0;
         while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) <= pos) ++x;
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
-        QTest::qWait(10);
+        // The box takes the section clicked once its own focus handling is done (a
+        // call queued behind the click).
+        QCoreApplication::processEvents();
         QTest::keyClicks(edit, typed);
         const QString got = box == QLatin1String("time") ? time->time().toString(QStringLiteral("HH:mm"))
                                                         : date->value().toString(QStringLiteral("yyyy/MM/dd"));

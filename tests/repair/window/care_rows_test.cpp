@@ -242,7 +242,7 @@ private Q_SLOTS:
         c.ListView1->setFocus(Qt::TabFocusReason);
         QTest::keyClick(c.ListView1, Qt::Key_Down);
         QTest::keyClick(c.ListView1, Qt::Key_Down);
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
         opened.calls.clear();
         QTest::keyClick(c.ListView1, Qt::Key_Return);
         QCOMPARE(opened.calls.size(), 1);
