@@ -157,6 +157,12 @@ QWidget* activationHeir(const Form* self, QWidget* owner) {
     return nullptr;
 }
 
+// How many times a form was shown since the program started.
+quint64& formsShown() {
+    static quint64 n = 0;
+    return n;
+}
+
 // While every form is unloaded at once, no window is activated.
 bool& closingAll() {
     static bool c = false;
@@ -396,10 +402,13 @@ void Form::returnActivation() {
     // pass it to nobody (after menus, pastes and resizes it was seen keeping it on the
     // gone window): once the events of the closing have been handled, and again once
     // the window manager has answered, the heir takes it if nobody has it.
+    // A form shown meanwhile takes the activation itself.
     QPointer<QWidget> heir(target);
     QPointer<Form> self(this);
-    auto again = [heir, self] {
+    const quint64 shownBefore = formsShown();
+    auto again = [heir, self, shownBefore] {
         if (!heir || !self || self->isVisible() || closingAll() || !canTakeActivation(heir)) return;
+        if (formsShown() != shownBefore) return;
         QWidget* active = QApplication::activeWindow();
         if (active && isPersonsWindow(active->window())) return;
         activateForm(heir);
@@ -480,6 +489,7 @@ bool Form::escapePressed() {
 
 bool Form::event(QEvent* e) {
     if (e->type() == QEvent::Show) {
+        ++formsShown();
         markShown(this);
         setProperty("ui_shownAt", QDateTime::currentMSecsSinceEpoch());
     }
