@@ -425,7 +425,8 @@ bool touchRow(db::Connection& cn, const QString& sql) {
 }
 
 namespace {
-// Opens the list when the box gets the focus. The open list does not take the typing:
+// Opens the list when the box gets the focus. However it opens, the item equal to the
+// box's text is marked, or none. The open list does not take the typing:
 // characters, Backspace, Delete and the keys that move in the text go on to the box's
 // text (which the list follows, showing only the items that begin with it), Up and
 // Down choose an item of the list. Enter takes the item chosen with the arrows, or
@@ -462,6 +463,13 @@ protected:
         if (o != view_) return false;
         // The view is compared as kept: while the box is being destroyed it is no
         // longer a combo box to ask.
+        if (e->type() == QEvent::Show) {
+            // However it opens (on entry, F4, Alt+Down, a click on its arrow), the list
+            // marks the item equal to the text, or none: the box's own choice (its first
+            // item, when the text is one the list lacks) would be taken by Enter.
+            opened();
+            return false;
+        }
         if (e->type() == QEvent::Hide) {
             // However the list closed (no item left, Escape, a click elsewhere), it
             // opens next time with every item: a list measured with its items hidden
@@ -482,6 +490,15 @@ protected:
                 return true;
             }
             return false;
+        }
+        if (e->type() == QEvent::ShortcutOverride) {
+            // The list's own handling takes its current item on Enter before the key
+            // press comes, be it the box's own first item or one the mouse passed over:
+            // Enter is decided below, on the key press.
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+            e->accept();
+            return true;
         }
         if (e->type() != QEvent::KeyPress) return false;
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -530,7 +547,6 @@ private:
         const bool cursorAtStart = line && length > 0 && line->cursorPosition() == start;
         const int cursor = line ? line->cursorPosition() : 0;
         combo_->showPopup();
-        opened();
         if (!line) return;
         if (start >= 0 && length > 0) {
             if (cursorAtStart) line->setSelection(start + length, -length);

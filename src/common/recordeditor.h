@@ -255,9 +255,9 @@ bool writeRow(db::Connection& cn, const QString& sql, bool transaction,
 // reported failure.
 bool touchRow(db::Connection& cn, const QString& sql);
 
-// A combo box that opens its list when it gets the focus. Typing still goes into the
-// box (the open list shows the items that begin with the text); Enter keeps the text
-// as typed, or takes the item chosen with Up/Down, and moves on to the next field.
+// A combo box that opens its list when it gets the focus; typing goes into the box (the
+// list shows the items that begin with it). However the list opens, Enter keeps the text
+// as typed unless an item was chosen with Up/Down, and moves on to the next field.
 void dropDownOnFocus(QComboBox* combo);
 
 }  // namespace common

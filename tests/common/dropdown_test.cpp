@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -160,6 +162,77 @@ private Q_SLOTS:
         press(Qt::Key_Down);
         press(Qt::Key_Return);
         QCOMPARE(f.box->currentText(), QStringLiteral("sakura"));
+    }
+
+    // A list the person opens in the box (F4, Alt+Down, a click on its arrow) marks the
+    // item equal to the text, or none: Enter keeps the text as it is, as Tab does, and
+    // only an item moved to with the arrows is taken.
+    void aListOpenedInTheBoxTakesOnlyAnItemMovedTo_data() {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("marked");  // the item marked as the list opens
+        QTest::addColumn<QString>("arrows");  // "Down", "Up", each once
+        QTest::addColumn<QString>("kept");
+        const QStringList one{QStringLiteral("店A")};
+        QTest::newRow("F4, no item equal") << true << kNames << "佐藤" << "F4" << "" << "" << "佐藤";
+        QTest::newRow("Alt+Down, no item equal") << true << kNames << "佐藤" << "Alt+Down" << "" << "" << "佐藤";
+        QTest::newRow("a click, no item equal") << true << kNames << "佐藤" << "click" << "" << "" << "佐藤";
+        QTest::newRow("F4, empty") << true << kNames << "" << "F4" << "" << "" << "";
+        QTest::newRow("F4, Down") << true << kNames << "佐藤" << "F4" << "" << "Down" << "sakura";
+        QTest::newRow("Alt+Down, Down") << true << kNames << "佐藤" << "Alt+Down" << "" << "Down" << "sakura";
+        QTest::newRow("F4, an item's text") << true << kNames << "店A" << "F4" << "店A" << "" << "店A";
+        QTest::newRow("F4, an item's text, Down") << true << kNames << "店A" << "F4" << "店A" << "Down" << "店B";
+        QTest::newRow("Alt+Down, an item's text, Up") << true << kNames << "店A" << "Alt+Down" << "店A" << "Up" << "sakura";
+        QTest::newRow("one item, F4") << true << one << "佐藤" << "F4" << "" << "" << "佐藤";
+        QTest::newRow("one item, F4, Down") << true << one << "佐藤" << "F4" << "" << "Down" << "店A";
+        QTest::newRow("choice only, F4") << false << kNames << "店B" << "F4" << "店B" << "" << "店B";
+        QTest::newRow("choice only, Alt+Down, Up") << false << kNames << "店B" << "Alt+Down" << "店B" << "Up" << "店A";
+    }
+    void aListOpenedInTheBoxTakesOnlyAnItemMovedTo() {
+        QFETCH(bool, editable);
+        QFETCH(QStringList, items);
+        QFETCH(QString, shown);
+        QFETCH(QString, open);
+        QFETCH(QString, marked);
+        QFETCH(QString, arrows);
+        QFETCH(QString, kept);
+        Form f(editable, items, shown);
+        QVERIFY(f.ready());
+        enter(f, QStringLiteral("Tab"));
+        QVERIFY(f.listShown());
+        press(Qt::Key_Escape);  // the list dropped on entry closed: the box keeps its text
+        QVERIFY(!f.listShown());
+        QCOMPARE(focused(), QStringLiteral("box"));
+        QCOMPARE(f.box->currentText(), shown);
+        if (open == QLatin1String("F4")) {
+            press(Qt::Key_F4);
+        } else if (open == QLatin1String("Alt+Down")) {
+            press(Qt::Key_Down, Qt::AltModifier);
+        } else {
+            QStyleOptionComboBox option;
+            option.initFrom(f.box);
+            option.editable = editable;
+            const QRect arrow =
+                f.box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, f.box);
+            QTest::mousePress(f.box, Qt::LeftButton, {}, arrow.center());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(f.listShown());
+        if (editable) QCOMPARE(f.itemsSeen(), items);
+        // What the person sees marked in the list: the item equal to the text, or none.
+        QStringList highlighted;
+        for (const QModelIndex& i : f.box->view()->selectionModel()->selectedIndexes()) highlighted << i.data().toString();
+        QCOMPARE(highlighted, marked.isEmpty() ? QStringList() : QStringList{marked});
+        QCOMPARE(f.box->view()->currentIndex().data().toString(), marked);
+        QCOMPARE(f.box->currentText(), shown);
+        if (arrows == QLatin1String("Down")) press(Qt::Key_Down);
+        else if (arrows == QLatin1String("Up")) press(Qt::Key_Up);
+        press(Qt::Key_Return);
+        QVERIFY(!f.listShown());
+        QCOMPARE(f.box->currentText(), kept);
+        QCOMPARE(focused(), QStringLiteral("after"));
     }
 
     // Tab and Shift+Tab on an open list close it, keep the box's text and move on.

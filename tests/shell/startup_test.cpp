@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -10,6 +11,7 @@
 #include "platform/db/recordset.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/testing.h"
 #include "shell/login.h"
 #include "shell/menu.h"
@@ -304,6 +306,46 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(saiteki::loaded() && saiteki::instance().isVisible());
         QCOMPARE(endRequests, 0);
+    }
+
+    // A double click on ヘルプ, or clicks a moment apart, start the viewer once; a click
+    // after a pause starts it again. The clicks are the mouse's own: press, release,
+    // the second press as a double click, release.
+    void helpStartsOncePerBurstOfClicks_data() {
+        QTest::addColumn<QString>("clicks");  // "click" or "double", with the pause before each, in ms
+        QTest::addColumn<int>("starts");
+        QTest::newRow("a double click") << "double 0" << 1;
+        QTest::newRow("a triple click") << "double 0, click 150" << 1;
+        QTest::newRow("two clicks a moment apart") << "click 0, click 200" << 1;
+        QTest::newRow("two clicks after a pause") << "click 0, click 2000" << 2;
+        QTest::newRow("two double clicks after a pause") << "double 0, double 3000" << 2;
+        QTest::newRow("F1 held down") << "F1 0, F1 30, F1 30, F1 30" << 1;
+    }
+    void helpStartsOncePerBurstOfClicks() {
+        QFETCH(QString, clicks);
+        QFETCH(int, starts);
+        qint64 now = 1000000;
+        ui::testing::setInputClock([&now] { return now; });
+        auto& m = menu::instance();
+        m.showModeless();
+        QPushButton* help = m.Command[menu::Help];
+        const QPoint at = help->rect().center();
+        for (const QString& step : clicks.split(QStringLiteral(", "))) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            now += parts[1].toInt();
+            if (parts[0] == QLatin1String("F1")) {
+                QTest::keyClick(&m, Qt::Key_F1);
+                continue;
+            }
+            QTest::mouseClick(help, Qt::LeftButton, {}, at);
+            if (parts[0] == QLatin1String("double")) {
+                now += 120;
+                QTest::mouseDClick(help, Qt::LeftButton, {}, at);
+                QTest::mouseRelease(help, Qt::LeftButton, {}, at);
+            }
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(ui::testing::helpFiles(), QStringList(starts, core::programPath("ヴァルロ３ヘルプ.chm")));
     }
 
     void helpAndAboutKeepTheMenu() {

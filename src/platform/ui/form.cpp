@@ -123,6 +123,46 @@ QWidget* firstInTabOrder(QWidget* window) {
 // A window that can take the activation back: shown and enabled.
 bool canTakeActivation(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
 
+// A window the person can be working in: shown, and a window of its own rather than a
+// pop-up menu, a drop-down's list or a tool tip.
+bool isPersonsWindow(const QWidget* w) {
+    if (!w || !w->isVisible()) return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip;
+}
+
+// Activates a window that takes the activation back, its focus where it was (or on its
+// first control).
+void activateForm(QWidget* target) {
+    if (!target->focusWidget())
+        if (QWidget* w = firstInTabOrder(target)) w->setFocus(Qt::OtherFocusReason);
+    target->activateWindow();
+}
+
+// Who takes the activation when `self` goes: its owner, or the modal window in front,
+// else the form shown or activated last that can take it, else a main window.
+QWidget* activationHeir(const Form* self, QWidget* owner) {
+    QList<QWidget*> candidates;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != self)
+        candidates << modal->window();
+    else if (owner)
+        candidates << owner->window();
+    const auto order = shownOrder();
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (canOwn(it->data(), self)) candidates << it->data();
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (*it && (*it)->isMainWindow()) candidates << it->data();
+    for (QWidget* w : candidates)
+        if (w != self && canTakeActivation(w)) return w;
+    return nullptr;
+}
+
+// How many times a form was shown since the program started.
+quint64& formsShown() {
+    static quint64 n = 0;
+    return n;
+}
+
 // While every form is unloaded at once, no window is activated.
 bool& closingAll() {
     static bool c = false;
@@ -349,17 +389,32 @@ void Form::releaseOwners() {
 
 void Form::returnActivation() {
     if (mainWindow_ || closingAll() || !qApp) return;
-    // The person went to another window meanwhile: it keeps the activation.
-    if (QWidget* active = QApplication::activeWindow(); active && active->window() != this) return;
-    QWidget* target = owner_ ? owner_->window() : nullptr;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != this) target = modal->window();
-    if (!canTakeActivation(target)) {
-        target = findOpener(this);
-        if (!canTakeActivation(target)) return;
-    }
-    if (!target->focusWidget())
-        if (QWidget* w = firstInTabOrder(target)) w->setFocus(Qt::OtherFocusReason);
-    target->activateWindow();
+    // The person went to another window meanwhile: it keeps the activation. A pop-up
+    // menu, a drop-down's list or a window already gone is not one (a menu closed in
+    // this form can still be named the active window for a moment).
+    if (QWidget* active = QApplication::activeWindow(); active && isPersonsWindow(active->window()) &&
+                                                         active->window() != this)
+        return;
+    QWidget* target = activationHeir(this, owner_);
+    if (!target) return;
+    activateForm(target);
+    // The window manager hands the activation over once this window is gone, and may
+    // pass it to nobody (after menus, pastes and resizes it was seen keeping it on the
+    // gone window): once the events of the closing have been handled, and again once
+    // the window manager has answered, the heir takes it if nobody has it.
+    // A form shown meanwhile takes the activation itself.
+    QPointer<QWidget> heir(target);
+    QPointer<Form> self(this);
+    const quint64 shownBefore = formsShown();
+    auto again = [heir, self, shownBefore] {
+        if (!heir || !self || self->isVisible() || closingAll() || !canTakeActivation(heir)) return;
+        if (formsShown() != shownBefore) return;
+        QWidget* active = QApplication::activeWindow();
+        if (active && isPersonsWindow(active->window())) return;
+        activateForm(heir);
+    };
+    QTimer::singleShot(0, heir, again);
+    QTimer::singleShot(600, heir, again);
 }
 
 void Form::setVisible(bool visible) {
@@ -434,6 +489,7 @@ bool Form::escapePressed() {
 
 bool Form::event(QEvent* e) {
     if (e->type() == QEvent::Show) {
+        ++formsShown();
         markShown(this);
         setProperty("ui_shownAt", QDateTime::currentMSecsSinceEpoch());
     }

@@ -1,5 +1,6 @@
 #include <QAbstractTableModel>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -26,19 +27,6 @@ struct ListCell {
     QString text;
     QColor color;  // invalid = the list's text colour
 };
-
-// A cheap measure of a text's width, for finding a column's widest values without
-// asking the font about every cell: a wide (CJK, full-width) character counts two, any
-// other one. The few widest by this measure are measured exactly when the columns are
-// laid out.
-int widthUnits(const QString& text) {
-    int units = 0;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        units += u < 0x1100 || (u >= 0xFF61 && u <= 0xFFDC) ? 1 : 2;
-    }
-    return units;
-}
 
 struct ListRow {
     ListModel* model = nullptr;
@@ -122,12 +110,9 @@ public:
         QString widest;  // the widest value the column is to show whole
         int designPx = 0;  // the design's width; 0: hidden
         ListView::ColumnKind kind = ListView::ColumnKind::Text;
-        // The widest values among the rows loaded (by widthUnits), widest first.
-        struct Held {
-            int units = 0;
-            QString text;
-        };
-        std::array<Held, 4> held{};
+        // The widest value among the rows loaded, with its measured advance (-1: none).
+        QString widestText;
+        qreal widestAdvance = -1;
     };
     explicit ListModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
     ~ListModel() override { detachAll(); }
@@ -161,21 +146,52 @@ public:
         }
         return {};
     }
-    // Keeps `text` among the column's widest values; true when it is one of them now.
+    // Keeps `text` as the column's widest value when it is wider than the one kept;
+    // true when it is. Measuring every cell would cost too much: a text is measured
+    // only when the sum of its characters' advances leaves room for it to be wider.
     bool noteText(int col, const QString& text) {
         if (col < 0 || static_cast<size_t>(col) >= columns.size() || text.isEmpty()) return false;
-        auto& held = columns[static_cast<size_t>(col)].held;
-        const int units = widthUnits(text);
-        if (units <= held.back().units) return false;
-        for (const auto& h : held)
-            if (h.units == units && h.text == text) return false;
-        size_t at = held.size() - 1;
-        for (; at > 0 && held[at - 1].units < units; --at) held[at] = std::move(held[at - 1]);
-        held[at] = {units, text};
+        auto& c = columns[static_cast<size_t>(col)];
+        if (text == c.widestText || advanceBound(text) <= c.widestAdvance) return false;
+        const qreal advance = QFontMetricsF(view_->font()).horizontalAdvance(text);
+        if (advance <= c.widestAdvance) return false;
+        c.widestText = text;
+        c.widestAdvance = advance;
         return true;
     }
     void forgetTexts() {
-        for (auto& c : columns) c.held = {};
+        for (auto& c : columns) {
+            c.widestText.clear();
+            c.widestAdvance = -1;
+        }
+    }
+    // At least the advance of `text` in the list's font: the sum of its characters' own
+    // advances (each measured once), with room for what shaping and kerning might add
+    // between them.
+    qreal advanceBound(const QString& text) {
+        qreal sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            qsizetype len = 1;
+            char32_t code = text[i].unicode();
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                len = 2;
+            }
+            auto it = glyphAdvances.constFind(code);
+            if (it == glyphAdvances.cend())
+                it = glyphAdvances.insert(code, QFontMetricsF(view_->font()).horizontalAdvance(text.mid(i, len)));
+            sum += *it;
+            i += len - 1;
+        }
+        return sum * 1.02 + 2;
+    }
+    // The widest values found again among the rows loaded, in the list's font now.
+    void noteTextsAgain() {
+        glyphAdvances.clear();
+        forgetTexts();
+        rows.forEachRow([this](ListRow& r) {
+            for (size_t i = 0; i < r.cells.size(); ++i) noteText(static_cast<int>(i), r.cells[i].text);
+        });
     }
     bool setData(const QModelIndex& idx, const QVariant& value, int role) override {
         if (role != Qt::CheckStateRole || idx.column() != 0 || !view_->checkBoxes()) return false;
@@ -293,7 +309,7 @@ public:
     void appendColumn(const QString& text, Qt::Alignment align) {
         const int col = columnCount();
         beginInsertColumns({}, col, col);
-        columns.push_back({text, align, {}, 0, ListView::ColumnKind::Text, {}});
+        columns.push_back({text, align, {}, 0, ListView::ColumnKind::Text, {}, -1});
         endInsertColumns();
     }
     void removeColumns() {
@@ -312,6 +328,7 @@ public:
 
     RowStore rows;                               // null: deferred
     QHash<QString, ListRow*> keys;               // of the rows filled
+    QHash<char32_t, qreal> glyphAdvances;        // each character's advance in the list's font
     int deferred = 0;
     std::function<void(int, int)> deferredFill;
     int filling = -1, fillEnd = -1;              // the deferred rows being filled
@@ -512,11 +529,8 @@ void ListView::refitColumns() { layoutColumns(); }
 // column with no value loaded.
 int ListView::heldPx(int column) const {
     const auto& c = model_->columns[static_cast<size_t>(column - 1)];
-    int px = 0;
-    for (const auto& h : c.held)
-        if (!h.text.isEmpty()) px = std::max(px, cellWidthPx(column, h.text));
-    if (px == 0) return 0;
-    return std::min(px, cellWidthPx(column, QString(40, QChar(0x3042))));
+    if (c.widestText.isEmpty()) return 0;
+    return std::min(cellWidthPx(column, c.widestText), cellWidthPx(column, QString(40, QChar(0x3042))));
 }
 
 bool ListView::cellIsCut(int column, const QString& text) const {
@@ -664,7 +678,9 @@ void ListView::layoutColumns() {
 
 void ListView::changeEvent(QEvent* e) {
     QTableView::changeEvent(e);
-    // Another font or style: the columns again as wide as their values need.
+    // Another font or style: the columns again as wide as their values need, measured
+    // in the new font.
+    if (e->type() == QEvent::FontChange) model_->noteTextsAgain();
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) refitColumns();
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/ui/form.h"
+#include "platform/ui/shell.h"
 
 namespace ui::testing {
 
@@ -56,6 +57,8 @@ void reset() {
     auto forced = st().forced;
     st() = State{};
     st().forced = forced;
+    setInputClock(nullptr);
+    forgetHelpRequests();
 }
 
 const std::vector<Message>& messages() { return st().messages; }

@@ -433,6 +433,51 @@ private Q_SLOTS:
         QCOMPARE(file.cell(QStringLiteral("SELECT * FROM ログ"), QStringLiteral("記録者")).toString(), stored);
     }
 
+    // 記録者 with a name the list lacks: the list opened in the box (F4, Alt+Down)
+    // keeps that name on Enter; an item moved to with Down is taken.
+    void writerListOpenedInTheBoxKeepsTheName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("F4") << "x" << "F4" << 0 << "x";
+        QTest::newRow("Alt+Down") << "x" << "Alt+Down" << 0 << "x";
+        QTest::newRow("F4, Down") << "x" << "F4" << 1 << "店A";
+        QTest::newRow("Alt+Down, Down twice") << "x" << "Alt+Down" << 2 << "店B";
+        QTest::newRow("a name of the list, F4") << "店B" << "F4" << 0 << "店B";
+    }
+    void writerListOpenedInTheBoxKeepsTheName() {
+        QFETCH(QString, typed);
+        QFETCH(QString, open);
+        QFETCH(int, downs);
+        QFETCH(QString, stored);
+        CustomerFile file;
+        QVERIFY(file.open());
+        upkrog& f = openNewLog(file);
+        f.DTPicker2->setFocus();
+        testsupport::pressMoveKey("Enter");
+        QCOMPARE(editortest::focusedField(), QStringLiteral("Combo2"));
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (f.Combo2->view()->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f.Combo2->view()->isVisible());
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.Combo2->currentText(), typed);
+        if (open == "F4") QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(f.Combo2->view()->isVisible());
+        QCOMPARE(testsupport::itemsSeen(f.Combo2), testsupport::items(f.Combo2));
+        for (int i = 0; i < downs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!f.Combo2->view()->isVisible());
+        QCOMPARE(f.Combo2->currentText(), stored);
+        QCOMPARE(editortest::focusedField(), QStringLiteral("rogu"));
+        type(f.rogu, QStringLiteral("訪問した"));
+        f.Command1->click();
+        QVERIFY2(ui::testing::messages().empty(), qPrintable(prompts().join('|')));
+        QCOMPARE(file.cell(QStringLiteral("SELECT * FROM ログ"), QStringLiteral("記録者")).toString(), stored);
+    }
+
     void printFlagThenChangeAsksNothing() {
         CustomerFile file;
         QVERIFY(file.open());

@@ -380,6 +380,57 @@ private Q_SLOTS:
         QCOMPARE(list.header()->sectionSize(1), 150);
     }
 
+    // A column is as wide as its widest value by width, not by length: a code of wide
+    // letters among longer codes of narrow letters, wherever it lies among them, is
+    // whole in a fixed column with room, and the width the list asks for holds it.
+    void listViewColumnFitsTheWidestValueByWidth_data() {
+        QTest::addColumn<int>("narrowCodes");  // how many longer codes of narrow letters
+        QTest::addColumn<int>("at");           // where the wide one comes among them (0: first)
+        QTest::newRow("fifth among four") << 4 << 4;
+        QTest::newRow("first among four") << 4 << 0;
+        QTest::newRow("last among two hundred") << 200 << 200;
+        QTest::newRow("in the middle of two hundred") << 200 << 77;
+    }
+    void listViewColumnFitsTheWidestValueByWidth() {
+        QFETCH(int, narrowCodes);
+        QFETCH(int, at);
+        const QString wide = QStringLiteral("MWM-WMW-MWMW");
+        ui::ListView list;
+        list.addColumn(QStringLiteral("受付日"), 1200);
+        list.addColumn(QStringLiteral("型番"), 1200);
+        list.addColumn(QStringLiteral("お客様名"), 2000);
+        list.fitColumn(1, QStringLiteral("2026/12/14(月)"));
+        list.fitColumn(2, QStringLiteral("A-1"));
+        QStringList codes;
+        for (int i = 0; i < narrowCodes; ++i) codes << QStringLiteral("il1-ilil-1il-%1ili").arg(i % 10) + QString(i / 40, QLatin1Char('i'));
+        codes.insert(at, wide);
+        for (const QString& code : codes) {
+            QVERIFY(code == wide || code.size() > wide.size());
+            ui::ListItem row = list.add(QString(), QStringLiteral("2026/12/14(月)"));
+            row.setSubItem(1, code);
+            row.setSubItem(2, QStringLiteral("山田 太郎"));
+        }
+        // The premise: the wide code is the widest, though the shortest.
+        int narrowest = 0;
+        for (const QString& code : codes)
+            if (code != wide) narrowest = std::max(narrowest, list.cellWidthPx(2, code));
+        QVERIFY2(list.cellWidthPx(2, wide) > narrowest, qPrintable(QString::number(narrowest)));
+        list.resize(900, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCoreApplication::processEvents();
+        QVERIFY(testsupport::showsWhole(&list, at + 1, 2));
+        QCOMPARE(list.header()->sectionSize(1), list.cellWidthPx(2, wide));
+        const int asked = 2 * list.frameWidth() + list.verticalScrollBar()->sizeHint().width() +
+                          list.cellWidthPx(1, QStringLiteral("2026/12/14(月)")) + list.cellWidthPx(2, wide) +
+                          list.cellWidthPx(3, QStringLiteral("山田 太郎"));
+        QVERIFY2(list.columnsWidthPx() >= asked, qPrintable(QString("%1 %2").arg(list.columnsWidthPx()).arg(asked)));
+        // Asked for at that width, a list shows it whole as well.
+        list.resize(list.columnsWidthPx(), 300);
+        QCoreApplication::processEvents();
+        QVERIFY(testsupport::showsWhole(&list, at + 1, 2));
+    }
+
     // Fixed columns (a date, an amount) get what their widest value needs, no more;
     // the text columns share the rest by what they hold, also when the list is made
     // wider or narrower; a column the person drags keeps its width.

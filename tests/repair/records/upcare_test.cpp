@@ -6,13 +6,16 @@
 #include <QClipboard>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 
 #include "common/recordeditor.h"
 #include "customer/window/module2_core.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/msgbox.h"
 #include "repair/records/module3_care.h"
 #include "repair/records/upcare.h"
@@ -21,6 +24,7 @@
 #include "repair/records/upcsearch2.h"
 #include "repair/window/care_trees.h"
 #include "repair/window/care_fixture.h"
+#include "support/focuswatch.h"
 #include "support/listview.h"
 #include "support/dropdown.h"
 #include "support/testmain.h"
@@ -409,6 +413,151 @@ private Q_SLOTS:
         QCOMPARE(prompts(), QStringList());
         QVERIFY(!upcare::loaded());
         QCOMPARE(repairValue(1, column).toString(), stored);
+    }
+
+    // A list the person opens in the box (F4, Alt+Down) over a text no item has keeps
+    // that text on Enter, and 変更 stores it; an item moved to with Down is taken.
+    void aListOpenedInTheBoxKeepsTheText_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("担当者, F4") << 1 << "Combo14" << "担当者" << "佐藤" << "F4" << 0 << "佐藤";
+        QTest::newRow("担当者, Alt+Down") << 1 << "Combo14" << "担当者" << "佐藤" << "Alt+Down" << 0 << "佐藤";
+        QTest::newRow("担当者, F4, Down") << 1 << "Combo14" << "担当者" << "佐藤" << "F4" << 1 << "勅使河原 三郎左衛門";
+        QTest::newRow("受付者, F4") << 0 << "Combo6" << "受付者" << "佐藤" << "F4" << 0 << "佐藤";
+        QTest::newRow("受付者, Alt+Down, Down") << 0 << "Combo6" << "受付者" << "佐藤" << "Alt+Down" << 1 << "本店";
+        QTest::newRow("入金, F4") << 1 << "Combo13" << "入金" << "一部" << "F4" << 0 << "一部";
+        QTest::newRow("入金, Alt+Down") << 1 << "Combo13" << "入金" << "一部" << "Alt+Down" << 0 << "一部";
+        QTest::newRow("入金, F4, Down twice") << 1 << "Combo13" << "入金" << "一部" << "F4" << 2 << "未入";
+    }
+    void aListOpenedInTheBoxKeepsTheText() {
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, open);
+        QFETCH(int, downs);
+        QFETCH(QString, stored);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A"),
+                                  QString("INSERT INTO 担当者 (担当者, 更新日時) VALUES ('勅使河原 三郎左衛門', %1)").arg(cwin::kStamp),
+                                  QString("INSERT INTO 担当者 (担当者, 更新日時) VALUES ('山田', %1)").arg(cwin::kStamp)});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        f.SSTab1->setTab(page);
+        auto* combo = f.findChild<QComboBox*>(box);
+        QVERIFY(combo);
+        QVERIFY(combo->count() > 0);
+        QCOMPARE(combo->findText(typed), -1);
+        // Typed over the value on entry: no item begins with it, the list closes.
+        const int at = f.fields().indexOf(combo);
+        f.fields()[at - 1]->setFocus();
+        testsupport::pressMoveKey("Enter");
+        QCOMPARE(focused(), box);
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(combo->currentText(), typed);
+        if (open == "F4") QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(combo->view()->isVisible());
+        QCOMPARE(testsupport::itemsSeen(combo), testsupport::items(combo));
+        QVERIFY(combo->view()->selectionModel()->selectedIndexes().isEmpty());
+        for (int i = 0; i < downs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(combo->currentText(), stored);
+        QCOMPARE(focused(), f.fields()[at + 1]->objectName());
+        f.Command1->click();
+        QCOMPARE(prompts(), QStringList());
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(repairValue(1, column).toString(), stored);
+    }
+
+    // A repair changed and saved by 変更 gives the activation back to the repair window
+    // whatever the person did in the editor before: pop-up menus opened and closed (the
+    // window system still naming a closed one the active window as the editor goes), a
+    // paste of two lines, the editor and the window resized. Events are processed as
+    // they come, nothing waited for.
+    void savedEditorGivesTheActivationBackAfterMenus_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("a pop-up menu") << "menu";
+        QTest::newRow("a pop-up menu, a resize") << "menu, resize";
+        QTest::newRow("a field's menu, a pop-up menu, a paste, a resize") << "field menu, menu, paste, resize";
+        QTest::newRow("a paste, a resize") << "paste, resize";
+    }
+    void savedEditorGivesTheActivationBackAfterMenus() {
+        QFETCH(QString, steps);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        c.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        openRepair(c, 1);
+        QCoreApplication::processEvents();
+        QVERIFY(upcare::loaded());
+        upcare& f = upcare::instance();
+        QCOMPARE(f.Command1->text(), QStringLiteral("変　更"));
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+        // The list of 状況, dropped as the editor opened, closed; the person clicks in
+        // お客様名.
+        f.Combo11->hidePopup();
+        QTest::mouseClick(f.CareText[0], Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY2(!QApplication::activePopupWidget(), qPrintable(focused()));
+        QMenu menu(&f);
+        menu.addAction(QStringLiteral("行追加"));
+        for (const QString& step : steps.split(QStringLiteral(", "))) {
+            if (step == QLatin1String("field menu")) {
+                // The menu key on a field: its own menu of editing commands pops up;
+                // Escape closes it.
+                QWidget* field = f.CareText[0];
+                field->setFocus(Qt::TabFocusReason);
+                QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+                QCoreApplication::sendEvent(field, &menuKey);
+                QCoreApplication::processEvents();
+                QWidget* shown = QApplication::activePopupWidget();
+                QVERIFY(shown);
+                QTest::keyClick(shown, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                QVERIFY(!QApplication::activePopupWidget());
+            } else if (step == QLatin1String("menu")) {
+                menu.popup(f.mapToGlobal(QPoint(20, 20)));
+                QCoreApplication::processEvents();
+                QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(&menu));
+                QTest::keyClick(&menu, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                QVERIFY(!menu.isVisible());
+                // The window system names the closed menu the active window.
+                QApplication::setActiveWindow(&menu);
+            } else if (step == QLatin1String("paste")) {
+                ui::setClipboardText(QStringLiteral("一行目\n二行目"));
+                f.CareText[9]->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(f.CareText[9], Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::processEvents();
+                QVERIFY(common::fieldText(f.CareText[9]).contains(QStringLiteral("二行目")));
+            } else {
+                f.resize(f.width() + 40, f.height() + 30);
+                c.resize(c.width() - 20, c.height() - 20);
+                QCoreApplication::processEvents();
+            }
+        }
+        type(f.CareText[0], QStringLiteral("ﾃｽﾄ"));
+        const QString typed = common::fieldText(f.CareText[0]);
+        QVERIFY(typed.contains(QStringLiteral("ﾃｽﾄ")));
+        QTest::keyClick(f.Command1, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(prompts(), QStringList());
+        QVERIFY(c.isEnabled());
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&c));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.ListView1));
+        QCOMPARE(repairValue(1, "お客様名").toString(), typed);
     }
 
     // Escape on a changed repair editor asks first; 閉じる closes as before.

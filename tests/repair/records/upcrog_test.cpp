@@ -211,6 +211,49 @@ private Q_SLOTS:
         QCOMPARE(cwin::cell("SELECT * FROM 修理ログ WHERE ログ = '部品発注'", "記録者").toString(), stored);
     }
 
+    // 記録者 with a name the list lacks: the list opened in the box (F4, Alt+Down) keeps
+    // it on Enter; an item moved to with Down is taken.
+    void writerListOpenedInTheBoxKeepsTheName_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("F4") << "F4" << 0 << "x";
+        QTest::newRow("Alt+Down") << "Alt+Down" << 0 << "x";
+        QTest::newRow("F4, Down") << "F4" << 1 << "FIRST";
+    }
+    void writerListOpenedInTheBoxKeepsTheName() {
+        QFETCH(QString, open);
+        QFETCH(int, downs);
+        QFETCH(QString, stored);
+        Shop shop;
+        care& c = openShop(shop);
+        Module2::DataName = "本店";
+        pickRepair(c, 1);
+        QTest::keyClick(c.ListView1, Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(upcrog::loaded());
+        upcrog& f = upcrog::instance();
+        activate(f);
+        if (stored == "FIRST") stored = f.Combo2->itemText(0);
+        f.DTPicker2->setFocus();
+        testsupport::pressMoveKey("Enter");
+        QCOMPARE(focused(), QString("Combo2"));
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, "x", Qt::NoModifier);
+        QVERIFY(!f.Combo2->view()->isVisible());  // no name begins with it
+        if (open == "F4") QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(f.Combo2->view()->isVisible());
+        for (int i = 0; i < downs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!f.Combo2->view()->isVisible());
+        QCOMPARE(f.Combo2->currentText(), stored);
+        QCOMPARE(focused(), QString("rogu"));
+        type(f.rogu, "部品発注");
+        f.Command1->click();
+        QVERIFY(!upcrog::loaded());
+        QCOMPARE(prompts(), QStringList());
+        QCOMPARE(cwin::cell("SELECT * FROM 修理ログ WHERE ログ = '部品発注'", "記録者").toString(), stored);
+    }
+
     void changeAndDeleteStampTheLogsOwnRepair() {
         Shop shop;
         care& c = openShop(shop);
