@@ -3,10 +3,16 @@
 // preview's pages (read back from PDF), the messages shown and the work tables.
 #include <QDate>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
 #include <thread>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "common/recordeditor.h"
 #include "common/worktables.h"
@@ -75,6 +81,8 @@ struct Printing : Shop {
     QString caption;  // the last preview's window caption
     QString text;     // the last preview's pages
     QString pdf;      // and their PDF file
+    int pages = 0;    // the pages the last preview's report said it has
+    std::function<void()> beforeSaving;  // runs in the preview, before its pages are written
 
     // exclusive: opened with the open dialog's 他接続不可 ticked.
     explicit Printing(bool exclusive = false) {
@@ -88,6 +96,8 @@ struct Printing : Shop {
             ++previews;
             caption = p.caption();
             pdf = dir.filePath(QStringLiteral("preview%1.pdf").arg(previews));
+            if (beforeSaving) beforeSaving();
+            pages = p.document().pageCount();
             report::writePdf(p.document(), pdf);
             text = pdftest::fileText(pdf);
             p.unload();
@@ -120,6 +130,68 @@ struct Printing : Shop {
     }
 };
 
+// Started as another process by aDeletedCustomerIsLeftOut: another user of the data
+// file named in the environment. Says "ready" once it has the file open; given a line
+// "delete <ids>", deletes those customers and their free items in one transaction and
+// says "deleted", having said "waiting" when its commit waited for the file's lock
+// (another user reading: nobody may start a read then until it has committed).
+void say(const char* line) {
+    if (::write(STDOUT_FILENO, line, std::strlen(line)) < 0) std::_Exit(4);
+}
+int waitForTheLock(void*, int tries) {
+    if (tries == 0) say("waiting\n");
+    ::usleep(500);
+    return tries < 1000000 ? 1 : 0;
+}
+const int deleterExit = [] {
+    const char* path = std::getenv("VARLO_PRINT_DELETER");
+    if (!path) return 0;
+    try {
+        db::Connection cn;
+        cn.open(QString::fromUtf8(path), qEnvironmentVariable("VARLO_PRINT_DELETER_PASSWORD"));
+        sqlite3_busy_handler(cn.handle(), waitForTheLock, nullptr);
+        say("ready\n");
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.rfind("delete ", 0) != 0) continue;
+            cn.beginTrans();
+            for (const QString& id : QString::fromStdString(line.substr(7)).split(QLatin1Char(','))) {
+                cn.execute("DELETE FROM 項目内容 WHERE ﾕｰｻﾞｰID = ?", {id.toInt()});
+                cn.execute("DELETE FROM ユーザー WHERE ﾕｰｻﾞｰID = ?", {id.toInt()});
+            }
+            cn.commitTrans();
+            say("deleted\n");
+        }
+    } catch (const db::Error& e) {
+        say(qPrintable(e.description() + QLatin1Char('\n')));
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+}();
+
+// Reads what a child process says until it has said `line` (true) or has ended.
+bool heard(QProcess& child, QByteArray& told, const QByteArray& line) {
+    while (!told.contains(line + '\n')) {
+        if (child.bytesAvailable() == 0 && !child.waitForReadyRead(120000)) return told.contains(line + '\n');
+        told += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+// The customers and free items a printed list shows, and its page marks ("p / P"),
+// page by page.
+QList<QStringList> listedByPage(const QString& text) {
+    static const QRegularExpression shown(QStringLiteral("田中商店\\d+|担当\\d+|\\d+ / \\d+"));
+    QList<QStringList> pages;
+    const QStringList texts = text.split(QLatin1Char('\f'));
+    for (qsizetype i = 0; i + 1 < texts.size(); ++i) {  // each page ends with a form feed
+        QStringList page;
+        for (auto it = shown.globalMatch(texts[i]); it.hasNext();) page << it.next().captured();
+        pages << page;
+    }
+    return pages;
+}
+
 // Rows of a table as a connection sees it.
 int rowsSeenBy(db::Connection& cn, const QString& table) {
     db::Recordset rs;
@@ -151,6 +223,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         printing::testing::setAfterPreparation({});
+        db::testing::setBlockRowHook({});
         db::testing::setPackedRowHook({});
         db::testing::setKeyRowHook({});
     }
@@ -480,6 +553,109 @@ private Q_SLOTS:
         QVERIFY2(pdftest::inOrder(p.text, order).isEmpty(), qPrintable(p.text));
         QVERIFY(!p.text.contains("他の利用者の項目"));
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 1);  // the other user's, left as it was
+    }
+
+    // Another user deletes customers while the customer list prints: after the print
+    // has read which customers it lists, before it reads them; or after the pages are laid
+    // out, before they are written. A deleted customer is left out with its free items,
+    // never printed as an empty band; each page says which of how many it is, as many
+    // as there are. Deleted before they are read, the list is the one printed afterwards.
+    void aDeletedCustomerIsLeftOut_data() {
+        QTest::addColumn<bool>("laidOut");  // deleted after the pages were laid out
+        QTest::newRow("before the customers are read") << false;
+        QTest::newRow("after the pages are laid out") << true;
+    }
+    void aDeletedCustomerIsLeftOut() {
+        QFETCH(bool, laidOut);
+        Printing p;
+        QStringList rows;
+        for (int id = 100; id < 200; ++id) {
+            rows << QString("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
+                            "(%1, 0, 'ﾀﾅｶ%1', '田中商店%1', 1)").arg(id);
+            rows << QString("INSERT INTO 項目内容 (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 項目ID, 内容識別ID, 項目内容) VALUES "
+                            "(%1, 0, 1, 0, '担当%1')").arg(id);
+        }
+        Module2::KyakuCn->beginTrans();
+        for (const QString& r : rows) Module2::KyakuCn->execute(r);
+        Module2::KyakuCn->commitTrans();
+        // The last customers of the list: beyond the first rows the print reads in one
+        // go (laying the pages out, showing the first page), which are read before the
+        // other user can commit.
+        QStringList deleted;
+        for (int id = 180; id < 200; ++id) deleted << QString::number(id);
+
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VARLO_PRINT_DELETER", Module2::KyakuDbPath);
+        env.insert("VARLO_PRINT_DELETER_PASSWORD", core::databasePassword());
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForStarted());
+        const std::unique_ptr<QProcess, void (*)(QProcess*)> stop(&other, [](QProcess* c) {
+            c->closeWriteChannel();
+            if (!c->waitForFinished(30000)) c->kill();
+            c->waitForFinished(30000);
+        });
+        QByteArray told;
+        QVERIFY2(heard(other, told, "ready"), told.constData());
+        const QByteArray order = "delete " + deleted.join(',').toLatin1() + '\n';
+        bool asked = false;
+        if (laidOut) {
+            p.beforeSaving = [&] {
+                asked = true;
+                other.write(order);
+                heard(other, told, "deleted");
+            };
+        } else {
+            // The first row the print reads, its customers' keys read: the other user's
+            // commit waits for that read, and the print's next read waits for the commit.
+            printing::testing::setAfterPreparation([&] {
+                db::testing::setBlockRowHook([&] {
+                    if (asked) return;
+                    asked = true;
+                    other.write(order);
+                    heard(other, told, "waiting");
+                });
+            });
+        }
+        kprint& f = p.open();
+        f.Option1[1]->click();
+        f.Command1->click();
+        db::testing::setBlockRowHook({});
+        QVERIFY(asked);
+        QVERIFY2(heard(other, told, "deleted"), told.constData());
+        QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(rowsSeenBy(*Module2::KyakuCn, "ユーザー WHERE ﾕｰｻﾞｰID BETWEEN 180 AND 199"), 0);
+
+        const QString text = p.text;
+        for (int id = 100; id < 200; ++id) {
+            const int times = id >= 180 ? 0 : 1;
+            QCOMPARE(text.count(QString("田中商店%1").arg(id)), times);
+            QCOMPARE(text.count(QString("担当%1").arg(id)), times);
+        }
+        QVERIFY2(pdftest::inOrder(text, {"田中商店100", "担当100", "田中商店150", "担当150", "田中商店179", "担当179",
+                                         "山田商店"})
+                     .isEmpty(),
+                 qPrintable(text));
+        const QList<QStringList> pages = listedByPage(text);
+        QCOMPARE(pages.size(), p.pages);
+        QVERIFY(pages.size() > 2);
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString mark = QString("%1 / %2").arg(i + 1).arg(pages.size());
+            QVERIFY2(pages[i].contains(mark), qPrintable(pages[i].join(' ')));
+            // Every customer of a page is followed by its free item.
+            for (int k = 0; k < pages[i].size(); ++k)
+                if (pages[i][k].startsWith("田中商店"))
+                    QCOMPARE(pages[i].value(k + 1), "担当" + pages[i][k].mid(4));
+        }
+        if (laidOut) return;
+        // The list printed now, nobody deleting: the same pages.
+        p.open();
+        kprint::instance().Option1[1]->click();
+        kprint::instance().Command1->click();
+        QCOMPARE(p.previews, 2);
+        QCOMPARE(listedByPage(p.text), pages);
     }
 
     void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {

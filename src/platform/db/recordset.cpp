@@ -136,6 +136,9 @@ struct Recordset::Impl {
     // (kUnread while row i has not been read).
     std::string data;
     std::vector<std::size_t> rowStart;
+    // Keyed: the rows not found when read (deleted since the keys were read), which read
+    // as Null; no longer than rowStart, a row past its end was found.
+    std::vector<bool> gone;
     // Keyed: the rows read by key whose values may be dropped again (the budget
     // exceeded), and the rows edited or added here, which are always kept.
     std::size_t budget = static_cast<std::size_t>(kDefaultRowBudget);
@@ -224,6 +227,7 @@ struct Recordset::Impl {
             }
         }
         rowStart.assign(keys.size() / arity, kUnread);
+        gone.clear();
         keysLoaded = true;
         pos = count() > 0 ? 0 : count();
         if (pendingAdd) {
@@ -349,7 +353,8 @@ struct Recordset::Impl {
                                                : sqlite3_column_int64(st.get(), c);
                     same = v == keys[j * arity + k];
                 }
-                if (!same || rowStart[j] != kUnread) continue;
+                // A row once not found stays so: its rowid may be another row's now.
+                if (!same || rowStart[j] != kUnread || isGone(j)) continue;
                 rowStart[j] = data.size();
                 held.push_back(j);
                 if (narrow) {
@@ -369,12 +374,16 @@ struct Recordset::Impl {
         // A row deleted since the keys were read shows as Null.
         for (std::size_t j : rows)
             if (!cut && rowStart[j] == kUnread) {
+                if (gone.size() <= j) gone.resize(rowStart.size());
+                gone[j] = true;
                 rowStart[j] = data.size();
                 held.push_back(j);
                 for (int c = 0; c < fieldCount; ++c) data.push_back(static_cast<char>(TNull));
             }
         return cut;
     }
+
+    bool isGone(std::size_t row) const { return row < gone.size() && gone[row]; }
 
     // Bytes of the row starting at `start`.
     std::size_t rowLength(std::size_t start) const {
@@ -939,6 +948,17 @@ Value Recordset::field(int index) const {
     return d_->decode(d_->startOf(static_cast<std::size_t>(d_->pos)), index);
 }
 
+bool Recordset::rowGone() const {
+    d_->checkOpen();
+    if (d_->edit == Impl::EditMode::Add || (!d_->keysLoaded && d_->pendingAdd)) return false;
+    d_->ready();
+    if (!d_->hasRow()) throw noCurrentRow();
+    if (!d_->keyed) return false;
+    const auto row = static_cast<std::size_t>(d_->pos);
+    d_->startOf(row);
+    return d_->isGone(row);
+}
+
 QString Recordset::fieldText(int index) const { return fieldText(index, false); }
 
 QString Recordset::stampText(int index) const { return fieldText(index, true); }
@@ -1182,6 +1202,7 @@ void Recordset::deleteCurrent() {
     sqlite3_bind_int64(st.get(), 1, d.rowidAt(row));
     st.step();
     d.rowStart.erase(d.rowStart.begin() + static_cast<std::ptrdiff_t>(row));
+    if (row < d.gone.size()) d.gone.erase(d.gone.begin() + static_cast<std::ptrdiff_t>(row));
     if (d.keyed) d.keys.erase(d.keys.begin() + static_cast<std::ptrdiff_t>(row * d.arity),
                               d.keys.begin() + static_cast<std::ptrdiff_t>((row + 1) * d.arity));
     else d.rowids.erase(d.rowids.begin() + static_cast<std::ptrdiff_t>(row));

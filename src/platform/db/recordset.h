@@ -82,6 +82,10 @@ public:
     // check's text does.
     QString stampText(int index) const;
     bool hasField(const QString& name) const;
+    // Whether the current row was not found when read by key: deleted from its table
+    // since the keys were read (its values read as Null). Reads the row when it has not
+    // been. Such a row stays gone, also when its rowid is given to a new row.
+    bool rowGone() const;
 
     // Editing. setField on the current row (or the row being added) fills the edit
     // buffer; update() writes it (text to a number column converts digit text and

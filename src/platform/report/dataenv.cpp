@@ -296,6 +296,11 @@ db::Value RowSet::value(int row, int column) const {
     return rs_.field(column);
 }
 
+bool RowSet::exists(int row) const {
+    rs_.setAbsolutePosition(row + 1);
+    return !rs_.rowGone();
+}
+
 void RowSet::readOnly(std::vector<int> columns) const {
     if (!columns.empty())
         for (const auto& child : children_)

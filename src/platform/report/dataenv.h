@@ -89,6 +89,10 @@ public:
     int columnIndex(const QString& column) const;
     QStringList columnNames() const;
     db::Value value(int row, int column) const;
+    // Whether the row is still in the file: false for a row another user deleted after
+    // the level's keys were read (its values read as Null), which a report leaves out
+    // with the rows below it. Reads the row when it has not been.
+    bool exists(int row) const;
     const RowSet* parent() const { return parent_; }
     // The level's query as its command gave it.
     const QString& source() const { return source_; }

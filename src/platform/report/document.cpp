@@ -433,6 +433,9 @@ void Document::Impl::paginate() {
     const int last = static_cast<int>(depthCount) - 1;
     std::function<void(int, int)> walk = [&](int d, int parentRow) {
         for (int row : chain[static_cast<std::size_t>(d)]->rowsUnder(parentRow)) {
+            // A row another user deleted since the keys were read is left out, and the
+            // rows below it with it.
+            if (!chain[static_cast<std::size_t>(d)]->exists(row)) continue;
             path[static_cast<std::size_t>(d)] = row;
             for (std::size_t k = static_cast<std::size_t>(d) + 1; k < depthCount; ++k) path[k] = -1;
             pathDirty = true;
@@ -524,8 +527,32 @@ PageDrawing Document::recordPage(int page) const {
         }
         d_->chain[depth]->willVisit(rows);
     }
-    for (int i = r.first; i < r.first + r.count; ++i)
-        d_->paintBand(drawing, d_->placements[static_cast<std::size_t>(i)], ctx);
+    // A row deleted by another user after the pages were laid out is left out as well,
+    // with the rows below it, and the bands after it on the page move up into its room:
+    // the pages stay as many as the report says it has.
+    std::vector<std::unordered_map<int, bool>> present(d_->chain.size());
+    auto gone = [&](const detail::Placement& pl) {
+        const int depth = d_->plans[static_cast<std::size_t>(pl.section)].depth;
+        for (int k = 0; k <= depth; ++k) {
+            const int row = d_->pathPool[static_cast<std::size_t>(pl.path + k)];
+            if (row < 0) continue;
+            const auto [it, added] = present[static_cast<std::size_t>(k)].try_emplace(row, true);
+            if (added) it->second = d_->chain[static_cast<std::size_t>(k)]->exists(row);
+            if (!it->second) return true;
+        }
+        return false;
+    };
+    int lift = 0;
+    for (int i = r.first; i < r.first + r.count; ++i) {
+        detail::Placement pl = d_->placements[static_cast<std::size_t>(i)];
+        const bool pageBand = pl.section == d_->pageHeader || pl.section == d_->pageFooter;
+        if (!pageBand && gone(pl)) {
+            lift += pl.height;
+            continue;
+        }
+        if (!pageBand) pl.y -= lift;
+        d_->paintBand(drawing, pl, ctx);
+    }
     return drawing;
 }
 

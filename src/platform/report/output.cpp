@@ -116,6 +116,73 @@ int injectedFault(PdfFileCall call, const QString& file) {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
+qint64& namePidOverride() {
+    static qint64 pid = 0;
+    return pid;
+}
+
+// The process id this process's files are named by.
+qint64 namePid() {
+    const qint64 pid = namePidOverride();
+    return pid > 0 ? pid : QCoreApplication::applicationPid();
+}
+
+// ---- a save's files marked as in use ------------------------------------------------
+// A save holds a lock on each file it makes, from the moment it is made until it takes
+// the target's name or is removed: a POSIX record lock over the whole file, which the
+// clients of network shares (NFS, SMB) take on the server, so that another computer
+// sees it, as does a process in another process-id space (a container) that shares the
+// folder. Its name's computer and process id cannot tell those apart. The lock belongs
+// to the open file (an open file description lock) where the system has those, so that
+// the process's other uses of the file (the joining reads the parts by name) keep it.
+
+enum class Locked {
+    Taken,        // this process has it now
+    Held,         // another has it: the file is in use
+    Unsupported,  // the file system keeps no locks (the file cannot tell)
+};
+
+Locked lockFile(int fd, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;  // to the end, however far the file grows
+#ifdef F_OFD_SETLK
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return Locked::Taken;
+    if (errno == EAGAIN || errno == EACCES) return Locked::Held;
+    if (errno != EINVAL) return Locked::Unsupported;
+    fl = {};  // a system without them: the process's lock
+
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+#endif
+    if (::fcntl(fd, F_SETLK, &fl) == 0) return Locked::Taken;
+    if (errno == EAGAIN || errno == EACCES) return Locked::Held;
+    return Locked::Unsupported;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes `path`, a plain file of ours that a save left (`seen`: as listed), unless a
+// save still holds its lock. The lock is taken, without waiting, and held while the
+// file is removed: a save that made the file a moment ago and locks it only now finds
+// it gone and makes another.
+void removeUnlessInUse(const QByteArray& path, const struct stat& seen) {
+    short type = F_RDLCK;
+    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == EACCES) {  // a file kept write-only: a write lock then
+        type = F_WRLCK;
+        fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    }
+    if (fd < 0) return;
+    struct stat opened {}, now {};
+    if (::fstat(fd, &opened) == 0 && sameFile(opened, seen) && lockFile(fd, type) != Locked::Held &&
+        ::lstat(path.constData(), &now) == 0 && sameFile(now, opened))
+        ::unlink(path.constData());
+    ::close(fd);
+}
+
 // Six letters and digits, so that a new file's name is one no other file has.
 QString randomTag() {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -140,15 +207,28 @@ public:
     NewFile() = default;
     ~NewFile() override { discard(); }
 
-    // Makes `path`, which must not exist (EEXIST otherwise), with `mode` less the umask.
+    // Makes `path`, which must not exist (EEXIST otherwise), with `mode` less the umask,
+    // and locks it. EEXIST too when another save's clean-up took it first (it removes it).
     bool create(const QString& path, mode_t mode) {
         discard();
         error_ = 0;
         path_ = path;
         if (const int e = injectedFault(PdfFileCall::Create, path)) return failed(e);
-        fd_ = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const QByteArray name = encoded(path);
+        fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0) return failed(errno);
         made_ = true;
+        const Locked locked = lockFile(fd_, F_WRLCK);
+        struct stat mine {}, named {};
+        if (locked == Locked::Held ||
+            (locked == Locked::Taken && (::fstat(fd_, &mine) != 0 || ::stat(name.constData(), &named) != 0 ||
+                                         !sameFile(mine, named)))) {
+            // Judged a leftover between its making and its lock: that clean-up removes it.
+            made_ = false;
+            ::close(std::exchange(fd_, -1));
+            return failed(EEXIST);
+        }
+        locked_ = locked == Locked::Taken;
         return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     const QString& path() const { return path_; }
@@ -165,6 +245,9 @@ public:
             if (::fsync(fd_) != 0) return failed(errno);
         }
         QIODevice::close();
+        // The lock stays until the file is put in place or removed: a second descriptor
+        // of the open file keeps it (a close is where some drives tell of an error).
+        if (locked_ && holder_ < 0) holder_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
         // After EINTR the descriptor is closed all the same, and the data was flushed.
         if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) return failed(errno);
         return true;
@@ -174,14 +257,16 @@ public:
         if (const int e = injectedFault(PdfFileCall::Replace, path_)) return failed(e);
         if (::rename(encoded(path_).constData(), encoded(target).constData()) != 0) return failed(errno);
         made_ = false;
+        release();
         return true;
     }
-    // Closes and removes the file unless it has been put in place.
+    // Removes the file unless it has been put in place, then closes it.
     void discard() {
         if (isOpen()) QIODevice::close();
-        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
         if (made_) ::unlink(encoded(path_).constData());
         made_ = false;
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+        release();
     }
 
     bool seek(qint64 pos) override {
@@ -218,10 +303,17 @@ private:
         }
         return false;
     }
+    // The lock goes with the last descriptor of the file.
+    void release() {
+        if (holder_ >= 0) ::close(std::exchange(holder_, -1));
+        locked_ = false;
+    }
     QString path_;
     int fd_ = -1;
+    int holder_ = -1;  // after finish: the file still open, for its lock
     int error_ = 0;
     bool made_ = false;
+    bool locked_ = false;
 };
 
 // Makes a new file in `folder` named by `name` from a random tag, trying other tags
@@ -238,10 +330,12 @@ bool createNamed(NewFile& file, const QString& folder, const std::function<QStri
 // ---- the new file beside the target ------------------------------------------------
 // On a network share or a USB stick a killed save leaves its new file behind: the name
 // says it is ours, hidden, of which computer and process, so that the next save into the
-// folder removes it once that process is gone. Only this computer's are judged: the
-// process ids of another computer sharing the folder mean nothing here.
+// folder removes it once that process is gone and nothing holds its lock. Only this
+// computer's are judged: the process ids of another computer sharing the folder mean
+// nothing here, and an older version there holds no lock. The lock alone tells of a
+// running save of another computer of the same name or of another process-id space.
 
-constexpr int kNameMax = 255;  // bytes of a file name on the file systems in use
+constexpr int kNameMax = 255;  // bytes of a file name on most file systems
 
 QString hostTag() {
     static const QString tag = [] {
@@ -253,20 +347,27 @@ QString hostTag() {
     return tag;
 }
 
+// The longest name the folder's file system takes, in bytes (some take fewer than 255:
+// an encrypted home folder, some shares).
+int folderNameMax(const QString& folder) {
+    const long n = ::pathconf(encoded(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<int>(std::min<long>(n, kNameMax)) : kNameMax;
+}
+
 // ".<name>.varlo-<host>-<pid>-<tag>", the target's name shortened when the whole would
-// be longer than a file name may be.
-QString besideName(const QString& targetName, const QString& tag) {
-    const QString tail =
-        QStringLiteral(".varlo-%1-%2-%3").arg(hostTag()).arg(QCoreApplication::applicationPid()).arg(tag);
+// be longer than `nameMax` bytes.
+QString besideName(const QString& targetName, const QString& tag, int nameMax) {
+    const QString tail = QStringLiteral(".varlo-%1-%2-%3").arg(hostTag()).arg(namePid()).arg(tag);
     QString base = targetName;
-    while (!base.isEmpty() && encoded(QLatin1Char('.') + base + tail).size() > kNameMax)
+    while (!base.isEmpty() && encoded(QLatin1Char('.') + base + tail).size() > nameMax)
         base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
     return QLatin1Char('.') + base + tail;
 }
 
 // Removes the files that saves of this computer left in `folder` when their process was
-// killed; a running save's, another computer's and any file this program did not make
-// (not of that form, not a plain file, another user's) are left alone.
+// killed; a running save's (its lock held), another computer's and any file this
+// program did not make (not of that form, not a plain file, another user's) are left
+// alone.
 void removeDeadLeftovers(const QString& folder) {
     static const QRegularExpression ours(QStringLiteral("^\\..*\\.varlo-%1-(\\d{1,10})-[A-Za-z0-9]{6}$")
                                              .arg(QRegularExpression::escape(hostTag())));
@@ -279,7 +380,7 @@ void removeDeadLeftovers(const QString& folder) {
         const QByteArray path = encoded(dir.filePath(name));
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        ::unlink(path.constData());
+        removeUnlessInUse(path, st);
     }
 }
 
@@ -370,7 +471,8 @@ const QString kPartPrefix = QStringLiteral("varlo-pdf-");
 const QString kPartSuffix = QStringLiteral(".part");
 
 // Parts of a save whose process has died (killed while writing or joining) are
-// removed; those of a running save, ours or another program's, are left alone.
+// removed; those of a running save (its lock held; the temporary folder may be shared
+// with another process-id space), ours or another program's, are left alone.
 void removeDeadParts(const QString& folder) {
     const QDir temp(folder);
     const QStringList names =
@@ -381,7 +483,10 @@ void removeDeadParts(const QString& folder) {
         bool ok = false;
         const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&ok) : 0;
         if (!ok || !processGone(pid)) continue;
-        QFile::remove(temp.filePath(name));
+        const QByteArray path = encoded(temp.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        removeUnlessInUse(path, st);
     }
 }
 
@@ -392,6 +497,7 @@ void detail::reachedPdfStep(PdfStep step) {
 }
 
 namespace testing {
+void setPdfNameProcessId(qint64 pid) { namePidOverride() = pid; }
 void setPdfStepHook(std::function<void(PdfStep)> hook) { pdfStepHook() = std::move(hook); }
 void setPdfFileFault(std::function<int(PdfFileCall, const QString&)> fault) { pdfFileFault() = std::move(fault); }
 }  // namespace testing
@@ -442,9 +548,19 @@ void writePdf(const Document& doc, const QString& path) {
     }
     removeDeadLeftovers(folder);
     NewFile out;
-    if (!createNamed(out, folder, [&](const QString& tag) { return besideName(QFileInfo(targetPath).fileName(), tag); },
-                     existed ? 0600 : 0666))
-        throw targetError(PdfFileCall::Create, out.error(), name, folder, existed);
+    const QString targetName = QFileInfo(targetPath).fileName();
+    // A file system may take fewer bytes of a name than it says: a name it refuses as too
+    // long keeps less of the target's name, down to none.
+    for (int nameMax = folderNameMax(folder);;) {
+        if (createNamed(out, folder, [&](const QString& tag) { return besideName(targetName, tag, nameMax); },
+                        existed ? 0600 : 0666))
+            break;
+        const int bare = static_cast<int>(encoded(besideName(QString(), randomTag(), nameMax)).size());
+        const int tried = static_cast<int>(encoded(besideName(targetName, randomTag(), nameMax)).size());
+        if (out.error() != ENAMETOOLONG || tried <= bare)
+            throw targetError(PdfFileCall::Create, out.error(), name, folder, existed);
+        nameMax = bare + (tried - bare) / 2;
+    }
     // A file system without modes (FAT) refuses this; the file is saved all the same.
     if (existed && ::fchmod(out.handle(), mode) != 0 && errno != EPERM && errno != ENOTSUP)
         qWarning("PDF mode not kept: %s", qPrintable(qt_error_string(errno)));
@@ -461,7 +577,7 @@ void writePdf(const Document& doc, const QString& path) {
         }
         if (!QFileInfo(partFolder).isDir()) throw partsError(ENOTDIR, partFolder, name);
         removeDeadParts(partFolder);
-        const QString prefix = kPartPrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+        const QString prefix = kPartPrefix + QString::number(namePid()) + QLatin1Char('-');
         for (int k = 0; k < writerCount; ++k) {
             parts.push_back(std::make_unique<NewFile>());
             if (!createNamed(*parts.back(), partFolder, [&](const QString& tag) { return prefix + tag + kPartSuffix; },

@@ -23,9 +23,11 @@ namespace report {
 //
 // The PDF is written into a new hidden file in the target's folder,
 // ".<name>.varlo-<host>-<pid>-XXXXXX", which takes the target's name when complete and
-// on disk; the same on every file system (network shares and USB sticks included). One
+// on disk; the same on every file system (network shares and USB sticks included). The
+// save holds a lock on it (and on its parts in the temporary folder) until then. One
 // that a killed save left is removed by the next save into that folder, once the
-// process named in it is gone.
+// process named in it is gone and its lock is free. The name keeps less of the
+// target's name where the file system takes only shorter names.
 void writePdf(const Document& doc, const QString& path);
 
 // Steps of writing a PDF, where tests stop a save (a failure, or the process killed).
@@ -46,6 +48,9 @@ enum class PdfFileCall {
     Replace,  // it takes the target's name
 };
 namespace testing {
+// The process id the names of this process's save files carry (0: its own), as a
+// process in another process-id space names them.
+void setPdfNameProcessId(qint64 pid);
 // Runs at each step (in the thread that reaches it); an exception thrown there fails
 // the save. An empty function removes it.
 void setPdfStepHook(std::function<void(PdfStep)> hook);

@@ -481,7 +481,8 @@ private Q_SLOTS:
     }
 
     // A page visited reads its rows (a block from it), not the rows before it; a row
-    // deleted after the open reads as Null and keeps its place.
+    // deleted after the open reads as Null, keeps its place and says it is gone, also
+    // when read again.
     void rowsReadWhenVisited() {
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT 番号, 表示名 FROM 顧客 ORDER BY 番号"), t->cn);
@@ -491,13 +492,22 @@ private Q_SLOTS:
         rs.setAbsolutePage(10);
         QCOMPARE(rs.field(0).toInt(), 91);
         QCOMPARE(db::Recordset::rowsRead() - before, 4);  // 91, 93, 94, 95
+        QVERIFY(!rs.rowGone());
         rs.moveNext();
         QVERIFY(rs.field(0).isNull());
         QVERIFY(rs.fieldText(1).isEmpty());
+        QVERIFY(rs.rowGone());
         rs.moveNext();
         QCOMPARE(rs.field(0).toInt(), 93);
+        QVERIFY(!rs.rowGone());
         QCOMPARE(rs.recordCount(), 95);
         QCOMPARE(db::Recordset::rowsRead() - before, 4);
+        rs.setColumnsRead({1});  // the rows held are dropped and read again
+        rs.setAbsolutePosition(92);
+        QVERIFY(rs.rowGone());
+        rs.setAbsolutePosition(1);
+        QVERIFY(!rs.rowGone());
+        QCOMPARE(rs.field(1).toString(), QStringLiteral("顧客001"));
     }
 
     // A row visited reads its block of rows by key in the keys' order, which is not the

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
@@ -121,6 +122,34 @@ struct Failure : std::runtime_error {
     std::_Exit(3);  // the step was never reached
 }
 
+// The child process of aRunningSaveIsKeptWhateverItsName: saves a report to the file
+// named, its files named by the process id given (as a process of another process-id
+// space names them, or a computer of the same name), and holds the save at the step
+// named, saying so, until a line comes on its input; then says "saved <pages>", or why
+// it failed.
+[[noreturn]] void runHeldSave(const QString& target, qint64 namedPid, const QString& holdAt) {
+    Shop shop;
+    const auto doc = manyPages(shop, QStringLiteral("子"));
+    report::testing::setPdfNameProcessId(namedPid);
+    const report::PdfStep step = holdAt == QLatin1String("joining") ? report::PdfStep::Joining : report::PdfStep::PageWritten;
+    static std::once_flag held;
+    report::testing::setPdfStepHook([step](report::PdfStep reached) {
+        if (reached != step) return;
+        std::call_once(held, [] {
+            const char told[] = "held\n";
+            if (::write(STDOUT_FILENO, told, sizeof told - 1) < 0) std::_Exit(4);
+            char c = 0;
+            while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+            }
+        });
+    });
+    const QString failure = saveFailure(*doc, target);
+    const QByteArray out =
+        (failure.isEmpty() ? QStringLiteral("saved %1").arg(doc->pageCount()) : failure).toUtf8() + '\n';
+    if (::write(STDOUT_FILENO, out.constData(), static_cast<std::size_t>(out.size())) < 0) std::_Exit(4);
+    std::_Exit(0);
+}
+
 // The child process of readOnlyFolderKeepsTheFile: as the user given (when run as the
 // system administrator, whom permissions do not stop), saves a report to the file named
 // and prints what the save said.
@@ -147,12 +176,16 @@ private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsSet("VARLO_STOPPED_PDF"))
             runStoppedSave(qEnvironmentVariable("VARLO_STOPPED_PDF"), qEnvironmentVariable("VARLO_PDF_STOP_AT"));
+        if (qEnvironmentVariableIsSet("VARLO_HELD_PDF"))
+            runHeldSave(qEnvironmentVariable("VARLO_HELD_PDF"), qEnvironmentVariable("VARLO_PDF_NAME_PID").toLongLong(),
+                        qEnvironmentVariable("VARLO_PDF_STOP_AT"));
         if (qEnvironmentVariableIsSet("VARLO_PDF_SAVE_AS"))
             runSaveAs(qEnvironmentVariable("VARLO_PDF_SAVE_AS"), qEnvironmentVariable("VARLO_PDF_USER"));
     }
     void cleanup() {
         report::testing::setPdfStepHook({});
         report::testing::setPdfFileFault({});
+        report::testing::setPdfNameProcessId(0);
     }
 
     // A save that fails leaves the PDF saved earlier under that name byte for byte, and
@@ -379,6 +412,145 @@ private Q_SLOTS:
                                                  : QStringList{QStringLiteral("次.pdf")});
         if (earlier) QVERIFY(bytesOf(target) == before);
         QCOMPARE(partsIn(temp.path()), QStringList{});
+    }
+
+    // Another process saving into the same folder whose files' names say this computer
+    // and a process that has ended here: a computer of the same name (installed from one
+    // image), or a program in a container with its own process ids. Its save, held while
+    // its writers paint or while its parts are joined, keeps its files through a save
+    // of this process into that folder (they are locked) and completes; what a save that
+    // is gone left with the same names, its lock free, is removed.
+    void aRunningSaveIsKeptWhateverItsName_data() {
+        QTest::addColumn<QString>("holdAt");
+        QTest::newRow("writing") << QStringLiteral("writing");
+        QTest::newRow("joining") << QStringLiteral("joining");
+    }
+    void aRunningSaveIsKeptWhateverItsName() {
+        QFETCH(QString, holdAt);
+        const bool inParts = QThread::idealThreadCount() > 1;
+        if (holdAt == QLatin1String("joining") && !inParts) QSKIP("one processor: the PDF is written without parts");
+        Shop shop;
+        QTemporaryDir folder, temp;
+        TempFolderAs tmp(temp.path());
+        const qint64 ended = endedProcess();
+        QVERIFY(ended > 0);
+        const QString childTarget = folder.filePath(QStringLiteral("子.pdf"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARLO_HELD_PDF"), childTarget);
+        env.insert(QStringLiteral("VARLO_PDF_NAME_PID"), QString::number(ended));
+        env.insert(QStringLiteral("VARLO_PDF_STOP_AT"), holdAt);
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("PdfSaveTest")});
+        QVERIFY(child.waitForStarted());
+        const std::unique_ptr<QProcess, void (*)(QProcess*)> stop(&child, [](QProcess* p) {
+            if (p->state() == QProcess::NotRunning) return;
+            p->kill();
+            p->waitForFinished(30000);
+        });
+        QByteArray told;
+        while (!told.contains("held\n") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
+            told += child.readAllStandardOutput();
+        QVERIFY2(told.contains("held\n"), told.constData());
+
+        const QStringList childFile = savesIn(folder.path(), QStringLiteral("子.pdf"), ended);
+        QCOMPARE(childFile.size(), 1);
+        const QStringList childParts = partsIn(temp.path());
+        QCOMPARE(childParts.isEmpty(), !inParts);
+        for (const QString& part : childParts) QVERIFY(part.startsWith(QStringLiteral("varlo-pdf-%1-").arg(ended)));
+        const QString host = QRegularExpression(QStringLiteral("\\.varlo-(.+)-\\d+-[A-Za-z0-9]{6}$"))
+                                 .match(childFile.front())
+                                 .captured(1);
+        QVERIFY(!host.isEmpty());
+        // What a dead save of the same names left: its lock is free.
+        const QString deadFile = QStringLiteral(".古.pdf.varlo-%1-%2-Zz9Zz9").arg(host).arg(ended);
+        const QString deadPart = QStringLiteral("varlo-pdf-%1-Zz9Zz9.part").arg(ended);
+        for (const QString& path : {folder.filePath(deadFile), temp.filePath(deadPart)}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("saved part") > 0);
+        }
+
+        const auto doc = manyPages(shop, QStringLiteral("親"));
+        const QString target = folder.filePath(QStringLiteral("親.pdf"));
+        report::writePdf(*doc, target);
+        QCOMPARE(pdfPages(target), doc->pageCount());
+        QCOMPARE(namesIn(folder.path()), (QStringList{childFile.front(), QStringLiteral("親.pdf")}));
+        QCOMPARE(partsIn(temp.path()), childParts);
+
+        QVERIFY(child.write("go\n") == 3);
+        QVERIFY(child.waitForBytesWritten(30000));
+        QVERIFY(child.waitForFinished(120000));
+        told += child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QString result = QString::fromUtf8(told).split(QLatin1Char('\n'), Qt::SkipEmptyParts).constLast();
+        QVERIFY2(result.startsWith(QLatin1String("saved ")), qPrintable(result));
+        QCOMPARE(pdfPages(childTarget), result.mid(6).toInt());
+        QVERIFY(pdfPages(childTarget) > 1);
+        QCOMPARE(namesIn(folder.path()), (QStringList{QStringLiteral("子.pdf"), QStringLiteral("親.pdf")}));
+        QCOMPARE(partsIn(temp.path()), QStringList{});
+    }
+
+    // A file system that takes shorter names than 255 bytes (an encrypted home folder
+    // takes 143) and refuses a longer one only when it is made: a target's name it takes,
+    // too long with the part the new hidden file adds, is saved through a hidden name
+    // that keeps less of it. What a killed save left under such a name is removed by the
+    // next save.
+    void shorterNamesOfAFileSystem_data() {
+        QTest::addColumn<int>("nameMax");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("143 bytes, a long name") << 143 << QString(40, QChar(u'長')) + QStringLiteral(".pdf");
+        QTest::newRow("143 bytes, the longest name") << 143 << QString(46, QChar(u'長')) + QStringLiteral(".pdf");
+        QTest::newRow("100 bytes") << 100 << QString(30, QChar(u'長')) + QStringLiteral(".pdf");
+    }
+    void shorterNamesOfAFileSystem() {
+        QFETCH(int, nameMax);
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() <= nameMax);
+        Shop shop;
+        QTemporaryDir folder, temp;
+        TempFolderAs tmp(temp.path());
+        int refused = 0;
+        report::testing::setPdfFileFault([&](report::PdfFileCall call, const QString& file) {
+            if (call != report::PdfFileCall::Create || QFile::encodeName(QFileInfo(file).fileName()).size() <= nameMax)
+                return 0;
+            ++refused;
+            return ENAMETOOLONG;
+        });
+        QStringList seen;
+        std::mutex seenLock;
+        report::testing::setPdfStepHook([&](report::PdfStep) {
+            std::lock_guard lock(seenLock);
+            if (seen.isEmpty()) seen = namesIn(folder.path()).filter(QRegularExpression(QStringLiteral("^\\.")));
+        });
+        const auto doc = manyPages(shop, QStringLiteral("新"));
+        const QString target = folder.filePath(name);
+        QCOMPARE(saveFailure(*doc, target), QString());
+        QVERIFY(refused > 0);
+        QCOMPARE(pdfPages(target), doc->pageCount());
+        QCOMPARE(namesIn(folder.path()), QStringList{name});
+        QCOMPARE(seen.size(), 1);
+        const QByteArray hidden = QFile::encodeName(seen.front());
+        QVERIFY2(hidden.size() <= nameMax, hidden.constData());
+        const auto form = QRegularExpression(QStringLiteral("^\\.(長*)(\\.varlo-.+-)%1(-[A-Za-z0-9]{6})$")
+                                                 .arg(QCoreApplication::applicationPid()))
+                              .match(seen.front());
+        QVERIFY2(form.hasMatch(), hidden.constData());
+        QVERIFY(!form.captured(1).isEmpty());
+
+        const qint64 ended = endedProcess();
+        QVERIFY(ended > 0);
+        const QString left = QStringLiteral(".%1%2%3%4").arg(form.captured(1), form.captured(2)).arg(ended).arg(form.captured(3));
+        {
+            QFile f(folder.filePath(left));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("saved part") > 0);
+        }
+        report::testing::setPdfStepHook({});
+        QCOMPARE(saveFailure(*doc, target), QString());
+        QCOMPARE(namesIn(folder.path()), QStringList{name});
     }
 
     // What a running save has beside its target (named by this computer and process,
