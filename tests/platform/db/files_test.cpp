@@ -445,16 +445,27 @@ private Q_SLOTS:
                 while (!told.contains('\n') && c->waitForReadyRead(60000)) told += c->readAllStandardOutput();
                 QCOMPARE(told, QByteArray("ready\n"));
             }
+            // Both told at once (a write waits in the process's buffer until flushed).
             for (auto& c : copiers) c->write("go\n");
+            for (auto& c : copiers) QVERIFY(c->waitForBytesWritten(60000));
             QList<int> codes;
             for (auto& c : copiers) {
                 QVERIFY(c->waitForFinished(60000));
                 QCOMPARE(c->exitStatus(), QProcess::NormalExit);
                 codes << c->exitCode();
             }
+            // Whoever was told it succeeded left a whole file; then exactly one did.
+            if (codes.contains(0)) {
+                QString opened;
+                try {
+                    opened = sumOf(target);
+                } catch (const db::Error& e) {
+                    opened = e.description();
+                }
+                QCOMPARE(opened, sum);
+            }
             std::sort(codes.begin(), codes.end());
             QCOMPARE(codes, (QList<int>{0, 3}));
-            QCOMPARE(sumOf(target), sum);
             expected << QFileInfo(target).fileName();
             expected.sort();
             QCOMPARE(filesIn(dir.path()), expected);
