@@ -164,6 +164,7 @@ std::vector<DataEntry> dataEntries(common::Side side) {
 }
 
 void DataListLoad(common::Side side, ui::ListView& list) {
+    settleDataFolder(side);
     list.clear();
     for (const DataEntry& e : dataEntries(side)) {
         ui::ListItem item = list.add(QStringLiteral("@") + QString::number(e.no), e.name);
@@ -191,6 +192,16 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
         try {
             // Made owner-only (group-shared in a shared folder), writable whatever the template's mode.
             db::copyNewFile(templatePath(side), file);
+        } catch (const db::Error& e) {
+            // Another user made a file of that name at the same moment: theirs stays.
+            if (e.kind() == db::ErrorKind::FileExists) {
+                ShowMessage(QStringLiteral("同じデータ名が存在します。"), ui::OkOnly | ui::Critical);
+                return false;
+            }
+            ShowMessage(QStringLiteral("データ名 『 ") + dataName +
+                            QStringLiteral(" 』 のデータファイルを作成できませんでした。"),
+                        ui::OkOnly | ui::Critical);
+            return false;
         } catch (const std::exception&) {
             ShowMessage(QStringLiteral("データ名 『 ") + dataName +
                             QStringLiteral(" 』 のデータファイルを作成できませんでした。"),
@@ -228,60 +239,165 @@ QString dataNameCharactersText() {
                           "空白だけの名前と、ピリオドで始まる名前も使えません。）");
 }
 
-bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
-                const QString& lockPassword) {
-    db::Connection* cn = nullptr;
-    std::optional<db::Transaction> trans;
-    try {
-        cn = &CatalogueConnection();
-        db::Recordset rs;
-        rs.open(QStringLiteral("Select * From main Where [No] = ?"), *cn, {db::Value(no)});
-        const db::Value hash = storedPassword(lockPassword);
-        trans.emplace(*cn);
-        rs.setField(kNameColumn, newName);
-        if (!lockPassword.isEmpty()) rs.setField(kPasswordColumn, hash);
-        rs.update();
-        if (newName != oldName) {
-            const QString from = dataFilePath(side, oldName);
-            const QString to = dataFilePath(side, newName);
-            if (!QFileInfo::exists(from)) {
-                // Nothing to rename: the entry keeps its new name all the same.
-                trans->commit();
-                ShowMessage(fileMissingText(), ui::OkOnly);
-                return false;
-            }
-            // Only while nobody has it open; its journal, if any, goes with it.
-            db::renameFile(from, to);
+namespace {
+// The file of a data name whose entry is being changed, out of its name until the
+// change is committed (see db::SetAsideFile): the key is the entry's [No].
+using AsideFile = std::optional<db::SetAsideFile>;
+
+// After a change of the catalogue that failed: the file goes back to its name and
+// the person is told that nothing changed (or where the file waits), and why.
+void reportUnchanged(const QString& what, AsideFile& aside, const QString& file, const std::exception& e) {
+    QString text = what + QStringLiteral("\r\n");
+    bool back = true;
+    if (aside) {
+        try {
+            aside->moveTo(file);
+        } catch (const std::exception&) {
+            back = false;
         }
-        trans->commit();
-        return true;
-    } catch (const std::exception& e) {
-        if (trans) trans->rollback();
-        ReportError(e);
-        return false;
+    }
+    text += back ? QStringLiteral("データファイルとデータ名は元のままです。")
+                 : QStringLiteral("データ名は元のままですが、データファイルを元の名前に戻せませんでした。"
+                                  "データファイルは 『 ") +
+                       QFileInfo(aside->path()).fileName() +
+                       QStringLiteral(" 』 として残っています。次にデータの一覧を開いたときに元の名前に戻します。");
+    text += QStringLiteral("\r\n") + common::errorDescription(e);
+    ShowMessage(text, ui::OkOnly | ui::Critical);
+}
+
+// The name a file may not take: one that a file or a journal left of one holds.
+void refuseTakenName(const QString& to) {
+    if (QFileInfo::exists(to))
+        throw db::Error(db::ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
+    if (!db::companionFiles(to).isEmpty())
+        throw db::Error(db::ErrorKind::Other, QStringLiteral("同じ名前のファイルが既に存在します。"));
+}
+}  // namespace
+
+void settleDataFolder(common::Side side) {
+    try {
+        auto left = db::SetAsideFile::leftovers(dataFolder(side));
+        if (left.empty()) return;
+        db::Connection& cn = CatalogueConnection();
+        for (auto& file : left) {
+            db::Recordset rs;
+            rs.open(QStringLiteral("Select * From main Where [No] = ?"), cn, {db::Value(file->key())});
+            try {
+                if (rs.eof()) {
+                    // The entry's delete was committed: the file goes as the person asked.
+                    file->remove();
+                } else if (rs.field(kKindColumn).toString() == dataKindText(side)) {
+                    // The entry as it stands names the file: back under its name, or
+                    // under the new one when a rename was committed.
+                    file->moveTo(dataFilePath(side, rs.field(kNameColumn).toString()));
+                }
+                // Another kind's entry: not this folder's file; left as it is.
+            } catch (const std::exception&) {
+                // The name is taken meanwhile, or the file cannot move: left for a later look.
+            }
+        }
+    } catch (const std::exception&) {
+        // The catalogue cannot be read: everything left stays for a later look.
     }
 }
 
-bool DataDelete(common::Side side, qint64 no, const QString& dataName) {
+bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
+                const QString& lockPassword) {
+    settleDataFolder(side);
+    const QString from = dataFilePath(side, oldName);
+    const QString to = dataFilePath(side, newName);
+    const bool renaming = newName != oldName;
+    bool missing = false;
+    AsideFile aside;
     db::Connection* cn = nullptr;
-    bool began = false;
     try {
         cn = &CatalogueConnection();
-        cn->beginTrans();
-        began = true;
-        cn->execute(QStringLiteral("DELETE FROM main Where [No] = ?"), {db::Value(no)});
-        const QString file = dataFilePath(side, dataName);
-        const bool exists = QFileInfo::exists(file);
-        // Only while nobody has it open; its journal, if any, goes with it.
-        if (exists) db::removeFile(file);
-        cn->commitTrans();
-        if (!exists) ShowMessage(fileMissingText(), ui::OkOnly);
-        return true;
+        if (renaming) {
+            missing = !QFileInfo::exists(from);
+            if (!missing) {
+                refuseTakenName(to);
+                // Out of its name while the entry changes, and only while nobody
+                // has it open (its journal, if any, goes with it).
+                aside.emplace(from, no);
+            }
+        }
     } catch (const std::exception& e) {
-        if (began && cn && cn->inTransaction()) cn->rollbackTrans();
-        ReportError(e);
+        ReportError(e);  // in use, or the name taken: nothing changed
         return false;
     }
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("Select * From main Where [No] = ?"), *cn, {db::Value(no)});
+        const db::Value hash = storedPassword(lockPassword);
+        db::Transaction trans(*cn);
+        rs.setField(kNameColumn, newName);
+        if (!lockPassword.isEmpty()) rs.setField(kPasswordColumn, hash);
+        rs.update();
+        trans.commit();
+    } catch (const std::exception& e) {
+        reportUnchanged(renaming ? QStringLiteral("データ名を 『 ") + oldName + QStringLiteral(" 』 から 『 ") + newName +
+                                       QStringLiteral(" 』 に変更できませんでした。")
+                                 : QStringLiteral("データ名 『 ") + oldName + QStringLiteral(" 』 を変更できませんでした。"),
+                       aside, from, e);
+        return false;
+    }
+    if (missing) {
+        // Nothing to rename: the entry keeps its new name all the same.
+        ShowMessage(fileMissingText(), ui::OkOnly);
+        return false;
+    }
+    if (aside) {
+        try {
+            aside->moveTo(to);
+        } catch (const std::exception& e) {
+            // Committed: the file takes the entry's name at the next look, once that name is free.
+            ShowMessage(QStringLiteral("データ名を 『 ") + newName +
+                            QStringLiteral(" 』 に変更しましたが、データファイルに新しい名前を付けられませんでした。"
+                                           "データファイルは 『 ") +
+                            QFileInfo(aside->path()).fileName() + QStringLiteral(" 』 として残っています。") +
+                            QStringLiteral("\r\n") + common::errorDescription(e),
+                        ui::OkOnly | ui::Critical);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataDelete(common::Side side, qint64 no, const QString& dataName) {
+    settleDataFolder(side);
+    const QString file = dataFilePath(side, dataName);
+    bool exists = false;
+    AsideFile aside;
+    db::Connection* cn = nullptr;
+    try {
+        cn = &CatalogueConnection();
+        exists = QFileInfo::exists(file);
+        // Out of its name until the entry's delete is committed, and only while
+        // nobody has it open (its journal, if any, goes with it).
+        if (exists) aside.emplace(file, no);
+    } catch (const std::exception& e) {
+        ReportError(e);  // in use: nothing changed
+        return false;
+    }
+    try {
+        db::Transaction trans(*cn);
+        cn->execute(QStringLiteral("DELETE FROM main Where [No] = ?"), {db::Value(no)});
+        trans.commit();
+    } catch (const std::exception& e) {
+        reportUnchanged(QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 を削除できませんでした。"), aside,
+                        file, e);
+        return false;
+    }
+    if (!exists) {
+        ShowMessage(fileMissingText(), ui::OkOnly);
+        return true;
+    }
+    try {
+        aside->remove();
+    } catch (const std::exception&) {
+        // The entry is gone: the file left aside goes at the next look.
+    }
+    return true;
 }
 
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params) {

@@ -62,17 +62,29 @@ bool DataAdd(common::Side side, const QString& dataName, const QString& lockPass
 void addDataRow(common::Side side, const QString& dataName, const QString& lockPassword);
 // The words shown when a data name holds characters a file name cannot.
 QString dataNameCharactersText();
-// Renames the entry and its file together; a non-empty password replaces the stored
-// one, an empty one keeps it. The rename never overwrites a file. When the old file
-// is missing the row change stays and the failure is reported (false).
+// Renames the entry and its file together, both or neither: the file is set aside
+// (db::SetAsideFile) while the entry's change is committed, then takes the new name;
+// a commit that fails puts it back and says so. A non-empty password replaces the
+// stored one, an empty one keeps it. The rename never overwrites a file, and a file
+// someone has open is refused with the in-use message. When the old file is missing
+// the row change stays and the failure is reported (false).
 bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
                 const QString& lockPassword);
-// Runs a statement that changes rows on the catalogue; reports a failure and returns false.
-// Removes a data file's catalogue row and the file itself, both or neither: a
-// file someone has open is refused with the in-use message and its row stays.
-// A file already gone only says so. False after a reported failure.
+// Removes a data file's catalogue row and the file itself, both or neither: the
+// file is set aside while the row's delete is committed, then removed; a commit
+// that fails puts it back and says so. A file someone has open is refused with the
+// in-use message and its row stays. A file already gone only says so. False after
+// a reported failure.
 bool DataDelete(common::Side side, qint64 no, const QString& dataName);
+// Settles what a delete or rename killed half-way left set aside in the side's data
+// folder, by the entry each file belongs to: back under the entry's name (its old
+// one when the change was not committed, the new one when a rename was), removed
+// when the entry's delete was committed. A file whose name is taken meanwhile, or
+// whose entry cannot be read, stays aside untouched. Run where a side's list of
+// data names is shown (and before a change of one).
+void settleDataFolder(common::Side side);
 
+// Runs a statement that changes rows on the catalogue; reports a failure and returns false.
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params = {});
 
 // The description shown when a file to rename or delete is missing.

@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
+#include "shell/catalogue.h"
 #include "shell/info.h"
 #include "shell/menu.h"
 #include "shell/module1.h"
@@ -138,6 +139,8 @@ void DopenListLoad() {
     const bool repairMode = d.Image2->isVisibleTo(&d);
     long customerPos = 0;
     long repairPos = 0;
+    if (customerMode) Module1::settleDataFolder(common::Side::Customer);
+    if (repairMode) Module1::settleDataFolder(common::Side::Repair);
     try {
         Module1::SqlText = QStringLiteral("select * from main ORDER BY [ﾃﾞｰﾀ]");
         if (!Module1::MainCn || !Module1::MainCn->isOpen())

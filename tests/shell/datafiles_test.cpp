@@ -2,9 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
+#include "platform/db/files.h"
 
 #include "admintest.h"
 #include "common/sides.h"
@@ -43,6 +45,41 @@ void addEntry(admin& a, const QString& name, const QString& password = {}) {
 
 int entries(Side side, const QString& name) {
     return count("SELECT count(*) AS n FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = ?", {Module1::dataKindText(side), name});
+}
+
+// Another program reading the catalogue: a read begun on main.mdb (SQLite's shared
+// lock, which keeps every writer's commit waiting) and held until end().
+class CatalogueReader {
+public:
+    bool begin() {
+        p_.start(QStringLiteral("sqlite3"), {core::programPath("main.mdb")});
+        if (!p_.waitForStarted()) return false;
+        p_.write("BEGIN;\nSELECT count(*) FROM sqlite_master;\nSELECT 'reading';\n");
+        QByteArray told;
+        while (!told.contains("reading") && p_.waitForReadyRead(30000)) told += p_.readAllStandardOutput();
+        return told.contains("reading");
+    }
+    bool end() {
+        p_.write("COMMIT;\n.quit\n");
+        p_.closeWriteChannel();
+        return p_.waitForFinished(30000) && p_.exitStatus() == QProcess::NormalExit;
+    }
+    ~CatalogueReader() {
+        if (p_.state() == QProcess::NotRunning) return;
+        p_.kill();
+        p_.waitForFinished(30000);
+    }
+
+private:
+    QProcess p_;
+};
+
+QStringList folderFiles(Side side) {
+    return QDir(Module1::dataFolder(side)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+qint64 entryNo(Side side, const QString& name) {
+    return cell("SELECT * FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = ?", "No", {Module1::dataKindText(side), name}).toInt();
 }
 
 void addSides() {
@@ -319,6 +356,156 @@ private Q_SLOTS:
         QCOMPARE(prompts(), QStringList{"店A を削除しますか？"});
         QVERIFY(!QFile::exists(file));
         QCOMPARE(entries(side, "店A"), 0);
+    }
+
+    // Another program reads the catalogue, so the commit of a delete or a rename
+    // fails once the wait for the lock runs out: the file stays as it was, under
+    // its name, the entry too, and the person is told so and why. With the reader
+    // gone the same action goes through.
+    void deleteAndRenameWhoseCommitFailsChangeNothing_data() {
+        QTest::addColumn<common::Side>("side");
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("customer, delete") << Side::Customer << true;
+        QTest::newRow("customer, rename") << Side::Customer << false;
+        QTest::newRow("repair, delete") << Side::Repair << true;
+        QTest::newRow("repair, rename") << Side::Repair << false;
+    }
+    void deleteAndRenameWhoseCommitFailsChangeNothing() {
+        QFETCH(Side, side);
+        QFETCH(bool, deleting);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(side);
+        addEntry(a, "店A");
+        const QString file = Module1::dataFilePath(side, "店A");
+        const QString renamed = Module1::dataFilePath(side, "店B");
+        const QByteArray content = bytes(file);
+        QVERIFY(!content.isEmpty());
+        const QStringList before = folderFiles(side);
+
+        CatalogueReader reader;
+        QVERIFY(reader.begin());
+        ui::testing::reset();
+        QVERIFY(clickRow(*a.ListView1, "店A"));
+        if (deleting) {
+            ui::testing::setNextAnswers({ui::Yes});
+            a.kokyakuDel->click();
+        } else {
+            a.kokyakuUp->click();
+            type(a.kokyaku[0], "店B");
+            a.kokyakuRun->click();
+        }
+        const QString what = deleting ? QStringLiteral("データ名 『 店A 』 を削除できませんでした。")
+                                      : QStringLiteral("データ名を 『 店A 』 から 『 店B 』 に変更できませんでした。");
+        QCOMPARE(prompts().last(), what + "\r\nデータファイルとデータ名は元のままです。\r\n" +
+                                       "ファイルは他のユーザーが使用中です。しばらく待ってからやり直すか、"
+                                       "他のユーザーが閉じるまでお待ちください。");
+        QCOMPARE(lastStyle(), 16);
+        QCOMPARE(folderFiles(side), before);
+        QCOMPARE(bytes(file), content);
+        QCOMPARE(entries(side, "店A"), 1);
+        QCOMPARE(entries(side, "店B"), 0);
+        QCOMPARE(rows(*a.ListView1), QStringList{"店A|"});
+        {
+            db::Connection opened;  // still a whole data file under its name
+            opened.open(file, core::databasePassword());
+        }
+
+        QVERIFY(reader.end());
+        ui::testing::reset();
+        if (deleting) {
+            QVERIFY(clickRow(*a.ListView1, "店A"));
+            ui::testing::setNextAnswers({ui::Yes});
+            a.kokyakuDel->click();
+            QCOMPARE(prompts(), QStringList{"店A を削除しますか？"});
+            QCOMPARE(entries(side, "店A"), 0);
+            QCOMPARE(rows(*a.ListView1), QStringList{});
+            QCOMPARE(folderFiles(side), QStringList{});
+        } else {
+            a.kokyakuRun->click();  // the panel kept what was typed
+            QCOMPARE(prompts(), QStringList{"データ名が 『 店A 』 から 『 店B 』 に変更されました。"});
+            QCOMPARE(entries(side, "店A"), 0);
+            QCOMPARE(entries(side, "店B"), 1);
+            QCOMPARE(rows(*a.ListView1), QStringList{"店B|"});
+            QCOMPARE(folderFiles(side), QStringList{"店B.mdb"});
+            QCOMPARE(bytes(renamed), content);
+        }
+    }
+
+    // What a delete or a rename killed between setting the file aside and the end
+    // (the file under its hidden name, a journal beside it) is settled when the
+    // folder's list opens next, by the entry as the catalogue has it: back under
+    // the entry's name, or removed when its delete was committed; never over a
+    // file that took the name meanwhile, never while its program still holds it.
+    void killedChangeSettledAtTheNextOpen_data() {
+        QTest::addColumn<common::Side>("side");
+        QTest::addColumn<QString>("committed");  // what reached the catalogue: "", "rename", "delete"
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("not committed") << Side::Customer << "" << false << false
+                                       << QStringList{"店A.mdb", "店A.mdb-journal"};
+        QTest::newRow("not committed, repair") << Side::Repair << "" << false << false
+                                               << QStringList{"店A.mdb", "店A.mdb-journal"};
+        QTest::newRow("rename committed") << Side::Customer << "rename" << false << false
+                                          << QStringList{"店B.mdb", "店B.mdb-journal"};
+        QTest::newRow("delete committed") << Side::Customer << "delete" << false << false << QStringList{};
+        QTest::newRow("name taken meanwhile") << Side::Customer << "" << true << false
+                                              << QStringList{"HIDDEN", "HIDDEN-journal", "店A.mdb"};
+        QTest::newRow("its program alive") << Side::Customer << "" << false << true
+                                           << QStringList{"HIDDEN", "HIDDEN-journal"};
+    }
+    void killedChangeSettledAtTheNextOpen() {
+        QFETCH(Side, side);
+        QFETCH(QString, committed);
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, held);
+        QFETCH(QStringList, after);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(side);
+        addEntry(a, "店A");
+        const Side other = side == Side::Customer ? Side::Repair : Side::Customer;
+        filesPage(other);  // the page of the other side: the list of this one opens anew below
+        const QString file = Module1::dataFilePath(side, "店A");
+        const QByteArray content = bytes(file);
+        const QByteArray journal(512, '\0');  // a journal with nothing to play back
+        const qint64 no = entryNo(side, "店A");
+        const QString hiddenName = QStringLiteral(".aside-%1-4242-abcdef").arg(no);
+        const QString hidden = Module1::dataFolder(side) + "/" + hiddenName;
+        QVERIFY(QFile::rename(file, hidden));
+        QFile j(hidden + "-journal");
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        j.write(journal);
+        j.close();
+        if (committed == "rename") QVERIFY(Module1::MainExecute("UPDATE main SET ﾃﾞｰﾀ = '店B' WHERE [No] = ?", {no}));
+        if (committed == "delete") QVERIFY(Module1::MainExecute("DELETE FROM main WHERE [No] = ?", {no}));
+        if (nameTaken) {
+            QFile taken(file);
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+            taken.write("another file");
+        }
+        std::vector<std::unique_ptr<db::SetAsideFile>> alive;
+        if (held) {
+            alive = db::SetAsideFile::leftovers(Module1::dataFolder(side));  // as its program holds it
+            QCOMPARE(alive.size(), size_t(1));
+        }
+
+        ui::testing::reset();
+        filesPage(side);
+        for (QString& f : after) f.replace("HIDDEN", hiddenName);
+        QCOMPARE(folderFiles(side), after);
+        QCOMPARE(ui::testing::messages().size(), size_t(0));
+        if (committed == "delete") {
+            QCOMPARE(rows(*a.ListView1), QStringList{});
+            return;
+        }
+        const QString name = committed == "rename" ? "店B" : "店A";
+        QCOMPARE(rows(*a.ListView1), QStringList{name + "|"});
+        const QString settled = nameTaken || held ? hidden : Module1::dataFilePath(side, name);
+        QCOMPARE(bytes(settled), content);
+        QCOMPARE(bytes(settled + "-journal"), journal);
+        if (nameTaken) QCOMPARE(bytes(file), QByteArray("another file"));
     }
 
     // A journal left under a name by a writer that died: no new file may be made

@@ -21,6 +21,7 @@ enum class ErrorKind {
     NoCurrentRow,    // a field read or written with EOF or BOF true
     Constraint,      // a key or NOT NULL rule refused the write
     Closed,          // the connection or recordset is not open
+    FileExists,      // a file (or a new file's name) is there already
     Other
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -67,14 +68,35 @@ mode_t currentUmask() {
     return m;
 }
 
-// Renames without ever replacing a file that exists under the new name.
+// Renames without ever replacing a file that exists under the new name; errno is
+// EEXIST when that was the reason.
 bool renameNoReplace(const QString& from, const QString& to) {
-    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the flag: check, then rename.
-    if (QFileInfo::exists(to)) return false;
-    return std::rename(native(from).constData(), native(to).constData()) == 0;
+    const QByteArray f = native(from), t = native(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // A file system without the flag (network shares): a second name, which the
+    // system never gives over an existing one, then the first name goes.
+    if (::link(f.constData(), t.constData()) == 0) {
+        if (::unlink(f.constData()) == 0) return true;
+        const int err = errno;
+        ::unlink(t.constData());
+        errno = err;
+        return false;
+    }
+    if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK))
+        return false;
+    // Nor links (a FAT stick, some shares): check, then rename; only there may a
+    // file made in between be replaced.
+    if (QFileInfo::exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(f.constData(), t.constData()) == 0;
+}
+
+Error exists(const QString& path) {
+    return Error(ErrorKind::FileExists,
+                 QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(path)));
 }
 
 bool existsWithCompanions(const QString& path) {
@@ -196,29 +218,11 @@ void copyNewFile(const QString& source, const QString& target) {
                                    "前に使っていたプログラムが異常終了した可能性があります。"
                                    "作業ファイル (%2) を確認してから、やり直して下さい。")
                         .arg(QFileInfo(target).fileName(), QFileInfo(companionFiles(target).first()).fileName()));
-    if (QFileInfo::exists(target))
-        throw other(QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(target)));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) throw missing(source);
-    const QString tmp = target + QStringLiteral(".part");
-    QFile::remove(tmp);
-    const auto fail = [&] {
-        QFile::remove(tmp);
-        return other(QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(target)));
-    };
-    if (!createEmptyFile(tmp)) throw fail();
-    {
-        QFile out(tmp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw fail();
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) throw fail();
-            if (out.write(chunk) != chunk.size()) throw fail();
-        }
-        if (!out.flush()) throw fail();
-    }
-    if (!fsyncPath(tmp, false) || !renameNoReplace(tmp, target)) throw fail();
-    fsyncPath(QFileInfo(target).absolutePath(), true);
+    if (QFileInfo::exists(target)) throw exists(target);
+    // Written under a hidden name of this process's own, and named only when whole
+    // and on disk, never over a file another process put there meanwhile.
+    NewFileBuild build(source, target);
+    build.publish();
 }
 
 QStringList companionFiles(const QString& path) {
@@ -232,10 +236,12 @@ QStringList companionFiles(const QString& path) {
 
 void renameFile(const QString& from, const QString& to) {
     if (!QFileInfo::exists(from)) throw missing(from);
+    if (QFileInfo::exists(to)) throw Error(ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
     if (existsWithCompanions(to)) throw other(QStringLiteral("同じ名前のファイルが既に存在します。"));
     ExclusiveHold hold(from);
     if (!renameNoReplace(from, to)) {
-        if (QFileInfo::exists(to)) throw other(QStringLiteral("同じ名前のファイルが既に存在します。"));
+        if (errno == EEXIST || QFileInfo::exists(to))
+            throw Error(ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
         throw other(QStringLiteral("ファイルの名前を変更できませんでした。"));
     }
     // Whatever journal is still beside the file belongs to it under its new name.
@@ -366,6 +372,7 @@ bool isBuildName(const QString& name) {
 }  // namespace
 
 NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath) : final_(finalPath) {
+    if (QFileInfo::exists(finalPath)) throw exists(finalPath);
     if (existsWithCompanions(finalPath))
         throw other(QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(finalPath)));
     const QFileInfo fi(finalPath);
@@ -373,14 +380,28 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
             QString::number(QCoreApplication::applicationPid());
     const auto fail = [&] {
         discard();
+        if (fd_ >= 0) ::close(fd_);  // the destructor does not run after a throw here
+        fd_ = -1;
         return other(QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(finalPath)));
     };
     QFile in(templatePath);
     if (!in.open(QIODevice::ReadOnly)) throw missing(templatePath);
     // One left by this very process number long ago is nobody's.
     if (QFileInfo::exists(path_)) removeStaleBuilds(fi.absolutePath());
-    fd_ = ::open(native(path_).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, newFileMode(fi.absolutePath()));
-    if (fd_ < 0) throw fail();
+    const mode_t mode = newFileMode(fi.absolutePath());
+    fd_ = ::open(native(path_).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+    if (fd_ < 0 && errno == ENAMETOOLONG) {
+        // A final name near the file system's longest: a short hidden name of the same form.
+        path_ = fi.absolutePath() + QStringLiteral("/.new") + kBuildMark +
+                QString::number(QCoreApplication::applicationPid());
+        if (QFileInfo::exists(path_)) removeStaleBuilds(fi.absolutePath());
+        fd_ = ::open(native(path_).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+    }
+    if (fd_ < 0) {
+        path_.clear();  // somebody else's: never removed here
+        throw fail();
+    }
+    ::fchmod(fd_, mode);  // a shared folder's group may write, whatever the umask's group bits
     // Held before a byte is written: from here on no cleaner takes it.
     if (!lockBuild(fd_) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS) throw fail();
     while (!in.atEnd()) {
@@ -441,6 +462,141 @@ void removeStaleBuilds(const QString& folder) {
         internal::releaseUseLock(use);
         ::close(fd);
     }
+}
+
+}  // namespace db
+
+// ---- files set aside while their entry changes ------------------------------------
+
+namespace db {
+namespace {
+
+const QString kAsideMark = QStringLiteral(".aside-");
+
+// ".aside-<key>-<process id>-<6 letters or digits>", and nothing else.
+const QRegularExpression& asideForm() {
+    static const QRegularExpression form(QStringLiteral("^\\.aside-([0-9]{1,18})-[0-9]{1,10}-[A-Za-z0-9]{6}$"));
+    return form;
+}
+
+QString sixLetters() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString out;
+    for (int i = 0; i < 6; ++i) out += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return out;
+}
+
+// Moves `from` and its companions to `to` (free, as the caller made sure), never
+// over anything; a companion that cannot follow takes everything back. Throws
+// db::Error: FileExists when another file took `to` in between, Other.
+void moveWithCompanions(const QString& from, const QString& to) {
+    if (!renameNoReplace(from, to)) {
+        if (errno == EEXIST) throw exists(to);
+        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(QFileInfo(from).fileName()));
+    }
+    QStringList moved;
+    for (const char* suffix : kCompanionSuffixes) {
+        const QString c = from + QLatin1String(suffix);
+        if (!QFileInfo::exists(c)) continue;
+        if (renameNoReplace(c, to + QLatin1String(suffix))) {
+            moved << QLatin1String(suffix);
+            continue;
+        }
+        for (const QString& s : moved) renameNoReplace(to + s, from + s);
+        renameNoReplace(to, from);
+        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(QFileInfo(c).fileName()));
+    }
+    fsyncPath(QFileInfo(to).absolutePath(), true);
+}
+
+}  // namespace
+
+SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), key_(key) {
+    if (!QFileInfo::exists(path)) throw missing(path);
+    const QFileInfo fi(path);
+    // Nobody has it open, and a dead writer's journal has been played back.
+    ExclusiveHold hold(path);
+    fd_ = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
+    // Held before it moves: a look for leftovers elsewhere never takes it.
+    if (fd_ < 0 || (!lockBuild(fd_) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS)) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(fi.fileName()));
+    }
+    for (int attempt = 0; attempt < 20 && path_.isEmpty(); ++attempt) {
+        const QString hidden = fi.absolutePath() + QLatin1Char('/') + kAsideMark + QString::number(key) +
+                               QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
+                               QLatin1Char('-') + sixLetters();
+        if (existsWithCompanions(hidden)) continue;
+        try {
+            moveWithCompanions(path, hidden);
+            path_ = hidden;
+        } catch (const Error& e) {
+            if (e.kind() == ErrorKind::FileExists) continue;
+            ::close(fd_);
+            fd_ = -1;
+            throw;
+        }
+    }
+    if (path_.isEmpty()) {
+        ::close(fd_);
+        fd_ = -1;
+        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(fi.fileName()));
+    }
+}
+
+SetAsideFile::~SetAsideFile() {
+    if (!settled_ && !original_.isEmpty()) {
+        try {
+            moveTo(original_);
+        } catch (const std::exception&) {
+            // Left aside, unheld once closed below: the next look for leftovers settles it.
+        }
+    }
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SetAsideFile::moveTo(const QString& to) {
+    if (QFileInfo::exists(to)) throw exists(to);
+    if (const QStringList left = companionFiles(to); !left.isEmpty())
+        throw other(QStringLiteral("ファイル '%1' の作業ファイル (%2) が残っているため、名前を付けられませんでした。")
+                        .arg(QFileInfo(to).fileName(), QFileInfo(left.first()).fileName()));
+    moveWithCompanions(path_, to);
+    path_ = to;
+    settled_ = true;
+}
+
+void SetAsideFile::remove() {
+    if (::unlink(native(path_).constData()) != 0 && errno != ENOENT)
+        throw other(QStringLiteral("ファイル '%1' を削除できませんでした。").arg(QFileInfo(path_).fileName()));
+    for (const QString& c : companionFiles(path_)) QFile::remove(c);
+    fsyncPath(QFileInfo(path_).absolutePath(), true);
+    settled_ = true;
+}
+
+std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString& folder) {
+    std::vector<std::unique_ptr<SetAsideFile>> out;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({kAsideMark + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const auto m = asideForm().match(name);
+        if (!m.hasMatch()) continue;
+        const QString path = dir.filePath(name);
+        const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held by the program that set it aside (alive), or a folder without these
+        // locks where that cannot be told: left alone.
+        if (!lockBuild(fd)) {
+            ::close(fd);
+            continue;
+        }
+        std::unique_ptr<SetAsideFile> f(new SetAsideFile);
+        f->path_ = path;
+        f->key_ = m.captured(1).toLongLong();
+        f->fd_ = fd;
+        out.push_back(std::move(f));
+    }
+    return out;
 }
 
 }  // namespace db

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +26,27 @@ using dbtest::errorKindOf;
 using dbtest::kPassword;
 
 namespace {
+
+// Started as a second (and third) process by simultaneousNewFilesOfOneName: says
+// "ready", waits for a line on its input, copies the template named in the
+// environment to the target, and exits 0 when it made the file, 3 when told the
+// name exists, 4 after another failure.
+const int copierExit = [] {
+    const char* source = std::getenv("VARLO_COPY_SOURCE");
+    const char* target = std::getenv("VARLO_COPY_TARGET");
+    if (!source || !target) return 0;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) std::_Exit(5);
+    int code = 0;
+    try {
+        db::copyNewFile(QString::fromUtf8(source), QString::fromUtf8(target));
+    } catch (const db::Error& e) {
+        code = e.kind() == db::ErrorKind::FileExists ? 3 : 4;
+    }
+    std::_Exit(code);
+}();
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -321,6 +346,130 @@ private Q_SLOTS:
         QStringList found = filesIn(dir.path());
         found.sort();
         QCOMPARE(found, expected);
+    }
+
+    // A file set aside while its entry changes: refused while in use, a killed
+    // writer's journal played back first, held while set aside (a look for
+    // leftovers leaves it), back under its name when not settled, and given a new
+    // name or removed. What a program that died left (unheld, a journal beside
+    // it) is found with its key and takes a name with its journal.
+    void setAsideFiles() {
+        QTemporaryDir dir;
+        const QString a = makeFile(dir.path(), QStringLiteral("a.mdb"));
+        const QString sum = sumOf(a);
+        {
+            db::Connection user;
+            user.open(a, kPassword);
+            QCOMPARE(errorKindOf([&] { db::SetAsideFile aside(a, 7); }), db::ErrorKind::FileInUse);
+        }
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.mdb")});
+        QCOMPARE(errorKindOf([&] { db::SetAsideFile aside(dir.filePath(QStringLiteral("none.mdb")), 7); }),
+                 db::ErrorKind::FileMissing);
+
+        killWriterAfter(a, "BEGIN; UPDATE t SET n = n + 1000000");
+        {
+            db::SetAsideFile aside(a, 7);
+            QVERIFY2(QFileInfo(aside.path()).fileName().startsWith(QStringLiteral(".aside-7-")),
+                     qPrintable(aside.path()));
+            QCOMPARE(aside.key(), qint64(7));
+            QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(aside.path()).fileName()});
+            QVERIFY(db::SetAsideFile::leftovers(dir.path()).empty());
+        }
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.mdb")});
+        QCOMPARE(sumOf(a), sum);  // the half-done update was undone before the file moved
+
+        const QString b = dir.filePath(QStringLiteral("b.mdb"));
+        {
+            db::SetAsideFile aside(a, 8);
+            QVERIFY(QFile::copy(aside.path(), b));
+            QCOMPARE(errorKindOf([&] { aside.moveTo(b); }), db::ErrorKind::FileExists);
+            QVERIFY(QFile::remove(b));
+            aside.moveTo(b);
+        }
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("b.mdb")});
+        QCOMPARE(sumOf(b), sum);
+        {
+            db::SetAsideFile aside(b, 9);
+            aside.remove();
+        }
+        QVERIFY(filesIn(dir.path()).isEmpty());
+
+        // Left by a program that died while a writer's journal was beside the file.
+        const QString source = makeFile(dir.path(), QStringLiteral("source.mdb"));
+        const QString left = dir.filePath(QStringLiteral(".aside-12-4242-abcDE9"));
+        leaveKilledWriter(source, left);
+        const QStringList others{QStringLiteral(".aside-12-4242-abc"), QStringLiteral(".aside-x-1-abcdef"),
+                                 QStringLiteral(".a.mdb.aside-12-1-abcdef")};
+        for (const QString& o : others) QVERIFY(QFile::copy(source, dir.filePath(o)));
+        auto found = db::SetAsideFile::leftovers(dir.path());
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found[0]->path(), left);
+        QCOMPARE(found[0]->key(), qint64(12));
+        QVERIFY(db::SetAsideFile::leftovers(dir.path()).empty());  // held by this look now
+        const QString c = dir.filePath(QStringLiteral("c.mdb"));
+        found[0]->moveTo(c);
+        found.clear();
+        QVERIFY(QFileInfo::exists(c + QStringLiteral("-journal")));
+        QCOMPARE(sumOf(c), sumOf(source));  // the journal put it right
+        QStringList expected = others;
+        expected << QStringLiteral("c.mdb") << QStringLiteral("source.mdb");
+        expected.sort();
+        QStringList now = filesIn(dir.path());
+        now.sort();
+        QCOMPARE(now, expected);
+    }
+
+    // Two processes make a new file of one name from a template at the same
+    // moment, 100 times: each time exactly one makes it, whole (it opens and holds
+    // the template's rows), the other is told the name exists, and no temporary
+    // file is left in the folder.
+    void simultaneousNewFilesOfOneName() {
+        QTemporaryDir dir;
+        // Large enough that the two copies overlap.
+        const QString tmpl = makeFile(dir.path(), QStringLiteral("template.db"), 20000);
+        const QString sum = sumOf(tmpl);
+        QStringList expected{QStringLiteral("template.db")};
+        for (int round = 0; round < 100; ++round) {
+            const QString target = dir.filePath(QStringLiteral("店%1.mdb").arg(round));
+            std::unique_ptr<QProcess> copiers[2];
+            for (auto& c : copiers) {
+                c = std::make_unique<QProcess>();
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("VARLO_COPY_SOURCE"), tmpl);
+                env.insert(QStringLiteral("VARLO_COPY_TARGET"), target);
+                c->setProcessEnvironment(env);
+                c->start(QCoreApplication::applicationFilePath(), {});
+            }
+            for (auto& c : copiers) {
+                QByteArray told;
+                while (!told.contains('\n') && c->waitForReadyRead(60000)) told += c->readAllStandardOutput();
+                QCOMPARE(told, QByteArray("ready\n"));
+            }
+            // Both told at once (a write waits in the process's buffer until flushed).
+            for (auto& c : copiers) c->write("go\n");
+            for (auto& c : copiers) QVERIFY(c->waitForBytesWritten(60000));
+            QList<int> codes;
+            for (auto& c : copiers) {
+                QVERIFY(c->waitForFinished(60000));
+                QCOMPARE(c->exitStatus(), QProcess::NormalExit);
+                codes << c->exitCode();
+            }
+            // Whoever was told it succeeded left a whole file; then exactly one did.
+            if (codes.contains(0)) {
+                QString opened;
+                try {
+                    opened = sumOf(target);
+                } catch (const db::Error& e) {
+                    opened = e.description();
+                }
+                QCOMPARE(opened, sum);
+            }
+            std::sort(codes.begin(), codes.end());
+            QCOMPARE(codes, (QList<int>{0, 3}));
+            expected << QFileInfo(target).fileName();
+            expected.sort();
+            QCOMPARE(filesIn(dir.path()), expected);
+        }
     }
 
     // New files are owner-only; in a folder a group shares (setgid, group-writable)
