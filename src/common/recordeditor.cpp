@@ -367,8 +367,11 @@ class StartWhenIdle : public QObject {
 public:
     explicit StartWhenIdle(QLineEdit* box) : QObject(box) {
         box->installEventFilter(this);
-        connect(box, &QLineEdit::textChanged, this, [box] {
-            if (!box->hasFocus()) box->setCursorPosition(0);
+        // A text typed or pasted (textEdited comes first) keeps the cursor after it.
+        connect(box, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+        connect(box, &QLineEdit::textChanged, this, [this, box] {
+            if (!edited_ && !box->hasFocus()) box->setCursorPosition(0);
+            edited_ = false;
         });
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -379,6 +382,9 @@ public:
         }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    bool edited_ = false;
 };
 }  // namespace
 

@@ -329,9 +329,9 @@ private Q_SLOTS:
 
     // The editor opens with the start of a long customer name and product on show.
     void changeShowsTheStartOfLongValues() {
-        const QString customer = QStringLiteral("株式会社山田商事ホールディングス東京本社営業本部第一");
+        const QString customer = QStringLiteral("株式会社山田商事ホールディングス東京本社営業本部第一営業部門");
         const QString product = QStringLiteral("液晶パネル 15.6型 フルHD ノートパソコン用交換部品一式（ベゼル・ケーブル付）");
-        QCOMPARE(customer.size(), 25);
+        QCOMPARE(customer.size(), 30);
         Shop shop;
         care& c = openShop(shop, {repair(1, 0, customer, "会社A"),
                                   "UPDATE 修理 SET 品名 = '" + product + "' WHERE 修理ID = 1"});
