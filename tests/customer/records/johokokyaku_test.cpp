@@ -4,6 +4,7 @@
 // and the stepping through the main list.
 #include <QAction>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 // stepping through the repair window's lists across page borders.
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
