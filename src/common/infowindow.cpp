@@ -177,21 +177,38 @@ void InfoWindow::buildFilesPage() {
 }
 
 ui::ValueLabel* InfoWindow::field(int index, const QString& caption, QWidget* on, const QFont& captionFont,
-                                  const QFont& valueFont, const QString& widest, bool wrap) {
+                                  const QFont& valueFont, const QString& widest, Kind kind) {
     while (values_.size() <= index) values_ << nullptr, captions_ << nullptr;
     auto* name = new QLabel(caption, on);
     name->setFont(captionFont);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Captions keep their width; the values take what the window has more.
     name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    auto* value = new ui::ValueLabel(on);
+    ui::ValueLabel* value;
+    if (kind == Note) {
+        auto* box = new ui::ValueScroll(on);
+        box->setProperty("infoNote", true);
+        value = box->label();
+    } else {
+        value = new ui::ValueLabel(on);
+    }
     value->setFont(valueFont);
     value->setTextInteractionFlags(Qt::NoTextInteraction);
-    value->setWordWrap(wrap);
+    static constexpr ui::ValueLabel::Fit fits[] = {ui::ValueLabel::Cut, ui::ValueLabel::Whole, ui::ValueLabel::Lines,
+                                                   ui::ValueLabel::Wrap, ui::ValueLabel::Wrap};
+    value->setFit(fits[kind]);
     value->setWidest(widest);
     captions_[index] = name;
     values_[index] = value;
     return value;
+}
+
+QWidget* InfoWindow::fieldCell(int index) const {
+    ui::ValueLabel* v = values_.value(index);
+    if (!v) return nullptr;
+    for (QWidget* w = v->parentWidget(); w && w != this; w = w->parentWidget())
+        if (auto* box = qobject_cast<ui::ValueScroll*>(w)) return box;
+    return v;
 }
 
 void InfoWindow::finish(InfoWindowConfig config, QSize designSize) {
@@ -205,6 +222,7 @@ void InfoWindow::finish(InfoWindowConfig config, QSize designSize) {
     config.files.confirmRemove = [ask](const QString& fileName) {
         return ask && ask(fileName + QStringLiteral(" ショートカットを削除しますか？"));
     };
+    mainWindow_ = config.mainWindow;
     auto mainWindow = std::move(config.mainWindow);
     config.files.setWindowsEnabled = [this, mainWindow](bool enabled) {
         if (QWidget* w = mainWindow ? mainWindow() : nullptr) w->setEnabled(enabled);
@@ -219,17 +237,63 @@ void InfoWindow::finish(InfoWindowConfig config, QSize designSize) {
     connect(Command4, &QPushButton::clicked, this, [this] { files_->addFromDialog(); });
     SSTab1->tabBar()->setFocus();
 
-    // Room for the widest values, within the screen, its frame included (taken to be
-    // the main window's).
-    QSize size = designSize.expandedTo(sizeHint());
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QSize room = s->availableGeometry().size();
-        if (const QWidget* main = mainWindow ? mainWindow() : nullptr)
-            room -= main->frameGeometry().size() - main->geometry().size();
-        size = size.boundedTo(room);
-    }
+    // Room for the widest values expected, within the screen; the values on show widen
+    // it further (fitValues).
+    designSize_ = designSize;
+    const QSize size = designSize.expandedTo(sizeHint()).boundedTo(room());
     resize(size);
     setMinimumSize(designSize.boundedTo(size) * 2 / 3);
+}
+
+QSize InfoWindow::room() const {
+    // The screen of the main window the window is opened over (else its own), less the
+    // frame (taken to be the main window's).
+    const QWidget* main = mainWindow_ ? mainWindow_() : nullptr;
+    const QScreen* s = onScreen();
+    if (!isVisible() && main) s = QGuiApplication::screenAt(main->frameGeometry().center());
+    if (!s) s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QSize r = s->availableGeometry().size();
+    const QWidget* framed = isVisible() ? this : main;
+    if (framed) r -= framed->frameGeometry().size() - framed->geometry().size();
+    return r;
+}
+
+QScreen* InfoWindow::onScreen() const {
+    // Where the window is, as the person sees it.
+    if (QScreen* s = QGuiApplication::screenAt(frameGeometry().center())) return s;
+    return screen();
+}
+
+void InfoWindow::fitValues() {
+    // The values and the notes' boxes ask again for their width and the height of their
+    // lines (a window not yet shown hears nothing of its labels' new texts).
+    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
+    QLayout* l = layout();
+    if (!l) return;
+    l->invalidate();
+    l->activate();
+    const QSize limit = room();
+    const bool shown = isVisible();
+    int w = std::max(sizeHint().width(), designSize_.width());
+    if (shown) w = std::max(w, width());
+    w = std::min(w, limit.width());
+    int h = std::max(l->hasHeightForWidth() ? l->totalHeightForWidth(w) : sizeHint().height(), designSize_.height());
+    if (shown) h = std::max(h, height());
+    h = std::min(h, limit.height());
+    resize(w, h);
+    if (!shown) return;
+    // Grown on show: whole on its screen.
+    if (const QScreen* s = onScreen()) {
+        const QRect avail = s->availableGeometry();
+        QRect f = frameGeometry();
+        f.moveRight(std::min(f.right(), avail.right()));
+        f.moveBottom(std::min(f.bottom(), avail.bottom()));
+        f.moveLeft(std::max(f.left(), avail.left()));
+        f.moveTop(std::max(f.top(), avail.top()));
+        if (f.topLeft() != frameGeometry().topLeft()) move(pos() + f.topLeft() - frameGeometry().topLeft());
+    }
 }
 
 void InfoWindow::Form_KeyDown(ui::KeyArgs& key) { infoWindowKeyDown(*this, key, openSearch_); }

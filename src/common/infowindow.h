@@ -24,6 +24,7 @@
 
 class QAction;
 class QMenu;
+class QScreen;
 
 namespace common {
 
@@ -97,6 +98,11 @@ struct InfoWindowConfig {
 class InfoWindow : public ui::Form {
     Q_OBJECT
 public:
+    // How a value gives way when the window is short of width: the label's fits
+    // (ValueLabel), and Note: as many lines as it has, in a box that scrolls when the
+    // window cannot grow to show them all.
+    enum Kind { Cut, Whole, Lines, Wrap, Note };
+
     ~InfoWindow() override;
 
     // The record on show: its update ID, origin ID and ID joined by "-".
@@ -138,12 +144,13 @@ protected:
                const std::array<QColor, 3>& colours = {});
 
     // A value label of field `index` (the menu copies it) with its caption label.
-    // widest: the widest value expected, which the window makes room for; wrap: the
-    // value wraps onto further lines (addresses, notes).
+    // widest: the widest value expected, which the window makes room for.
     ui::ValueLabel* field(int index, const QString& caption, QWidget* on, const QFont& captionFont,
-                          const QFont& valueFont, const QString& widest, bool wrap = false);
+                          const QFont& valueFont, const QString& widest, Kind kind = Cut);
     QLabel* fieldCaption(int index) const { return captions_.value(index); }
     ui::ValueLabel* fieldValue(int index) const { return values_.value(index); }
+    // What the page's layout holds for field `index`: its label, or a note's box.
+    QWidget* fieldCell(int index) const;
 
     // After the side built its pages: the menu, the free items, the linked files, the
     // handlers, and a size that shows the widest values (the design's size at least,
@@ -152,7 +159,16 @@ protected:
 
     void Form_KeyDown(ui::KeyArgs& key) override;
 
+public:
+    // After the side put a record's values in: the window grows to show them, up to the
+    // room its screen has (never narrower or lower while on show, so that it keeps still
+    // while the person steps through the list), and stays whole on the screen. Short of
+    // width, the values that may take further lines give way first.
+    void fitValues();
+
 private:
+    QSize room() const;
+    QScreen* onScreen() const;
     void buildFilesPage();
     FieldCopyMenu* fieldMenu_ = nullptr;
     FreeItemList* freeItems_ = nullptr;
@@ -160,6 +176,8 @@ private:
     std::function<void()> openSearch_;
     QList<QLabel*> captions_;
     QList<ui::ValueLabel*> values_;
+    QSize designSize_;
+    std::function<QWidget*()> mainWindow_;
 };
 
 // Gives an information window class T its default instance (T::instance(), T::loaded()).

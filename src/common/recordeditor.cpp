@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -100,6 +101,11 @@ void RecordEditor::finishFields(QWidget* body, const QList<QWidget*>& fields) {
     for (int i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
     ui::enterMovesFocus(this);
     ui::fullWidthSpaceToggles(this);
+    // Every one-line box of the editor shows the start of the value it was given (the
+    // boxes of drop-downs and date pickers keep their own cursor handling).
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+            showStartWhenIdle(e);
 }
 
 void RecordEditor::Command1_Click() {
@@ -301,14 +307,27 @@ private:
 };
 }  // namespace
 
+namespace {
+// A new length limit puts the cursor after the value, and a long value then shows its
+// end: the cursor keeps its place (the start in a box the person is not in).
+void limitKeepingPlace(QLineEdit* e, int length) {
+    if (e->maxLength() == length) return;
+    const int cursor = e->hasFocus() ? e->cursorPosition() : 0;
+    e->setMaxLength(length);
+    e->setCursorPosition(std::min(cursor, static_cast<int>(e->text().size())));
+}
+}  // namespace
+
 void limitToColumns(const db::Connection& cn, const QString& table,
                     const QList<std::pair<QWidget*, QString>>& boxes) {
     for (const auto& [box, column] : boxes) {
         const int length = cn.textLength(table, column);
         if (length <= 0 || !box) continue;
-        if (auto* e = qobject_cast<QLineEdit*>(box)) e->setMaxLength(length);
-        else if (auto* c = qobject_cast<QComboBox*>(box)) {
-            if (c->lineEdit()) c->lineEdit()->setMaxLength(length);
+        if (auto* e = qobject_cast<QLineEdit*>(box)) {
+            limitKeepingPlace(e, length);
+            showStartWhenIdle(e);
+        } else if (auto* c = qobject_cast<QComboBox*>(box)) {
+            if (c->lineEdit()) limitKeepingPlace(c->lineEdit(), length);
         } else if (auto* t = qobject_cast<QPlainTextEdit*>(box)) {
             auto* limit = t->findChild<PlainTextLimit*>(QStringLiteral("common_plaintextlimit"),
                                                         Qt::FindDirectChildrenOnly);
@@ -340,17 +359,41 @@ void setFieldText(QWidget* field, const QString& text) {
 }
 
 namespace {
-// Brings a one-line box back to its value's start when the person leaves it.
-class StartWhenLeft : public QObject {
+// Keeps a one-line box at its value's start while the person is not in it: when the
+// program puts a value in (the box puts its cursor after it), and when the person
+// leaves it for another field (not for a pop-up menu or another window, after which
+// the person comes back to the same place).
+class StartWhenIdle : public QObject {
 public:
-    using QObject::QObject;
+    explicit StartWhenIdle(QLineEdit* box) : QObject(box) {
+        box->installEventFilter(this);
+        // A text typed or pasted (textEdited comes first) keeps the cursor after it.
+        connect(box, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+        connect(box, &QLineEdit::textChanged, this, [this, box] {
+            if (!edited_ && !box->hasFocus()) box->setCursorPosition(0);
+            edited_ = false;
+        });
+    }
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut)
-            if (auto* line = qobject_cast<QLineEdit*>(watched)) line->setCursorPosition(0);
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+                if (auto* line = qobject_cast<QLineEdit*>(watched)) line->setCursorPosition(0);
+        }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    bool edited_ = false;
 };
 }  // namespace
+
+void showStartWhenIdle(QLineEdit* box) {
+    if (!box || box->property("common_startWhenIdle").toBool()) return;
+    box->setProperty("common_startWhenIdle", true);
+    new StartWhenIdle(box);
+    if (!box->hasFocus()) box->setCursorPosition(0);
+}
 
 void fitBoxTo(QWidget* box, const QString& widest) {
     auto* e = qobject_cast<QLineEdit*>(box);
@@ -359,10 +402,7 @@ void fitBoxTo(QWidget* box, const QString& widest) {
     const QMargins m = e->textMargins();
     const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(widest) + m.left() + m.right() + 2 * frame + 8);
-    if (!e->property("common_startWhenLeft").toBool()) {
-        e->setProperty("common_startWhenLeft", true);
-        e->installEventFilter(new StartWhenLeft(e));
-    }
+    showStartWhenIdle(e);
 }
 
 QString fieldState(const QWidget* field) {

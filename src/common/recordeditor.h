@@ -50,6 +50,7 @@
 #include "platform/ui/form.h"
 
 class QComboBox;
+class QLineEdit;
 
 namespace common {
 
@@ -235,6 +236,9 @@ void limitToColumns(const db::Connection& cn, const QString& table,
 QString fieldText(const QWidget* field);
 // Sets it; a one-line box the person is not in shows the value's start.
 void setFieldText(QWidget* field, const QString& text);
+// A one-line box that shows its value's start whenever the person is not in it (a value
+// the program puts in, after leaving it for another field). Every editor's boxes do.
+void showStartWhenIdle(QLineEdit* box);
 // A one-line box at least as wide as `widest` needs (an e-mail or web address), and
 // showing its value's start whenever the person is not in it.
 void fitBoxTo(QWidget* box, const QString& widest);

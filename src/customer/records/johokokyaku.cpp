@@ -32,36 +32,40 @@
 
 namespace {
 
+using Kind = common::InfoWindow::Kind;
+
 // Caption, column of ユーザー, type size and weight of each field of the first tab,
-// and the widest value the window makes room for.
+// the widest value the window makes room for, and how the value gives way when the
+// screen is too narrow for all: names take further lines, telephone and fax numbers,
+// the e-mail and web addresses are never cut, the addresses wrap within their rows and
+// the note scrolls.
 struct FieldDef {
     const char* caption;
     const char* column;
     double points;
     bool bold;
     const char* widest;
+    Kind kind;
 };
 constexpr FieldDef kFields[17] = {
-    {"ﾌﾘｶﾞﾅ", "表示名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞｼｮｳｼﾞｶﾌﾞｼｷｶﾞｲｼｬ"},
-    {"表示名", "表示名", 15.75, true, "株式会社山田商事 勅使河原 三郎左衛門"},
-    {"ﾌﾘｶﾞﾅ", "会社名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞｼｮｳｼﾞｶﾌﾞｼｷｶﾞｲｼｬ"},
-    {"会社名", "会社名", 12, true, "株式会社山田商事 東京本社営業部"},
-    {"部署", "部署", 12, true, "東京本社営業本部第一営業部"},
-    {"ﾌﾘｶﾞﾅ", "ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞ ﾀﾛｳ"},
-    {"ﾕｰｻﾞｰ", "ﾕｰｻﾞｰ名", 12, true, "勅使河原 三郎左衛門"},
-    {"TEL", "会社TEL", 12, true, "03-9999-0000(代)"},
-    {"FAX", "会社FAX", 12, true, "03-9999-0000(代)"},
-    {"住所", "会社住所", 12, true, "東京都千代田区丸の内"},
-    {"TEL", "自宅TEL", 12, true, "03-9999-0000(代)"},
-    {"FAX", "自宅FAX", 12, true, "03-9999-0000(代)"},
-    {"住所", "自宅住所", 12, true, "東京都千代田区丸の内"},
-    {"E-MAIL", "E-MAIL", 12, true, "sales-department.tokyo@yamada-shoji-holdings.co.jp"},
-    {"URL", "URL", 12, true, "https://www.yamada-shoji-holdings.co.jp/support/"},
-    {"備考", "備考", 12, true, "東京都千代田区丸の内"},
-    {"印字", "Y印字", 12, false, "なし"},
+    {"ﾌﾘｶﾞﾅ", "表示名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞｼｮｳｼﾞｶﾌﾞｼｷｶﾞｲｼｬ", Kind::Lines},
+    {"表示名", "表示名", 15.75, true, "株式会社山田商事 勅使河原 三郎左衛門", Kind::Lines},
+    {"ﾌﾘｶﾞﾅ", "会社名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞｼｮｳｼﾞｶﾌﾞｼｷｶﾞｲｼｬ", Kind::Lines},
+    {"会社名", "会社名", 12, true, "株式会社山田商事 東京本社営業部", Kind::Lines},
+    {"部署", "部署", 12, true, "東京本社営業本部第一営業部", Kind::Lines},
+    {"ﾌﾘｶﾞﾅ", "ﾕｰｻﾞｰ名ﾌﾘｶﾞﾅ", 8.25, false, "ﾔﾏﾀﾞ ﾀﾛｳ", Kind::Lines},
+    {"ﾕｰｻﾞｰ", "ﾕｰｻﾞｰ名", 12, true, "勅使河原 三郎左衛門", Kind::Lines},
+    {"TEL", "会社TEL", 12, true, "03-9999-0000(代)", Kind::Whole},
+    {"FAX", "会社FAX", 12, true, "03-9999-0000(代)", Kind::Whole},
+    {"住所", "会社住所", 12, true, "東京都千代田区丸の内", Kind::Wrap},
+    {"TEL", "自宅TEL", 12, true, "03-9999-0000(代)", Kind::Whole},
+    {"FAX", "自宅FAX", 12, true, "03-9999-0000(代)", Kind::Whole},
+    {"住所", "自宅住所", 12, true, "東京都千代田区丸の内", Kind::Wrap},
+    {"E-MAIL", "E-MAIL", 12, true, "sales-department.tokyo@yamada-shoji-holdings.co.jp", Kind::Whole},
+    {"URL", "URL", 12, true, "https://www.yamada-shoji-holdings.co.jp/support/", Kind::Whole},
+    {"備考", "備考", 12, true, "東京都千代田区丸の内", Kind::Note},
+    {"印字", "Y印字", 12, false, "なし", Kind::Whole},
 };
-// The fields that wrap onto further lines: the addresses and the note.
-bool wraps(int i) { return i == 9 || i == 12 || i == 15; }
 constexpr int kPrintMark = 16;
 
 QFont pGothic(double points, bool bold) { return common::InfoWindow::fieldFont(points, bold); }
@@ -108,6 +112,7 @@ bool fillFields(const std::function<common::PagedList*()>& which, bool subjectRo
                 QLatin1Char('-') + rs.field(QStringLiteral("ﾕｰｻﾞｰ識別ID")).toString() + QLatin1Char('-') +
                 rs.field(QStringLiteral("ﾕｰｻﾞｰID")).toString();
         w.setCaption(rs.field(QStringLiteral("表示名")).toString());
+        w.fitValues();
         return true;
     } catch (const std::exception& e) {
         common::reportError(e);
@@ -203,7 +208,7 @@ void johokokyaku::buildFields(QWidget* page) {
         const FieldDef& d = kFields[i];
         const size_t n = static_cast<size_t>(i);
         UserText[n] = field(i, QString::fromUtf8(d.caption), page, pGothic(d.points, false), pGothic(d.points, d.bold),
-                            QString::fromUtf8(d.widest), wraps(i));
+                            QString::fromUtf8(d.widest), d.kind);
         UserText[n]->setObjectName(QStringLiteral("UserText%1").arg(i));
         Label[n] = fieldCaption(i);
     }
@@ -215,7 +220,7 @@ void johokokyaku::buildFields(QWidget* page) {
     URL->setObjectName(QStringLiteral("URL"));
     auto put = [&](int i, int row, int col, int rowSpan = 1, int colSpan = 1) {
         grid->addWidget(Label[static_cast<size_t>(i)], row, col);
-        grid->addWidget(UserText[static_cast<size_t>(i)], row, col + 1, rowSpan, colSpan);
+        grid->addWidget(fieldCell(i), row, col + 1, rowSpan, colSpan);
     };
     put(0, 0, 0, 1, 5);
     put(1, 1, 0, 1, 5);
@@ -237,7 +242,9 @@ void johokokyaku::buildFields(QWidget* page) {
     grid->addWidget(ListView4, 7, 4, 5, 3);
     // No column stretch: each value column keeps the width its widest value needs, and
     // the value columns (their labels expanding, the captions fixed) share what the
-    // window has more.
+    // window has more. Short of width, each column gives way down to what its values
+    // must keep (ValueLabel's fits): the names' column and the addresses take further
+    // lines, the numbers and the e-mail and web addresses stay whole.
     grid->setRowStretch(11, 1);
 }
 
@@ -493,8 +500,9 @@ void openKyakuJoho(int list) {
     const KokyakuLink& link = kokyakuLink();
     const auto& from = list == 0 ? link.customerList : link.subjectList;
     common::PagedList* paged = from ? from() : nullptr;
-    w.placeAt(SetteiValues[32], SetteiValues[33], paged ? paged->controls().list : nullptr);
+    // Filled first: the window takes the size its values need, then its place.
     const bool filled = list == 0 ? KyakuJohoHyouzi() : KenKyakuJohoHyouzi();
+    w.placeAt(SetteiValues[32], SetteiValues[33], paged ? paged->controls().list : nullptr);
     if (filled && NaiyoListHyouzi()) w.showModeless();
 }
 

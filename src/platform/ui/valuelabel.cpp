@@ -5,16 +5,35 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
 
 namespace ui {
+
+namespace {
+// The narrowest a label that may take further lines is made: a few characters a line.
+int fewCharacters(const QFontMetrics& fm) { return fm.horizontalAdvance(QStringLiteral("東京都千代田")); }
+}  // namespace
 
 ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A window made wider gives the width to its values.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ValueLabel::setFit(Fit fit) {
+    fit_ = fit;
+    setWordWrap(fit == Lines || fit == Wrap);
+    updateGeometry();
+}
+
+int ValueLabel::oneLineWidth() const {
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QFontMetrics(font()).horizontalAdvance(line) + 2 * margin() + 2 + contentsMargins().left() +
+           contentsMargins().right();
 }
 
 bool ValueLabel::isElided() const {
@@ -29,22 +48,30 @@ bool ValueLabel::isElided() const {
 
 QSize ValueLabel::sizeHint() const {
     const QFontMetrics fm(font());
-    const int m = 2 * margin() + 2;
+    const int m = 2 * margin() + 2 + contentsMargins().left() + contentsMargins().right();
     QSize s = QLabel::sizeHint();
     if (!widest_.isEmpty()) s.setWidth(fm.horizontalAdvance(widest_) + m);
     // A one-line value wider than that asks for its own width, so that a window made
-    // wider gives its width first to the values it cuts.
-    if (!wordWrap() && !text().isEmpty()) {
-        QString line = text();
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        s.setWidth(std::max(s.width(), fm.horizontalAdvance(line) + m));
-    }
+    // wider gives its width first to the values it cuts; one that may take further
+    // lines asks for one.
+    if (fit_ != Wrap && !text().isEmpty()) s.setWidth(std::max(s.width(), oneLineWidth()));
     if (!wordWrap()) s.setHeight(fm.height() + m);
+    else s.setHeight(heightForWidth(s.width()));
     return s;
 }
 
 QSize ValueLabel::minimumSizeHint() const {
     const QFontMetrics fm(font());
+    switch (fit_) {
+    case Whole:
+        if (!text().isEmpty()) return {oneLineWidth(), fm.height()};
+        break;
+    case Lines:
+    case Wrap:
+        return {std::min(fewCharacters(fm), sizeHint().width()), fm.height()};
+    case Cut:
+        break;
+    }
     return {fm.horizontalAdvance(QStringLiteral("…")) * 2, fm.height()};
 }
 
@@ -73,6 +100,54 @@ bool ValueLabel::event(QEvent* e) {
         if (toolTip() != tip) setToolTip(tip);
     }
     return QLabel::event(e);
+}
+
+// ------------------------------------------------------------------ ValueScroll
+
+ValueScroll::ValueScroll(QWidget* parent) : QScrollArea(parent) {
+    label_ = new ValueLabel;
+    label_->setFit(ValueLabel::Wrap);
+    setWidget(label_);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The label's background is the page's.
+    setBackgroundRole(QPalette::NoRole);
+    viewport()->setAutoFillBackground(false);
+    label_->setAutoFillBackground(false);
+    // A new text asks the layout again for the height of its lines (the label asks
+    // its parent, the viewport).
+    viewport()->installEventFilter(this);
+}
+
+int ValueScroll::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    return label_->heightForWidth(std::max(1, width - m.left() - m.right())) + m.top() + m.bottom();
+}
+
+QSize ValueScroll::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int w = label_->sizeHint().width() + m.left() + m.right();
+    return {w, heightForWidth(w)};
+}
+
+QSize ValueScroll::minimumSizeHint() const {
+    // A line and the scroll bar's arrows.
+    const QMargins m = contentsMargins();
+    const int line = label_->fontMetrics().lineSpacing();
+    return {label_->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + m.left() + m.right(),
+            std::max(line, verticalScrollBar()->minimumSizeHint().height()) + m.top() + m.bottom()};
+}
+
+bool ValueScroll::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == viewport() && e->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        QEvent again(QEvent::LayoutRequest);
+        QScrollArea::event(&again);  // the label's width and height anew
+    }
+    return QScrollArea::eventFilter(watched, e);
 }
 
 }  // namespace ui

@@ -125,6 +125,7 @@ bool fillFields(int list) {
                 rs.field(QStringLiteral("修理識別ID")).toString() + QLatin1Char('-') +
                 rs.field(QStringLiteral("修理ID")).toString();
         w.setCaption(Module3::CareSelKeyGet());
+        w.fitValues();
         return true;
     } catch (const std::exception& e) {
         common::reportError(e);
@@ -209,9 +210,9 @@ johocare::johocare()
 
 johocare::~johocare() = default;
 
-QLabel* johocare::value(int index, QWidget* on, const QString& name, const QString& widest, bool wrap) {
+QLabel* johocare::value(int index, QWidget* on, const QString& name, const QString& widest, Kind kind) {
     const size_t i = static_cast<size_t>(index);
-    CareText[i] = field(index, name, on, gothic(12, false), gothic(12, true), widest, wrap);
+    CareText[i] = field(index, name, on, gothic(12, false), gothic(12, true), widest, kind);
     CareText[i]->setObjectName(QStringLiteral("CareText%1").arg(index));
     CareLabel[i] = fieldCaption(index);
     CareLabel[i]->setObjectName(QStringLiteral("CareLabel%1").arg(index));
@@ -228,8 +229,9 @@ void johocare::buildPage0() {
     const QString address = QStringLiteral("東京都千代田区丸の内");
     auto* page = new QVBoxLayout(p);
     page->setSpacing(3);
-    auto pair = [&](QBoxLayout* row, int i, const QString& caption, const QString& widest, int stretch) {
-        value(i, p, caption, widest);
+    auto pair = [&](QBoxLayout* row, int i, const QString& caption, const QString& widest, int stretch,
+                    Kind kind = Kind::Whole) {
+        value(i, p, caption, widest, kind);
         row->addWidget(CareLabel[static_cast<size_t>(i)]);
         row->addWidget(CareText[static_cast<size_t>(i)], stretch);
     };
@@ -242,7 +244,7 @@ void johocare::buildPage0() {
     state->setSpacing(8);
     pair(state, 0, QStringLiteral("状況"), QStringLiteral("続行"), 0);
     pair(state, 1, QStringLiteral("区分"), QStringLiteral("出張"), 0);
-    pair(state, 17, QStringLiteral("受付者"), name, 0);
+    pair(state, 17, QStringLiteral("受付者"), name, 0, Kind::Lines);
     pair(state, 2, QStringLiteral("受付日"), QStringLiteral("2026年12月14日 水曜日"), 1);
     page->addLayout(state);
     Label1 = rule(p, QStringLiteral("Label1"));
@@ -257,12 +259,13 @@ void johocare::buildPage0() {
     for (int side = 0; side < 2; ++side)
         for (int r = 0; r < 3; ++r) {
             const int i = fields[side][r];
-            value(i, p, captions[side][r], widest[side][r], r == 2);
+            // Names take further lines, the telephone numbers stay whole, the addresses wrap.
+            value(i, p, captions[side][r], widest[side][r], r == 0 ? Kind::Lines : r == 1 ? Kind::Whole : Kind::Wrap);
             people->addWidget(CareLabel[static_cast<size_t>(i)], r, side * 2);
             people->addWidget(CareText[static_cast<size_t>(i)], r, side * 2 + 1);
         }
-    people->setColumnStretch(1, 1);
-    people->setColumnStretch(3, 1);
+    // No column stretch: a stretched column is laid out from its least width, not from
+    // the width its value needs; the value columns (expanding) share what is more.
     people->setRowMinimumHeight(2, QFontMetrics(gothic(12, true)).lineSpacing() * 2);
     page->addLayout(people);
     Label2 = rule(p, QStringLiteral("Label2"));
@@ -279,25 +282,27 @@ void johocare::buildPage0() {
                  {12, u"ｼﾘｱﾙ", u"SN0123456789"}, {13, u"付属品", u"ACアダプター、マウス"}};
     for (int r = 0; r < 5; ++r) {
         const int i = rows[r].index;
-        value(i, p, QString::fromUtf16(rows[r].caption), QString::fromUtf16(rows[r].widest), i == 13);
+        // The maker and the product take further lines, the model and serial stay whole.
+        value(i, p, QString::fromUtf16(rows[r].caption), QString::fromUtf16(rows[r].widest),
+              i == 13 ? Kind::Wrap : i == 11 || i == 12 ? Kind::Whole : Kind::Lines);
         article->addWidget(CareLabel[static_cast<size_t>(i)], r, 0);
         article->addWidget(CareText[static_cast<size_t>(i)], r, 1, 1, 3);
     }
-    value(14, p, QStringLiteral("見積連絡"), QStringLiteral("不必要"));
-    value(15, p, QStringLiteral("納期連絡"), QStringLiteral("不必要"));
+    value(14, p, QStringLiteral("見積連絡"), QStringLiteral("不必要"), Kind::Whole);
+    value(15, p, QStringLiteral("納期連絡"), QStringLiteral("不必要"), Kind::Whole);
     article->addWidget(CareLabel[14], 5, 0);
     article->addWidget(CareText[14], 5, 1);
     article->addWidget(CareLabel[15], 5, 2);
     article->addWidget(CareText[15], 5, 3);
-    value(16, p, QStringLiteral("故障内容"), QStringLiteral("電源が入らない。"), true);
-    article->addWidget(CareLabel[16], 6, 0);
-    article->addWidget(CareText[16], 6, 1, 1, 3);
+    value(16, p, QStringLiteral("故障内容"), QStringLiteral("電源が入らない。"), Kind::Note);
+    article->addWidget(CareLabel[16], 6, 0, Qt::AlignTop);
+    article->addWidget(fieldCell(16), 6, 1, 1, 3);
     article->setRowStretch(6, 1);
-    article->setColumnStretch(1, 1);
-    article->setColumnStretch(3, 1);
-    lower->addLayout(article, 1);
+    // The article and the free items each take the width their values need, and share
+    // what is more.
+    lower->addLayout(article);
     ListView4->setParent(p);
-    lower->addWidget(ListView4, 1);
+    lower->addWidget(ListView4);
     page->addLayout(lower, 1);
 }
 
@@ -307,7 +312,7 @@ void johocare::buildPage1() {
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     auto pair = [&](int i, const QString& caption, const QString& widest, int stretch) {
-        value(i, p, caption, widest);
+        value(i, p, caption, widest, i == 18 ? Kind::Lines : Kind::Whole);
         top->addWidget(CareLabel[static_cast<size_t>(i)]);
         top->addWidget(CareText[static_cast<size_t>(i)], stretch);
     };
@@ -316,11 +321,11 @@ void johocare::buildPage1() {
     pair(24, QStringLiteral("入金"), QStringLiteral("未入"), 0);
     pair(18, QStringLiteral("担当者"), QStringLiteral("勅使河原 三郎左衛門"), 1);
     page->addLayout(top);
-    value(21, p, QStringLiteral("処置内容"), QStringLiteral("基板を交換し、動作を確認しました。"), true);
+    value(21, p, QStringLiteral("処置内容"), QStringLiteral("基板を交換し、動作を確認しました。"), Kind::Note);
     page->addWidget(CareLabel[21]);
     CareText[21]->setContentsMargins(6, 0, 0, 0);
-    CareText[21]->setMinimumHeight(QFontMetrics(gothic(12, true)).lineSpacing() * 3);
-    page->addWidget(CareText[21]);
+    fieldCell(21)->setMinimumHeight(QFontMetrics(gothic(12, true)).lineSpacing() * 3);
+    page->addWidget(fieldCell(21));
     CareLabel[23] = new QLabel(QStringLiteral("修理明細"), p);
     CareLabel[23]->setObjectName(QStringLiteral("CareLabel23"));
     CareLabel[23]->setFont(gothic(12, false));
@@ -340,10 +345,10 @@ void johocare::buildPage1() {
     for (int c = 4; c <= 6; ++c) ListView3->fitColumn(c, QStringLiteral("999999999"));
     page->addWidget(ListView3, 1);
     auto* note = new QHBoxLayout;
-    value(26, p, QStringLiteral("備考"), QStringLiteral("保証期間内のため無償。"), true);
-    CareText[26]->setMinimumHeight(QFontMetrics(gothic(12, true)).lineSpacing() * 2);
+    value(26, p, QStringLiteral("備考"), QStringLiteral("保証期間内のため無償。"), Kind::Note);
+    fieldCell(26)->setMinimumHeight(QFontMetrics(gothic(12, true)).lineSpacing() * 2);
     note->addWidget(CareLabel[26], 0, Qt::AlignTop);
-    note->addWidget(CareText[26], 1);
+    note->addWidget(fieldCell(26), 1);
     page->addLayout(note);
 }
 
@@ -432,8 +437,9 @@ void CareFileListHyouzi() {
 
 void openCareJoho(int list) {
     johocare& w = johocare::instance();
-    w.placeAt(CareSettei[32], CareSettei[33], care::loaded() ? care::instance().list(list).controls().list : nullptr);
+    // Filled first: the window takes the size its values need, then its place.
     const bool filled = list == 0 ? CareJohoHyouzi() : MisyuJohoHyouzi();
+    w.placeAt(CareSettei[32], CareSettei[33], care::loaded() ? care::instance().list(list).controls().list : nullptr);
     if (filled && NaiyoListHyouzi()) w.showModeless();
 }
 

@@ -40,7 +40,7 @@ public:
 private:
     void buildPage0();
     void buildPage1();
-    QLabel* value(int index, QWidget* on, const QString& name, const QString& widest, bool wrap = false);
+    QLabel* value(int index, QWidget* on, const QString& name, const QString& widest, Kind kind);
 };
 
 namespace Module3 {

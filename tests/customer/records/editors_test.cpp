@@ -206,6 +206,39 @@ private Q_SLOTS:
         if (!written) QCOMPARE(common::fieldText(f.txtkokyaku[1]), QStringLiteral("旧名様"));
     }
 
+    // The editor opens with the start of a long e-mail and web address on show, and a
+    // box the person leaves (Tab) shows its start again; the box being edited keeps
+    // the person's place.
+    void customerChangeShowsTheStartOfLongValues() {
+        const QString mail = QStringLiteral("support.sales-department.tokyo@yamada-shoji-holdings.co.jp");
+        const QString url = QStringLiteral("https://www.yamada-shoji-holdings.co.jp/support/contact/sales-department/");
+        QVERIFY(mail.size() >= 55 && url.size() >= 65);
+        CustomerFile file;
+        QVERIFY(file.open());
+        file.addCustomer(7, 0, QStringLiteral("山田商事"));
+        file.cn().execute(QStringLiteral("UPDATE ユーザー SET [E-MAIL] = ?, URL = ?"), {db::Value(mail), db::Value(url)});
+        file.requeryAll();
+        file.select(0, 1);
+        Module2::openCustomerChange();
+        upkokyaku& f = shown<upkokyaku>();
+        for (int i : {13, 14}) {
+            auto* box = qobject_cast<QLineEdit*>(f.txtkokyaku[static_cast<size_t>(i)]);
+            QVERIFY(box);
+            QCOMPARE(box->text(), i == 13 ? mail : url);
+            // Longer than the box: only its start or its end can be on show.
+            QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) > box->width());
+            QVERIFY(!box->hasFocus());
+            QCOMPARE(box->cursorPosition(), 0);
+        }
+        auto* box = qobject_cast<QLineEdit*>(f.txtkokyaku[13]);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(box->cursorPosition(), int(mail.size()));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QVERIFY(!box->hasFocus());
+        QCOMPARE(box->cursorPosition(), 0);
+    }
+
     void customerDeleteRemovesItsRowsOnly() {
         CustomerFile file;
         QVERIFY(file.open());

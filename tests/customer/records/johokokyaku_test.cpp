@@ -4,6 +4,7 @@
 // and the stepping through the main list.
 #include <QAction>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "shell/msgboxf.h"
 #include "platform/ui/valuelabel.h"
 #include "support/listview.h"
+#include "support/screens.h"
 #include "support/windowtables.h"
 #include "support/testmain.h"
 
@@ -233,6 +235,72 @@ private Q_SLOTS:
         // The empty note is no wider than its header needs.
         QVERIFY(w.ListView5->header()->sectionSize(8) <
                 w.ListView5->header()->fontMetrics().horizontalAdvance(w.ListView5->columnText(9)) + 24);
+    }
+
+    // On either screen the window opens showing the widest realistic values whole: the
+    // numbers, the e-mail and web addresses on their one line, the addresses and the
+    // names on as many lines as they need; a long note whole or in a box that scrolls.
+    void longValuesShowWholeOnEitherScreen_data() {
+        QTest::addColumn<QSize>("screenSize");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void longValuesShowWholeOnEitherScreen() {
+        QFETCH(QSize, screenSize);
+        const QString mail = "support.sales-department.tokyo@yamada-shoji-holdings.co.jp";
+        const QString url = "https://www.yamada-shoji-holdings.co.jp/support/contact/sales-department/";
+        const QString address = "〒100-0005 東京都千代田区丸の内一丁目1番1号 山田ビルディング12階";
+        QString note;
+        for (int i = 1; i <= 12; ++i)
+            note += QString("%1. 毎月第二火曜日に定期点検。複合機のトナーは予備を二本置いておくこと。").arg(i);
+        QVERIFY(mail.size() >= 55 && url.size() >= 65);
+        QStringList rows{customer(1, "株式会社山田商事ホールディングス 勅使河原 三郎左衛門", 1, mail),
+                         "UPDATE ユーザー SET 会社名 = '株式会社山田商事ホールディングス 東京本社', "
+                         "部署 = '東京本社営業本部第一営業部 法人営業課', ユーザー名 = '勅使河原 三郎左衛門', "
+                         "会社TEL = '03-9999-0000(代)', 会社FAX = '03-9999-0001', 自宅TEL = '090-9999-0000', "
+                         "自宅FAX = '042-999-0002', 会社住所 = '" + address + "', 自宅住所 = '" + address + "', "
+                         "URL = '" + url + "', 備考 = '" + note + "'"};
+        Shop shop;
+        kokyaku& k = openShop(shop, rows);
+        QScreen* screen = testsupport::screenOfSize(screenSize);
+        QVERIFY(screen);
+        k.show();
+        testsupport::putOn(k, screen);
+        k.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&k));
+        johokokyaku& w = openOn(k, 0, "株式会社山田商事ホールディングス 勅使河原 三郎左衛門");
+        QVERIFY(w.isVisible());
+        QCoreApplication::processEvents();
+        w.grab();
+        QVERIFY(screen->availableGeometry().contains(w.frameGeometry()));
+        // TEL, FAX, E-MAIL, URL: whole on one line.
+        for (int i : {7, 8, 10, 11, 13, 14}) {
+            auto* v = qobject_cast<ui::ValueLabel*>(w.UserText[static_cast<size_t>(i)]);
+            QVERIFY2(!v->isElided() && v->contentsRect().width() >= v->fontMetrics().horizontalAdvance(v->text()),
+                     qPrintable(v->text() + " " + QString::number(v->width())));
+        }
+        // The addresses, the names: whole, on more lines where needed.
+        for (int i : {1, 3, 4, 6, 9, 12}) {
+            auto* v = qobject_cast<ui::ValueLabel*>(w.UserText[static_cast<size_t>(i)]);
+            QVERIFY2(!v->isElided(), qPrintable(v->text() + " " + QString::number(v->width()) + "x" +
+                                                QString::number(v->height())));
+        }
+        // An address takes no more than four lines: the window gives it width.
+        auto* home = w.UserText[12];
+        QVERIFY2(home->height() <= home->fontMetrics().lineSpacing() * 4 + 4, qPrintable(QString::number(home->height())));
+        // The note: all its lines in its label, shown whole or scrolled to.
+        auto* noteLabel = qobject_cast<ui::ValueLabel*>(w.UserText[15]);
+        QCOMPARE(noteLabel->text(), note);
+        QVERIFY(!noteLabel->isElided());
+        auto* box = qobject_cast<QScrollArea*>(noteLabel->parentWidget()->parentWidget());
+        QVERIFY(box);
+        const int shown = box->viewport()->height();
+        QVERIFY(shown >= noteLabel->fontMetrics().lineSpacing() * 2);
+        QVERIFY2(shown >= noteLabel->height() ||
+                     (box->verticalScrollBar()->isVisibleTo(box) && box->verticalScrollBar()->maximum() >= noteLabel->height() - shown),
+                 qPrintable(QString("%1 of %2").arg(shown).arg(noteLabel->height())));
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+        QVERIFY(noteLabel->mapTo(box->viewport(), QPoint(0, noteLabel->height())).y() <= shown);
     }
 
     void opensAtItsPlaceOrOverTheList_data() { testsupport::infoWindowPlaceData(); }

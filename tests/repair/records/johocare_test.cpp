@@ -4,6 +4,7 @@
 // stepping through the repair window's lists across page borders.
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "platform/ui/valuelabel.h"
 #include "support/listview.h"
 #include "support/testmain.h"
+#include "support/screens.h"
 #include "support/windowtables.h"
 
 using cwin::Shop;
@@ -254,6 +256,67 @@ private Q_SLOTS:
         QCOMPARE(w.Label29->text(), caption + " 関連ﾌｧｲﾙ");
         QCOMPARE(w.Label29->toolTip(), caption + " 関連ﾌｧｲﾙ");
         QVERIFY(!w.Command5->isEnabled());
+    }
+
+    // A 30-character customer and a long product: whole on one line on the larger
+    // screen, whole (on further lines if need be) on the smaller one; the window whole
+    // on its screen; a long note whole or in a box that scrolls.
+    void longValuesShowWholeOnEitherScreen_data() {
+        QTest::addColumn<QSize>("screenSize");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("1280x800") << QSize(1280, 800) << false;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << true;
+    }
+    void longValuesShowWholeOnEitherScreen() {
+        QFETCH(QSize, screenSize);
+        QFETCH(bool, oneLine);
+        const QString customer = "株式会社山田商事ホールディングス東京本社営業本部第一営業部門";
+        const QString product = "液晶パネル 15.6型 フルHD ノートパソコン用交換部品一式（ベゼル・ケーブル付）";
+        QString fault;
+        for (int i = 1; i <= 10; ++i) fault += QString("%1. 電源を入れると数秒後に画面が消え、ファンが高速で回り続ける。").arg(i);
+        QCOMPARE(customer.size(), 30);
+        Shop shop;
+        care& c = openShop(shop, {repair({1, customer, "株式会社山田商事ホールディングス 東京本社"}),
+                                  "UPDATE 修理 SET 品名 = '" + product + "', 自宅TEL = '090-9999-0000', 会社TEL = "
+                                  "'03-9999-0000(代)', 故障内容 = '" + fault + "', 備考 = '" + fault + "'"});
+        QScreen* screen = testsupport::screenOfSize(screenSize);
+        QVERIFY(screen);
+        c.show();
+        testsupport::putOn(c, screen);
+        c.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        johocare& w = openOn(c, 0, 1);
+        QVERIFY(w.isVisible());
+        QCoreApplication::processEvents();
+        w.grab();
+        QVERIFY(screen->availableGeometry().contains(w.frameGeometry()));
+        auto value = [&](int i) { return qobject_cast<ui::ValueLabel*>(w.CareText[static_cast<size_t>(i)]); };
+        QCOMPARE(value(3)->text(), customer);
+        QCOMPARE(value(10)->text(), product);
+        for (int i : {3, 10, 6}) {
+            ui::ValueLabel* v = value(i);
+            QVERIFY2(!v->isElided(), qPrintable(v->text() + " " + QString::number(v->width())));
+            if (oneLine)
+                QVERIFY2(v->contentsRect().width() >= v->fontMetrics().horizontalAdvance(v->text()),
+                         qPrintable(v->text() + " " + QString::number(v->width())));
+        }
+        for (int i : {4, 7})  // the telephone numbers
+            QVERIFY(value(i)->contentsRect().width() >= value(i)->fontMetrics().horizontalAdvance(value(i)->text()));
+        // The notes: all their lines in their labels, shown whole or scrolled to.
+        auto noteShown = [&](int i) {
+            ui::ValueLabel* v = value(i);
+            auto* box = qobject_cast<QScrollArea*>(v->parentWidget()->parentWidget());
+            if (!box || v->isElided()) return false;
+            const int shown = box->viewport()->height();
+                return shown >= v->height() ||
+                   (box->verticalScrollBar()->isVisibleTo(box) && box->verticalScrollBar()->maximum() >= v->height() - shown);
+        };
+        QVERIFY(noteShown(16));
+        w.SSTab1->setTab(1);
+        QCoreApplication::processEvents();
+        w.grab();
+        QVERIFY(noteShown(21));
+        QVERIFY(noteShown(26));
     }
 
     void widestValuesShowWholeAndTheWindowResizes() {

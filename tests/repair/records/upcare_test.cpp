@@ -331,6 +331,27 @@ private Q_SLOTS:
         QCOMPARE(repairValue(1, "完了日").toString(), QString("2030/02/03(日)"));
     }
 
+    // The editor opens with the start of a long customer name and product on show.
+    void changeShowsTheStartOfLongValues() {
+        const QString customer = QStringLiteral("株式会社山田商事ホールディングス東京本社営業本部第一営業部門");
+        const QString product = QStringLiteral("液晶パネル 15.6型 フルHD ノートパソコン用交換部品一式（ベゼル・ケーブル付）");
+        QCOMPARE(customer.size(), 30);
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, customer, "会社A"),
+                                  "UPDATE 修理 SET 品名 = '" + product + "' WHERE 修理ID = 1"});
+        openRepair(c, 1);
+        upcare& f = upcare::instance();
+        activate(f);
+        for (int i : {0, 6}) {
+            auto* box = qobject_cast<QLineEdit*>(f.CareText[static_cast<size_t>(i)]);
+            QVERIFY(box);
+            QCOMPARE(box->text(), i == 0 ? customer : product);
+            QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) > box->width());
+            QVERIFY(!box->hasFocus());
+            QCOMPARE(box->cursorPosition(), 0);
+        }
+    }
+
     // 有無償, 入金 and 担当者 drop their lists on entry with the text shown selected:
     // the keys go into the box, the first one replacing that text, and Enter keeps
     // what was typed unless an item was chosen with the arrows. Tab and Shift+Tab
@@ -571,8 +592,9 @@ private Q_SLOTS:
         openRepair(c, 1);
         upcare& f = upcare::instance();
         activate(f);
+        f.CareText[0]->setFocus();
+        QTest::keyClick(f.CareText[0], Qt::Key_End);
         if (change) type(f.CareText[0], "様");
-        else f.CareText[0]->setFocus();
         if (answer) ui::testing::setNextAnswers({answer});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCoreApplication::processEvents();
