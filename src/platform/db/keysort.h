@@ -96,8 +96,6 @@ std::function<void()>& keyRowHook();
 
 // The rowid span from which a scan is split (tests set it low).
 void setScanSplitMinimum(long long rows);
-// How long a piece of a read in pieces reads before it ends at the next change of
-// the split value: pieceTime() (internal.h).
 // The number of parts a split scan makes; 0 (the default): one a processor this
 // process may run on, up to 8, and fewer on a smaller table (a part of at least half
 // the split's minimum).
