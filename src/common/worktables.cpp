@@ -89,11 +89,12 @@ void addListFreeItems(db::Connection& cn, Side side, const QString& where) {
     // Read in pieces of records by ID, walking the records by the index on their ID.
     // The list's condition stays one term ("Not Not (...)", true where it is true), so
     // that an index on its columns never leads instead: every piece would then read all
-    // the records it selects.
+    // the records it selects. The owner is selected from the records too (the items'
+    // columns hold the same values): the rows come in the order of the first column.
     QString condition = where.trimmed();
     if (condition.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive)) condition = condition.mid(5);
     addFreeItems(cn,
-                 QStringLiteral("SELECT 項目内容.%1, 項目内容.%2, 自由項目名.項目名, 項目内容.項目内容 FROM 自由項目名 "
+                 QStringLiteral("SELECT %3.%1, %3.%2, 自由項目名.項目名, 項目内容.項目内容 FROM 自由項目名 "
                                 "RIGHT JOIN (項目内容 LEFT JOIN %3 ON (項目内容.%1 = %3.%1) AND (項目内容.%2 = %3.%2)) "
                                 "ON (自由項目名.項目ID = 項目内容.項目ID) AND (自由項目名.項目識別ID = 項目内容.内容識別ID) "
                                 "WHERE Not Not (")

@@ -2,9 +2,9 @@
 // F4 or the toolbar, the pages, options and boxes, a print button; checked by the
 // preview's pages (read back from PDF), the messages shown and the work tables.
 #include <QDate>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -474,11 +474,13 @@ private Q_SLOTS:
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 0);
     }
 
-    // A step of the list's print takes longer than another user waits for a lock (slowed
-    // here): the preparation of its free items, or the read of its customers' keys. That
-    // user saves a customer and puts a row of their own into the file's work table
-    // meanwhile: the save commits at once, and the print shows the saved name, every
-    // customer once in the list's order, and only its own free items, every customer's.
+    // A step of the list's print reads slowly (slowed here): the preparation of its free
+    // items, or the read of its customers' keys. That user saves a customer and puts a
+    // row of their own into the file's work table meanwhile: the save, begun while a
+    // piece of the read holds the lock, is done as that piece ends (the read waits
+    // there for it, holding no lock), and the read goes on for many pieces after; the
+    // print shows the saved name, every customer once in the list's order, and only
+    // its own free items, every customer's.
     void anotherUsersSaveNeverWaitsForALongRead_data() {
         QTest::addColumn<bool>("keys");  // the keys' read slowed (else the free items' preparation)
         QTest::newRow("free items prepared") << false;
@@ -503,43 +505,70 @@ private Q_SLOTS:
         f.Option1[1]->click();
         db::Connection other;
         other.open(Module2::KyakuDbPath, core::databasePassword());
-        sqlite3_busy_timeout(other.handle(), 1000);
+        // The other user waits for the lock as long as it takes (a minute at least:
+        // past that, the read never gave it back), noting the pieces the read had ended
+        // when it first found the lock taken.
+        std::atomic<int> piecesEnded{0}, waitedAt{-1}, savedAt{-1};
+        std::atomic<bool> saving{false}, saved{false};
+        struct Wait {
+            std::atomic<int>* ended;
+            std::atomic<int>* at;
+            int tries = 0;
+        } wait{&piecesEnded, &waitedAt};
+        sqlite3_busy_handler(
+            other.handle(),
+            [](void* w, int) -> int {
+                auto* x = static_cast<Wait*>(w);
+                if (x->tries++ == 0) *x->at = x->ended->load();
+                if (x->tries > 60000) return 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 1;
+            },
+            &wait);
         std::thread saver;
         QString failure;
-        qint64 waitedMs = -1;
         int rowsRead = 0;
-        QElapsedTimer slowed;
-        qint64 slowedMs = 0;
         const auto slowRead = [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(keys ? 10 : 5));
-            if (!slowed.isValid()) slowed.start();
-            slowedMs = slowed.elapsed();
             if (++rowsRead != 10) return;
+            saving = true;
             saver = std::thread([&] {
-                QElapsedTimer waited;
-                waited.start();
                 try {
                     other.beginTrans();
                     other.executeNative("UPDATE ユーザー SET 表示名 = '青木商会' WHERE ユーザーID = 2");
                     other.executeNative("INSERT INTO [2印刷自由項目内容] (上部連結, 上部連結識別, 順位, 印刷項目1) "
                                         "VALUES (1, 0, 1, '他の利用者の項目')");
                     other.commitTrans();
+                    savedAt = piecesEnded.load();
                 } catch (const db::Error& e) {
                     failure = e.description();
                 }
-                waitedMs = waited.elapsed();
+                saved = true;
             });
+            // The read goes on once the save waits for the lock this piece holds.
+            while (waitedAt < 0 && !saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
+        // The piece the save waited for ends: the save is done now (the next piece
+        // cannot begin before), and the read waits here until the other user noted it.
+        db::testing::setPieceEndHook([&] {
+            ++piecesEnded;
+            if (saving) while (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         if (keys) db::testing::setKeyRowHook(slowRead);
         else db::testing::setPackedRowHook(slowRead);
         f.Command1->click();
         db::testing::setPackedRowHook({});
         db::testing::setKeyRowHook({});
+        db::testing::setPieceEndHook({});
         if (saver.joinable()) saver.join();
         QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY2(slowedMs > 1000, qPrintable(QString::number(slowedMs)));
-        QVERIFY2(waitedMs >= 0 && waitedMs < 1000, qPrintable(QString::number(waitedMs)));
+        qInfo("%d rows read in %d pieces; the save waited in piece %d and was done after it", rowsRead, int(piecesEnded),
+              waitedAt + 1);
+        QVERIFY2(waitedAt >= 0, "the save found the lock free");
+        QCOMPARE(int(savedAt), waitedAt + 1);
+        // The read went on for many pieces after the save.
+        QVERIFY2(piecesEnded > savedAt + 10, qPrintable(QString::number(piecesEnded)));
         QCOMPARE(p.previews, 1);
         QVERIFY2(pdftest::inOrder(p.text, {"青木商会", "山田商店", "担当", "佐藤"}).isEmpty(), qPrintable(p.text));
         for (int id = 100; id < 220; ++id) {

@@ -33,6 +33,11 @@ std::function<void()>& packedRowHook() {
     return hook;
 }
 
+std::function<void()>& pieceEndHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::function<int(const std::string&)>& transactionEndHook() {
     static std::function<int(const std::string&)> hook;
     return hook;
@@ -814,6 +819,13 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
         throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加できるのは SELECT の行だけです。"));
     const auto table = d_->table(packing.table);
     if (!table) throw Error(ErrorKind::NoSuchTable, QStringLiteral("テーブル「%1」が見つかりません。").arg(packing.table));
+    // In pieces, a piece that ends at an owner would lose the rows of the owners before
+    // it that the query gives later: the query must give its rows in the order of the
+    // owner's first column, which no piece could tell when it holds one owner only.
+    const auto notInOrder = [] {
+        return Error(ErrorKind::Other, QStringLiteral("まとめて追加する行が順に並んでいません。"));
+    };
+    if (packing.inPieces && !tr->orderedByFirstColumn) throw notInOrder();
     const auto column = [&](const QString& c) {
         const auto name = d_->column(*table, c);
         if (!name) throw Error(ErrorKind::NoSuchColumn, QStringLiteral("フィールド '%1' が見つかりません。").arg(c));
@@ -896,12 +908,12 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
     };
     // In pieces, the query reads the keys [from, to) of the owner's first column; a
     // piece also ends at the first change of that column once it has read for
-    // kPieceTime (the read lock is held that long at most, give or take one owner's
-    // rows), and the next piece's range is sized by the keys the last one read in its
-    // time. (A range bounded on both sides also keeps SQLite from scanning the owners'
-    // table whole at the start of every piece to build a filter for the join.)
+    // internal::pieceTime() (the read lock is held that long at most, give or take one
+    // owner's rows), and the next piece's range is sized by the keys the last one read
+    // in its time. (A range bounded on both sides also keeps SQLite from scanning the
+    // owners' table whole at the start of every piece to build a filter for the join.)
     using Clock = std::chrono::steady_clock;
-    constexpr auto kPieceTime = std::chrono::milliseconds(20);
+    const auto pieceTime = internal::pieceTime();
     constexpr long long kLowest = std::numeric_limits<long long>::min(), kHighest = std::numeric_limits<long long>::max();
     long long from = kLowest, to = kHighest, span = 256;
     const auto saturatedAdd = [](long long a, long long b) { return a > kHighest - b ? kHighest : a + b; };
@@ -914,9 +926,8 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
             if (const auto& hook = packedRowHook()) hook();
             if (packing.inPieces) {
                 const long long now = sqlite3_column_int64(select.get(), 0);
-                if (now < key || now >= to)
-                    throw Error(ErrorKind::Other, QStringLiteral("まとめて追加する行が順に並んでいません。"));
-                if (any && now != key && Clock::now() - start >= kPieceTime) {
+                if (now < key || now >= to) throw notInOrder();
+                if (any && now != key && Clock::now() - start >= pieceTime) {
                     span = std::max(1LL, now - first);
                     from = now;
                     return true;
@@ -931,8 +942,10 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
             for (int k = 0; k < perSlot; ++k) bindSlotValue(filled * perSlot + k, sqlite3_column_value(select.get(), owners + k));
             if (++filled == slots) write();
         }
-        // Read whole in less than its time: the next range is wider.
-        const double took = std::chrono::duration<double>(Clock::now() - start) / kPieceTime;  // in piece times
+        // Read whole in less than its time: the next range is wider. (A piece time of
+        // 0 ends a piece at every change of the owner; the ranges still grow.)
+        const double took = pieceTime.count() > 0 ? std::chrono::duration<double>(Clock::now() - start) / pieceTime
+                                                  : 0.0;  // in piece times
         const double grow = took < 0.5 ? std::min(8.0, 1.0 / took) : 1.0;
         span = static_cast<double>(span) * grow >= static_cast<double>(kHighest) ? kHighest
                                                                                  : static_cast<long long>(span * grow);
@@ -979,12 +992,20 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
             removeEarlierPieces();
             throw;
         }
+        if (packing.inPieces) internal::pieceEnded();
     }
     return rank;
 }
 
+namespace internal {
+void pieceEnded() {
+    if (const auto& hook = pieceEndHook()) hook();
+}
+}  // namespace internal
+
 namespace testing {
 void setPackedRowHook(std::function<void()> hook) { packedRowHook() = std::move(hook); }
+void setPieceEndHook(std::function<void()> hook) { pieceEndHook() = std::move(hook); }
 void setTransactionEndHook(std::function<int(const std::string&)> hook) { transactionEndHook() = std::move(hook); }
 }  // namespace testing
 

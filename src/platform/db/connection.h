@@ -72,8 +72,11 @@ public:
     // ...": bound here). Each piece is one short read of the file, ended once it has read
     // for a few milliseconds at the next change of that column, so that another user's
     // save never waits longer than one piece, and each owner's rows come from one read.
-    // Rows without that value (Null) are not read. On a failure the rows of the pieces
-    // read so far are removed again. (Within a transaction the lock is the transaction's.)
+    // Rows without that value (Null) are not read. A SELECT whose ORDER BY does not
+    // begin with that column, ascending, is refused before anything is written; rows
+    // found out of that order all the same are refused too, and the rows of the pieces
+    // read so far are removed again, as on any failure. (Within a transaction the lock
+    // is the transaction's.)
     struct Packing {
         QString table;
         QStringList owner;              // table columns of the owner, from the first SELECT columns
@@ -121,6 +124,12 @@ namespace testing {
 // Runs for each row a packed insert reads, while its read holds the file's read lock
 // (tests: a read made slower than the busy timeout). An empty function removes it.
 void setPackedRowHook(std::function<void()> hook);
+// Runs after each piece of a read or write in pieces has ended and given back the
+// file's lock: each piece of a packed insert in pieces, of a key read in pieces (in
+// each part, before the parts' turn ends), each write that makes search blocks
+// again (tests: number the pieces; wait there, holding no lock, for another user's
+// save). Called from the threads that read the parts. An empty function removes it.
+void setPieceEndHook(std::function<void()> hook);
 // Runs before each statement of the layer that ends a transaction or savepoint
 // (COMMIT, RELEASE, ROLLBACK, ROLLBACK TO), with its text. A result other than 0
 // (SQLITE_OK) is taken as that statement's result code and the statement is not run,

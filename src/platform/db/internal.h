@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,24 @@ bool foldKeepsEveryCharacter();
 // default. Off, every Like joins and folds its columns (tests and benchmarks
 // compare the two).
 void setSearchTextsUsed(bool used);
+
+// How long one piece of a read or write in pieces holds the file's lock before it
+// ends at its next chance (the next change of the split value, the next block):
+// another user's save waits no longer than about that. Every such read and write
+// goes by pieceTime(): the keys of a search or report level read in pieces, the
+// rows of a packed insert, a block of rows read by key, the writes that make search
+// blocks again.
+inline constexpr std::chrono::microseconds kPieceTime{20000};
+// Sets pieceTime() (kPieceTime unless set). Tests: 0 ends a piece at every chance
+// (a piece for each value; a block of rows read by key reads only the row asked for),
+// a time longer than the test makes every read one piece, so that what is counted
+// does not depend on the machine's speed.
+void setPieceTime(std::chrono::microseconds time);
+std::chrono::microseconds pieceTime();
+// Called after each piece of a read or write in pieces has ended and given back the
+// file's lock (unless a transaction around it holds it); see
+// db::testing::setPieceEndHook.
+void pieceEnded();
 
 // The prefix of messages raised by jet_like for a malformed pattern.
 inline constexpr const char* kLikePatternError = "jet_like: malformed pattern";

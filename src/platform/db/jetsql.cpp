@@ -1190,6 +1190,7 @@ public:
         QString blockSql, termSql, blockStaleSql, blockRowsSql, blockMarkSql;
         std::vector<int> blockKept, blockKeys;
         int blockKeptColumns = 0;
+        bool orderedByFirstColumn = false;
     };
 
     static bool innerOnly(const FromNode& n) {
@@ -1273,6 +1274,11 @@ public:
                 const int pos = unionColumn(*e, first, r.outs);
                 term = QString::number(pos + 1);
                 text = isText(first, r.outs[pos].src, r.outs[pos].column);
+            }
+            if (i == 0 && !o.desc && !r.outs.empty()) {
+                if (q.cores.size() > 1) r.orderedByFirstColumn = term == QLatin1String("1");
+                else if (e->src == -2) r.orderedByFirstColumn = fold(e->col) == fold(r.outs[0].name);
+                else r.orderedByFirstColumn = e->src >= 0 && e->src == r.outs[0].src && e->col == r.outs[0].column;
             }
             if (i) out += QLatin1String(", ");
             out += term;
@@ -1577,6 +1583,7 @@ Translation select(Parser& p, const Emitter& em) {
     t.sql = e.sql.toStdString();
     t.baseTable = e.baseTable;
     t.hasRowid = e.hasRowid;
+    t.orderedByFirstColumn = e.orderedByFirstColumn;
     if (!e.keysSql.isEmpty()) {
         t.keysSql = e.keysSql.toStdString();
         t.rowsSql = e.rowsSql.toStdString();

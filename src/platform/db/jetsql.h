@@ -66,6 +66,9 @@ struct Translation {
     // as a last result column named "__rowid__" so that the row can be updated.
     QString baseTable;
     bool hasRowid = false;
+    // The rows come in the order of the first result column, ascending: the first
+    // ORDER BY term is that column (or its alias).
+    bool orderedByFirstColumn = false;
     // Reading by key, for an ordered SELECT of one part over tables without
     // DISTINCT or aggregates (otherwise empty): keysSql gives, in the result's
     // order, the rowids of every table of the FROM (one column each, NULL for the

@@ -443,8 +443,8 @@ void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t 
 
 using Clock = std::chrono::steady_clock;
 // The longest a piece of a read in pieces holds the file's read lock (give or take
-// the rows of one split value, or one statement of a range of blocks).
-constexpr std::chrono::microseconds kPieceTime{20000};
+// the rows of one split value, or one statement of a range of blocks): kPieceTime
+// unless a test sets another.
 std::atomic<long long> pieceMicroseconds{kPieceTime.count()};
 
 std::int64_t rangeEnd(std::int64_t from, std::int64_t span, std::int64_t hi) {
@@ -474,6 +474,7 @@ std::int64_t nextSpan(std::int64_t span, double took) {
 // read. After a turn no part holds it, so that a save waiting for it goes first.
 using Turns = std::barrier<>;
 void endTurn(Turns* turns) {
+    pieceEnded();
     if (turns) turns->arrive_and_wait();
 }
 

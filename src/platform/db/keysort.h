@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/value.h"
 
@@ -41,7 +42,7 @@ struct KeyScan {
     class SearchParts* parts = nullptr;
     // Read in pieces (a report's rows): the rows are found by ranges of `split`'s
     // values (column splitKey of a row of `sql`), each range one short read of the
-    // file, ended once it has read for about 20 ms at the next change of that value,
+    // file, ended once it has read for pieceTime() at the next change of that value,
     // so that another user's save never waits for the whole scan. The same query even
     // where an index would give the rows in order, and on the caller's connection
     // when the table is too small to split. A row is found by its rowid, which no save
@@ -95,12 +96,6 @@ std::function<void()>& keyRowHook();
 
 // The rowid span from which a scan is split (tests set it low).
 void setScanSplitMinimum(long long rows);
-// How long a piece of a read in pieces reads before it ends at the next change of
-// the split value (20 ms unless set; tests set 0: a piece for each value). The
-// short writes that make search blocks again (searchtext.h) hold the write lock as
-// long.
-void setPieceTime(std::chrono::microseconds time);
-std::chrono::microseconds pieceTime();
 // The number of parts a split scan makes; 0 (the default): one a processor this
 // process may run on, up to 8, and fewer on a smaller table (a part of at least half
 // the split's minimum).

@@ -38,8 +38,6 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::min();  // th
 // the rows are read one after another (a whole list being shown).
 constexpr std::size_t kFirstBlock = 64;
 constexpr std::size_t kLargestBlock = 1024;
-// How long a block's read goes on (after the row asked for, read first on its own).
-constexpr auto kBlockReadTime = std::chrono::milliseconds(20);
 std::function<void()>& blockRowHook() {  // see testing::setBlockRowHook
     static std::function<void()> hook;
     return hook;
@@ -292,7 +290,7 @@ struct Recordset::Impl {
     }
 
     // Reads `rows` (unread, by key) in one statement; when `mayCut`, it ends after
-    // kBlockReadTime and true is returned, the rows not reached left unread. A row not
+    // internal::pieceTime() and true is returned, the rows not reached left unread. A row not
     // found (deleted since the keys were read) reads as Null.
     bool readRows(const std::vector<std::size_t>& rows, bool mayCut) {
         const bool narrow = !readColumns.empty() && !narrowSelect.empty();
@@ -334,7 +332,7 @@ struct Recordset::Impl {
         st.bind(params);
         while (st.step()) {
             if (const auto& hook = blockRowHook()) hook();
-            if (mayCut && std::chrono::steady_clock::now() - started >= kBlockReadTime) {
+            if (mayCut && std::chrono::steady_clock::now() - started >= internal::pieceTime()) {
                 cut = true;
                 break;
             }

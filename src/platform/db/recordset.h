@@ -115,7 +115,7 @@ public:
     // here). Rows read whole when the recordset opened keep every column.
     void setColumnsRead(const std::vector<int>& columns);
     // Keys read in pieces (set before opening; a report's levels): a query read by key
-    // finds its keys in short reads of the file, each holding its lock about 20 ms,
+    // finds its keys in short reads of the file, each holding its lock a short while,
     // so that another user's save never waits for the whole list, and sorts them here.
     // Each row is found once, with its values of the moment its piece was read; a row
     // saved meanwhile is found once (in its new place when its piece came after the

@@ -496,6 +496,7 @@ void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {
         do remake(stale[next++]);
         while (next < stale.size() && Clock::now() - start < internal::pieceTime());
         trans.commit();
+        internal::pieceEnded();
         if (next == stale.size()) break;
         // A save of another user's waiting for the lock takes no lock while it waits: it
         // looks again after sleeps of up to 100 ms (SQLite's busy handler), and a write

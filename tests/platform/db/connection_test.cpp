@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "dbfixture.h"
+#include "platform/db/internal.h"
 #include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
 #include "support/testmain.h"
@@ -288,11 +289,29 @@ private Q_SLOTS:
         QCOMPARE(t.cn.insertPacked(packing, QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 系 = 5")), 0);
     }
 
-    // A long packed read in pieces: while it reads (slowed to last several times the
-    // other user's lock wait), another user saves again and again; every save commits
-    // at once, no owner's rows are mixed from two reads, and the rows are those one read
-    // packs. Owners' numbers have gaps, a negative one and a Null one (never read).
+    // A packed read in pieces while another user saves again and again: a save asked
+    // for in the middle of a piece waits for that piece's end (SQLite holds off the
+    // next piece once that save waits for the lock), never for the next one. The
+    // pieces are numbered as they end; each save is asked for at a row of a piece
+    // not asked yet, and the read goes on once the save waits for the lock. No owner's
+    // rows are mixed from two reads, and the rows are those one read packs. Owners'
+    // numbers have gaps, a negative one and a Null one (never read). A query whose
+    // rows do not come in the owner's order is refused, however short the pieces:
+    // nothing is written.
+    void insertPackedInPiecesKeepsNoSaveWaiting_data() {
+        QTest::addColumn<qint64>("pieceUs");  // the piece time
+        QTest::addColumn<int>("saves");        // the saves made during the read (-1: at least one)
+        QTest::newRow("one piece") << qint64(3600) * 1000 * 1000 << 1;
+        // Every seventh row read asks for a save (the row that ends a piece is read
+        // again by the next); an owner's rows (3 or 6) are a piece.
+        QTest::newRow("one key per piece") << qint64(0) << 51;
+        QTest::newRow("the program's piece time") << qint64(db::internal::kPieceTime.count()) << -1;
+    }
     void insertPackedInPiecesKeepsNoSaveWaiting() {
+        QFETCH(qint64, pieceUs);
+        QFETCH(int, saves);
+        db::internal::setPieceTime(std::chrono::microseconds(pieceUs));
+        auto restorePieceTime = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
         dbtest::TempDb t;
         t.cn.execute(QStringLiteral("CREATE TABLE 値 (客 LONG, 系 LONG, 順 LONG, 名 TEXT(50), 中身 TEXT(50))"));
         t.cn.execute(QStringLiteral("CREATE INDEX 値_客 ON 値 (客, 系)"));
@@ -322,40 +341,80 @@ private Q_SLOTS:
         const QString inOneRead = dbtest::scalar(t.cn.handle(), rows);
         t.cn.execute(QStringLiteral("DELETE FROM 行"));
 
-        // The other user saves an owner's three values in one transaction, over and over,
-        // waiting for a lock at most 400 ms; the read is slowed to about 2 s.
+        // The other user saves an owner's three values in one transaction when asked,
+        // waiting for the lock as long as it takes; each save notes the pieces ended
+        // when it first found the lock taken (it then holds off new readers) and when
+        // it had saved.
+        std::atomic<int> ended{0}, asked{0}, saved{0};
+        std::atomic<bool> reading{true}, saverFailed{false};
+        // A piece that ends while a save waits for the lock: the save commits now (the
+        // next piece cannot begin before), and the read waits here, holding no lock,
+        // until the other user has noted it.
+        db::testing::setPieceEndHook([&] {
+            ++ended;
+            while (saved < asked && !saverFailed) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
         db::Connection other;
         other.open(t.path, kPassword);
-        sqlite3_busy_timeout(other.handle(), 400);
-        std::atomic<bool> reading{true};
-        std::atomic<int> saves{0};
+        struct Waits {
+            std::atomic<int> save{0};     // the save being made
+            std::atomic<int> waiting{0};  // the last save that found the lock taken
+            std::atomic<int>* ended;
+            int waitedAt = -1;
+            int tries = 0;
+        } waits;
+        waits.ended = &ended;
+        sqlite3_busy_handler(
+            other.handle(),
+            [](void* p, int) -> int {
+                auto* w = static_cast<Waits*>(p);
+                if (w->waiting != w->save) {
+                    w->waitedAt = w->ended->load();
+                    w->tries = 0;
+                    w->waiting = w->save.load();
+                }
+                if (++w->tries > 60000) return 0;  // a minute at least: the read never ended its piece
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 1;
+            },
+            &waits);
         QString failure;
-        qint64 longestMs = 0;
+        QList<QPair<int, int>> spans;  // per save: pieces ended when it waited, when it had saved
         std::thread saver([&] {
             try {
-                for (int k = 1; reading; ++k) {
-                    QElapsedTimer waited;
-                    waited.start();
+                for (int k = 1;; ++k) {
+                    while (reading && asked < k) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    if (asked < k) return;
+                    waits.save = k;
                     other.beginTrans();
                     other.execute(QStringLiteral("UPDATE 値 SET 中身 = ? WHERE 客 = ?"),
                                   {QStringLiteral("版%1").arg(k), owners[k % owners.size()]});
                     other.commitTrans();
-                    longestMs = std::max(longestMs, waited.elapsed());
-                    ++saves;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    spans << qMakePair(waits.waiting == k ? waits.waitedAt : -1, ended.load());
+                    ++saved;
                 }
             } catch (const db::Error& e) {
                 failure = e.description();
+                saverFailed = true;
             }
         });
         const auto stop = [&] {
             db::testing::setPackedRowHook({});
+            db::testing::setPieceEndHook({});
             reading = false;
             if (saver.joinable()) saver.join();
         };
-        db::testing::setPackedRowHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(6)); });
-        QElapsedTimer took;
-        took.start();
+        auto stopped = qScopeGuard(stop);
+        // Every seventh row read, in a piece no save was asked for yet, the next save is
+        // asked for, and the read waits (holding its lock) until it waits for the lock.
+        int rowsRead = 0, askedIn = -1;
+        db::testing::setPackedRowHook([&] {
+            if (++rowsRead % 7 != 0 || askedIn == ended || saverFailed) return;
+            askedIn = ended;
+            const int k = ++asked;
+            while (waits.waiting < k && saved < k && !saverFailed)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
         int inPieces = -1;
         QString readFailure;
         try {
@@ -363,13 +422,20 @@ private Q_SLOTS:
         } catch (const db::Error& e) {
             readFailure = e.description();
         }
-        const qint64 readMs = took.elapsed();
+        const int piecesRead = ended;
         stop();
         QVERIFY2(readFailure.isEmpty(), qPrintable(readFailure));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY2(readMs > 1000, qPrintable(QString::number(readMs)));
-        QVERIFY2(saves > 10, qPrintable(QString::number(saves)));
-        QVERIFY2(longestMs < 400, qPrintable(QString::number(longestMs)));
+        qInfo("%d pieces, %d rows read, %d saves", piecesRead, rowsRead, int(saved));
+        QCOMPARE(int(saved), int(asked));
+        if (saves >= 0) QCOMPARE(int(saved), saves);
+        else QVERIFY(saved >= 1);
+        // Each save found the lock taken and was done as the piece it waited for ended.
+        for (const auto& [waitedAt, savedAt] : spans) {
+            QVERIFY2(waitedAt >= 0, "a save asked for during a piece found the lock free");
+            QVERIFY2(savedAt == waitedAt + 1, qPrintable(QStringLiteral("%1 -> %2").arg(waitedAt).arg(savedAt)));
+        }
+        if (saves > 1) QVERIFY2(piecesRead > spans.last().second, "the last save waited for the whole read");
         QCOMPARE(inPieces, count);
         // Each owner's values from one read: the three of a row are of one version.
         db::Recordset rs;
@@ -385,14 +451,22 @@ private Q_SLOTS:
         t.cn.execute(QStringLiteral("UPDATE 値 SET 中身 = '元'"));
         QCOMPARE(t.cn.insertPacked(pieces, select, {0}), count);
         QCOMPARE(dbtest::scalar(t.cn.handle(), rows), inOneRead);
-        // Rows out of the column's order are refused, and what was added is removed.
-        t.cn.execute(QStringLiteral("DELETE FROM 行"));
-        QCOMPARE(errorKindOf([&] {
-                     t.cn.insertPacked(pieces, QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 客 >= ? AND 客 < ? "
-                                                              "ORDER BY 系, 客"));
-                 }),
-                 db::ErrorKind::Other);
-        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM 行"), QStringLiteral("0"));
+        // Rows out of the column's order are refused, and nothing is written.
+        for (const QString& order : {QStringLiteral("系, 客"), QStringLiteral("客 DESC, 系"), QStringLiteral("名, 客")}) {
+            t.cn.execute(QStringLiteral("DELETE FROM 行"));
+            QCOMPARE(errorKindOf([&] {
+                         t.cn.insertPacked(pieces, QStringLiteral("SELECT 客, 系, 名, 中身 FROM 値 WHERE 客 >= ? AND 客 < ? "
+                                                                  "ORDER BY ") + order);
+                     }),
+                     db::ErrorKind::Other);
+            QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT count(*) FROM 行"), QStringLiteral("0"));
+        }
+        // The owner's column by its alias is its order.
+        QCOMPARE(t.cn.insertPacked(pieces, QStringLiteral("SELECT 客 AS 持ち主, 系, 名, 中身 FROM 値 WHERE 順 > ? AND 客 >= ? "
+                                                          "AND 客 < ? ORDER BY 持ち主, 系, 順"),
+                                   {0}),
+                 count);
+        QCOMPARE(dbtest::scalar(t.cn.handle(), rows), inOneRead);
     }
 
     // SQLite refuses to drop a table while a statement of the connection is stepping.

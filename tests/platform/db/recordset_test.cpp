@@ -1,9 +1,9 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -18,11 +18,12 @@
 using dbtest::errorKindOf;
 
 namespace {
-// The other user's save of the test below (customer 90 read first, customer 1 last),
-// in one transaction waiting at most 200 ms for the file's lock.
-// `committing` is set once the save only waits for the lock to commit.
-void saveReadings(db::Connection& cn, std::atomic<bool>* committing = nullptr) {
-    sqlite3_busy_timeout(cn.handle(), 200);
+// The other user's save of the tests below (customer 90 read first, customer 1 last),
+// in one transaction waiting at most `waitMs` for the file's lock (the time a user
+// waits; 0: as long as the program lets every user wait). `committing` is set once
+// the save only waits for the lock to commit.
+void saveReadings(db::Connection& cn, std::atomic<bool>* committing = nullptr, int waitMs = 0) {
+    if (waitMs > 0) sqlite3_busy_timeout(cn.handle(), waitMs);
     cn.beginTrans();
     cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ｱ' WHERE 番号 = 90"));
     cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ﾝ' WHERE 番号 = 1"));
@@ -30,7 +31,8 @@ void saveReadings(db::Connection& cn, std::atomic<bool>* committing = nullptr) {
     cn.commitTrans();
 }
 // Started as another process by that test: saves them in the file named in the
-// environment and exits 0 when saved.
+// environment, writing the line "committing" once it only has to commit and "saved"
+// once it has, and exits 0 when saved.
 const int saverExit = [] {
     const char* path = std::getenv("VARLO_DB_SAVER_PATH");
     if (!path) return 0;
@@ -38,8 +40,17 @@ const int saverExit = [] {
     try {
         db::Connection cn;
         cn.open(QString::fromUtf8(path), dbtest::kPassword);
-        saveReadings(cn);
-    } catch (const db::Error&) {
+        std::atomic<bool> committing{false};
+        cn.beginTrans();
+        cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ｱ' WHERE 番号 = 90"));
+        cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ﾝ' WHERE 番号 = 1"));
+        std::fputs("committing\n", stdout);
+        std::fflush(stdout);
+        cn.commitTrans();
+        std::fputs("saved\n", stdout);
+        std::fflush(stdout);
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n", e.description().toUtf8().constData());
         code = 1;
     }
     std::_Exit(code);
@@ -297,47 +308,47 @@ private Q_SLOTS:
     }
 
     // Keys read in pieces (a report's levels): each piece a read of its own, one split
-    // value at a time here. Another user's save, started while the keys are read
-    // (slowed past that user's lock wait), commits between two pieces; every row is
+    // value at a time here. Another user's save, begun while a piece is read (once the
+    // parts' first pieces, which hold customer 1, are read), commits when that piece
+    // ends: the read waits at the end of its piece until the other user has saved
+    // (holding no lock), the parts not waiting there wait for their turn. Every row is
     // found once: the row saved before its piece was read where its new reading puts
     // it, the one saved after its piece where it was; each row shows its values.
     void keysInPiecesLetAnotherUserSave_data() {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<int>("sleepMs");  // a key read (a block of 64 rows when found in blocks)
         QTest::addColumn<int>("parts");    // split among that many connections (0: not)
         QTest::addColumn<bool>("blocks");  // found in the search text's blocks
         QTest::addColumn<bool>("process");  // the other user saves from a process of its own
         QTest::addColumn<bool>("searchOnly");  // setSearchKeysInPieces (a window's list)
         QTest::addColumn<bool>("indexed");  // an index on 区分 narrows the search
         const QString search = QStringLiteral("SELECT * FROM 顧客 WHERE 番号 + 0 > 0 ORDER BY 表示名フリガナ, 番号");
-        QTest::newRow("search") << search << 5 << 0 << false << false << false << false;
-        QTest::newRow("search in 3 parts") << search << 5 << 3 << false << false << false << false;
+        QTest::newRow("search") << search << 0 << false << false << false << false;
+        QTest::newRow("search in 3 parts") << search << 3 << false << false << false << false;
         // SQLite's lock taken to save holds off another process's new readers only: the
         // parts, each on a connection of this process, must end their pieces together.
-        QTest::newRow("search in 3 parts, another process saving") << search << 30 << 3 << false << true << false << false;
+        QTest::newRow("search in 3 parts, another process saving") << search << 3 << false << true << false << false;
         QTest::newRow("without a filter")
-            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 5 << 0 << false << false << false << false;
+            << QStringLiteral("SELECT 番号, 表示名フリガナ FROM 顧客 ORDER BY 表示名フリガナ, 番号") << 0 << false << false << false << false;
         QTest::newRow("search in blocks")
             << QStringLiteral("SELECT * FROM 顧客 WHERE (表示名フリガナ & 表示名) Like '%顧客%' ORDER BY 表示名フリガナ, 番号")
-            << 150 << 0 << true << false << false << false;
+            << 0 << true << false << false << false;
         // A window's list reads only a search split in parts in pieces.
-        QTest::newRow("search in 3 parts, a window's list") << search << 5 << 3 << false << false << true << false;
+        QTest::newRow("search in 3 parts, a window's list") << search << 3 << false << false << true << false;
         QTest::newRow("search in 3 parts, a window's list, another process saving")
-            << search << 30 << 3 << false << true << true << false;
+            << search << 3 << false << true << true << false;
         // A report's level with a parameter, over an outer join (a subject list with
         // its customers): split on the table that is in every row.
         const QString joined = QStringLiteral(
             "SELECT 顧客.*, 担当.名前 FROM 顧客 LEFT JOIN 担当 ON 顧客.番号 = 担当.番号 "
             "WHERE 顧客.区分 = ? AND 顧客.番号 + 0 > 0 ORDER BY 表示名フリガナ, 顧客.番号");
-        QTest::newRow("parameter, outer join") << joined << 5 << 0 << false << false << false << false;
+        QTest::newRow("parameter, outer join") << joined << 0 << false << false << false << false;
         QTest::newRow("parameter, outer join, in 3 parts, another process saving")
-            << joined << 30 << 3 << false << true << false << false;
+            << joined << 3 << false << true << false << false;
         QTest::newRow("parameter an index narrows, outer join, in 3 parts")
-            << joined << 5 << 3 << false << false << false << true;
+            << joined << 3 << false << false << false << true;
     }
     void keysInPiecesLetAnotherUserSave() {
         QFETCH(QString, sql);
-        QFETCH(int, sleepMs);
         QFETCH(int, parts);
         QFETCH(bool, blocks);
         QFETCH(bool, process);
@@ -348,9 +359,10 @@ private Q_SLOTS:
         db::internal::setPieceTime(std::chrono::microseconds(0));
         auto restore = qScopeGuard([] {
             db::testing::setKeyRowHook({});
+            db::testing::setPieceEndHook({});
             db::internal::setScanSplitMinimum(50000);
             db::internal::setScanParts(0);
-            db::internal::setPieceTime(std::chrono::milliseconds(20));
+            db::internal::setPieceTime(db::internal::kPieceTime);
         });
         for (int i = 1; i <= 95; ++i)
             t->cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = ? WHERE 番号 = ?"),
@@ -381,48 +393,79 @@ private Q_SLOTS:
         other.open(t->path, dbtest::kPassword);
         std::thread saver;
         QString failure;
-        std::atomic<int> keysRead{0};
-        std::atomic<bool> committing{false};
+        std::atomic<int> piecesEnded{0}, keysRead{0}, keysWhenSaved{-1};
+        std::atomic<bool> started{false}, committing{false}, saved{false}, waited{false};
+        const auto waitFor = [](const std::atomic<bool>& flag) {
+            while (!flag) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        // A piece read while the parts' first pieces are over (customer 1 was read in
+        // the first; in blocks, the first block holds both): the save is begun, and the
+        // read goes on once the save only waits to commit. Each key read a little
+        // slowly, so that the parts' reads overlap.
+        const int firstPieces = blocks ? 0 : std::max(parts, 1);
         db::testing::setKeyRowHook([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-            if (++keysRead != (blocks ? 1 : process ? 3 : 10)) return;
-            // Customer 90 (read later) first, customer 1 (read already) last.
+            ++keysRead;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (piecesEnded < firstPieces || started.exchange(true)) return;
             if (process) {
-                // Started now, it saves while the parts read on (row 90 is far ahead).
                 saver = std::thread([&] {
                     QProcess p;
                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
                     env.insert(QStringLiteral("VARLO_DB_SAVER_PATH"), t->path);
                     p.setProcessEnvironment(env);
                     p.start(QCoreApplication::applicationFilePath(), {});
-                    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-                        failure = QStringLiteral("the other process did not save");
+                    QByteArray out;
+                    const auto line = [&](const QByteArray& wanted) {
+                        while (!out.contains(wanted) && p.state() != QProcess::NotRunning) {
+                            p.waitForReadyRead(100);
+                            out += p.readAllStandardOutput();
+                        }
+                        out += p.readAllStandardOutput();
+                        return out.contains(wanted);
+                    };
+                    if (line("committing\n")) committing = true;
+                    if (line("saved\n")) keysWhenSaved = keysRead.load();
+                    p.waitForFinished(-1);
+                    if (p.exitCode() != 0 || keysWhenSaved < 0)
+                        failure = QStringLiteral("the other process did not save: ") +
+                                  QString::fromUtf8(p.readAllStandardError());
+                    committing = true;
+                    saved = true;
                 });
-                return;
+            } else {
+                saver = std::thread([&] {
+                    try {
+                        saveReadings(other, &committing);
+                        keysWhenSaved = keysRead.load();
+                    } catch (const db::Error& e) {
+                        failure = e.description();
+                    }
+                    committing = true;
+                    saved = true;
+                });
             }
-            saver = std::thread([&] {
-                try {
-                    saveReadings(other, &committing);
-                } catch (const db::Error& e) {
-                    failure = e.description();
-                }
-                committing = true;
-            });
-            // The save waits for this piece of the read.
-            while (!committing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            waitFor(committing);
         });
-        QElapsedTimer took;
-        took.start();
+        // The first piece to end after that waits, holding no lock, until the other user
+        // has saved.
+        db::testing::setPieceEndHook([&] {
+            ++piecesEnded;
+            if (started && !waited.exchange(true)) waitFor(saved);
+        });
         db::Recordset rs;
         if (searchOnly) rs.setSearchKeysInPieces(true);
         else rs.setKeysInPieces(true);
         rs.open(sql, t->cn, params);
-        const qint64 readMs = took.elapsed();
         db::testing::setKeyRowHook({});
+        db::testing::setPieceEndHook({});
         if (saver.joinable()) saver.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY2(readMs > 200, qPrintable(QString::number(readMs)));  // longer than the other user waits
+        QVERIFY(waited);
+        // Saved while the keys were read: the keys read after it are most of them.
+        qInfo("%d pieces, %d keys read, %d of them when the other user had saved", int(piecesEnded), int(keysRead),
+              int(keysWhenSaved));
+        QVERIFY2(keysWhenSaved >= 0 && keysWhenSaved < keysRead / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(keysWhenSaved).arg(keysRead)));
         QList<int> expected{90};
         for (int i = 1; i <= 95; ++i)
             if (i != 90) expected << i;
@@ -512,8 +555,9 @@ private Q_SLOTS:
 
     // A row visited reads its block of rows by key in the keys' order, which is not the
     // list's: the row asked for comes last here (the list runs backwards). Each row
-    // read slowly, another user's save started during the block's read still gets in
-    // before its lock wait runs out, and every row shows its values.
+    // read slowly (the block would take longer than another user waits for the lock),
+    // another user's save begun during the block's read still gets in: the read ends
+    // at its piece time (0 here: at once), and every row shows its values.
     void blockReadLetsAnotherUserSave() {
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT 番号, 表示名 FROM 顧客 ORDER BY 番号 DESC"), t->cn);
@@ -522,18 +566,27 @@ private Q_SLOTS:
         std::thread saver;
         QString failure;
         int rowsRead = 0;
+        std::atomic<bool> committing{false};
+        db::internal::setPieceTime(std::chrono::microseconds(0));
         db::testing::setBlockRowHook([&] {
-            if (++rowsRead == 1)
+            if (++rowsRead == 1) {
                 saver = std::thread([&] {
                     try {
-                        saveReadings(other);
+                        saveReadings(other, &committing, 200);
                     } catch (const db::Error& e) {
                         failure = e.description();
                     }
+                    committing = true;
                 });
+                // The read goes on once the save only waits to commit.
+                while (!committing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
-        auto restore = qScopeGuard([] { db::testing::setBlockRowHook({}); });
+        auto restore = qScopeGuard([] {
+            db::testing::setBlockRowHook({});
+            db::internal::setPieceTime(db::internal::kPieceTime);
+        });
         QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 95);
         saver.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

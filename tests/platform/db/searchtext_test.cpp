@@ -8,8 +8,13 @@
 #include <QScopeGuard>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <thread>
+#include <utility>
 
 #include "dbfixture.h"
 #include "platform/db/internal.h"
@@ -79,39 +84,65 @@ QString typedPattern(QRandomGenerator& r) {
     return QLatin1Char('%') + t + QLatin1Char('%');
 }
 
-// Another user's saves to the file `path` until the file `stop` is there, one after
-// another, each waiting at most 200 ms for the file's lock: each adds a row to 保存
-// and, with `customers`, changes a customer's 備考 too. Returns how many it saved;
-// on the first that fails, stops and says why in `failure`.
-int saveUntilStopped(const QString& path, const QString& stop, bool customers, QString* failure) {
-    int saved = 0;
+// Another user's saves to the file `path`, one each time `next` says so (until it
+// says no more): each adds a row to 保存 and, with `customers`, changes a customer's
+// 備考 too, in one transaction that waits for the file's lock as long as it takes
+// (a minute at least: past that, the lock was never given back). `waiting` is called
+// when a save first finds the lock taken, `saved` once it has saved. Returns why a
+// save failed (empty when none did).
+QString saveWhenAsked(const QString& path, bool customers, const std::function<bool()>& next,
+                      const std::function<void()>& waiting, const std::function<void()>& saved) {
+    struct Wait {
+        const std::function<void()>* waiting;
+        int tries = 0;
+    } wait{&waiting};
+    int count = 0;
     try {
         db::Connection cn;
         cn.open(path, dbtest::kPassword);
-        sqlite3_busy_timeout(cn.handle(), 200);
-        while (!QFile::exists(stop)) {
+        sqlite3_busy_handler(
+            cn.handle(),
+            [](void* p, int) -> int {
+                auto* w = static_cast<Wait*>(p);
+                if (w->tries++ == 0) (*w->waiting)();
+                if (w->tries > 60000) return 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 1;
+            },
+            &wait);
+        while (next()) {
+            wait.tries = 0;
             cn.beginTrans();
-            cn.execute(QStringLiteral("INSERT INTO 保存 (s) VALUES (?)"), {QStringLiteral("保存%1").arg(saved)});
+            cn.execute(QStringLiteral("INSERT INTO 保存 (s) VALUES (?)"), {QStringLiteral("保存%1").arg(count)});
             if (customers)
                 cn.execute(QStringLiteral("UPDATE 顧客 SET 備考 = ? WHERE 顧客更新ID = ?"),
-                           {QStringLiteral("保存%1").arg(saved), saved * 37 % 3000 + 1});
+                           {QStringLiteral("保存%1").arg(count), count * 37 % 3000 + 1});
             cn.commitTrans();
-            ++saved;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            ++count;
+            saved();
         }
     } catch (const db::Error& e) {
-        *failure = QStringLiteral("save %1: ").arg(saved) + e.description();
+        return QStringLiteral("save %1: ").arg(count) + e.description();
     }
-    return saved;
+    return {};
 }
-// Started as another process by the test of that: saves as above with what the
-// environment names, and exits 0 when every save went through.
+// Started as another process by the test of that: saves as above in the file the
+// environment names, once for each line "save" it reads, answering "waiting" and
+// "saved"; exits 0 at the end of its input when every save went through.
 const int saverExit = [] {
     const char* path = std::getenv("VARLO_BLOCK_SAVER_PATH");
     if (!path) return 0;
-    QString failure;
-    saveUntilStopped(QString::fromUtf8(path), QString::fromUtf8(std::getenv("VARLO_BLOCK_SAVER_STOP")),
-                     std::getenv("VARLO_BLOCK_SAVER_CUSTOMERS") != nullptr, &failure);
+    const auto say = [](const char* line) {
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+    };
+    const QString failure = saveWhenAsked(
+        QString::fromUtf8(path), std::getenv("VARLO_BLOCK_SAVER_CUSTOMERS") != nullptr,
+        [] {
+            char line[64];
+            return std::fgets(line, sizeof line, stdin) != nullptr && std::strcmp(line, "save\n") == 0;
+        },
+        [&] { say("waiting\n"); }, [&] { say("saved\n"); });
     if (!failure.isEmpty()) std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
     std::_Exit(failure.isEmpty() ? 0 : 1);
 }();
@@ -443,10 +474,11 @@ private Q_SLOTS:
         QVERIFY(!t->cn.tableNames().contains(QStringLiteral("__varlo_search_顧客")));
     }
 
-    // Many stale blocks made again on open (each made slower here than another user
-    // waits for the file's lock) while another user saves, again and again: every
-    // save goes through, and afterwards every block is made and the searches find the
-    // rows changed before and meanwhile as folding finds them.
+    // Many stale blocks made again on open, in short writes (a block each here), while
+    // another user saves, again and again: a save begun while a write holds the lock
+    // waits for that write only, and the remake goes on after it; every save goes
+    // through, and afterwards every block is made and the searches find the rows
+    // changed before and meanwhile as folding finds them.
     void remakingBlocksLetsAnotherUserSave_data() {
         QTest::addColumn<bool>("process");    // the other user saves from a process of its own
         QTest::addColumn<bool>("customers");  // and changes customers (rows of the blocks) too
@@ -474,55 +506,114 @@ private Q_SLOTS:
         // Its commits not waiting for the disk: a slow disk makes every write hold the
         // lock longer (the other user's as well), which is not what this is about.
         QCOMPARE(sqlite3_exec(t->cn.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+        // A write for each block.
+        db::internal::setPieceTime(std::chrono::microseconds(0));
 
-        const QString stop = t->dir.filePath(QStringLiteral("stop"));
-        std::thread saver;
+        // The other user saves when asked: ask() asks for a save, waiting() waits until
+        // it finds the lock taken (false: it saved at once), saved() until it has saved.
+        std::function<void()> ask;
+        std::function<bool()> waiting, saved;
         QString failure;
-        std::atomic<int> saved{0};
+        std::thread saver;
+        QProcess p;
+        std::atomic<int> asked{0}, waited{0}, done{0};
+        std::atomic<bool> stop{false};
+        bool savedAlready = false;
         if (process) {
-            saver = std::thread([&] {
-                QProcess p;
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert(QStringLiteral("VARLO_BLOCK_SAVER_PATH"), t->path);
-                env.insert(QStringLiteral("VARLO_BLOCK_SAVER_STOP"), stop);
-                if (customers) env.insert(QStringLiteral("VARLO_BLOCK_SAVER_CUSTOMERS"), QStringLiteral("1"));
-                p.setProcessEnvironment(env);
-                p.start(QCoreApplication::applicationFilePath(), {});
-                if (!p.waitForFinished(60000) || p.exitCode() != 0)
-                    failure = QStringLiteral("the other process: ") + QString::fromUtf8(p.readAllStandardError());
-            });
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VARLO_BLOCK_SAVER_PATH"), t->path);
+            if (customers) env.insert(QStringLiteral("VARLO_BLOCK_SAVER_CUSTOMERS"), QStringLiteral("1"));
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(p.waitForStarted(-1));
+            // The next line it answers ("waiting" or "saved"); empty once it has ended.
+            const auto answer = [&p]() -> QByteArray {
+                while (!p.canReadLine() && p.state() != QProcess::NotRunning) p.waitForReadyRead(100);
+                return p.canReadLine() ? p.readLine().trimmed() : QByteArray();
+            };
+            ask = [&p] { p.write("save\n"); };
+            waiting = [answer, &savedAlready] {
+                const QByteArray a = answer();
+                savedAlready = a == "saved";
+                return a == "waiting";
+            };
+            saved = [answer, &savedAlready] {
+                if (std::exchange(savedAlready, false)) return true;
+                for (QByteArray a = answer(); !a.isEmpty(); a = answer())
+                    if (a == "saved") return true;
+                return false;
+            };
         } else {
-            saver = std::thread([&] { saved = saveUntilStopped(t->path, stop, customers, &failure); });
+            saver = std::thread([&] {
+                int n = 0;
+                failure = saveWhenAsked(
+                    t->path, customers,
+                    [&] {
+                        while (asked == n && !stop) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                        return asked > n++;
+                    },
+                    [&] { waited = n; }, [&] { done = n; });
+                done = std::numeric_limits<int>::max();  // no more saves
+            });
+            ask = [&] { ++asked; };
+            waiting = [&] {
+                while (waited < asked && done < asked) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return waited == asked;
+            };
+            saved = [&] {
+                while (done < asked) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return done == asked;
+            };
         }
         const auto stopSaving = [&] {
             db::testing::setSearchBlockHook({});
-            QFile f(stop);
-            f.open(QIODevice::WriteOnly);
-            f.close();
+            db::testing::setPieceEndHook({});
+            db::internal::setPieceTime(db::internal::kPieceTime);
+            if (process && p.state() != QProcess::NotRunning) {
+                p.closeWriteChannel();
+                p.waitForFinished(-1);
+                if (p.exitCode() != 0) failure = QStringLiteral("the other process: ") + QString::fromUtf8(p.readAllStandardError());
+            }
+            stop = true;
             if (saver.joinable()) saver.join();
         };
         auto stopped = qScopeGuard(stopSaving);
         const QString savedRows = QStringLiteral("SELECT count(*) FROM 保存");
-        // The other user is saving already.
-        for (int i = 0; i < 2000 && scalar(t->cn.handle(), savedRows) == QStringLiteral("0"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const int before = scalar(t->cn.handle(), savedRows).toInt();
-        QVERIFY(before > 0);
+        // The other user saves at all.
+        ask();
+        QVERIFY(saved());
+        QCOMPARE(scalar(t->cn.handle(), savedRows), QStringLiteral("1"));
 
-        int made = 0;
+        // While each write holds the lock, the other user begins a save, which waits for
+        // the lock; once the write has ended, the remake waits (holding no lock) until
+        // that save is done.
+        int made = 0, found = 0, savedAfter = 0;
+        bool pending = false;
         db::testing::setSearchBlockHook([&] {
             ++made;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (pending) return;
+            pending = true;
+            ask();
+            if (waiting()) ++found;
+        });
+        db::testing::setPieceEndHook([&] {
+            if (!pending) return;
+            pending = false;
+            if (saved()) ++savedAfter;
         });
         const db::ErrorKind kind = dbtest::errorKindOf([&] { db::refreshSearchBlocks(t->cn, kCustomers); });
         db::testing::setSearchBlockHook({});
-        const int during = scalar(t->cn.handle(), savedRows).toInt() - before;
+        db::testing::setPieceEndHook({});
+        const int during = scalar(t->cn.handle(), savedRows).toInt() - 1;
         stopSaving();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(kind, static_cast<db::ErrorKind>(-1));
         QCOMPARE(made, kBlocks);
-        // The saves went on all through it.
-        QVERIFY2(during >= 10, qPrintable(QString::number(during)));
+        // A save during each write, which found the lock taken and was done once the
+        // write had ended.
+        QCOMPARE(found, kBlocks);
+        QCOMPARE(savedAfter, kBlocks);
+        QCOMPARE(during, kBlocks);
         QVERIFY(sqlite3_get_autocommit(t->cn.handle()));
 
         const auto search = [&](const QString& text) {

@@ -194,7 +194,7 @@ private Q_SLOTS:
         sqlite3_busy_timeout(other.handle(), 100);
 
         db::internal::setPieceTime(std::chrono::microseconds(0));
-        auto restore = qScopeGuard([] { db::internal::setPieceTime(std::chrono::milliseconds(20)); });
+        auto restore = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
         {
             FailingEnd failingEnd(QStringLiteral("COMMIT"), failing);
             QCOMPARE(errorKindOf([&] { db::refreshSearchBlocks(t.cn, kCustomers); }), db::ErrorKind::FileInUse);

@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
+#include <QScopeGuard>
+#include <chrono>
 #include <cmath>
 
+#include "platform/db/internal.h"
 #include "platform/report/document.h"
 #include "platform/report/document_p.h"
 #include "platform/report/output.h"
@@ -154,8 +157,12 @@ private Q_SLOTS:
 
     // A level below another, its groups' rows scattered through its order and more
     // than it keeps at once (a subject's logs among a large file's, newest first):
-    // visiting a group reads that group's rows, not each row's neighbours.
+    // visiting a group reads that group's rows, not each row's neighbours. Every read
+    // of a block goes on to its end here (a piece time longer than the test), so that
+    // the rows read are a count no machine's speed changes.
     void scatteredGroupsReadOnce() {
+        db::internal::setPieceTime(std::chrono::hours(1));
+        auto restore = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
         Shop shop;
         shop.cn.execute(QStringLiteral("CREATE TABLE 件 (件番号 LONG, 件名 TEXT(50))"));
         shop.cn.execute(QStringLiteral("CREATE TABLE 記録 (件番号 LONG, 日付 LONG, 本文 MEMO)"));
@@ -187,8 +194,9 @@ private Q_SLOTS:
                 QCOMPARE(n % kSubjects, s);
             }
         }
+        // Each log once, and each subject's row.
         const long long read = db::Recordset::rowsRead() - before;
-        QVERIFY2(read <= kSubjects * kPerSubject + kSubjects, qPrintable(QString::number(read)));
+        QCOMPARE(read, kSubjects * kPerSubject + kSubjects);
 
         // Printed, each page reads its rows of the logs once more: the layout's pass
         // has dropped them (they are more than a level keeps).
@@ -203,7 +211,7 @@ private Q_SLOTS:
         const long long beforePages = db::Recordset::rowsRead();
         for (int p = 0; p < doc.pageCount(); ++p) doc.recordPage(p);
         const long long pagesRead = db::Recordset::rowsRead() - beforePages;
-        QVERIFY2(pagesRead <= kSubjects * kPerSubject + kSubjects, qPrintable(QString::number(pagesRead)));
+        QCOMPARE(pagesRead, kSubjects * kPerSubject + kSubjects);
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("件一覧.pdf"));
         report::writePdf(doc, pdf);
