@@ -45,7 +45,6 @@ std::function<int(const std::string&)>& transactionEndHook() {
 
 constexpr const char* kMetaTable = "__varlo_meta";
 constexpr int kBusyTimeoutMs = 5000;      // short lock waits of shared use never surface
-constexpr int kOpenCheckTimeoutMs = 1000; // a file held exclusively is reported quickly
 
 void ensureSodium() {
     static const bool ok = sodium_init() >= 0;
@@ -220,27 +219,59 @@ std::optional<Error> releaseSavepoint(sqlite3* db, const std::string& name, bool
 
 }  // namespace internal
 
-void Connection::Impl::abandonTransaction() noexcept {
+namespace {
+Error notEnded() { return Error(ErrorKind::Other, QStringLiteral("トランザクションを終了できませんでした。")); }
+}  // namespace
+
+void Connection::Impl::abandonTransaction(const Error& cause, int open) noexcept {
+    // A rollback of SQLite's own came first: that failure is the cause.
+    noticeLostTransaction();
     // Nothing of it is kept: a transaction SQLite left open after a failed end would
     // hold the lock and swallow every later write of this connection.
     const bool ended = internal::rollBackAll(db);
-    transDepth = ended ? 0 : 1;  // a rollbackTrans then tries again
+    // The caller's levels still open go on refusing, so that what they write next
+    // never reaches the file on its own (in autocommit) without what came before.
+    transDepth = open;
+    if (open == 0 && ended) failure.reset();
+    else if (!failure) failure = cause;
     invalidateSchema();
     schemaVersion = -1;
     dropLeftCopies();
 }
 
+void Connection::Impl::noticeLostTransaction() noexcept {
+    if (!db || transDepth == 0 || failure || !sqlite3_get_autocommit(db)) return;
+    // SQLite rolled the transaction back on its own, after a failure of one of its
+    // statements (a full disk, an I/O error): the caller's levels are still open.
+    failure = internal::rollbackCause(db).value_or(
+        Error(ErrorKind::Other, QStringLiteral("エラーのため、トランザクションは取り消されました。")));
+    invalidateSchema();
+    schemaVersion = -1;
+    dropLeftCopies();
+}
+
+void Connection::Impl::refuseIfFailed() {
+    noticeLostTransaction();
+    if (!failure) return;
+    // With no level open only a rollback is owed: tried again now.
+    if (transDepth == 0 && internal::rollBackAll(db)) {
+        failure.reset();
+        return;
+    }
+    throw *failure;
+}
+
 void Connection::Impl::keepSavepoint(const char* name, bool began) {
     bool undone = false;
-    if (auto failure = internal::releaseSavepoint(db, name, began, undone)) {
-        if (!undone && transDepth > 0) abandonTransaction();
+    if (auto cause = internal::releaseSavepoint(db, name, began, undone)) {
+        if (!undone && transDepth > 0) abandonTransaction(*cause, transDepth);
         invalidateSchema();
-        throw *failure;
+        throw failure ? *failure : *cause;
     }
 }
 
 void Connection::Impl::undoSavepoint(const char* name, bool began) noexcept {
-    if (!internal::undoSavepoint(db, name, began) && transDepth > 0) abandonTransaction();
+    if (!internal::undoSavepoint(db, name, began) && transDepth > 0) abandonTransaction(notEnded(), transDepth);
     invalidateSchema();
 }
 
@@ -595,6 +626,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     }
     int useLock = internal::takeUseLock(path, mode == Mode::Exclusive);
     if (useLock == -1) throw fileInUse(path);
+    const bool notHeldExclusively = mode == Mode::Shared && useLock >= 0;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
@@ -608,7 +640,10 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     sqlite3_extended_result_codes(db, 1);
     internal::registerJetFunctions(db);
     configure(db, path);
-    sqlite3_busy_timeout(db, kOpenCheckTimeoutMs);
+    // The first read waits for the lock as a save does: another user saving, or making
+    // search blocks again, holds it now and then. A file held exclusively is told by the
+    // use lock at once, without waiting.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     try {
         if (mode == Mode::Exclusive) {
             // Take the write lock now and keep it: in exclusive locking mode it
@@ -635,7 +670,11 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
         sqlite3_close_v2(db);
         internal::releaseUseLock(useLock);
         switch (e.kind()) {
-        case ErrorKind::FileInUse: throw fileInUse(path);
+        // Nobody holds the file exclusively when this shared use lock could be taken:
+        // others kept it busy longer than a save waits, as a save is told.
+        case ErrorKind::FileInUse:
+            if (notHeldExclusively) throw;
+            throw fileInUse(path);
         case ErrorKind::Damaged:
         // The header says SQLite, yet SQLite cannot read it: damaged, not foreign.
         case ErrorKind::NotDatabase: throw damaged(path);
@@ -643,7 +682,6 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
         default: throw;
         }
     }
-    if (mode == Mode::Shared) sqlite3_busy_timeout(db, kBusyTimeoutMs);
     d_->db = db;
     d_->useLockFd = useLock;
     d_->path = path;
@@ -706,6 +744,7 @@ void Connection::close() {
     d_->db = nullptr;
     internal::releaseUseLock(d_->useLockFd);
     d_->transDepth = 0;
+    d_->failure.reset();
     d_->liveCopies.clear();  // a connection's temporary tables end with it
     d_->leftCopies.clear();
 }
@@ -714,6 +753,7 @@ const QString& Connection::path() const { return d_->path; }
 
 int Connection::execute(const QString& jetSql, const std::vector<Value>& params) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     const auto tr = d_->translation(jetSql);
     if (tr->kind == jet::StatementKind::SelectInto) return d_->selectInto(*tr, params);
     int changed = 0;
@@ -732,6 +772,7 @@ int Connection::execute(const QString& jetSql, const std::vector<Value>& params)
 
 int Connection::executeNative(const QString& sql, const std::vector<Value>& params) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     if (!d_->leftCopies.empty()) d_->dropLeftCopies();
     const int before = sqlite3_total_changes(d_->db);
     {
@@ -759,6 +800,7 @@ Value columnValue(sqlite3_stmt* st, int col) {
 
 std::vector<std::vector<Value>> Connection::queryNative(const QString& sql, const std::vector<Value>& params) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     if (!d_->leftCopies.empty()) d_->dropLeftCopies();
     Statement st(d_->db, sql.toStdString());
     st.bind(params);
@@ -775,6 +817,7 @@ std::vector<std::vector<Value>> Connection::queryNative(const QString& sql, cons
 
 Value Connection::scalarNative(const QString& sql, const std::vector<Value>& params) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     if (!d_->leftCopies.empty()) d_->dropLeftCopies();
     Statement st(d_->db, sql.toStdString());
     st.bind(params);
@@ -793,6 +836,7 @@ bool plainAlias(const QString& alias) {
 
 void Connection::attachReadOnly(const QString& path, const QString& alias) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     if (!plainAlias(alias)) throw Error(ErrorKind::Syntax, QStringLiteral("接続名が正しくありません。"));
     if (!QFileInfo::exists(path)) throw fileMissing(path);
     // A URI names the file and asks for read-only use; its path is percent-encoded,
@@ -807,6 +851,7 @@ void Connection::attachReadOnly(const QString& path, const QString& alias) {
 
 void Connection::detach(const QString& alias) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     if (!plainAlias(alias)) throw Error(ErrorKind::Syntax, QStringLiteral("接続名が正しくありません。"));
     exec(d_->db, ("DETACH DATABASE " + alias.toStdString()).c_str());
     d_->invalidateSchema();
@@ -814,6 +859,7 @@ void Connection::detach(const QString& alias) {
 
 int Connection::insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     const auto tr = d_->translation(jetSelect);
     if (tr->kind != jet::StatementKind::Select)
         throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加できるのは SELECT の行だけです。"));
@@ -1017,9 +1063,10 @@ Error notInTransaction() {
 
 void Connection::beginTrans() {
     d_->ensureOpen();
-    if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
+    d_->refuseIfFailed();
     if (d_->transDepth == 0) {
         exec(d_->db, "BEGIN IMMEDIATE");
+        internal::forgetRollbackCause(d_->db);
     } else {
         exec(d_->db, ("SAVEPOINT jet_trans_" + std::to_string(d_->transDepth)).c_str());
     }
@@ -1028,43 +1075,62 @@ void Connection::beginTrans() {
 
 // A level that cannot be committed takes the whole transaction with it: rolled back,
 // and the failure reported (a commit that failed is never taken for one that held).
+// The outer levels still open refuse every statement and commit with that failure
+// until the outermost is ended (see Impl::failure).
 void Connection::commitTrans() {
     d_->ensureOpen();
-    if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
+    d_->noticeLostTransaction();
+    if (d_->failure) {
+        const Error failure = *d_->failure;
+        // The level ends with the refusal, as with any commit that failed.
+        if (d_->transDepth > 0) --d_->transDepth;
+        if (d_->transDepth == 0 && internal::rollBackAll(d_->db)) d_->failure.reset();
+        throw failure;
+    }
     if (d_->transDepth == 0) throw notInTransaction();
     const std::string end = d_->transDepth == 1 ? std::string("COMMIT")
                                                 : "RELEASE jet_trans_" + std::to_string(d_->transDepth - 1);
     if (const int rc = internal::endTransaction(d_->db, end); rc != SQLITE_OK) {
         const Error failure = internal::sqliteError(d_->db, rc);
-        d_->abandonTransaction();
-        throw failure;
+        d_->abandonTransaction(failure, d_->transDepth - 1);
+        throw d_->failure ? *d_->failure : failure;
     }
     if (--d_->transDepth == 0) {
         if (!sqlite3_get_autocommit(d_->db)) {  // a COMMIT that left a transaction open
-            d_->abandonTransaction();
-            throw Error(ErrorKind::Other, QStringLiteral("トランザクションを終了できませんでした。"));
+            d_->abandonTransaction(notEnded(), 0);
+            throw notEnded();
         }
         d_->dropLeftCopies();
     }
 }
 
 // An inner level that cannot be rolled back alone is rolled back with the whole.
+// After a failure ended the transaction (see commitTrans) an inner level ends quietly,
+// and the outermost level's rollback makes the connection usable again.
 void Connection::rollbackTrans() {
     d_->ensureOpen();
-    if (d_->transDepth > 0 && sqlite3_get_autocommit(d_->db)) d_->transDepth = 0;
-    if (d_->transDepth == 0) throw notInTransaction();
+    d_->noticeLostTransaction();
     std::optional<Error> failure;
-    if (d_->transDepth == 1) {
+    if (d_->failure) {
+        if (d_->transDepth > 1) {
+            --d_->transDepth;
+            return;
+        }
+        d_->abandonTransaction(*d_->failure, 0);
+        failure = d_->failure;  // a rollback that failed even now: tried again before the next statement
+    } else if (d_->transDepth == 0) {
+        throw notInTransaction();
+    } else if (d_->transDepth == 1) {
         if (const int rc = internal::endTransaction(d_->db, "ROLLBACK"); rc != SQLITE_OK)
             failure = internal::sqliteError(d_->db, rc);
-        d_->abandonTransaction();  // (a rolled back transaction: nothing left to roll back)
+        d_->abandonTransaction(failure ? *failure : notEnded(), 0);  // (nothing left to roll back)
     } else {
         const std::string n = "jet_trans_" + std::to_string(d_->transDepth - 1);
         int rc = internal::endTransaction(d_->db, "ROLLBACK TO " + n);
         if (rc == SQLITE_OK) rc = internal::endTransaction(d_->db, "RELEASE " + n);
         if (rc != SQLITE_OK) {
             failure = internal::sqliteError(d_->db, rc);
-            d_->abandonTransaction();
+            d_->abandonTransaction(*failure, d_->transDepth - 1);
         } else {
             --d_->transDepth;
         }
@@ -1078,7 +1144,10 @@ void Connection::rollbackTrans() {
 }
 
 bool Connection::inTransaction() const {
-    return d_->db && d_->transDepth > 0 && !sqlite3_get_autocommit(d_->db);
+    if (!d_->db || d_->transDepth == 0) return false;
+    // A transaction a failure ended is still the caller's to roll back.
+    d_->noticeLostTransaction();
+    return true;
 }
 
 std::int64_t Connection::lastInsertId() const {
@@ -1134,6 +1203,7 @@ bool Connection::hasColumn(const QString& table, const QString& column) const {
 
 void Connection::compactInto(const QString& targetPath) {
     d_->ensureOpen();
+    d_->refuseIfFailed();
     // An empty file made beforehand (with the permissions it must have) is filled.
     if (QFileInfo::exists(targetPath) && QFileInfo(targetPath).size() > 0)
         throw Error(ErrorKind::Other,

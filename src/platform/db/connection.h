@@ -86,7 +86,11 @@ public:
     };
     int insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params = {});
 
-    // Transactions; they nest by count like the program expects of BeginTrans.
+    // Transactions; they nest by count like the program expects of BeginTrans. A commit
+    // that fails rolls back the whole transaction; when a failure ends it under an inner
+    // level (an end that failed, SQLite's own rollback after a full disk or an I/O error),
+    // every statement, begin and commit is refused with that failure (each commit ending
+    // its level) until the outermost level is rolled back or its commit refused.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();

@@ -53,6 +53,12 @@ struct Connection::Impl : jet::SchemaLookup {
     QString path;
     Connection::Mode mode = Connection::Mode::Shared;
     int transDepth = 0;
+    // The failure that ended the transaction while levels of the caller's were still
+    // open (an inner end that failed, or SQLite's own rollback after a full disk or an
+    // I/O error): every statement and commit is refused with it until the outermost
+    // level is ended. With no level open: a rollback that failed, tried again before
+    // the next statement.
+    std::optional<Error> failure;
     // The private copies (privatetables.h) in use, by name.
     QStringList liveCopies;
     // Copies no longer in use that may still be there: put aside under a hidden name
@@ -96,8 +102,13 @@ struct Connection::Impl : jet::SchemaLookup {
     // Run before the connection's statements, so a copy a rollback brought back never
     // stands in for the file's table.
     void dropLeftCopies() noexcept;
-    // After an end of the transaction failed: rolls the whole transaction back.
-    void abandonTransaction() noexcept;
+    // After an end of the transaction failed (`cause`): rolls the whole transaction
+    // back; `open` of the caller's levels are still open, and refused (see failure).
+    void abandonTransaction(const Error& cause, int open) noexcept;
+    // Takes a transaction SQLite rolled back on its own for a failure (see failure).
+    void noticeLostTransaction() noexcept;
+    // Throws the failure that ended the transaction, while the caller's levels are open.
+    void refuseIfFailed();
     // Ends a savepoint of the layer's own (`began`: it began the transaction): released,
     // or undone. When it cannot be released it is undone and the failure thrown; when
     // it cannot even be undone inside a transaction of beginTrans, that transaction is

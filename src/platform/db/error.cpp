@@ -22,7 +22,37 @@ QString after(const QString& msg, const QString& prefix) {
     return rest;
 }
 
+// See rollbackCause.
+struct RollbackCause {
+    sqlite3* db = nullptr;
+    std::optional<Error> error;
+};
+thread_local RollbackCause lastRollbackCause;
+
+// A failure after which SQLite may have rolled back the whole transaction.
+bool mayRollBack(int primary) {
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_NOMEM || primary == SQLITE_BUSY ||
+           primary == SQLITE_INTERRUPT || primary == SQLITE_CORRUPT || primary == SQLITE_ABORT;
+}
+
+Error describe(sqlite3* db, int rc);
+
 }  // namespace
+
+std::optional<Error> rollbackCause(sqlite3* db) {
+    if (lastRollbackCause.db != db) return std::nullopt;
+    return lastRollbackCause.error;
+}
+
+void forgetRollbackCause(sqlite3* db) {
+    if (lastRollbackCause.db == db) lastRollbackCause = {};
+}
+
+Error sqliteError(sqlite3* db, int rc) {
+    Error e = describe(db, rc);
+    if (db && mayRollBack(rc & 0xff) && sqlite3_get_autocommit(db)) lastRollbackCause = {db, e};
+    return e;
+}
 
 QString damagedText(const QString& fileName) {
     const QString which = fileName.isEmpty() ? QStringLiteral("データベースファイル")
@@ -30,7 +60,8 @@ QString damagedText(const QString& fileName) {
     return which + QStringLiteral("は破損しています。バックアップから元に戻してください。");
 }
 
-Error sqliteError(sqlite3* db, int rc) {
+namespace {
+Error describe(sqlite3* db, int rc) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const int primary = rc & 0xff;
     switch (primary) {
@@ -122,6 +153,7 @@ Error sqliteError(sqlite3* db, int rc) {
     return Error(ErrorKind::Other,
                  QStringLiteral("データベースの操作でエラーが発生しました。(%1)").arg(msg));
 }
+}  // namespace
 
 void throwSqlite(sqlite3* db, int rc) { throw sqliteError(db, rc); }
 

@@ -108,6 +108,13 @@ bool undoSavepoint(sqlite3* db, const std::string& name, bool began) noexcept;
 // is returned.
 std::optional<Error> releaseSavepoint(sqlite3* db, const std::string& name, bool began, bool& undone);
 
+// The failure SQLite reported last on `db` (on this thread) after which it had rolled
+// back the transaction db was in (a full disk, an I/O error, no memory): what a
+// connection that finds its transaction gone names as the cause. Forgotten when db
+// begins a transaction.
+std::optional<Error> rollbackCause(sqlite3* db);
+void forgetRollbackCause(sqlite3* db);
+
 // Takes SQLite's exclusive lock on the freshly opened `db` of `path` and keeps
 // it (exclusive locking mode) until the connection closes. A dead writer's
 // journal is played back and removed first, and one it left with nothing to

@@ -392,6 +392,9 @@ void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t 
     hi = std::min(hi, blocks::kLastBlock);
     if (lo > hi) return;
     Snapshot snapshot(db);
+    // What earlier calls with the same `out` (the pieces before this one) found damaged
+    // is theirs: its rows were read there.
+    const std::size_t damagedBefore = out.damaged.size();
     std::vector<std::int64_t> read;  // the blocks (not stale) there are
     {
         Statement st(db, scan.blockSql);
@@ -424,7 +427,7 @@ void findBlocks(sqlite3* db, const KeyScan& scan, std::int64_t lo, std::int64_t 
         while (fold->step()) out.add(fold->get());
     };
     const std::size_t damagedBlocks = out.damaged.size();
-    for (std::size_t i = 0; i < damagedBlocks; ++i) foldRows(out.damaged[i], out.damaged[i]);
+    for (std::size_t i = damagedBefore; i < damagedBlocks; ++i) foldRows(out.damaged[i], out.damaged[i]);
     // The numbers that are neither a block nor stale, run by run: rows there have lost
     // their block (or it was never made).
     std::vector<std::int64_t> known;

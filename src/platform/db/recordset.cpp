@@ -675,6 +675,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
     close();
     if (!cn.isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
     Connection::Impl* ci = cn.impl();
+    ci->refuseIfFailed();
     auto d = std::make_unique<Impl>();
     d->cn = &cn;
 
@@ -1038,6 +1039,7 @@ void Recordset::update() {
     Impl& d = *d_;
     if (d.edit == Impl::EditMode::None) return;
     if (!d.cn || !d.cn->isOpen()) throw Error(ErrorKind::Closed, QStringLiteral("データベースが開かれていません。"));
+    d.cn->impl()->refuseIfFailed();
     sqlite3* db = d.cn->handle();
     const std::string table = coltypes::quoteName(d.baseTable.toStdString());
 
@@ -1194,6 +1196,7 @@ void Recordset::deleteCurrent() {
     d.edit = Impl::EditMode::None;
     d.buffer.clear();
     if (!d.hasRow()) throw noCurrentRow();
+    d.cn->impl()->refuseIfFailed();
     const std::size_t row = static_cast<std::size_t>(d.pos);
     Statement st(d.cn->handle(), "DELETE FROM " + coltypes::quoteName(d.baseTable.toStdString()) +
                                      " WHERE rowid = ?1");

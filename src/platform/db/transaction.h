@@ -1,7 +1,11 @@
 #pragma once
 // One transaction on a connection that is rolled back unless it was committed:
 // an exception or an early return between begin and commit undoes everything
-// written since begin. Transactions nest as the connection's do.
+// written since begin. Transactions nest as the connection's do. A failure that ends
+// the whole transaction under an inner one (an inner commit that failed, SQLite's own
+// rollback after a full disk or an I/O error) leaves the outer ones refusing every
+// statement and commit with that failure until the outermost is rolled back (which its
+// destructor does), so that nothing written after it reaches the file on its own.
 #include "platform/db/connection.h"
 
 namespace db {
@@ -33,7 +37,8 @@ public:
         try {
             cn->rollbackTrans();
         } catch (...) {
-            // The connection reports the failure the next time it is used.
+            // A rollback that failed is tried again before the connection's next
+            // statement, which is refused with this failure while it still fails.
         }
     }
 

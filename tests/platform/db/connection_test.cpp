@@ -8,13 +8,16 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "dbfixture.h"
 #include "platform/db/internal.h"
 #include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
+#include "platform/db/searchtext.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;
@@ -50,6 +53,116 @@ int openInOtherProcess(const QString& path, bool exclusive) {
     return p.exitCode();
 }
 int code(db::ErrorKind k) { return 10 + static_cast<int>(k); }
+
+// The customers' search texts, for the opens below that make stale blocks again.
+const db::SearchTextDef kCustomerTexts{QStringLiteral("顧客"),
+                                       {{QStringLiteral("読み"), {}, {}, {}}, {QStringLiteral("名前"), {}, {}, {}}},
+                                       {QStringLiteral("読み"), QStringLiteral("番号")}};
+
+// Started as another process by the tests of opening a shared file, as the
+// environment's VARLO_DB_ROLE says, on the file VARLO_DB_ROLE_PATH; each tells
+// where it is by lines on its output.
+//  saver:  saves to 保存 and a customer without pause (each a transaction, waiting
+//          for the lock as a save does; not waiting for the disk) until the file VARLO_DB_ROLE_STOP is there;
+//          "saving" after its first save. Exits 1 when a save failed.
+//  opener: opens the file as a user does ("opened", or "refused: " and why), then makes
+//          its stale search blocks again as an open does ("stale " and how many; "left
+//          for later" when others kept the lock busy), "done".
+//  holder: takes SQLite's exclusive lock with raw SQLite ("locked") and keeps it until
+//          its input ends.
+const int roleExit = [] {
+    const char* role = std::getenv("VARLO_DB_ROLE");
+    if (!role) return 0;
+    const QString path = QString::fromUtf8(std::getenv("VARLO_DB_ROLE_PATH"));
+    const auto say = [](const QString& line) {
+        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    };
+    int exit = 0;
+    try {
+        if (std::strcmp(role, "saver") == 0) {
+            const QString stop = QString::fromUtf8(std::getenv("VARLO_DB_ROLE_STOP"));
+            db::Connection cn;
+            cn.open(path, kPassword);
+            // Its commits not waiting for the disk: on a slow disk one save after another
+            // holds the lock nearly all the time, and keeps out every other user's saves
+            // as well as the opens (that is the disk, not the program).
+            sqlite3_exec(cn.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+            for (int saved = 0; !QFile::exists(stop); ++saved) {
+                cn.beginTrans();
+                cn.execute(QStringLiteral("INSERT INTO 保存 (s) VALUES (?)"), {QStringLiteral("保存%1").arg(saved)});
+                cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = ? WHERE 番号 = ?"),
+                           {QStringLiteral("保存%1").arg(saved), saved * 37 % 1000 + 1});
+                cn.commitTrans();
+                if (saved == 0) say(QStringLiteral("saving"));
+            }
+        } else if (std::strcmp(role, "opener") == 0) {
+            db::Connection cn;
+            try {
+                cn.open(path, kPassword);
+                say(QStringLiteral("opened"));
+            } catch (const db::Error& e) {
+                say(QStringLiteral("refused: ") + e.description());
+                std::_Exit(1);
+            }
+            try {
+                db::checkSearchBlocks(cn, kCustomerTexts);
+                const long long stale = db::staleSearchBlocks(cn, kCustomerTexts);
+                say(QStringLiteral("stale %1").arg(stale));
+                if (stale) db::refreshSearchBlocks(cn, kCustomerTexts);
+            } catch (const db::Error& e) {
+                if (e.kind() != db::ErrorKind::FileInUse) throw;
+                say(QStringLiteral("left for later"));
+            }
+            say(QStringLiteral("done"));
+        } else if (std::strcmp(role, "holder") == 0) {
+            sqlite3* h = nullptr;
+            if (sqlite3_open(path.toUtf8().constData(), &h) != SQLITE_OK ||
+                sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                std::_Exit(2);
+            say(QStringLiteral("locked"));
+            char line[16];
+            while (std::fgets(line, sizeof line, stdin)) {
+            }
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        }
+    } catch (const db::Error& e) {
+        say(QStringLiteral("failed: ") + e.description());
+        exit = 1;
+    }
+    std::_Exit(exit);
+}();
+
+// Starts this test program as another process in `role` (see roleExit) on `path`.
+void startRole(QProcess& p, const char* role, const QString& path, const QString& stop = QString()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARLO_DB_ROLE"), QString::fromLatin1(role));
+    env.insert(QStringLiteral("VARLO_DB_ROLE_PATH"), path);
+    if (!stop.isEmpty()) env.insert(QStringLiteral("VARLO_DB_ROLE_STOP"), stop);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {});
+}
+
+// Waits until the process says `line` (true), or has ended without saying it.
+bool waitForLine(QProcess& p, const QByteArray& line, QByteArray* said = nullptr) {
+    QByteArray out;
+    for (;;) {
+        while (p.canReadLine()) {
+            const QByteArray l = p.readLine().trimmed();
+            out += l + '\n';
+            if (l == line) {
+                if (said) *said = out;
+                return true;
+            }
+        }
+        if (p.state() == QProcess::NotRunning) break;
+        p.waitForReadyRead(1000);
+    }
+    out += p.readAll();
+    if (said) *said = out;
+    return false;
+}
 
 // The values of table 値 (owner 客, 系; name and content) packed three to a row of 行.
 db::Connection::Packing valuesToRows(bool inPieces = false) {
@@ -124,6 +237,101 @@ private Q_SLOTS:
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT count(*) AS c FROM t"), other);
         QCOMPARE(rs.field(QStringLiteral("c")).toInt(), 4);
+    }
+
+    // A shared open waits for a lock held by another program as a save does, and is told
+    // what a save is told when that runs out; "held exclusively" is said only to an
+    // open of a file that a user holds so.
+    void anOpenWaitsForTheLockAsASaveDoes() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (n LONG)"));
+        QProcess holder;
+        startRole(holder, "holder", t.path);
+        auto end = qScopeGuard([&] {
+            holder.closeWriteChannel();
+            holder.waitForFinished(30000);
+        });
+        QVERIFY(waitForLine(holder, "locked"));
+        QElapsedTimer clock;
+        clock.start();
+        QString saveSaid, openSaid;
+        QCOMPARE(errorKindOf([&] { t.cn.execute(QStringLiteral("INSERT INTO t (n) VALUES (1)")); }, &saveSaid),
+                 db::ErrorKind::FileInUse);
+        const qint64 saveWaited = clock.restart();
+        db::Connection second;
+        QCOMPARE(errorKindOf([&] { second.open(t.path, kPassword); }, &openSaid), db::ErrorKind::FileInUse);
+        const qint64 openWaited = clock.elapsed();
+        QCOMPARE(openSaid, saveSaid);
+        QVERIFY2(!openSaid.contains(QStringLiteral("排他モード")), qPrintable(openSaid));
+        // As long as a save (SQLite's busy handler sleeps the whole timeout through).
+        QVERIFY2(openWaited >= saveWaited * 9 / 10, qPrintable(QStringLiteral("%1 %2").arg(openWaited).arg(saveWaited)));
+        QVERIFY(!second.isOpen());
+        // Free again: the open goes through.
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
+        QCOMPARE(holder.exitCode(), 0);
+        second.open(t.path, kPassword);
+        second.execute(QStringLiteral("INSERT INTO t (n) VALUES (2)"));
+        second.close();
+        // A user holding it exclusively: said so, here and in another process.
+        t.cn.close();
+        db::Connection exclusive;
+        exclusive.open(t.path, kPassword, db::Connection::Mode::Exclusive);
+        QCOMPARE(errorKindOf([&] { second.open(t.path, kPassword); }, &openSaid), db::ErrorKind::FileInUse);
+        QCOMPARE(openSaid, QStringLiteral("ファイル 'test.mdb' は既に使用されています。他のユーザーが排他モードで開いているか、"
+                                          "ロックされています。"));
+        QCOMPARE(openInOtherProcess(t.path, false), code(db::ErrorKind::FileInUse));
+    }
+
+    // Two users open one file with stale search blocks at the same moment while a third
+    // saves without pause, 20 times: every open goes through (the blocks made again or
+    // left for later), and so does every save.
+    void twoOpensWhileAnotherSavesGoThrough() {
+        dbtest::TempDb t;
+        constexpr int kBlocks = 8;
+        t.cn.execute(QStringLiteral("CREATE TABLE 保存 (id COUNTER PRIMARY KEY, s TEXT(20))"));
+        t.cn.execute(QStringLiteral("CREATE TABLE 顧客 (番号 COUNTER PRIMARY KEY, 読み TEXT(50), 名前 TEXT(50))"));
+        t.cn.beginTrans();
+        for (int i = 1; i < kBlocks * 64; ++i)
+            t.cn.execute(QStringLiteral("INSERT INTO 顧客 (読み, 名前) VALUES ('ﾀﾅｶ', ?)"), {QStringLiteral("客%1").arg(i)});
+        t.cn.commitTrans();
+        db::makeSearchText(t.cn, kCustomerTexts);
+        const QString stop = t.dir.filePath(QStringLiteral("stop"));
+        QProcess saver;
+        startRole(saver, "saver", t.path, stop);
+        auto stopSaving = qScopeGuard([&] {
+            QFile f(stop);
+            f.open(QIODevice::WriteOnly);
+            f.close();
+            saver.waitForFinished(60000);
+        });
+        QVERIFY(waitForLine(saver, "saving"));
+        // (Its saves change customers of every block again and again: the opens find
+        // stale blocks to make again.)
+        int leftForLater = 0, withStale = 0;
+        for (int round = 0; round < 20; ++round) {
+            QProcess a, b;
+            startRole(a, "opener", t.path);
+            startRole(b, "opener", t.path);
+            for (QProcess* p : {&a, &b}) {
+                QByteArray said;
+                QVERIFY2(waitForLine(*p, "done", &said), said.constData());
+                QVERIFY2(said.startsWith("opened\n"), said.constData());
+                if (said.contains("left for later")) ++leftForLater;
+                if (!said.contains("stale 0\n")) ++withStale;
+                QVERIFY(p->waitForFinished(60000));
+                QCOMPARE(p->exitCode(), 0);
+            }
+        }
+        stopSaving.dismiss();
+        QFile f(stop);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(saver.waitForFinished(60000));
+        QVERIFY2(saver.exitCode() == 0, saver.readAll().constData());
+        // The saves made blocks stale for the opens to make again.
+        QVERIFY(withStale > 0);
+        qInfo("opens that found stale blocks: %d of 40, left some for later: %d", withStale, leftForLater);
     }
 
     void numberColumns_data() {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "platform/db/connection_impl.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
+#include "support/searchblocks.h"
 #include "support/testmain.h"
 
 using dbtest::scalar;
@@ -638,6 +640,118 @@ private Q_SLOTS:
     }
 
     // Without its triggers (the table dropped and made again) a text is not used.
+    // A search read in pieces (in 3 parts, or on one connection) over blocks that do
+    // not read as blocks, blocks lost and stale blocks: every row it finds once, the
+    // rows and order of a search on one thread in one read.
+    void damagedBlocksReadInPiecesListEachRowOnce_data() {
+        QTest::addColumn<int>("parts");            // 0: one connection, in pieces
+        QTest::addColumn<QList<int>>("changed");   // blocks with one byte changed
+        QTest::addColumn<QList<int>>("lost");      // blocks missing
+        QTest::addColumn<QList<int>>("stale");     // blocks whose rows were written since
+        const QList<int> none;
+        for (const int parts : {3, 0}) {
+            const QByteArray where = parts ? " in 3 parts" : " on one connection";
+            QTest::newRow("a byte of a block changed" + where) << parts << QList<int>{5} << none << none;
+            QTest::newRow("bytes of blocks changed in every part" + where)
+                << parts << QList<int>{1, 2, 8, 15, 19} << none << none;
+            QTest::newRow("a block missing" + where) << parts << none << QList<int>{7} << none;
+            QTest::newRow("a run of blocks missing" + where) << parts << none << QList<int>{9, 10, 11, 12} << none;
+            QTest::newRow("the first and last blocks missing" + where) << parts << none << QList<int>{0, 19} << none;
+            QTest::newRow("stale runs" + where) << parts << none << none << QList<int>{3, 4, 13, 14, 15};
+            QTest::newRow("all of them" + where)
+                << parts << QList<int>{2, 6, 17} << QList<int>{9, 10, 18} << QList<int>{4, 5, 13};
+        }
+    }
+    void damagedBlocksReadInPiecesListEachRowOnce() {
+        QFETCH(int, parts);
+        QFETCH(QList<int>, changed);
+        QFETCH(QList<int>, lost);
+        QFETCH(QList<int>, stale);
+        constexpr int kBlocks = 20;
+        auto restore = qScopeGuard([] {
+            db::internal::setScanParts(0);
+            db::internal::setScanSplitMinimum(50000);
+            db::internal::setPieceTime(std::chrono::milliseconds(20));
+        });
+        // Rowids 1 to kBlocks * 64 - 1: blocks 0 to kBlocks - 1.
+        t->cn.beginTrans();
+        for (int i = 1; i < kBlocks * 64; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 顧客 (顧客ID, 識別ID, 読み, 名前, 数) VALUES (?, 0, ?, ?, ?)"),
+                          {i, QStringLiteral("ﾀ%1").arg(i % 97, 2, 10, QLatin1Char('0')),
+                           (i % 3 ? QStringLiteral("田中") : QStringLiteral("山本")) + QString::number(i), i % 7});
+        t->cn.commitTrans();
+        db::makeSearchText(t->cn, kCustomers);
+        sqlite3* h = t->cn.handle();
+        for (const int b : stale)
+            t->cn.execute(QStringLiteral("UPDATE 顧客 SET 名前 = '田村' & 顧客ID WHERE 顧客更新ID = ?"), {b * 64 + 7});
+        const std::vector<testsupport::BlockRow> made = testsupport::blockRows(h, QStringLiteral("顧客"));
+        QCOMPARE(int(made.size()), kBlocks);
+        QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_stale_顧客")), QString::number(stale.size()));
+        // The blocks as made, then damaged as the row says (a search marks what it finds
+        // damaged stale: each search meets the damage afresh).
+        const auto damage = [&] {
+            QCOMPARE(sqlite3_exec(h, "BEGIN; DELETE FROM __varlo_search_顧客", nullptr, nullptr, nullptr), SQLITE_OK);
+            for (testsupport::BlockRow r : made) {
+                if (lost.contains(int(r.b))) continue;
+                if (changed.contains(int(r.b))) {
+                    r.t[r.t.size() / 2] = char(r.t[r.t.size() / 2] ^ 0x01);
+                    QVERIFY(!r.readsAsBlock());
+                }
+                testsupport::putBlockRow(h, QStringLiteral("顧客"), r);
+            }
+            QStringList kept = {QStringLiteral("-1")};
+            for (const int b : stale) kept << QString::number(b);
+            const QByteArray sql = QStringLiteral("DELETE FROM __varlo_stale_顧客 WHERE b NOT IN (%1); COMMIT")
+                                       .arg(kept.join(QLatin1Char(',')))
+                                       .toUtf8();
+            QCOMPARE(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_search_顧客")),
+                     QString::number(kBlocks - lost.size()));
+        };
+        const auto keys = [&](const QString& sql, bool inPieces) {
+            QStringList out;
+            db::Recordset rs;
+            if (inPieces && parts) rs.setSearchKeysInPieces(true);
+            else if (inPieces) rs.setKeysInPieces(true);
+            rs.open(sql, t->cn);
+            while (!rs.eof()) {
+                out << rs.field(QStringLiteral("顧客更新ID")).toString();
+                rs.moveNext();
+            }
+            return out;
+        };
+        // Sorted by kept values (rows found in the blocks alone), and by another column
+        // (each block's rows looked up).
+        for (const QString& order : {QStringLiteral("読み, 顧客更新ID"), QStringLiteral("名前 DESC, 顧客更新ID")}) {
+            const QString sql = QStringLiteral("SELECT * FROM 顧客 WHERE ") + kCustomerText +
+                                QStringLiteral(" Like '%田%' ORDER BY ") + order;
+            QVERIFY(usesTexts(sql));
+            // One thread, one read.
+            damage();
+            const QStringList one = keys(sql, false);
+            QVERIFY(one.size() > kBlocks * 64 / 2);
+            QCOMPARE(QSet<QString>(one.begin(), one.end()).size(), one.size());
+            db::internal::setSearchTextsUsed(false);
+            QCOMPARE(keys(sql, false), one);
+            db::internal::setSearchTextsUsed(true);
+            // In pieces of one block each, several to a part.
+            damage();
+            db::internal::setScanParts(parts);
+            db::internal::setScanSplitMinimum(parts ? 1 : 50000);
+            db::internal::setPieceTime(std::chrono::microseconds(0));
+            const QStringList pieces = keys(sql, true);
+            db::internal::setScanParts(0);
+            db::internal::setScanSplitMinimum(50000);
+            db::internal::setPieceTime(std::chrono::milliseconds(20));
+            QCOMPARE(pieces.size(), one.size());
+            QCOMPARE(pieces, one);
+            // What it found damaged or lost is marked to be made again.
+            for (const int b : changed + lost)
+                QCOMPARE(scalar(h, QStringLiteral("SELECT count(*) FROM __varlo_stale_顧客 WHERE b = %1").arg(b)),
+                         QStringLiteral("1"));
+        }
+    }
+
     void textsWithoutTriggersAreNotUsed() {
         QRandomGenerator r(5);
         for (int i = 0; i < 5; ++i) addCustomer(r);

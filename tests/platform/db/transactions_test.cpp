@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "dbfixture.h"
@@ -156,12 +158,107 @@ private Q_SLOTS:
         });
         QCOMPARE(failing.failed, 1);
         QCOMPARE(kind, db::ErrorKind::FileInUse);
-        // The levels were undone with the whole: nothing is left to commit.
+        // The levels were undone with the whole: the outer level's commit is refused
+        // with the failure, and ends it.
         if (work == Work::CommitInner || work == Work::RollbackInner)
-            QCOMPARE(errorKindOf([&] { t.cn.commitTrans(); }), db::ErrorKind::Other);
+            QCOMPARE(errorKindOf([&] { t.cn.commitTrans(); }), db::ErrorKind::FileInUse);
         QCOMPARE(db::staleSearchBlocks(t.cn, kCustomers), 1LL);
         QCOMPARE(scalar(t.cn.handle(), "SELECT count(*) FROM packed"), QStringLiteral("0"));
         nothingLeftOpen(t, other);
+    }
+
+    // A failure that ends the whole transaction under the caller's outer transaction:
+    // a full disk (SQLite rolls the transaction back on its own), in the outer level or
+    // an inner one, or an inner end that fails. Every later statement, begin and commit
+    // is refused with that failure (nothing reaches the file on its own in autocommit),
+    // the outer commit names it, and once the outer level is over the connection works
+    // again.
+    void aFailureEndingTheTransactionRefusesTheRest_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("commitOuter");  // the outer level ends with its commit, else rolled back
+        for (const bool commit : {true, false}) {
+            const QByteArray end = commit ? ", outer commit" : ", outer rollback";
+            QTest::newRow("full disk" + end) << "full" << commit;
+            QTest::newRow("full disk in an inner level" + end) << "full inner" << commit;
+            QTest::newRow("commit of an inner level fails" + end) << "RELEASE jet_trans_1" << commit;
+            QTest::newRow("rollback of an inner level fails" + end) << "ROLLBACK TO jet_trans_1" << commit;
+        }
+    }
+    void aFailureEndingTheTransactionRefusesTheRest() {
+        QFETCH(QString, failure);
+        QFETCH(bool, commitOuter);
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, s MEMO)"));
+        t.cn.execute(QStringLiteral("INSERT INTO t (s) VALUES ('before')"));
+        sqlite3* h = t.cn.handle();
+        db::Connection other;
+        other.open(t.path, kPassword);
+        const auto inFile = [&] { return scalar(other.handle(), "SELECT group_concat(s) FROM (SELECT s FROM t ORDER BY id)"); };
+        const auto write = [&](const QString& s) { t.cn.execute(QStringLiteral("INSERT INTO t (s) VALUES (?)"), {s}); };
+        QString cause;
+        {
+            auto trans = std::make_optional<db::Transaction>(t.cn);
+            write(QStringLiteral("first"));
+            if (failure.startsWith(QLatin1String("full"))) {
+                const bool inner = failure.endsWith(QLatin1String("inner"));
+                if (inner) t.cn.beginTrans();
+                write(QStringLiteral("second"));
+                // The disk full now: the file may not grow by a page.
+                const QString pages = scalar(h, "PRAGMA page_count");
+                QCOMPARE(scalar(h, QStringLiteral("PRAGMA max_page_count = %1").arg(pages)), pages);
+                QCOMPARE(errorKindOf([&] { write(QString(20000, QLatin1Char('x'))); }, &cause), db::ErrorKind::Other);
+                QCOMPARE(cause, QStringLiteral("ディスクの空き容量が足りません。"));
+                // SQLite rolled back the whole transaction itself.
+                QVERIFY(sqlite3_get_autocommit(h));
+                scalar(h, "PRAGMA max_page_count = 1000000");
+                // The inner level's rollback (as a transaction object's) ends quietly.
+                if (inner) QCOMPARE(errorKindOf([&] { t.cn.rollbackTrans(); }), kNoError);
+            } else {
+                FailingEnd failing(failure);
+                t.cn.beginTrans();
+                write(QStringLiteral("second"));
+                QCOMPARE(errorKindOf(
+                             [&] {
+                                 if (failure.startsWith(QLatin1String("RELEASE"))) t.cn.commitTrans();
+                                 else t.cn.rollbackTrans();
+                             },
+                             &cause),
+                         db::ErrorKind::FileInUse);
+                QCOMPARE(failing.failed, 1);
+            }
+            QVERIFY(!cause.isEmpty());
+            // The caller's transaction is still there to end, and refuses everything.
+            QVERIFY(t.cn.inTransaction());
+            for (const auto& refused : std::initializer_list<std::function<void()>>{
+                     [&] { write(QStringLiteral("after")); },
+                     [&] { t.cn.executeNative(QStringLiteral("INSERT INTO t (s) VALUES ('after')")); },
+                     [&] { t.cn.scalarNative(QStringLiteral("SELECT count(*) FROM t")); },
+                     [&] { rowsOf(t.cn, QStringLiteral("SELECT * FROM t"), QStringLiteral("s")); },
+                     [&] { db::Transaction inner(t.cn); }}) {
+                QString said;
+                QVERIFY(errorKindOf(refused, &said) != kNoError);
+                QCOMPARE(said, cause);
+            }
+            QCOMPARE(inFile(), QStringLiteral("before"));
+            if (commitOuter) {
+                QString said;
+                QVERIFY(errorKindOf([&] { trans->commit(); }, &said) != kNoError);
+                QCOMPARE(said, cause);
+            }
+            trans.reset();
+        }
+        // Over: nothing of it reached the file, and the connection works again.
+        QVERIFY(!t.cn.inTransaction());
+        QVERIFY(sqlite3_get_autocommit(h));
+        QCOMPARE(inFile(), QStringLiteral("before"));
+        {
+            db::Transaction trans(t.cn);
+            write(QStringLiteral("later"));
+            trans.commit();
+        }
+        write(QStringLiteral("last"));
+        QCOMPARE(inFile(), QStringLiteral("before,later,last"));
+        QCOMPARE(errorKindOf([&] { other.execute(QStringLiteral("INSERT INTO t (s) VALUES ('other')")); }), kNoError);
     }
 
     // Stale blocks are made again in short writes, one block each here: when the
