@@ -621,7 +621,9 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     switch (internal::fileShape(path)) {
     case internal::FileShape::Empty:
     case internal::FileShape::NotSqlite: throw notDatabase(path);
-    case internal::FileShape::Truncated: throw damaged(path);
+    // A file that looks cut short is judged again below, under the read's lock: another
+    // user's save may have grown it between the reads of its size and of its header.
+    case internal::FileShape::Truncated:
     case internal::FileShape::Sqlite: break;
     }
     int useLock = internal::takeUseLock(path, mode == Mode::Exclusive);
@@ -654,7 +656,12 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
         bool found = false;
         {
             Statement st(db, std::string("SELECT value FROM ") + kMetaTable + " WHERE key='password'");
-            if (st.step()) {
+            const bool row = st.step();
+            // While the row is current the read holds the file's lock, so no save changes
+            // the file's size or header meanwhile.
+            if (internal::fileShape(path) == internal::FileShape::Truncated)
+                throw Error(ErrorKind::Damaged, QString());
+            if (row) {
                 const char* h = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
                 if (h) {
                     hash = h;

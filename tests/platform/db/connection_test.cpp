@@ -263,8 +263,12 @@ private Q_SLOTS:
         const qint64 openWaited = clock.elapsed();
         QCOMPARE(openSaid, saveSaid);
         QVERIFY2(!openSaid.contains(QStringLiteral("排他モード")), qPrintable(openSaid));
-        // As long as a save (SQLite's busy handler sleeps the whole timeout through).
-        QVERIFY2(openWaited >= saveWaited * 9 / 10, qPrintable(QStringLiteral("%1 %2").arg(openWaited).arg(saveWaited)));
+        // The whole busy time-out of a save (5 s), as the save waited: SQLite's busy
+        // handler sleeps it through, and a slow machine can only make the wait longer.
+        // (The open gave up after 1 s before.)
+        qInfo("a save waited %lld ms, an open %lld ms", saveWaited, openWaited);
+        QVERIFY2(saveWaited >= 4500 && openWaited >= 4500,
+                 qPrintable(QStringLiteral("%1 %2").arg(openWaited).arg(saveWaited)));
         QVERIFY(!second.isOpen());
         // Free again: the open goes through.
         holder.closeWriteChannel();
