@@ -248,6 +248,7 @@ void registerDefault(std::type_index type, Form* form) { defaults()[type] = form
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
     inputWatch();
+    detail::keepEveryBoxOnOneLine();
 }
 
 Form::~Form() {
