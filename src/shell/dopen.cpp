@@ -42,9 +42,18 @@ QString dataFilePath(common::Side side, const QString& dataName) {
     return core::programPath(QString::fromLatin1(folder) + QLatin1Char('/') + dataName + QStringLiteral(".mdb"));
 }
 
+namespace {
+// The dialog's mode is its one visible banner; a dialog still open from the other side
+// shows the other one, which goes.
+void showModeBanner(dopen& d, common::Side side) {
+    d.Image1->setVisible(side == common::Side::Customer);
+    d.Image2->setVisible(side == common::Side::Repair);
+}
+}  // namespace
+
 void openDopenFromMenu(int side) {
     dopen& d = dopen::instance();
-    (side == static_cast<int>(common::Side::Repair) ? d.Image2 : d.Image1)->setVisible(true);
+    showModeBanner(d, side == static_cast<int>(common::Side::Repair) ? common::Side::Repair : common::Side::Customer);
     DopenListLoad();
     if (d.ListView1->count() > 0) {
         d.ListView1->item(1).setSelected();
@@ -58,7 +67,7 @@ void openDopenFromMenu(int side) {
 
 void openDopenFromWindow(common::Side side, bool enableOpen) {
     dopen& d = dopen::instance();
-    (side == common::Side::Repair ? d.Image2 : d.Image1)->setVisible(true);
+    showModeBanner(d, side);
     DopenListLoad();
     if (d.ListView1->count() > 0) {
         d.ListView1->item(1).setSelected();
@@ -141,6 +150,10 @@ void DopenListLoad() {
     long repairPos = 0;
     if (customerMode) Module1::settleDataFolder(common::Side::Customer);
     if (repairMode) Module1::settleDataFolder(common::Side::Repair);
+    d.ListView1->clear();
+    d.locks_.clear();
+    d.Combo2->clear();
+    d.Command1->setEnabled(false);  // until an item is chosen again
     try {
         Module1::SqlText = QStringLiteral("select * from main ORDER BY [ﾃﾞｰﾀ]");
         if (!Module1::MainCn || !Module1::MainCn->isOpen())

@@ -116,5 +116,6 @@ private:
 };
 
 // Fills dopen's list and hidden lists for the mode whose banner the caller made
-// visible. Expects a freshly loaded dialog.
+// visible, in place of what an earlier fill put there (a dialog still open may be
+// filled again).
 void DopenListLoad();

@@ -18,6 +18,7 @@ namespace Module1 {
 void SaitekiListLoad(ui::ListView& list) {
     const QString customer = dataKindText(common::Side::Customer);
     const QString repair = dataKindText(common::Side::Repair);
+    list.clear();  // in place of an earlier fill
     try {
         if (!MainCn || !MainCn->isOpen())
             throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));

@@ -142,7 +142,6 @@ private Q_SLOTS:
         QTest::newRow("like a compaction copy") << ".店.compact-1";
         QTest::newRow("right-to-left override") << "店\u202Efdp.exe";
         QTest::newRow("zero-width space") << "店\u200BA";
-        QTest::newRow("line separator") << "店\u2028A";
         QTest::newRow("no-break space") << "店\u00A0A";
         QTest::newRow("private use") << "店\uE000";
         QTest::newRow("unpaired surrogate") << QString(QChar(0xD800)) + "店";
@@ -166,21 +165,26 @@ private Q_SLOTS:
 
     // Spaces between words (half- and full-width), dots after the first
     // character and characters beyond the basic plane make plain data names.
+    // A line break pasted into the box is a space there (as in every one-line box), so
+    // the name is the one the box shows.
     void namesWithSpacesAndDotsInsideAreAccepted_data() {
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("half-width space") << "店 A";
-        QTest::newRow("full-width space") << "店\u3000B";
-        QTest::newRow("dots inside and after") << "a.b.";
-        QTest::newRow("like a journal") << "店.mdb-journal";
-        QTest::newRow("beyond the basic plane") << "\U00020B9F店";
+        QTest::newRow("half-width space") << "店 A" << "店 A";
+        QTest::newRow("full-width space") << "店\u3000B" << "店\u3000B";
+        QTest::newRow("dots inside and after") << "a.b." << "a.b.";
+        QTest::newRow("like a journal") << "店.mdb-journal" << "店.mdb-journal";
+        QTest::newRow("beyond the basic plane") << "\U00020B9F店" << "\U00020B9F店";
+        QTest::newRow("line separator pasted") << "店\u2028A" << "店 A";
     }
     void namesWithSpacesAndDotsInsideAreAccepted() {
+        QFETCH(QString, typed);
         QFETCH(QString, name);
         Catalogue cat;
         QVERIFY(cat.open());
         admin& a = filesPage(Side::Customer);
         a.kokyakuAdd->click();
-        a.kokyaku[0]->setText(name);
+        a.kokyaku[0]->setText(typed);
         a.kokyakuRun->click();
         QCOMPARE(prompts(), QStringList{"データ名 『 " + name + " 』 が追加されました。"});
         QCOMPARE(entries(Side::Customer, name), 1);

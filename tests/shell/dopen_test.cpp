@@ -41,6 +41,44 @@ private Q_SLOTS:
         QVERIFY(Module1::BackToMenu);
     }
 
+    // A dialog still open is filled again (the menu's button pressed twice, a main
+    // window asking while the menu's dialog is up): the list holds the second fill's
+    // files alone, with no message.
+    void fillingAgainReplacesTheList_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("customer twice") << 0 << 0 << QStringList{"A店", "B店"};
+        QTest::newRow("customer, then repair") << 0 << 1 << QStringList{"R店"};
+        QTest::newRow("repair, then customer") << 1 << 0 << QStringList{"A店", "B店"};
+    }
+    void fillingAgainReplacesTheList() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QStringList, names);
+        Shop shop;
+        shop.add("B店", "顧客管理", {}, false);
+        shop.add("R店", "修理管理", {}, false);
+        shop.add("A店");
+        shell::openDopenFromMenu(first);
+        dopen& d = dopen::instance();
+        shell::openDopenFromMenu(second);
+        QCOMPARE(&dopen::instance(), &d);
+        QCOMPARE(ui::testing::messages().size(), size_t(0));
+        QCOMPARE(kwin::texts(d.ListView1), names);
+        QCOMPARE(d.mode(), second == 1 ? common::Side::Repair : common::Side::Customer);
+        QCOMPARE(d.Combo2->count(), 2);
+        QVERIFY(d.ListView1->item(1).selected());
+        for (int i = 1; i <= d.ListView1->count(); ++i)
+            QCOMPARE(d.ListView1->item(i).key().section('-', 1), QString::number(i - 1));
+        if (second == 1) return;
+        // The first file of the second fill opens.
+        d.Command1->click();
+        QCOMPARE(ui::testing::messages().size(), size_t(0));
+        QVERIFY(kokyaku::loaded());
+        QCOMPARE(Module2::DataName, QString("A店"));
+    }
+
     // Opened from a main window (F1, F3) the open button waits for a choice; the only
     // file is shown when the dialog shows, and Enter alone chooses and opens it.
     void onlyFileOpensByEnterAlone() {

@@ -11,6 +11,7 @@
 #include "platform/db/recordset.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/testing.h"
 #include "shell/login.h"
@@ -32,6 +33,37 @@ void writeMenuIni(const QString& utf8Text) {
     QFile f(QDir(core::programFolder()).filePath("menu.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(core::toCp932(utf8Text));
+}
+
+// Clicks a button as a person does, on the test's clock: "click" or "double" (press,
+// release, the second press as a double click, release) or "KEY" (a key on keyTarget),
+// each with the pause before it in ms: "double 0, click 150".
+void clickBursts(QAbstractButton* button, QWidget* keyTarget, const QString& clicks) {
+    ui::testing::useTestClock();
+    const QPoint at = button->rect().center();
+    for (const QString& step : clicks.split(QStringLiteral(", "))) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        ui::testing::advanceClock(parts[1].toInt());
+        if (parts[0] == QLatin1String("F1")) {
+            QTest::keyClick(keyTarget, Qt::Key_F1);
+            continue;
+        }
+        QTest::mouseClick(button, Qt::LeftButton, {}, at);
+        if (parts[0] == QLatin1String("double")) {
+            ui::testing::advanceClock(120);
+            QTest::mouseDClick(button, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+void burstRows() {
+    QTest::newRow("a double click") << "double 0" << 1;
+    QTest::newRow("a triple click") << "double 0, click 150" << 1;
+    QTest::newRow("two clicks a moment apart") << "click 0, click 200" << 1;
+    QTest::newRow("two clicks after a pause") << "click 0, click 2000" << 2;
+    QTest::newRow("two double clicks after a pause") << "double 0, double 3000" << 2;
 }
 
 QString catalogueVersion() {
@@ -312,39 +344,17 @@ private Q_SLOTS:
     // after a pause starts it again. The clicks are the mouse's own: press, release,
     // the second press as a double click, release.
     void helpStartsOncePerBurstOfClicks_data() {
-        QTest::addColumn<QString>("clicks");  // "click" or "double", with the pause before each, in ms
+        QTest::addColumn<QString>("clicks");  // see clickBursts
         QTest::addColumn<int>("starts");
-        QTest::newRow("a double click") << "double 0" << 1;
-        QTest::newRow("a triple click") << "double 0, click 150" << 1;
-        QTest::newRow("two clicks a moment apart") << "click 0, click 200" << 1;
-        QTest::newRow("two clicks after a pause") << "click 0, click 2000" << 2;
-        QTest::newRow("two double clicks after a pause") << "double 0, double 3000" << 2;
+        burstRows();
         QTest::newRow("F1 held down") << "F1 0, F1 30, F1 30, F1 30" << 1;
     }
     void helpStartsOncePerBurstOfClicks() {
         QFETCH(QString, clicks);
         QFETCH(int, starts);
-        qint64 now = 1000000;
-        ui::testing::setInputClock([&now] { return now; });
         auto& m = menu::instance();
         m.showModeless();
-        QPushButton* help = m.Command[menu::Help];
-        const QPoint at = help->rect().center();
-        for (const QString& step : clicks.split(QStringLiteral(", "))) {
-            const QStringList parts = step.split(QLatin1Char(' '));
-            now += parts[1].toInt();
-            if (parts[0] == QLatin1String("F1")) {
-                QTest::keyClick(&m, Qt::Key_F1);
-                continue;
-            }
-            QTest::mouseClick(help, Qt::LeftButton, {}, at);
-            if (parts[0] == QLatin1String("double")) {
-                now += 120;
-                QTest::mouseDClick(help, Qt::LeftButton, {}, at);
-                QTest::mouseRelease(help, Qt::LeftButton, {}, at);
-            }
-            QCoreApplication::processEvents();
-        }
+        clickBursts(m.Command[menu::Help], &m, clicks);
         QCOMPARE(ui::testing::helpFiles(), QStringList(starts, core::programPath("ヴァルロ３ヘルプ.chm")));
     }
 
@@ -392,6 +402,27 @@ private Q_SLOTS:
         v.Command2->click();
         v.Command1->click();
         QCOMPARE(ui::testing::shellTargets(), (QStringList{opened, v.Text1->text()}));
+    }
+
+    // A double click on ホームページへ行く or メールを送る starts the browser or the mail
+    // program once, as on ヘルプ; a click on the other button right after starts that one.
+    void webAndMailStartOncePerBurstOfClicks_data() {
+        QTest::addColumn<QString>("clicks");  // see clickBursts
+        QTest::addColumn<int>("starts");
+        burstRows();
+    }
+    void webAndMailStartOncePerBurstOfClicks() {
+        QFETCH(QString, clicks);
+        QFETCH(int, starts);
+        auto& v = version::instance();
+        v.Text2->setText(QStringLiteral("shop@example.jp"));
+        v.showModeless();
+        const QString web = v.Text1->text();
+        clickBursts(v.Command1, &v, clicks);
+        QCOMPARE(ui::testing::shellTargets(), QStringList(starts, web));
+        clickBursts(v.Command2, &v, clicks);
+        QCOMPARE(ui::testing::shellTargets(),
+                 QStringList(starts, web) + QStringList(starts, QStringLiteral("mailto:shop@example.jp")));
     }
 
     void okCancelBox() {

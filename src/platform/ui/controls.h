@@ -22,6 +22,7 @@
 
 #include "platform/ui/form.h"
 
+class QLineEdit;
 class QTimer;
 
 namespace ui {
@@ -428,6 +429,24 @@ public:
 Q_SIGNALS:
     void change();
 };
+
+// ============================================================================ TextBox
+// A one-line text box (QLineEdit, and the box of an editable drop-down) keeps its text
+// on one line: a line break pasted, dropped, committed by the input method or put in by
+// the program becomes one space (CR LF one space, like a lone CR or LF, a vertical tab,
+// a form feed, NEL and the Unicode line and paragraph separators). Every one-line box
+// of the program's forms gets this when it is first shown, except the boxes of date
+// and time pickers, which read their own text; a box that was given a value before it
+// was shown has that value put on one line then, so that what a save stores is what
+// the person sees (the box shows a line break as a space). Multi-line boxes keep their
+// line breaks. A validator the box has already is asked after the line breaks are gone.
+QString oneLine(const QString& text);
+void keepOnOneLine(QLineEdit* box);
+namespace detail {
+// Makes every one-line box that is shown from now on keep its text on one line (forms
+// call it once).
+void keepEveryBoxOnOneLine();
+}  // namespace detail
 
 // ============================================================================ Timer
 // Fires timer() every interval milliseconds while enabled; enabling (again) or changing

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QKeyEvent>
@@ -21,6 +19,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/ui/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
@@ -157,6 +156,10 @@ QWidget* activationHeir(const Form* self, QWidget* owner) {
     return nullptr;
 }
 
+// How long after a form closed the window manager's answer is still looked for: after
+// it, the heir takes the activation if nobody has it.
+constexpr int kLateCloseAnswerMs = 600;
+
 // How many times a form was shown since the program started.
 quint64& formsShown() {
     static quint64 n = 0;
@@ -173,11 +176,12 @@ bool& closingAll() {
 // so that a window shown right after it is not put behind it a moment later.
 void awaitActivation(QWidget* window) {
     const qint64 shownAt = window->property("ui_shownAt").toLongLong();
-    if (window->isActiveWindow() || QDateTime::currentMSecsSinceEpoch() - shownAt > 1000) return;
-    QElapsedTimer t;
-    t.start();
+    if (window->isActiveWindow() || clockMs() - shownAt > 1000) return;
+    const qint64 start = clockMs();
     QPointer<QWidget> w(window);
-    while (w && !w->isActiveWindow() && w->isVisible() && t.elapsed() < 700) {
+    // At most 700 ms, in steps of at least 10 ms: the step count bounds the wait when
+    // the clock stands still.
+    for (int step = 0; step < 70 && w && !w->isActiveWindow() && w->isVisible() && clockMs() - start < 700; ++step) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -188,13 +192,13 @@ void awaitActivation(QWidget* window) {
 class InputWatch : public QObject {
 public:
     using QObject::QObject;
-    qint64 last = 0;
+    qint64 last = -1;  // on clockMs(); none yet
     bool eventFilter(QObject* watched, QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::KeyPress:
-            last = QDateTime::currentMSecsSinceEpoch();
+            last = clockMs();
             break;
         default:
             break;
@@ -244,6 +248,7 @@ void registerDefault(std::type_index type, Form* form) { defaults()[type] = form
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
     inputWatch();
+    detail::keepEveryBoxOnOneLine();
 }
 
 Form::~Form() {
@@ -401,20 +406,20 @@ void Form::returnActivation() {
     // The window manager hands the activation over once this window is gone, and may
     // pass it to nobody (after menus, pastes and resizes it was seen keeping it on the
     // gone window): once the events of the closing have been handled, and again once
-    // the window manager has answered, the heir takes it if nobody has it.
-    // A form shown meanwhile takes the activation itself.
+    // the window manager has answered, the heir takes it if nobody has it. A form shown
+    // meanwhile (this one again included) takes the activation itself. The looks keep
+    // the heir, not this form: an unload has destroyed the form before they come.
     QPointer<QWidget> heir(target);
-    QPointer<Form> self(this);
     const quint64 shownBefore = formsShown();
-    auto again = [heir, self, shownBefore] {
-        if (!heir || !self || self->isVisible() || closingAll() || !canTakeActivation(heir)) return;
+    auto again = [heir, shownBefore] {
+        if (!heir || closingAll() || !canTakeActivation(heir)) return;
         if (formsShown() != shownBefore) return;
         QWidget* active = QApplication::activeWindow();
         if (active && isPersonsWindow(active->window())) return;
         activateForm(heir);
     };
-    QTimer::singleShot(0, heir, again);
-    QTimer::singleShot(600, heir, again);
+    afterMs(0, heir, again);
+    afterMs(kLateCloseAnswerMs, heir, again);
 }
 
 void Form::setVisible(bool visible) {
@@ -491,7 +496,7 @@ bool Form::event(QEvent* e) {
     if (e->type() == QEvent::Show) {
         ++formsShown();
         markShown(this);
-        setProperty("ui_shownAt", QDateTime::currentMSecsSinceEpoch());
+        setProperty("ui_shownAt", clockMs());
     }
     if (e->type() == QEvent::WindowActivate) markShown(this);
     if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) Form_Activate();
@@ -506,13 +511,13 @@ void Form::windowDeactivated() {
     // opened, does not count as leaving the form.
     constexpr qint64 kLateActivationMs = 3000;
     const qint64 shownAt = property("ui_shownAt").toLongLong();
-    if (!owner_ || QDateTime::currentMSecsSinceEpoch() - shownAt > kLateActivationMs || inputSince(shownAt)) {
+    if (!owner_ || clockMs() - shownAt > kLateActivationMs || inputSince(shownAt)) {
         Form_LostFocus();
         return;
     }
     // A click that moved the activation reaches the program just after the activation
     // itself; look again once it would have come.
-    QTimer::singleShot(200, this, [this, shownAt] {
+    afterMs(200, this, [this, shownAt] {
         if (!isLoaded() || !isVisible() || isActiveWindow()) return;
         QWidget* active = QApplication::activeWindow();
         if (!inputSince(shownAt) && owner_ && active && active->window() == owner_->window()) {

@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "platform/ui/clock.h"
 #include "platform/ui/testing.h"
 
 namespace ui {
@@ -26,7 +26,39 @@ bool isAddress(const QString& t) {
 }
 }  // namespace
 
+namespace {
+// The last request to start another program (the help viewer, a browser, a mail
+// program, a linked file's program), on the windows layer's clock.
+struct LaunchRequest {
+    QString what;
+    qint64 at = 0;
+    bool any = false;
+};
+LaunchRequest& lastLaunch() {
+    static LaunchRequest r;
+    return r;
+}
+
+// A double click on a button (or a key held down) asks for the same thing again within
+// moments: a request for what the last one asked for, within the double-click interval
+// of it, is part of the same burst, and the program the burst started is already on
+// its way.
+bool sameBurst(const QString& what) {
+    LaunchRequest& last = lastLaunch();
+    const qint64 now = clockMs();
+    const int interval = std::max(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 400);
+    const bool same = last.any && last.what == what && now >= last.at && now - last.at <= interval;
+    last = LaunchRequest{what, now, true};
+    return same;
+}
+}  // namespace
+
+namespace testing {
+void forgetLaunchRequests() { lastLaunch() = LaunchRequest{}; }
+}  // namespace testing
+
 bool shellOpen(const QString& target) {
+    if (sameBurst(QStringLiteral("open:") + target)) return true;
     if (testing::active()) {
         testing::detail::recordShell(target);
         return true;
@@ -45,51 +77,8 @@ bool shellOpen(const QString& target) {
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-namespace {
-// The last request for the help viewer, on the clock of inputClockMs().
-struct HelpRequest {
-    QString file;
-    qint64 at = 0;
-    bool any = false;
-};
-HelpRequest& lastHelpRequest() {
-    static HelpRequest r;
-    return r;
-}
-
-std::function<qint64()>& inputClockOverride() {
-    static std::function<qint64()> clock;
-    return clock;
-}
-
-qint64 inputClockMs() {
-    if (const auto& clock = inputClockOverride()) return clock();
-    static QElapsedTimer since;
-    if (!since.isValid()) since.start();
-    return since.elapsed();
-}
-
-// A double click on a button (or a key held down) asks for the same file again within
-// moments: a request that follows the last one within the double-click interval is part
-// of the same burst, and the viewer the burst started is already on its way.
-bool sameBurst(const QString& helpFile) {
-    HelpRequest& last = lastHelpRequest();
-    const qint64 now = inputClockMs();
-    const int interval = std::max(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 400);
-    const bool same = last.any && last.file == helpFile && now >= last.at && now - last.at <= interval;
-    last = HelpRequest{helpFile, now, true};
-    return same;
-}
-}  // namespace
-
-namespace testing {
-const std::function<qint64()>& inputClock() { return inputClockOverride(); }
-void setInputClock(std::function<qint64()> nowMs) { inputClockOverride() = std::move(nowMs); }
-void forgetHelpRequests() { lastHelpRequest() = HelpRequest{}; }
-}  // namespace testing
-
 bool showHelp(const QString& helpFile) {
-    if (sameBurst(helpFile)) return true;
+    if (sameBurst(QStringLiteral("help:") + helpFile)) return true;
     if (testing::active()) {
         testing::detail::recordHelp(helpFile);
         return true;

@@ -3,9 +3,13 @@
 // While testing (testing.h) nothing is started: targets and help files are recorded.
 #include <QProcessEnvironment>
 #include <QString>
-#include <functional>
 
 namespace ui {
+
+// Both functions below start another program. A double click on a button, or a key
+// held down, asks again within moments: the program starts once for such a burst of
+// requests for the same target (each within the double-click interval of the one
+// before, on the clock of clock.h), and the later ones return true.
 
 // Opens a target with the program the desktop has for it: a local file path, an
 // http://, https:// or mailto: address (scheme in any letter case). Returns whether the
@@ -14,9 +18,6 @@ bool shellOpen(const QString& target);
 
 // Opens a compiled help file (.chm) with the desktop's help viewer (xchm when installed,
 // otherwise whatever the desktop opens the file with; an .html file opens in the browser).
-// A double click on a button, or a key held down, asks again within moments: the viewer
-// starts once for such a burst of requests (each within the double-click interval of the
-// one before), and the later ones return true.
 bool showHelp(const QString& helpFile);
 
 // The environment the help viewer starts in. xchm keeps its settings in the user's
@@ -27,12 +28,9 @@ bool showHelp(const QString& helpFile);
 QProcessEnvironment helpViewerEnvironment();
 
 namespace testing {
-// The clock, in ms, that tells a burst of clicks or key repeats from requests a moment
-// apart: the test's when set, else empty (the real monotonic time). testing::reset()
-// clears it and forgets the requests made.
-const std::function<qint64()>& inputClock();
-void setInputClock(std::function<qint64()> nowMs);
-void forgetHelpRequests();
+// Forgets the requests made, so that the next one starts a program whatever came
+// before (testing::reset() does this).
+void forgetLaunchRequests();
 }  // namespace testing
 
 // The clipboard's plain text.

@@ -4,6 +4,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/ui/clock.h"
 #include "platform/ui/form.h"
 #include "platform/ui/shell.h"
 
@@ -57,8 +58,8 @@ void reset() {
     auto forced = st().forced;
     st() = State{};
     st().forced = forced;
-    setInputClock(nullptr);
-    forgetHelpRequests();
+    useRealClock();
+    forgetLaunchRequests();
 }
 
 const std::vector<Message>& messages() { return st().messages; }

@@ -36,7 +36,8 @@ namespace testing {
 bool active();
 void setActive(bool on);
 
-// Clears every queue and record below and every modal hook.
+// Clears every queue and record below and every modal hook, and goes back to the real
+// clock (clock.h).
 void reset();
 
 // Whether runLongWork() runs its work on a worker thread while testing (without

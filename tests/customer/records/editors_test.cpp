@@ -16,6 +16,7 @@
 #include "common/datacore.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/shell.h"
 #include "shell/module1.h"
 #include "support/datetyping.h"
 #include "support/testmain.h"
@@ -237,6 +238,44 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Tab);
         QVERIFY(!box->hasFocus());
         QCOMPARE(box->cursorPosition(), 0);
+    }
+
+    // Two lines pasted into a one-line box are stored as one line, a space for the line
+    // break; a value of an old file with a line break in a one-line box is shown and
+    // saved the same way, and showing it so is no change of the person's. An address
+    // box takes the lines as they are.
+    void oneLineBoxesStoreOneLine() {
+        CustomerFile file;
+        QVERIFY(file.open());
+        file.addCustomer(7, 0, QStringLiteral("旧名"));
+        file.cn().execute(QStringLiteral("UPDATE ユーザー SET 表示名 = ?, 自宅住所 = ?"),
+                          {db::Value(QStringLiteral("山田\n商事")), db::Value(QStringLiteral("東京都"))});
+        file.requeryAll();
+        file.select(0, 1);
+        Module2::openCustomerChange();
+        upkokyaku& f = shown<upkokyaku>();
+        QCOMPARE(common::fieldText(f.txtkokyaku[1]), QStringLiteral("山田 商事"));
+        QVERIFY(!f.fieldsChanged());
+        auto paste = [](QWidget* box, const QString& text) {
+            ui::setClipboardText(text);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_End, box->inherits("QPlainTextEdit") ? Qt::ControlModifier : Qt::NoModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        };
+        paste(f.txtkokyaku[13], QStringLiteral("a@example.jp\r\nb@example.jp"));
+        paste(f.txtkokyaku[15], QStringLiteral("一行目\n二行目"));
+        paste(f.txtkokyaku[6], QStringLiteral("\n千代田区"));
+        f.Command1->setFocus();
+        QTest::keyClick(f.Command1, Qt::Key_Return);
+        QCOMPARE(prompts(), QStringList());
+        QVERIFY(!upkokyaku::loaded());
+        auto stored = [&](const char* column) {
+            return file.cell(QStringLiteral("SELECT [%1] as v FROM ユーザー").arg(QString::fromUtf8(column))).toString();
+        };
+        QCOMPARE(stored("表示名"), QStringLiteral("山田 商事"));
+        QCOMPARE(stored("E-MAIL"), QStringLiteral("a@example.jp b@example.jp"));
+        QCOMPARE(stored("備考"), QStringLiteral("一行目 二行目"));
+        QCOMPARE(stored("自宅住所"), QStringLiteral("東京都\n千代田区"));
     }
 
     void customerDeleteRemovesItsRowsOnly() {

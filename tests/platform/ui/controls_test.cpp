@@ -1,5 +1,9 @@
 #include <QHeaderView>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QApplication>
@@ -11,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/twips.h"
 #include "support/listview.h"
@@ -35,12 +40,112 @@ void fill(ui::ListView& list, int n) {
 QRect rowRect(ui::ListView& list, int index) {
     return list.visualRect(list.model()->index(index - 1, 0));
 }
+
+// A form with a one-line box, an editable drop-down and a multi-line box.
+class BoxesForm : public ui::Form {
+public:
+    BoxesForm() {
+        line = new QLineEdit(this);
+        combo = new QComboBox(this);
+        combo->setEditable(true);
+        note = new QPlainTextEdit(this);
+        line->setGeometry(0, 0, 300, 24);
+        combo->setGeometry(0, 30, 300, 24);
+        note->setGeometry(0, 60, 300, 80);
+    }
+    QLineEdit* line;
+    QComboBox* combo;
+    QPlainTextEdit* note;
+};
+
+// Drops text on a box as a drag from another program would.
+void dropText(QWidget* box, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(box->width() - 2, box->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &drop);
+}
 }  // namespace
 
 class ControlsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { ui::testing::reset(); }
+    void cleanup() {
+        ui::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A one-line box (and an editable drop-down's box) takes each line break that reaches
+    // it, pasted, dropped or put in by the program, as one space; a multi-line box keeps
+    // its breaks. The cursor stays after what was pasted.
+    void oneLineBoxesTakeLineBreaksAsSpaces_data() {
+        QTest::addColumn<QString>("way");  // paste, drop, set before shown, set while shown
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("oneLine");
+        const QString lf = QStringLiteral("一行目\n二行目");
+        const QString one = QStringLiteral("一行目 二行目");
+        for (const char* way : {"paste", "drop", "set before shown", "set while shown"})
+            QTest::addRow("%s LF", way) << way << lf << one;
+        QTest::newRow("paste CR LF") << "paste" << QStringLiteral("一行目\r\n二行目\r\n") << QStringLiteral("一行目 二行目 ");
+        QTest::newRow("paste CR") << "paste" << QStringLiteral("a\rb") << QStringLiteral("a b");
+        QTest::newRow("paste an empty line") << "paste" << QStringLiteral("a\n\nb") << QStringLiteral("a  b");
+        QTest::newRow("paste other separators")
+            << "paste" << QStringLiteral("a\u2028b\u2029c\u000Bd\u000Ce\u0085f") << QStringLiteral("a b c d e f");
+        QTest::newRow("paste one line") << "paste" << QStringLiteral("A-1399") << QStringLiteral("A-1399");
+    }
+    void oneLineBoxesTakeLineBreaksAsSpaces() {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QString, oneLine);
+        BoxesForm f;
+        QLineEdit* boxes[] = {f.line, f.combo->lineEdit()};
+        auto put = [&](QWidget* w, const QString& t) {
+            if (way == "paste") {
+                ui::setClipboardText(t);
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_End);
+                QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == "drop") {
+                w->setFocus();
+                auto* area = qobject_cast<QAbstractScrollArea*>(w);
+                dropText(area ? area->viewport() : w, t);
+            } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                e->setText(QStringLiteral("X-") + t);
+            } else {
+                static_cast<QPlainTextEdit*>(w)->setPlainText(QStringLiteral("X-") + t);
+            }
+        };
+        const QString start = way.startsWith(QLatin1String("set")) ? QString() : QStringLiteral("X-");
+        for (QLineEdit* box : boxes) box->setText(start);
+        f.note->setPlainText(start);
+        if (way == "set before shown") {
+            for (QLineEdit* box : boxes) put(box, text);
+            put(f.note, text);
+        }
+        f.showModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        if (way != "set before shown") {
+            for (QLineEdit* box : boxes) put(box, text);
+            put(f.note, text);
+        }
+        for (QLineEdit* box : boxes) {
+            QCOMPARE(box->text(), QStringLiteral("X-") + oneLine);
+            if (way == "paste") {
+                QTest::keyClick(box, Qt::Key_Z);  // typed after what was pasted
+                QCOMPARE(box->text(), QStringLiteral("X-") + oneLine + QStringLiteral("z"));
+            }
+        }
+        // The multi-line box keeps a line for each line (in its own form of line break).
+        QCOMPARE(f.note->document()->blockCount() > 1, oneLine != text);
+        QVERIFY(f.note->toPlainText().startsWith(QStringLiteral("X-") + text.left(1)));
+        QCOMPARE(ui::oneLine(text), oneLine);
+    }
 
     void listViewHoldsAHundredThousandRowsWithoutWidgets() {
         ui::ListView list;  // shown while it fills, as in the windows

@@ -1,8 +1,10 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/ui/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
@@ -39,8 +41,10 @@ public:
     static inline QList<ui::KeyArgs> keysSeen;
     static inline bool swallowKeyDowns = false;
     static inline bool swallowChars = false;
+    static inline int lostFocus = 0;
 
 protected:
+    void Form_LostFocus() override { ++lostFocus; }
     void Form_Load() override {
         ++loads;
         setCaption(QStringLiteral("名前"));
@@ -67,6 +71,33 @@ QString askName() {
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// Handles what is waiting, and what that brought about: an activation the program asks
+// for comes back from the window system as an event of its own.
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A main window with a list-like box that has the focus.
+class MainForm : public ui::Form {
+public:
+    MainForm() {
+        setMainWindow(true);
+        auto* l = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        l->addWidget(box);
+    }
+    QLineEdit* box;
+};
+
+// Shows the main window and makes it the active one, its box focused.
+void showActive(MainForm& m) {
+    m.showModeless();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    settle();
+    m.box->setFocus();
+}
+
 }  // namespace
 
 class FormTest : public QObject {
@@ -78,6 +109,7 @@ private Q_SLOTS:
         NameForm::lastAnswer.clear();
         NameForm::keysSeen.clear();
         NameForm::swallowKeyDowns = NameForm::swallowChars = false;
+        NameForm::lostFocus = 0;
     }
     void cleanup() {
         ui::unloadAll();
@@ -270,6 +302,97 @@ private Q_SLOTS:
         QTest::keyClick(f.edit, Qt::Key_Escape);
         QCOMPARE(clicks, pressed ? 1 : 0);
         QCOMPARE(f.edit->text(), QStringLiteral("yamada"));  // the box keeps what was typed
+    }
+
+    // A form closed by Enter on its button gives the activation back to the window it
+    // was opened for, however late the window manager answers the closing: when it
+    // names nobody, or a window the program no longer has, after the first look, the
+    // look on the clock's 600 ms gives the activation back; a window of the program the
+    // person went to keeps it.
+    void activationComesBackHoweverLateTheWindowManagerAnswers_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("mainActive");
+        QTest::newRow("at once") << "" << true;
+        QTest::newRow("late, naming nobody") << "nobody" << true;
+        QTest::newRow("late, naming a gone window") << "gone window" << true;
+        QTest::newRow("the person went to another window") << "other form" << false;
+    }
+    void activationComesBackHoweverLateTheWindowManagerAnswers() {
+        QFETCH(QString, answer);
+        QFETCH(bool, mainActive);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        auto& f = NameForm::instance();
+        f.showModeless({&main});
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        settle();  // every answer to the showing has come
+        f.ok->setFocus();
+        QTest::keyClick(f.ok, Qt::Key_Return);
+        QVERIFY(!NameForm::loaded());
+        settle();        // the first look
+        flushDeletes();  // the form is gone, as after every unload
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+
+        // The window manager's answer comes now: a window is named active and goes.
+        QWindow gone;
+        MainForm other;
+        if (answer == "nobody" || answer == "gone window") {
+            gone.show();
+            gone.requestActivate();
+            settle();
+            QVERIFY(!QApplication::activeWindow());
+            if (answer == "nobody") gone.destroy();
+            settle();
+        } else if (answer == "other form") {
+            showActive(other);
+        }
+        ui::testing::advanceClock(599);
+        settle();
+        if (!answer.isEmpty()) QVERIFY(QApplication::activeWindow() != &main);
+        ui::testing::advanceClock(1);
+        settle();
+        QCOMPARE(QApplication::activeWindow() == &main, mainActive);
+        if (mainActive) QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.box));
+    }
+
+    // The window manager may activate the owner of a form just opened a moment after the
+    // form (the owner was shown just before it): without a key or click of the person,
+    // within 3 s of the clock, the form takes the activation back 200 ms later and has
+    // not lost it; after 3 s, or after the person's key, the person left the form.
+    void lateActivationOfTheOwnerIsTakenBack_data() {
+        QTest::addColumn<int>("after");  // ms of the clock between the showing and the owner's activation
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("takenBack");
+        QTest::newRow("at once") << 0 << false << true;
+        QTest::newRow("2.9 s later") << 2900 << false << true;
+        QTest::newRow("3.1 s later") << 3100 << false << false;
+        QTest::newRow("after a key") << 0 << true << false;
+    }
+    void lateActivationOfTheOwnerIsTakenBack() {
+        QFETCH(int, after);
+        QFETCH(bool, typed);
+        QFETCH(bool, takenBack);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        auto& f = NameForm::instance();
+        f.showModeless();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        settle();
+        ui::testing::advanceClock(after);
+        if (typed) QTest::keyClick(f.edit, Qt::Key_A);
+        main.activateWindow();
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+        ui::testing::advanceClock(199);
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+        ui::testing::advanceClock(1);
+        settle();
+        QCOMPARE(QApplication::activeWindow() == &f, takenBack);
+        QCOMPARE(NameForm::lostFocus, takenBack ? 0 : 1);
     }
 
     void busyCursorRestoresThePointer() {

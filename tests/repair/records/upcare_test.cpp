@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "common/recordeditor.h"
 #include "customer/window/module2_core.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/msgbox.h"
@@ -23,6 +25,7 @@
 #include "repair/records/upcsearch1.h"
 #include "repair/records/upcsearch2.h"
 #include "repair/window/care_trees.h"
+#include "shell/info.h"
 #include "repair/window/care_fixture.h"
 #include "support/focuswatch.h"
 #include "support/listview.h"
@@ -123,6 +126,12 @@ void openRepair(care& c, int id, int list = 0) {
     ui::ListView* lv = list == 0 ? c.ListView1 : c.ListView2;
     lv->item(rowOf(lv, id)).setSelected();
     QTest::keyClick(lv, Qt::Key_Return);
+}
+
+// Handles what is waiting, and what that brought about: an activation the program asks
+// for comes back from the window system as an event of its own.
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 QStringList column(ui::ListView* list, int sub) {
@@ -579,6 +588,55 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&c));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.ListView1));
         QCOMPARE(repairValue(1, "お客様名").toString(), typed);
+    }
+
+    // Two lines pasted into 型番 and saved by Enter on 変更 are stored and listed as one
+    // line (a space for the break; 付属品, a box of several lines, keeps them), and the
+    // repair window has the activation back even when the window manager answers the
+    // closing late, naming a window that is gone: the look on the clock's 600 ms gives
+    // it back.
+    void pastedLinesAndALateAnswerAfterEnterOnChange() {
+        Shop shop;
+        care& c = openShop(shop, {repair(1, 0, "客A", "会社A")});
+        if (info::loaded()) info::instance().Label1_Click();  // the notice read and clicked away
+        ui::testing::useTestClock();
+        c.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        openRepair(c, 1);
+        QCoreApplication::processEvents();
+        upcare& f = upcare::instance();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+        for (int i : {7, 9}) {
+            ui::setClipboardText(QStringLiteral("A-1399\n一行目"));
+            f.CareText[i]->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f.CareText[i], Qt::Key_V, Qt::ControlModifier);
+        }
+        f.Command1->setFocus();
+        QTest::keyClick(f.Command1, Qt::Key_Return);
+        settle();  // the first look, and the activation it asked for
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!upcare::loaded());
+        QCOMPARE(prompts(), QStringList());
+        QCOMPARE(repairValue(1, "型番").toString(), QStringLiteral("A-1399 一行目"));
+        QCOMPARE(repairValue(1, "付属品").toString(), QStringLiteral("A-1399\n一行目"));
+        QCOMPARE(column(c.ListView1, 7), QStringList{QStringLiteral("A-1399 一行目")});
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&c));
+
+        // The window manager's late answer: the editor's window, gone, is named active.
+        QWindow gone;
+        gone.show();
+        gone.requestActivate();
+        settle();
+        gone.destroy();
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        ui::testing::advanceClock(599);
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        ui::testing::advanceClock(1);
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&c));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.ListView1));
     }
 
     // Escape on a changed repair editor asks first; 閉じる closes as before.
