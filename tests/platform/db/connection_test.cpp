@@ -20,6 +20,7 @@
 #include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
+#include "support/piecetime.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;
@@ -687,8 +688,7 @@ private Q_SLOTS:
     void insertPackedInPiecesKeepsNoSaveWaiting() {
         QFETCH(qint64, pieceUs);
         QFETCH(int, saves);
-        db::internal::setPieceTime(std::chrono::microseconds(pieceUs));
-        auto restorePieceTime = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
+        const testsupport::PieceTime pieceTime{std::chrono::microseconds(pieceUs)};
         dbtest::TempDb t;
         t.cn.execute(QStringLiteral("CREATE TABLE 値 (客 LONG, 系 LONG, 順 LONG, 名 TEXT(50), 中身 TEXT(50))"));
         t.cn.execute(QStringLiteral("CREATE INDEX 値_客 ON 値 (客, 系)"));
