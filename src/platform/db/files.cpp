@@ -308,12 +308,7 @@ void compactFile(const QString& path, const QString& password) {
     if (fd < 0)
         throw other(QStringLiteral("作業ファイルを作成できません (%1)。").arg(QString::fromLocal8Bit(std::strerror(errno))));
     keepModeAndOwner(fd, original);
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = off_t(1) << 40;
-    fl.l_len = 1;
-    ::fcntl(fd, F_OFD_SETLK, &fl);
+    internal::lockByte(fd, internal::kUseLockOffset, F_RDLCK);
     try {
         cn.compactInto(tmp);
         {
@@ -353,16 +348,9 @@ namespace {
 const QString kBuildMark = QStringLiteral(".building-");
 // The byte a build locks: beside the use lock of connections, so that the builder
 // may open its file exclusively while it holds the build.
-constexpr off_t kBuildLockOffset = (off_t(1) << 40) + 2;
+constexpr off_t kBuildLockOffset = internal::kUseLockOffset + 2;
 
-bool lockBuild(int fd) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kBuildLockOffset;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+bool lockBuild(int fd) { return internal::lockByte(fd, kBuildLockOffset, F_WRLCK); }
 
 // ".<name>.building-<digits>", and nothing else: other hidden files of the folder
 // (a compaction's copy among them) are never taken for a build.

@@ -36,8 +36,6 @@ struct OpenFileEntry {
 
 namespace {
 
-constexpr off_t kUseLockOffset = off_t(1) << 40;
-
 struct Registry {
     std::mutex mutex;
     std::vector<std::unique_ptr<OpenFileEntry>> entries;
@@ -91,14 +89,7 @@ Registry& registry() {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool setUseLock(int fd, short type) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kUseLockOffset;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+bool setUseLock(int fd, short type) { return lockByte(fd, kUseLockOffset, type); }
 
 }  // namespace
 
@@ -309,6 +300,15 @@ FileShape HeldFile::shape() const {
     if (pages != 0 && be32(92) == be32(24) && qint64(pages) * pageSize > size) return FileShape::Truncated;
     if (size % pageSize != 0) return FileShape::Truncated;
     return FileShape::Sqlite;
+}
+
+bool lockByte(int fd, off_t offset, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 void closeDescriptor(int fd) noexcept {

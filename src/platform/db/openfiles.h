@@ -14,6 +14,7 @@
 //
 // Everything here may be called from any thread.
 #include <QString>
+#include <sys/types.h>
 
 #include "platform/db/internal.h"
 
@@ -77,6 +78,13 @@ private:
     QString path_;
     enum class Holding { None, Shared, Exclusive } use_ = Holding::None;
 };
+
+// The byte of a database file every connection's use lock is on, far beyond anything
+// SQLite touches (locks of other purposes lie beside it).
+inline constexpr off_t kUseLockOffset = off_t(1) << 40;
+// Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) the open-file-description lock of `fd`
+// on the byte at `offset`, without waiting; false (errno set) when refused.
+bool lockByte(int fd, off_t offset, short type);
 
 // Closes `fd`, a descriptor of a (possibly database) file opened apart from HeldFile:
 // at once when nothing of this process holds that file, else once the last holder

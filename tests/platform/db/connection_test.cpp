@@ -193,6 +193,21 @@ QByteArray nextLine(QProcess& p) {
     return p.canReadLine() ? p.readLine().trimmed() : p.readAll().trimmed();
 }
 
+// Another program writing to the file (the writer role), ended however the test ends.
+struct OtherWriter {
+    QProcess p;
+    explicit OtherWriter(const QString& path) { startRole(p, "writer", path); }
+    ~OtherWriter() {
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000)) p.kill();
+    }
+    QByteArray said() { return nextLine(p); }
+    QByteArray triedAgain() {
+        p.write("again\n");
+        return nextLine(p);
+    }
+};
+
 // The values of table 値 (owner 客, 系; name and content) packed three to a row of 行.
 db::Connection::Packing valuesToRows(bool inPieces = false) {
     return {QStringLiteral("行"),
@@ -316,20 +331,13 @@ private Q_SLOTS:
         }
         QCOMPARE(db::internal::HeldFile::descriptorsOf(t.path), 1);
         // Another program trying to write now is refused: this process still holds the lock.
-        QProcess other;
-        startRole(other, "writer", t.path);
-        auto end = qScopeGuard([&] {
-            other.closeWriteChannel();
-            if (!other.waitForFinished(30000)) other.kill();
-        });
-        QCOMPARE(nextLine(other), QByteArray("refused"));
+        OtherWriter other(t.path);
+        QCOMPARE(other.said(), QByteArray("refused"));
         writer.commitTrans();
         // After the commit it writes.
-        other.write("again\n");
-        QCOMPARE(nextLine(other), QByteArray("wrote"));
-        other.closeWriteChannel();
-        QVERIFY(other.waitForFinished(30000));
-        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(other.triedAgain(), QByteArray("wrote"));
+        QVERIFY(other.p.waitForFinished(30000));
+        QCOMPARE(other.p.exitCode(), 0);
         QCOMPARE(writer.scalarNative(QStringLiteral("SELECT count(*) FROM t WHERE s = 'mine'")).toInt(), 2000);
         QCOMPARE(writer.scalarNative(QStringLiteral("SELECT count(*) FROM t WHERE s = 'theirs'")).toInt(), 1);
         QCOMPARE(writer.scalarNative(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
@@ -357,16 +365,10 @@ private Q_SLOTS:
             other.open(t.path, kPassword);
         }
         QCOMPARE(db::internal::fileShape(t.path), db::internal::FileShape::Sqlite);
-        QProcess writer;
-        startRole(writer, "writer", t.path);
-        auto end = qScopeGuard([&] {
-            writer.closeWriteChannel();
-            if (!writer.waitForFinished(30000)) writer.kill();
-        });
-        QCOMPARE(nextLine(writer), QByteArray("refused"));
+        OtherWriter writer(t.path);
+        QCOMPARE(writer.said(), QByteArray("refused"));
         sqlite3_finalize(reading);
-        writer.write("again\n");
-        QCOMPARE(nextLine(writer), QByteArray("wrote"));
+        QCOMPARE(writer.triedAgain(), QByteArray("wrote"));
         reader.open(t.path, kPassword);
         QCOMPARE(reader.scalarNative(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
     }
