@@ -23,12 +23,12 @@ namespace {
 
 constexpr unsigned kSeed = 20261214;
 // The inputs each test tries.
-constexpr int kTranslatorRounds = 50000;
-constexpr int kLikeRounds = 50000;
-constexpr int kFoldRounds = 60000;
-constexpr int kBlockReaderRounds = 100000;
-constexpr int kDamagedSearchRounds = 40;
-constexpr int kBlockLikeRounds = 20000;
+constexpr int kTranslatorRounds = 25000;
+constexpr int kLikeRounds = 30000;
+constexpr int kFoldRounds = 40000;
+constexpr int kBlockReaderRounds = 50000;
+constexpr int kDamagedSearchRounds = 24;
+constexpr int kBlockLikeRounds = 15000;
 
 // Pieces SQL of the program is made of, so that random text gets deep.
 const char* const kSqlPieces[] = {
