@@ -534,74 +534,16 @@ int Connection::Impl::selectInto(const jet::Translation& tr, const std::vector<V
 // SQLite holds no lock while a connection sits idle, so on its own it cannot tell
 // an exclusive opener that others have the file open. Every connection therefore
 // holds an open-file-description lock on one byte far beyond anything SQLite
-// touches: shared openers a read lock, an exclusive opener a write lock. The locks
-// conflict across processes and between connections of one process alike, and
-// are released when the connection closes (or its process dies).
+// touches: shared users a read lock, an exclusive user a write lock, through the
+// one descriptor this process keeps of the file (openfiles.h), counted among the
+// process's connections. The locks conflict across processes and, by that count,
+// between connections of one process alike, and are released when the last user
+// of the process closes (or the process dies).
 namespace internal {
 Error fileInUseError(const QString& path) {
     return Error(ErrorKind::FileInUse,
                  QStringLiteral("ファイル '%1' は既に使用されています。他のユーザーが排他モードで開いているか、"
                                 "ロックされています。").arg(QFileInfo(path).fileName()));
-}
-
-namespace {
-constexpr off_t kUseLockOffset = off_t(1) << 40;
-}
-
-int takeUseLock(const QString& path, bool exclusive) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct flock fl {};
-    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kUseLockOffset;
-    fl.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        const int err = errno;
-        ::close(fd);
-        // A file system without these locks cannot guard use; SQLite's own locks still apply.
-        return (err == EINVAL || err == ENOLCK || err == ENOSYS) ? -2 : -1;
-    }
-    return fd;
-}
-
-bool othersMayUse(int fd) {
-    if (fd < 0) return true;
-    // The write lock that every other use lock would keep out (this one's own does not).
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kUseLockOffset;
-    fl.l_len = 1;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
-    return fl.l_type != F_UNLCK;
-}
-
-void releaseUseLock(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-FileShape fileShape(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return FileShape::NotSqlite;
-    const qint64 size = f.size();
-    if (size == 0) return FileShape::Empty;
-    const QByteArray h = f.read(100);
-    if (!h.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return FileShape::NotSqlite;
-    // A writer that died left its journal: SQLite puts the file right at the next open.
-    if (!companionFiles(path).isEmpty()) return FileShape::Sqlite;
-    if (h.size() < 100) return FileShape::Truncated;
-    const auto u8 = [&](int i) { return quint32(static_cast<unsigned char>(h[i])); };
-    const auto be32 = [&](int i) { return (u8(i) << 24) | (u8(i + 1) << 16) | (u8(i + 2) << 8) | u8(i + 3); };
-    quint32 pageSize = (u8(16) << 8) | u8(17);
-    if (pageSize == 1) pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return FileShape::Truncated;
-    // The page count in the header is valid when written by the same change as the counter.
-    const quint32 pages = be32(28);
-    if (pages != 0 && be32(92) == be32(24) && qint64(pages) * pageSize > size) return FileShape::Truncated;
-    if (size % pageSize != 0) return FileShape::Truncated;
-    return FileShape::Sqlite;
 }
 }  // namespace internal
 
@@ -616,26 +558,43 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     const QFileInfo fi(path);
     if (!fi.exists()) throw fileMissing(path);
     if (!fi.isFile()) throw notDatabase(path);
-    // Nothing is written to a file before it is known to be a database: SQLite
-    // would give an empty file a header at the first write lock.
-    switch (internal::fileShape(path)) {
-    case internal::FileShape::Empty:
-    case internal::FileShape::NotSqlite: throw notDatabase(path);
-    // A file that looks cut short is judged again below, under the read's lock: another
-    // user's save may have grown it between the reads of its size and of its header.
-    case internal::FileShape::Truncated:
-    case internal::FileShape::Sqlite: break;
+    // The file as this process holds it (openfiles.h): its header is read and its use
+    // lock taken through the one descriptor of it that stays open while anything of this
+    // process has the file, so that no read of it ever closes a descriptor under SQLite's
+    // locks (POSIX locks go with ANY descriptor of the file the process closes).
+    internal::HeldFile file;
+    bool notHeldExclusively = false;
+    for (int attempt = 0;; ++attempt) {
+        file = internal::HeldFile(path);
+        if (!file.isHeld()) {
+            if (!QFileInfo::exists(path)) throw fileMissing(path);
+            throw notDatabase(path);
+        }
+        // Nothing is written to a file before it is known to be a database: SQLite
+        // would give an empty file a header at the first write lock.
+        switch (file.shape()) {
+        case internal::FileShape::Empty:
+        case internal::FileShape::NotSqlite: throw notDatabase(path);
+        // A file that looks cut short is judged again below, under the read's lock: another
+        // user's save may have grown it between the reads of its size and of its header.
+        case internal::FileShape::Truncated:
+        case internal::FileShape::Sqlite: break;
+        }
+        const internal::HeldFile::Use use = file.takeUse(mode == Mode::Exclusive);
+        if (use == internal::HeldFile::Use::InUse) throw fileInUse(path);
+        notHeldExclusively = mode == Mode::Shared && use == internal::HeldFile::Use::Taken;
+        // The lock guards the file held: the name must still name it when SQLite opens it
+        // (another user may have renamed or replaced it just before the lock was taken;
+        // under the lock nobody does).
+        if (file.isFileAt(path)) break;
+        if (attempt == 2) throw fileInUse(path);
     }
-    int useLock = internal::takeUseLock(path, mode == Mode::Exclusive);
-    if (useLock == -1) throw fileInUse(path);
-    const bool notHeldExclusively = mode == Mode::Shared && useLock >= 0;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const int ext = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        internal::releaseUseLock(useLock);
         if ((ext & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path)) throw fileMissing(path);
         throw internal::sqliteError(nullptr, ext);
     }
@@ -659,7 +618,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
             const bool row = st.step();
             // While the row is current the read holds the file's lock, so no save changes
             // the file's size or header meanwhile.
-            if (internal::fileShape(path) == internal::FileShape::Truncated)
+            if (file.shape() == internal::FileShape::Truncated)
                 throw Error(ErrorKind::Damaged, QString());
             if (row) {
                 const char* h = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
@@ -674,8 +633,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
             throw Error(ErrorKind::WrongPassword,
                         QStringLiteral("データベースのパスワードが正しくありません。"));
     } catch (const Error& e) {
-        sqlite3_close_v2(db);
-        internal::releaseUseLock(useLock);
+        sqlite3_close_v2(db);  // (before the file is let go)
         switch (e.kind()) {
         // Nobody holds the file exclusively when this shared use lock could be taken:
         // others kept it busy longer than a save waits, as a save is told.
@@ -690,7 +648,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
         }
     }
     d_->db = db;
-    d_->useLockFd = useLock;
+    d_->file = std::move(file);
     d_->path = path;
     d_->mode = mode;
     d_->transDepth = 0;
@@ -706,9 +664,11 @@ void Connection::create(const QString& path, const QString& password) {
         throw Error(ErrorKind::Other,
                     QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(path)));
     sqlite3* db = nullptr;
-    // Made owner-only (or for the group of a shared folder) before SQLite writes to it.
+    // Made owner-only (or for the group of a shared folder) before SQLite writes to it,
+    // and held as every file of this process's connections is (openfiles.h).
     const bool made = createEmptyFile(path);
-    const int rc = made ? sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
+    internal::HeldFile file = made ? internal::HeldFile(path) : internal::HeldFile();
+    const int rc = made && file.isHeld() ? sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
                         : SQLITE_CANTOPEN;
     if (rc != SQLITE_OK) {
@@ -734,6 +694,7 @@ void Connection::create(const QString& path, const QString& password) {
         throw;
     }
     d_->db = db;
+    d_->file = std::move(file);
     d_->path = path;
     d_->mode = Mode::Shared;
     d_->transDepth = 0;
@@ -747,9 +708,16 @@ void Connection::close() {
     if (!d_->db) return;
     d_->searchParts.reset();
     d_->invalidateSchema();
-    sqlite3_close_v2(d_->db);
+    if (sqlite3_close(d_->db) != SQLITE_OK) {
+        // A statement of it still unfinalized: SQLite closes the file only with that
+        // statement, and keeps its locks till then. The descriptors stay open with them.
+        sqlite3_close_v2(d_->db);
+        d_->file.keepOpenForGood();
+        for (auto& a : d_->attached) a.second.keepOpenForGood();
+    }
     d_->db = nullptr;
-    internal::releaseUseLock(d_->useLockFd);
+    d_->attached.clear();
+    d_->file.release();
     d_->transDepth = 0;
     d_->failure.reset();
     d_->liveCopies.clear();  // a connection's temporary tables end with it
@@ -850,9 +818,12 @@ void Connection::attachReadOnly(const QString& path, const QString& alias) {
     // so no character of it changes what the statement does.
     const QByteArray uri = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/") +
                            "?mode=ro";
+    // Held while attached, as the connection's own file is (openfiles.h).
+    internal::HeldFile file(path);
     Statement st(d_->db, ("ATTACH DATABASE ?1 AS " + alias.toStdString()));
     sqlite3_bind_text(st.get(), 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
     st.step();
+    d_->attached.emplace_back(alias, std::move(file));
     d_->invalidateSchema();
 }
 
@@ -862,6 +833,10 @@ void Connection::detach(const QString& alias) {
     if (!plainAlias(alias)) throw Error(ErrorKind::Syntax, QStringLiteral("接続名が正しくありません。"));
     exec(d_->db, ("DETACH DATABASE " + alias.toStdString()).c_str());
     d_->invalidateSchema();
+    auto& a = d_->attached;
+    a.erase(std::remove_if(a.begin(), a.end(),
+                           [&](const auto& f) { return f.first.compare(alias, Qt::CaseInsensitive) == 0; }),
+            a.end());
 }
 
 int Connection::insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params) {
@@ -1215,6 +1190,8 @@ void Connection::compactInto(const QString& targetPath) {
     if (QFileInfo::exists(targetPath) && QFileInfo(targetPath).size() > 0)
         throw Error(ErrorKind::Other,
                     QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(targetPath)));
+    // An empty file made beforehand is held while SQLite writes it (openfiles.h).
+    const internal::HeldFile target = QFileInfo::exists(targetPath) ? internal::HeldFile(targetPath) : internal::HeldFile();
     Statement st(d_->db, "VACUUM INTO ?1");
     const QByteArray t = QFile::encodeName(targetPath);
     sqlite3_bind_text(st.get(), 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);

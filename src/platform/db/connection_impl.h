@@ -11,6 +11,7 @@
 #include "platform/db/coltypes.h"
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/openfiles.h"
 
 struct sqlite3_stmt;
 
@@ -49,7 +50,10 @@ struct Connection::Impl : jet::SchemaLookup {
     };
 
     sqlite3* db = nullptr;
-    int useLockFd = -1;  // holds the file's use lock (see connection.cpp) while open
+    // The file, held (openfiles.h) with its use lock (see connection.cpp) while open;
+    // and the files attached to it, held while attached.
+    internal::HeldFile file;
+    std::vector<std::pair<QString, internal::HeldFile>> attached;
     QString path;
     Connection::Mode mode = Connection::Mode::Shared;
     int transDepth = 0;

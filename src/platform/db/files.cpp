@@ -15,9 +15,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/internal.h"
+#include "platform/db/openfiles.h"
 
 namespace db {
 namespace {
@@ -306,12 +308,7 @@ void compactFile(const QString& path, const QString& password) {
     if (fd < 0)
         throw other(QStringLiteral("作業ファイルを作成できません (%1)。").arg(QString::fromLocal8Bit(std::strerror(errno))));
     keepModeAndOwner(fd, original);
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = off_t(1) << 40;
-    fl.l_len = 1;
-    ::fcntl(fd, F_OFD_SETLK, &fl);
+    internal::lockByte(fd, internal::kUseLockOffset, F_RDLCK);
     try {
         cn.compactInto(tmp);
         {
@@ -335,12 +332,12 @@ void compactFile(const QString& path, const QString& password) {
                             .arg(fi.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
         fsyncPath(fi.absolutePath(), true);
     } catch (...) {
-        ::close(fd);
+        internal::closeDescriptor(fd);
         QFile::remove(tmp);
         for (const QString& c : companionFiles(tmp)) QFile::remove(c);
         throw;
     }
-    ::close(fd);
+    internal::closeDescriptor(fd);
     cn.close();
 }
 
@@ -351,16 +348,9 @@ namespace {
 const QString kBuildMark = QStringLiteral(".building-");
 // The byte a build locks: beside the use lock of connections, so that the builder
 // may open its file exclusively while it holds the build.
-constexpr off_t kBuildLockOffset = (off_t(1) << 40) + 2;
+constexpr off_t kBuildLockOffset = internal::kUseLockOffset + 2;
 
-bool lockBuild(int fd) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kBuildLockOffset;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+bool lockBuild(int fd) { return internal::lockByte(fd, kBuildLockOffset, F_WRLCK); }
 
 // ".<name>.building-<digits>", and nothing else: other hidden files of the folder
 // (a compaction's copy among them) are never taken for a build.
@@ -380,12 +370,13 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
             QString::number(QCoreApplication::applicationPid());
     const auto fail = [&] {
         discard();
-        if (fd_ >= 0) ::close(fd_);  // the destructor does not run after a throw here
+        if (fd_ >= 0) internal::closeDescriptor(fd_);  // the destructor does not run after a throw here
         fd_ = -1;
         return other(QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(finalPath)));
     };
-    QFile in(templatePath);
-    if (!in.open(QIODevice::ReadOnly)) throw missing(templatePath);
+    // Read through this process's one descriptor of it (openfiles.h), which no read closes.
+    const internal::HeldFile in(templatePath);
+    if (!in.isHeld()) throw missing(templatePath);
     // One left by this very process number long ago is nobody's.
     if (QFileInfo::exists(path_)) removeStaleBuilds(fi.absolutePath());
     const mode_t mode = newFileMode(fi.absolutePath());
@@ -404,12 +395,16 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
     ::fchmod(fd_, mode);  // a shared folder's group may write, whatever the umask's group bits
     // Held before a byte is written: from here on no cleaner takes it.
     if (!lockBuild(fd_) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS) throw fail();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) throw fail();
-        qsizetype done = 0;
-        while (done < chunk.size()) {
-            const ssize_t n = ::write(fd_, chunk.constData() + done, size_t(chunk.size() - done));
+    std::vector<char> chunk(std::size_t(1) << 20);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(in.descriptor(), chunk.data(), chunk.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw fail();
+        if (got == 0) break;
+        at += got;
+        ssize_t done = 0;
+        while (done < got) {
+            const ssize_t n = ::write(fd_, chunk.data() + done, size_t(got - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) throw fail();
             done += n;
@@ -420,7 +415,7 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
 
 NewFileBuild::~NewFileBuild() {
     if (!published_) discard();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) internal::closeDescriptor(fd_);
 }
 
 void NewFileBuild::discard() {
@@ -432,7 +427,7 @@ void NewFileBuild::discard() {
 void NewFileBuild::publish() {
     renameFile(path_, final_);
     published_ = true;
-    ::close(fd_);
+    internal::closeDescriptor(fd_);
     fd_ = -1;
 }
 
@@ -460,7 +455,7 @@ void removeStaleBuilds(const QString& folder) {
             for (const QString& c : companionFiles(path)) QFile::remove(c);
         }
         internal::releaseUseLock(use);
-        ::close(fd);
+        internal::closeDescriptor(fd);
     }
 }
 
@@ -519,7 +514,7 @@ SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), k
     fd_ = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
     // Held before it moves: a look for leftovers elsewhere never takes it.
     if (fd_ < 0 || (!lockBuild(fd_) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS)) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) internal::closeDescriptor(fd_);
         fd_ = -1;
         throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(fi.fileName()));
     }
@@ -533,13 +528,13 @@ SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), k
             path_ = hidden;
         } catch (const Error& e) {
             if (e.kind() == ErrorKind::FileExists) continue;
-            ::close(fd_);
+            internal::closeDescriptor(fd_);
             fd_ = -1;
             throw;
         }
     }
     if (path_.isEmpty()) {
-        ::close(fd_);
+        internal::closeDescriptor(fd_);
         fd_ = -1;
         throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(fi.fileName()));
     }
@@ -553,7 +548,7 @@ SetAsideFile::~SetAsideFile() {
             // Left aside, unheld once closed below: the next look for leftovers settles it.
         }
     }
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) internal::closeDescriptor(fd_);
 }
 
 void SetAsideFile::moveTo(const QString& to) {
@@ -587,7 +582,7 @@ std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString
         // Held by the program that set it aside (alive), or a folder without these
         // locks where that cannot be told: left alone.
         if (!lockBuild(fd)) {
-            ::close(fd);
+            internal::closeDescriptor(fd);
             continue;
         }
         std::unique_ptr<SetAsideFile> f(new SetAsideFile);

@@ -76,17 +76,16 @@ bool looksLikeStoredDateTime(const char* text, int len);
 // True when the Like pattern compiles (brackets closed, ranges running upwards).
 bool likePatternValid(std::string_view pattern);
 
-// The use lock every connection holds on its file (see connection.cpp): a read
-// lock for shared use, a write lock for exclusive use. Returns the descriptor
-// holding it, -1 when someone else's lock conflicts (or the file cannot be
-// opened), -2 when the file system has no such locks.
+// The use lock every connection holds on its file (see connection.cpp), taken by
+// path for a holder that is not a connection (openfiles.h: counted with this
+// process's connections to the file): a read lock for shared use, a write lock for
+// exclusive use. Returns the descriptor holding it (this process's one descriptor of
+// the file: never closed by the caller), -1 when a lock conflicts (or the file cannot
+// be opened for writing), -2 when the file system has no such locks.
 int takeUseLock(const QString& path, bool exclusive);
 Error fileInUseError(const QString& path);
+// Gives back a use lock takeUseLock() took (fd becomes -1).
 void releaseUseLock(int& fd);
-// Whether another connection (of another user, or another of this process) may have
-// the file open whose use lock `fd` holds: another use lock is on it, or the file
-// system keeps no such locks (fd -2). A file held exclusively has none.
-bool othersMayUse(int fd);
 
 // The ends of transactions and savepoints. SQLite leaves a transaction open when its
 // COMMIT (or the RELEASE that commits) fails, typically because another user still
@@ -131,6 +130,7 @@ enum class FileShape {
     Truncated,    // an SQLite header, but the file is shorter than the header says
     Sqlite        // an SQLite database as far as the header tells
 };
+// Read through this process's one descriptor of the file (openfiles.h).
 FileShape fileShape(const QString& path);
 
 }  // namespace db::internal

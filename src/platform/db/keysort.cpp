@@ -1,5 +1,6 @@
 #include "platform/db/keysort.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -731,7 +732,7 @@ void markStale(sqlite3* db, const KeyScan& scan, const std::vector<Found>& parts
 
 }  // namespace
 
-SearchParts::SearchParts(std::string path) : path_(std::move(path)) {}
+SearchParts::SearchParts(std::string path) : path_(std::move(path)), file_(QFile::decodeName(path_.c_str())) {}
 
 SearchParts::~SearchParts() {
     for (Slot& s : slots_) sqlite3_close_v2(s.db);

@@ -12,6 +12,7 @@
 
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/openfiles.h"
 #include "platform/db/value.h"
 
 struct sqlite3;
@@ -77,6 +78,8 @@ private:
         bool busy = false;
     };
     std::string path_;
+    // The file, held while its connections are open (openfiles.h).
+    HeldFile file_;
     std::mutex mutex_;
     std::vector<Slot> slots_;
 };

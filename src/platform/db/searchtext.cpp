@@ -503,7 +503,7 @@ void refreshSearchBlocks(Connection& cn, const SearchTextDef& def) {
         // begun at once would keep it out. So the lock stays free as long as it was held,
         // up to that longest sleep: free half the time, a waiting save gets in at one of
         // its looks. Nobody else has the file open: nobody can be waiting.
-        if (internal::othersMayUse(cn.impl()->useLockFd))
+        if (cn.impl()->file.othersMayUse())
             std::this_thread::sleep_for(std::min<Clock::duration>(Clock::now() - start, kLongestBusySleep));
     }
 }

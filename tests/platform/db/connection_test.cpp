@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include "dbfixture.h"
+#include "platform/db/files.h"
 #include "platform/db/internal.h"
+#include "platform/db/openfiles.h"
 #include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
+#include "support/piecetime.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;
@@ -70,6 +73,9 @@ const db::SearchTextDef kCustomerTexts{QStringLiteral("顧客"),
 //          for later" when others kept the lock busy), "done".
 //  holder: takes SQLite's exclusive lock with raw SQLite ("locked") and keeps it until
 //          its input ends.
+//  writer: opens the file and adds a row to t (n -1, s 'theirs') without waiting for
+//          the lock: "wrote", or "refused" when another user holds it; then, at each
+//          line of its input, tries again (waiting as a save does) until it has written.
 const int roleExit = [] {
     const char* role = std::getenv("VARLO_DB_ROLE");
     if (!role) return 0;
@@ -115,6 +121,23 @@ const int roleExit = [] {
                 say(QStringLiteral("left for later"));
             }
             say(QStringLiteral("done"));
+        } else if (std::strcmp(role, "writer") == 0) {
+            db::Connection cn;
+            cn.open(path, kPassword);
+            sqlite3_busy_timeout(cn.handle(), 0);
+            for (char line[16];;) {
+                try {
+                    cn.execute(QStringLiteral("INSERT INTO t (n, s) VALUES (-1, 'theirs')"));
+                    say(QStringLiteral("wrote"));
+                    break;
+                } catch (const db::Error& e) {
+                    if (e.kind() != db::ErrorKind::FileInUse) throw;
+                    say(QStringLiteral("refused"));
+                }
+                if (!std::fgets(line, sizeof line, stdin)) std::_Exit(3);
+                cn.close();
+                cn.open(path, kPassword);
+            }
         } else if (std::strcmp(role, "holder") == 0) {
             sqlite3* h = nullptr;
             if (sqlite3_open(path.toUtf8().constData(), &h) != SQLITE_OK ||
@@ -163,6 +186,27 @@ bool waitForLine(QProcess& p, const QByteArray& line, QByteArray* said = nullptr
     if (said) *said = out;
     return false;
 }
+
+// The next line the process says (trimmed), or what is left once it has ended.
+QByteArray nextLine(QProcess& p) {
+    while (!p.canReadLine() && p.state() != QProcess::NotRunning) p.waitForReadyRead(1000);
+    return p.canReadLine() ? p.readLine().trimmed() : p.readAll().trimmed();
+}
+
+// Another program writing to the file (the writer role), ended however the test ends.
+struct OtherWriter {
+    QProcess p;
+    explicit OtherWriter(const QString& path) { startRole(p, "writer", path); }
+    ~OtherWriter() {
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000)) p.kill();
+    }
+    QByteArray said() { return nextLine(p); }
+    QByteArray triedAgain() {
+        p.write("again\n");
+        return nextLine(p);
+    }
+};
 
 // The values of table 値 (owner 客, 系; name and content) packed three to a row of 行.
 db::Connection::Packing valuesToRows(bool inPieces = false) {
@@ -237,6 +281,130 @@ private Q_SLOTS:
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT count(*) AS c FROM t"), other);
         QCOMPARE(rs.field(QStringLiteral("c")).toInt(), 4);
+    }
+
+    // POSIX record locks are the process's, and go with ANY descriptor of the file it
+    // closes. While one connection holds a write transaction, another connection of
+    // this process (or a check of the file) opens and closes the file: another
+    // program trying to write is kept out until the commit, the commit holds, and
+    // nothing is lost. Whatever number of connections, the process has one
+    // descriptor of the file open (beside SQLite's own), and none once all are closed.
+    void anotherConnectionOfTheProcessKeepsTheWritersLocks_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("another connection opened and closed") << "open";
+        QTest::newRow("a connection opened and closed twice, one exclusive open refused") << "open twice";
+        QTest::newRow("the file's header read") << "header";
+        QTest::newRow("a rename refused") << "rename";
+        QTest::newRow("a compaction refused") << "compact";
+    }
+    void anotherConnectionOfTheProcessKeepsTheWritersLocks() {
+        QFETCH(QString, meanwhile);
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (n LONG, s TEXT(50))"));
+        t.cn.close();
+        QCOMPARE(db::internal::HeldFile::descriptorsOf(t.path), 0);
+        db::Connection writer;
+        writer.open(t.path, kPassword);
+        writer.beginTrans();
+        for (int i = 0; i < 2000; ++i)
+            writer.execute(QStringLiteral("INSERT INTO t (n, s) VALUES (?, 'mine')"), {i});
+        if (meanwhile.startsWith(QLatin1String("open"))) {
+            for (int round = 0; round < (meanwhile == QLatin1String("open twice") ? 2 : 1); ++round) {
+                db::Connection other;
+                other.open(t.path, kPassword);
+                QCOMPARE(db::internal::HeldFile::descriptorsOf(t.path), 1);
+                QCOMPARE(other.scalarNative(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
+                other.close();
+            }
+            if (meanwhile == QLatin1String("open twice")) {
+                db::Connection exclusive;
+                QCOMPARE(errorKindOf([&] { exclusive.open(t.path, kPassword, db::Connection::Mode::Exclusive); }),
+                         db::ErrorKind::FileInUse);
+            }
+        } else if (meanwhile == QLatin1String("header")) {
+            QCOMPARE(db::internal::fileShape(t.path), db::internal::FileShape::Sqlite);
+        } else if (meanwhile == QLatin1String("rename")) {
+            QCOMPARE(errorKindOf([&] { db::renameFile(t.path, t.dir.filePath(QStringLiteral("other.mdb"))); }),
+                     db::ErrorKind::FileInUse);
+        } else {
+            QCOMPARE(errorKindOf([&] { db::compactFile(t.path, kPassword); }), db::ErrorKind::FileInUse);
+        }
+        QCOMPARE(db::internal::HeldFile::descriptorsOf(t.path), 1);
+        // Another program trying to write now is refused: this process still holds the lock.
+        OtherWriter other(t.path);
+        QCOMPARE(other.said(), QByteArray("refused"));
+        writer.commitTrans();
+        // After the commit it writes.
+        QCOMPARE(other.triedAgain(), QByteArray("wrote"));
+        QVERIFY(other.p.waitForFinished(30000));
+        QCOMPARE(other.p.exitCode(), 0);
+        QCOMPARE(writer.scalarNative(QStringLiteral("SELECT count(*) FROM t WHERE s = 'mine'")).toInt(), 2000);
+        QCOMPARE(writer.scalarNative(QStringLiteral("SELECT count(*) FROM t WHERE s = 'theirs'")).toInt(), 1);
+        QCOMPARE(writer.scalarNative(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        writer.close();
+        QCOMPARE(db::internal::HeldFile::descriptorsOf(t.path), 0);
+    }
+
+    // A connection closed while a statement of it is not finalized lives on in SQLite
+    // until that statement goes, with its read lock: the file's descriptor stays open
+    // with it, so that another connection of the process opening and closing the file
+    // leaves that lock in place (another program's write waits for it).
+    void aConnectionClosedWithAStatementLeftKeepsItsLock() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (n LONG, s TEXT(50))"));
+        t.cn.execute(QStringLiteral("INSERT INTO t (n, s) VALUES (1, 'mine')"));
+        t.cn.close();
+        db::Connection reader;
+        reader.open(t.path, kPassword);
+        sqlite3_stmt* reading = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(reader.handle(), "SELECT n FROM t", -1, &reading, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(reading), SQLITE_ROW);
+        reader.close();
+        {
+            db::Connection other;
+            other.open(t.path, kPassword);
+        }
+        QCOMPARE(db::internal::fileShape(t.path), db::internal::FileShape::Sqlite);
+        OtherWriter writer(t.path);
+        QCOMPARE(writer.said(), QByteArray("refused"));
+        sqlite3_finalize(reading);
+        QCOMPARE(writer.triedAgain(), QByteArray("wrote"));
+        reader.open(t.path, kPassword);
+        QCOMPARE(reader.scalarNative(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+    }
+
+    // The use lock is counted among the connections of this process, which share one
+    // lock: one that closes leaves the others' use in place (another program's
+    // exclusive open is still refused), and in this process an exclusive open is
+    // refused beside a shared one and a shared one beside an exclusive one.
+    void theUseLockIsCountedInTheProcess() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE t (n LONG)"));
+        t.cn.close();
+        {
+            db::Connection a, b;
+            a.open(t.path, kPassword);
+            b.open(t.path, kPassword);
+            db::Connection c;
+            QCOMPARE(errorKindOf([&] { c.open(t.path, kPassword, db::Connection::Mode::Exclusive); }),
+                     db::ErrorKind::FileInUse);
+            b.close();
+            QCOMPARE(openInOtherProcess(t.path, true), code(db::ErrorKind::FileInUse));
+            QCOMPARE(errorKindOf([&] { c.open(t.path, kPassword, db::Connection::Mode::Exclusive); }),
+                     db::ErrorKind::FileInUse);
+            QCOMPARE(openInOtherProcess(t.path, false), 0);
+            a.close();
+        }
+        QCOMPARE(openInOtherProcess(t.path, true), 0);
+        db::Connection exclusive;
+        exclusive.open(t.path, kPassword, db::Connection::Mode::Exclusive);
+        db::Connection shared;
+        QCOMPARE(errorKindOf([&] { shared.open(t.path, kPassword); }), db::ErrorKind::FileInUse);
+        QCOMPARE(openInOtherProcess(t.path, false), code(db::ErrorKind::FileInUse));
+        exclusive.close();
+        shared.open(t.path, kPassword);
+        QCOMPARE(openInOtherProcess(t.path, false), 0);
+        QCOMPARE(shared.scalarNative(QStringLiteral("SELECT count(*) FROM t")).toInt(), 3);
     }
 
     // A shared open waits for a lock held by another program as a save does, and is told
@@ -522,8 +690,7 @@ private Q_SLOTS:
     void insertPackedInPiecesKeepsNoSaveWaiting() {
         QFETCH(qint64, pieceUs);
         QFETCH(int, saves);
-        db::internal::setPieceTime(std::chrono::microseconds(pieceUs));
-        auto restorePieceTime = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
+        const testsupport::PieceTime pieceTime{std::chrono::microseconds(pieceUs)};
         dbtest::TempDb t;
         t.cn.execute(QStringLiteral("CREATE TABLE 値 (客 LONG, 系 LONG, 順 LONG, 名 TEXT(50), 中身 TEXT(50))"));
         t.cn.execute(QStringLiteral("CREATE INDEX 値_客 ON 値 (客, 系)"));

@@ -1,10 +1,10 @@
-// Bounded fuzzing (a fixed seed, about a second each) of what reads text typed
-// by users: the Jet translator, the Like pattern compiler and matcher, and the
-// fold; and of what reads the blocks of search texts a file keeps, damaged in every
+// Bounded fuzzing (a fixed seed, a fixed number of inputs: the same inputs however
+// fast the machine, each test well under a second on an idle one) of what reads
+// text typed by users: the Jet translator, the Like pattern compiler and matcher,
+// and the fold; and of what reads the blocks of search texts a file keeps, damaged in every
 // way. No input may crash, hang or read out of bounds (the sanitizer build runs
 // these too); every refusal is a db::Error with a description, and a damaged block
 // changes no search's rows.
-#include <QElapsedTimer>
 #include <random>
 
 #include "dbfixture.h"
@@ -22,8 +22,13 @@
 namespace {
 
 constexpr unsigned kSeed = 20261214;
-constexpr qint64 kBudgetMs = 1500;
-constexpr int kMaxRounds = 200000;
+// The inputs each test tries.
+constexpr int kTranslatorRounds = 25000;
+constexpr int kLikeRounds = 30000;
+constexpr int kFoldRounds = 40000;
+constexpr int kBlockReaderRounds = 50000;
+constexpr int kDamagedSearchRounds = 24;
+constexpr int kBlockLikeRounds = 15000;
 
 // Pieces SQL of the program is made of, so that random text gets deep.
 const char* const kSqlPieces[] = {
@@ -192,10 +197,8 @@ private Q_SLOTS:
     void translator() {
         std::mt19937 rng(kSeed);
         Schema schema;
-        QElapsedTimer clock;
-        clock.start();
         int accepted = 0, refused = 0;
-        for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs; ++round) {
+        for (int round = 0; round < kTranslatorRounds; ++round) {
             const QString sql = round % 4 ? randomSql(rng) : randomText(rng, 60);
             try {
                 const db::jet::Translation t = db::jet::translate(sql, schema);
@@ -218,9 +221,7 @@ private Q_SLOTS:
         sqlite3* h = t.cn.handle();
         sqlite3_stmt* st = nullptr;
         QCOMPARE(sqlite3_prepare_v2(h, "SELECT jet_like(?1, ?2)", -1, &st, nullptr), SQLITE_OK);
-        QElapsedTimer clock;
-        clock.start();
-        for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs; ++round) {
+        for (int round = 0; round < kLikeRounds; ++round) {
             const std::string pattern = round % 3 ? randomText(rng, 12).toStdString() : randomBytes(rng, 12);
             const std::string value = round % 5 ? randomText(rng, 16).toStdString() : randomBytes(rng, 16);
             sqlite3_reset(st);
@@ -243,9 +244,7 @@ private Q_SLOTS:
     // The fold never fails; the comparison built on it agrees with it and is antisymmetric.
     void foldAndCompare() {
         std::mt19937 rng(kSeed + 2);
-        QElapsedTimer clock;
-        clock.start();
-        for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs; ++round) {
+        for (int round = 0; round < kFoldRounds; ++round) {
             const QString text = randomText(rng, 24);
             QVERIFY(db::fold(text).size() <= 18 * text.size() + 1);
             const std::string a = round % 2 ? text.toStdString() : randomBytes(rng, 24);
@@ -266,10 +265,8 @@ private Q_SLOTS:
         const std::vector<BlockRow> made = blockRows(t.cn.handle());
         QCOMPARE(int(made.size()), 3);
         for (const BlockRow& r : made) QVERIFY(r.readsAsBlock());
-        QElapsedTimer clock;
-        clock.start();
         int accepted = 0, refused = 0, keptRead = 0;
-        for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs; ++round) {
+        for (int round = 0; round < kBlockReaderRounds; ++round) {
             BlockRow r = made[std::size_t(round) % made.size()];
             bool deleted = false;
             if (round % 7 == 0) {
@@ -352,10 +349,10 @@ private Q_SLOTS:
         for (const QString& s : searches) expected.push_back(ids(s.arg(kBlocksText)));
         db::internal::setSearchTextsUsed(true);
         for (std::size_t i = 0; i < expected.size(); ++i) QVERIFY2(!expected[i].isEmpty(), qPrintable(searches[int(i)]));
-        QElapsedTimer clock;
-        clock.start();
+        // Every damage once first, then damages drawn at random.
+        static_assert(kDamagedSearchRounds >= kDamages);
         int rounds = 0;
-        for (; rounds < kMaxRounds && (clock.elapsed() < kBudgetMs || rounds < kDamages); ++rounds) {
+        for (; rounds < kDamagedSearchRounds; ++rounds) {
             const bool parts = rounds % 3 == 2;
             db::internal::setScanSplitMinimum(parts ? 4 : 50000);
             db::internal::setScanParts(parts ? 3 : 0);
@@ -425,9 +422,7 @@ private Q_SLOTS:
         QCOMPARE(dbtest::scalar(h, QStringLiteral("SELECT jet_block_like('text', 1, 'b', NULL, '%a%')")), QStringLiteral("NULL"));
         sqlite3_stmt* st = nullptr;
         QCOMPARE(sqlite3_prepare_v2(h, "SELECT jet_block_like(?1, ?2, ?3, ?4, '%ﾔﾏ%')", -1, &st, nullptr), SQLITE_OK);
-        QElapsedTimer clock;
-        clock.start();
-        for (int round = 0; round < kMaxRounds && clock.elapsed() < kBudgetMs / 3; ++round) {
+        for (int round = 0; round < kBlockLikeRounds; ++round) {
             BlockRow r = made[std::size_t(round) % made.size()];
             bool deleted = false;
             damage(rng, r, round % kDamages, deleted);

@@ -13,17 +13,16 @@
 #include "platform/db/keysort.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
+#include "support/piecetime.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;
 
 namespace {
 // The other user's save of the tests below (customer 90 read first, customer 1 last),
-// in one transaction waiting at most `waitMs` for the file's lock (the time a user
-// waits; 0: as long as the program lets every user wait). `committing` is set once
-// the save only waits for the lock to commit.
-void saveReadings(db::Connection& cn, std::atomic<bool>* committing = nullptr, int waitMs = 0) {
-    if (waitMs > 0) sqlite3_busy_timeout(cn.handle(), waitMs);
+// in one transaction waiting for the file's lock as the program lets every user wait.
+// `committing` is set once the save only waits for the lock to commit.
+void saveReadings(db::Connection& cn, std::atomic<bool>* committing = nullptr) {
     cn.beginTrans();
     cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ｱ' WHERE 番号 = 90"));
     cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = 'ﾝ' WHERE 番号 = 1"));
@@ -356,13 +355,12 @@ private Q_SLOTS:
         QFETCH(bool, indexed);
         db::internal::setScanSplitMinimum(parts > 0 ? 1 : std::numeric_limits<long long>::max());
         db::internal::setScanParts(parts);
-        db::internal::setPieceTime(std::chrono::microseconds(0));
+        const testsupport::PieceTime pieceTime{std::chrono::microseconds(0)};
         auto restore = qScopeGuard([] {
             db::testing::setKeyRowHook({});
             db::testing::setPieceEndHook({});
             db::internal::setScanSplitMinimum(50000);
             db::internal::setScanParts(0);
-            db::internal::setPieceTime(db::internal::kPieceTime);
         });
         for (int i = 1; i <= 95; ++i)
             t->cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名フリガナ = ? WHERE 番号 = ?"),
@@ -554,49 +552,62 @@ private Q_SLOTS:
     }
 
     // A row visited reads its block of rows by key in the keys' order, which is not the
-    // list's: the row asked for comes last here (the list runs backwards). Each row
-    // read slowly (the block would take longer than another user waits for the lock),
-    // another user's save begun during the block's read still gets in: the read ends
-    // at its piece time (0 here: at once), and every row shows its values.
+    // list's: the row asked for comes last here (the list runs backwards). Another
+    // user's save begun during the block's read waits for the lock the read holds; the
+    // read ends at its piece time (0 here: at once) and gives the lock back, so that
+    // the save is done before the rest of the block is read: a row of the block shows
+    // the saved value. Both wait for the lock as long as it takes: the order of
+    // events, not a time-out, tells.
     void blockReadLetsAnotherUserSave() {
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT 番号, 表示名 FROM 顧客 ORDER BY 番号 DESC"), t->cn);
         db::Connection other;
         other.open(t->path, dbtest::kPassword);
+        const auto waitLong = [](void* found, int) -> int {
+            if (found) static_cast<std::atomic<bool>*>(found)->store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        };
+        // The other user notes when it first finds the lock taken.
+        std::atomic<bool> found{false}, saved{false};
+        sqlite3_busy_handler(other.handle(), waitLong, &found);
+        const int readerWait = dbtest::scalar(t->cn.handle(), QStringLiteral("PRAGMA busy_timeout")).toInt();
+        sqlite3_busy_handler(t->cn.handle(), waitLong, nullptr);
         std::thread saver;
         QString failure;
         int rowsRead = 0;
-        std::atomic<bool> committing{false};
-        db::internal::setPieceTime(std::chrono::microseconds(0));
+        const testsupport::PieceTime pieceTime{std::chrono::microseconds(0)};
         db::testing::setBlockRowHook([&] {
-            if (++rowsRead == 1) {
-                saver = std::thread([&] {
-                    try {
-                        saveReadings(other, &committing, 200);
-                    } catch (const db::Error& e) {
-                        failure = e.description();
-                    }
-                    committing = true;
-                });
-                // The read goes on once the save only waits to commit.
-                while (!committing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (++rowsRead > 1) return;
+            saver = std::thread([&] {
+                try {
+                    other.beginTrans();
+                    other.execute(QStringLiteral("UPDATE 顧客 SET 表示名 = '保存済' WHERE 番号 = 90"));
+                    other.commitTrans();
+                } catch (const db::Error& e) {
+                    failure = e.description();
+                }
+                saved = true;
+            });
+            // The read goes on once the save waits for the lock it holds.
+            while (!found && !saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        auto restore = qScopeGuard([] {
+        auto restore = qScopeGuard([&] {
             db::testing::setBlockRowHook({});
-            db::internal::setPieceTime(db::internal::kPieceTime);
+            if (saver.joinable()) saver.join();
+            sqlite3_busy_timeout(t->cn.handle(), readerWait);
         });
         QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), 95);
         saver.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(found, "the save found the lock free");
         db::testing::setBlockRowHook({});
         for (int n = 95; n >= 1; --n, rs.moveNext()) {
             QCOMPARE(rs.field(QStringLiteral("番号")).toInt(), n);
-            QCOMPARE(rs.field(QStringLiteral("表示名")).toString(), QStringLiteral("顧客%1").arg(n, 3, 10, QLatin1Char('0')));
+            QCOMPARE(rs.field(QStringLiteral("表示名")).toString(),
+                     n == 90 ? QStringLiteral("保存済") : QStringLiteral("顧客%1").arg(n, 3, 10, QLatin1Char('0')));
         }
         QVERIFY(rs.eof());
-        QCOMPARE(dbtest::scalar(t->cn.handle(), "SELECT 表示名フリガナ FROM 顧客 WHERE 番号 = 90"), QStringLiteral("ｱ"));
     }
 
     // Reading a few columns: the rows read hold those columns' values as a full read

@@ -25,6 +25,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
 #include "support/searchblocks.h"
+#include "support/piecetime.h"
 #include "support/testmain.h"
 
 using dbtest::scalar;
@@ -509,7 +510,8 @@ private Q_SLOTS:
         // lock longer (the other user's as well), which is not what this is about.
         QCOMPARE(sqlite3_exec(t->cn.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), SQLITE_OK);
         // A write for each block.
-        db::internal::setPieceTime(std::chrono::microseconds(0));
+        std::optional<testsupport::PieceTime> pieceTime;
+        pieceTime.emplace(std::chrono::microseconds(0));
 
         // The other user saves when asked: ask() asks for a save, waiting() waits until
         // it finds the lock taken (false: it saved at once), saved() until it has saved.
@@ -570,7 +572,7 @@ private Q_SLOTS:
         const auto stopSaving = [&] {
             db::testing::setSearchBlockHook({});
             db::testing::setPieceEndHook({});
-            db::internal::setPieceTime(db::internal::kPieceTime);
+            pieceTime.reset();
             if (process && p.state() != QProcess::NotRunning) {
                 p.closeWriteChannel();
                 p.waitForFinished(-1);
@@ -671,7 +673,6 @@ private Q_SLOTS:
         auto restore = qScopeGuard([] {
             db::internal::setScanParts(0);
             db::internal::setScanSplitMinimum(50000);
-            db::internal::setPieceTime(std::chrono::milliseconds(20));
         });
         // Rowids 1 to kBlocks * 64 - 1: blocks 0 to kBlocks - 1.
         t->cn.beginTrans();
@@ -738,11 +739,13 @@ private Q_SLOTS:
             damage();
             db::internal::setScanParts(parts);
             db::internal::setScanSplitMinimum(parts ? 1 : 50000);
-            db::internal::setPieceTime(std::chrono::microseconds(0));
-            const QStringList pieces = keys(sql, true);
+            QStringList pieces;
+            {
+                const testsupport::PieceTime pieceTime{std::chrono::microseconds(0)};
+                pieces = keys(sql, true);
+            }
             db::internal::setScanParts(0);
             db::internal::setScanSplitMinimum(50000);
-            db::internal::setPieceTime(std::chrono::milliseconds(20));
             QCOMPARE(pieces.size(), one.size());
             QCOMPARE(pieces, one);
             // What it found damaged or lost is marked to be made again.

@@ -18,6 +18,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
 #include "platform/db/transaction.h"
+#include "support/piecetime.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;
@@ -290,8 +291,7 @@ private Q_SLOTS:
         other.open(t.path, kPassword);
         sqlite3_busy_timeout(other.handle(), 100);
 
-        db::internal::setPieceTime(std::chrono::microseconds(0));
-        auto restore = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
+        const testsupport::PieceTime pieceTime{std::chrono::microseconds(0)};
         {
             FailingEnd failingEnd(QStringLiteral("COMMIT"), failing);
             QCOMPARE(errorKindOf([&] { db::refreshSearchBlocks(t.cn, kCustomers); }), db::ErrorKind::FileInUse);

@@ -16,6 +16,7 @@
 #include "platform/report/pdfparts.h"
 #include "platform/ui/fonts.h"
 #include "reportfixture.h"
+#include "support/piecetime.h"
 #include "support/testmain.h"
 
 Q_DECLARE_METATYPE(db::Value)
@@ -161,8 +162,7 @@ private Q_SLOTS:
     // of a block goes on to its end here (a piece time longer than the test), so that
     // the rows read are a count no machine's speed changes.
     void scatteredGroupsReadOnce() {
-        db::internal::setPieceTime(std::chrono::hours(1));
-        auto restore = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
+        const testsupport::PieceTime pieceTime{std::chrono::hours(1)};
         Shop shop;
         shop.cn.execute(QStringLiteral("CREATE TABLE 件 (件番号 LONG, 件名 TEXT(50))"));
         shop.cn.execute(QStringLiteral("CREATE TABLE 記録 (件番号 LONG, 日付 LONG, 本文 MEMO)"));

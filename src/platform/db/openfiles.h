@@ -1,0 +1,94 @@
+#pragma once
+// The descriptors this process keeps of its database files.
+//
+// POSIX record locks belong to the process, and closing ANY descriptor of a file
+// drops every one of them the process holds on it: SQLite's locks of all the
+// process's connections to that file among them. (SQLite keeps its own descriptors
+// for that reason: one per file, closed only when none of its connections holds a
+// lock.) So this process opens a database file once, whatever holds it (connections,
+// reads of the header, the use lock, a copy, a cleaner), finds that descriptor again
+// by the file's identity (device and inode) and closes it only when the last holder
+// lets go. A descriptor opened apart for a lock of its own (a set-aside, a build) is
+// closed through closeDescriptor(), which keeps it open while anything of this
+// process holds that file.
+//
+// Everything here may be called from any thread.
+#include <QString>
+#include <sys/types.h>
+
+#include "platform/db/internal.h"
+
+namespace db::internal {
+
+struct OpenFileEntry;
+
+class HeldFile {
+public:
+    HeldFile() = default;
+    // Holds the file `path` names now: the descriptor this process has of it, or one
+    // opened now (for reading and writing where allowed, else for reading). Not held
+    // (isHeld() false) when it cannot be opened.
+    explicit HeldFile(const QString& path);
+    ~HeldFile() { release(); }
+    HeldFile(HeldFile&& o) noexcept;
+    HeldFile& operator=(HeldFile&& o) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool isHeld() const { return entry_ != nullptr; }
+    // The held descriptor, for reads at an offset (pread) and locks of its own; never
+    // closed by its user. -1 when not held.
+    int descriptor() const;
+    // Lets go of the file (its use lock first); the descriptor closes with the last holder.
+    void release() noexcept;
+    // What the first 100 bytes say about the file, read through the held descriptor
+    // (companions looked for beside the name it was held by).
+    FileShape shape() const;
+    // True while `path` still names the file held.
+    bool isFileAt(const QString& path) const;
+
+    // The use lock (see connection.cpp): shared users a read lock, an exclusive user a
+    // write lock, on one byte far beyond anything SQLite touches. Counted in this
+    // process, whose holders share the one descriptor: the lock itself changes only
+    // when the first shared user comes or the last one goes. An exclusive request is
+    // refused while another holder of this process uses the file, a shared one while
+    // this process uses it exclusively, either while another process's lock conflicts
+    // (or the file may not be written). NoLocks: the file system keeps no such locks
+    // (used all the same, counted in this process).
+    enum class Use { Taken, InUse, NoLocks };
+    Use takeUse(bool exclusive);
+    // Gives this holder's use lock back (the file stays held).
+    void dropUse() noexcept;
+    // Whether another user (of another process, or another holder of this one) may have
+    // the file open: another use lock is on it, or the file system keeps none.
+    bool othersMayUse() const;
+
+    // For a connection SQLite could not close (a statement of it not finalized: it
+    // closes with that statement, at a moment nobody tells): its use lock goes, the
+    // descriptor stays open for as long as the process runs, so that SQLite's locks
+    // on the file stay with it.
+    void keepOpenForGood() noexcept;
+
+    // How many descriptors this process has open of the file `path` names (the held
+    // one and those given back while it was held); 0 when it holds none (tests).
+    static int descriptorsOf(const QString& path);
+
+private:
+    OpenFileEntry* entry_ = nullptr;
+    QString path_;
+    enum class Holding { None, Shared, Exclusive } use_ = Holding::None;
+};
+
+// The byte of a database file every connection's use lock is on, far beyond anything
+// SQLite touches (locks of other purposes lie beside it).
+inline constexpr off_t kUseLockOffset = off_t(1) << 40;
+// Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) the open-file-description lock of `fd`
+// on the byte at `offset`, without waiting; false (errno set) when refused.
+bool lockByte(int fd, off_t offset, short type);
+
+// Closes `fd`, a descriptor of a (possibly database) file opened apart from HeldFile:
+// at once when nothing of this process holds that file, else once the last holder
+// has let go. Either way the open-file-description locks `fd` took go now.
+void closeDescriptor(int fd) noexcept;
+
+}  // namespace db::internal
