@@ -153,6 +153,13 @@ void FileBond::bind() {
     openId_ = now ? now->openId() : 0;
     dataName_ = now ? now->dataName : QString();
     if (!now) return;
+    // Opened from a form of an earlier file of the side, the form belongs to that file.
+    if (auto* opener = qobject_cast<ui::Form*>(form_->owner()))
+        if (auto* theirs = opener->findChild<FileBond*>(QString(), Qt::FindDirectChildrenOnly);
+            theirs && theirs->bound_ && theirs->file_ == now) {
+            openId_ = theirs->openId_;
+            dataName_ = theirs->dataName_;
+        }
     // The form shown last is closed first.
     auto& bonds = now->bonds_;
     bonds.erase(std::remove(bonds.begin(), bonds.end(), QPointer<FileBond>(this)), bonds.end());

@@ -45,8 +45,11 @@ class SideFile;
 // joins the forms of the file then open (SideFile::closeForms closes it before that
 // file goes) and keeps that file's number and data name, so that a save can check
 // that the file is still the one open (stillOpen) rather than write into whatever
-// file the side holds by then.
+// file the side holds by then. A form opened from another form of the same side's
+// file (a dialog over an editor or an information window) stands for the file its
+// opener was shown for.
 class FileBond : public QObject {
+    Q_OBJECT
 public:
     // closeAsPerson: closes the form as its own 閉じる does, asking first where the
     // form asks; false when the form stays open. Empty: the form is unloaded.
@@ -58,7 +61,8 @@ public:
     // person is told that the form's file was closed (or that none was open), and false.
     bool stillOpen() const;
 
-    // Joins the forms of the file now open (done when the form is shown).
+    // Joins the forms of the file now open, or of its opener's (done when the form is
+    // shown).
     void bind();
 
 protected:

@@ -169,6 +169,29 @@ private Q_SLOTS:
         QCOMPARE(prompts(), replace ? QStringList() : QStringList({"修理データが開かれていません。"}));
     }
 
+    // A dialog opened over a form left over from a file that is gone stands for that
+    // file too; opened over no form of the side, a form stands for the file open now.
+    void aDialogOverALeftOverFormIsRefused() {
+        Files f;
+        QVERIFY(f.make());
+        QStringList closed;
+        auto* editor = new FileForm(closed, "editor", &f.file);
+        editor->showHere();
+        common::SideFile a(common::Side::Repair);
+        QVERIFY(a.open(QStringLiteral("修理A"), f.pathA, false));
+        f.file.swap(a);
+        auto* dialog = new FileForm(closed, "dialog", &f.file);
+        dialog->showHere();
+        QCOMPARE(dialog->owner(), editor);
+        QVERIFY(!dialog->bond->stillOpen());
+        QCOMPARE(prompts(), QStringList({"データ 『 修理B 』 は閉じられたため、この画面からは保存できません。"}));
+        dialog->unload();
+        editor->unload();
+        auto* fresh = new FileForm(closed, "fresh", &f.file);
+        fresh->showHere();
+        QVERIFY(fresh->bond->stillOpen());
+    }
+
     // The same file opened again (to change to or from exclusive use) is another
     // opening: its forms go first, and a form left over is refused.
     void openingTheSameFileAgainIsAnotherOpening() {
