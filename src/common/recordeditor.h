@@ -170,8 +170,6 @@ public:
     // The key of the row the dialog was opened to change, as its opener named it when
     // the dialog was shown (empty in add mode, and before it is shown).
     QString openedKey() const { return openedRecordKey_; }
-    // The file the dialog was shown for (its writes are refused once it is closed).
-    const FileBond& fileBond() const { return *bond_; }
 
     // The handlers of the three buttons.
     void Command1_Click();
@@ -220,7 +218,7 @@ private:
     bool closeAsked();
 
     RecordProtocol protocol_;
-    FileBond* bond_;
+    FileBond* bond_;  // the file the dialog was shown for
     bool keysTaken_ = false;
     QString openedRecordKey_, openedParentKey_;
     QList<QWidget*> fields_;
