@@ -138,6 +138,11 @@ FreeItemEditor::FreeItemEditor(FreeItemEditorConfig config) : cfg_(std::move(con
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    bond_ = new FileBond(this, [this] { return cfg_.file; }, [this] {
+        if (!closeOnEscapeAgreed(naiyo->text() != shownText_)) return false;
+        Command3_Click();
+        return !isLoaded();
+    });
 }
 
 void FreeItemEditor::openFor(const ui::ListItem& row, const QString& ownerKey, const QList<QWidget*>& owners) {
@@ -204,6 +209,8 @@ db::Connection& FreeItemEditor::cn() {
 }
 
 void FreeItemEditor::Command1_Click() {
+    // Never into a file other than the one the editor was shown for.
+    if (!bond_->stillOpen()) return;
     try {
         if (Command1->text() == captionAdd()) {
             if (naiyo->text().isEmpty()) {
@@ -233,6 +240,7 @@ void FreeItemEditor::Command2_Click() {
         naiyo->setFocus();
         return;
     }
+    if (!bond_->stillOpen()) return;
     try {
         if (message(QStringLiteral("削除しますか？"), ui::YesNo + ui::Exclamation) == ui::No) return;
         if (remove()) finish(false);

@@ -120,6 +120,7 @@ private:
     void finish(bool unloadAlways);
     db::Connection& cn();
     FreeItemEditorConfig cfg_;
+    FileBond* bond_;  // the file the editor was shown for
     QString shownText_;  // the box as shown: Escape asks after a change
 };
 

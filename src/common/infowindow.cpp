@@ -212,6 +212,8 @@ QWidget* InfoWindow::fieldCell(int index) const {
 }
 
 void InfoWindow::finish(InfoWindowConfig config, QSize designSize) {
+    // The record shown belongs to the side's file: the window goes with it.
+    new FileBond(this, [file = config.items.file] { return file; });
     fieldMenu_ = new FieldCopyMenu(this, std::move(config.copy));
     for (int i = 0; i < values_.size(); ++i)
         if (values_[i]) fieldMenu_->attach(i, values_[i], captions_[i]);

@@ -13,6 +13,7 @@
 #include <QTextDocumentFragment>
 
 #include "common/datacore.h"
+#include "common/sidefile.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/twips.h"
@@ -25,6 +26,7 @@ QString logPreviewText(const QString& date, const QString& writer, const QString
 }
 
 LogPreview::LogPreview(LogPreviewSettings settings) : settings_(std::move(settings)) {
+    new FileBond(this, [file = settings_.file] { return file; });
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     rogu = new QPlainTextEdit(this);
     rogu->setObjectName(QStringLiteral("rogu"));

@@ -17,11 +17,14 @@ class QPlainTextEdit;
 
 namespace common {
 
+class SideFile;
+
 // The preview's text for one log entry: its date and recorder in brackets, a line
 // "【 ロ グ 】", then the log itself.
 QString logPreviewText(const QString& date, const QString& writer, const QString& log);
 
 struct LogPreviewSettings {
+    SideFile* file = nullptr;              // the side's file: the preview goes with it
     std::function<bool()> onTop;           // ログプレ手前 is not 0
     std::function<QRect()> geometryTwips;  // stored left, top, width, height
     std::function<bool(double left, double top, double width, double height)> savePosition;

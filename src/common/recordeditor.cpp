@@ -56,6 +56,8 @@ RecordEditor::RecordEditor(const QString& caption, bool continuousEntry) {
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    bond_ = new FileBond(
+        this, [this] { return protocol_.file ? protocol_.file : protocol_.belongsTo; }, [this] { return closeAsked(); });
 }
 
 bool RecordEditor::addMode() const { return Command1->text() == captionAdd(); }
@@ -78,6 +80,11 @@ void RecordEditor::showAs(EditorShow mode, const QList<QWidget*>& owners) {
     Label->setVisible(!Label->text().isEmpty());
     if (protocol_.file && protocol_.file->isOpen() && !protocol_.textColumns.isEmpty())
         limitToColumns(*protocol_.file->cn, protocol_.table, protocol_.textColumns);
+    // The rows the opener names now are the ones the dialog works on.
+    keysTaken_ = false;
+    openedRecordKey_ = addMode() ? QString() : recordKeyNow();
+    openedParentKey_ = addMode() ? parentKeyNow() : QString();
+    keysTaken_ = !protocol_.ownRows;
     if (mode == EditorShow::Modal) showModal();
     else showModeless(owners);
 }
@@ -108,9 +115,27 @@ void RecordEditor::finishFields(QWidget* body, const QList<QWidget*>& fields) {
             showStartWhenIdle(e);
 }
 
+QString RecordEditor::recordKeyNow() const {
+    if (keysTaken_) return openedRecordKey_;
+    return protocol_.recordKey ? protocol_.recordKey() : QString();
+}
+
+QString RecordEditor::parentKeyNow() const {
+    if (keysTaken_) return openedParentKey_;
+    return protocol_.parentKey ? protocol_.parentKey() : QString();
+}
+
+bool RecordEditor::closeAsked() {
+    if (!closeOnEscapeAgreed(fieldsChanged())) return false;
+    Command3_Click();
+    return !isLoaded();
+}
+
 void RecordEditor::Command1_Click() {
     // A typed date that does not exist is never saved as some other date.
     if (!ui::typedDatesAccepted(this)) return;
+    // Never into a file other than the one the dialog was shown for.
+    if (!bond_->stillOpen()) return;
     try {
         if (addMode()) runAdd();
         else runChange();
@@ -127,6 +152,7 @@ void RecordEditor::Command2_Click() {
             if (QWidget* w = protocol_.clearFocus()) w->setFocus();
         return;
     }
+    if (!bond_->stillOpen()) return;
     try {
         runDelete();
     } catch (const std::exception& e) {
@@ -174,7 +200,7 @@ void RecordEditor::runAdd() {
     }
     QStringList parentParts;
     if (p.parentKey) {
-        parentParts = splitKey(p.parentKey());
+        parentParts = splitKey(parentKeyNow());
         if (p.parentCheck && !p.parentCheck(p.parentSql(parentParts))) return;
     }
     // The insert and its numbering are one step: a row is never left without its
@@ -209,7 +235,7 @@ void RecordEditor::runChange() {
         message(p.requiredMessage, p.requiredStyle);
         return;
     }
-    const QStringList parts = splitKey(p.recordKey ? p.recordKey() : QString());
+    const QStringList parts = splitKey(recordKeyNow());
     const QString sql = p.rowSql(parts);
     // A failed update keeps the dialog open with what was typed.
     if (!checkedWrite(sql, parts.value(p.stampPart), [&] { return !p.update || p.update(parts, sql); })) return;
@@ -221,7 +247,7 @@ void RecordEditor::runChange() {
 void RecordEditor::runDelete() {
     const RecordProtocol& p = protocol_;
     if (message(QStringLiteral("削除しますか？"), ui::YesNo + ui::Exclamation) == ui::No) return;
-    const QStringList parts = splitKey(p.recordKey ? p.recordKey() : QString());
+    const QStringList parts = splitKey(recordKeyNow());
     const QString sql = p.rowSql(parts);
     // The row and its dependent rows go together, or none of them.
     const QStringList statements = p.deleteStatements ? p.deleteStatements(parts) : QStringList();

@@ -74,6 +74,9 @@ enum class EditorAction { Add, Change, Delete };
 struct RecordProtocol {
     // The side's open file (the insert and the delete run on its connection).
     SideFile* file = nullptr;
+    // The side's file a dialog belongs to when `file` is left empty (its procedures
+    // reach the file their own way): the dialog goes with that file all the same.
+    SideFile* belongsTo = nullptr;
 
     // Required fields: true when one of them is empty (length 0). The message
     // (mostly ending in "は空白禁止です。") is shown with requiredStyle's icon.
@@ -98,6 +101,12 @@ struct RecordProtocol {
     // ---- change and delete
     // The key of the row being changed or deleted (its list row, or the dialog's tag).
     std::function<QString()> recordKey;
+    // The dialog names the row it changes itself (a master picks it in a list of its
+    // own, the shop's row keeps the stamp of the dialog's last save): the key is read
+    // at each click. Otherwise recordKey and parentKey are read once, when the dialog
+    // is shown, and every save of the dialog works on those rows, whatever the
+    // opener's lists show by then.
+    bool ownRows = false;
     int stampPart = 3;  // the key part that holds the 更新日時 text
     // "Select * From <table> Where <update ID> =" & part 0
     std::function<QString(const QStringList& parts)> rowSql;
@@ -158,6 +167,9 @@ public:
     void showAs(EditorShow mode, const QList<QWidget*>& owners = {});
 
     RecordProtocol& protocol() { return protocol_; }
+    // The key of the row the dialog was opened to change, as its opener named it when
+    // the dialog was shown (empty in add mode, and before it is shown).
+    QString openedKey() const { return openedRecordKey_; }
 
     // The handlers of the three buttons.
     void Command1_Click();
@@ -199,8 +211,16 @@ private:
 
     // What the fields hold now, one text each (see fieldsChanged).
     QStringList fieldState() const;
+    // The key of the row changed or deleted, and of the parent of a new row.
+    QString recordKeyNow() const;
+    QString parentKeyNow() const;
+    // Closes as 閉じる does; with input not saved only when the person agrees.
+    bool closeAsked();
 
     RecordProtocol protocol_;
+    FileBond* bond_;  // the file the dialog was shown for
+    bool keysTaken_ = false;
+    QString openedRecordKey_, openedParentKey_;
     QList<QWidget*> fields_;
     QStringList shownState_;
 };

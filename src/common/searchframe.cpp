@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "common/sidefile.h"
 #include "common/treeindex.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/twips.h"
@@ -31,7 +32,8 @@ QLabel* label(const QString& text, QWidget* parent, double left, double top, dou
 
 }  // namespace
 
-SearchFrame::SearchFrame(const QStringList& areas) {
+SearchFrame::SearchFrame(const QStringList& areas, SideFile& file) {
+    new FileBond(this, [f = &file] { return f; });
     setCaption(QStringLiteral("検索"));
     setFixedSize(ui::sizeFromTwips(6300, 3900));
 

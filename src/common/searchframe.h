@@ -6,7 +6,7 @@
 // its dialog and writes its own SQL in search().
 //
 //   class ksearch : public common::SearchFrame {
-//       ksearch() : SearchFrame({"1：ユーザー", ...}) {}
+//       ksearch() : SearchFrame({"1：ユーザー", ...}, Module2::KyakuFile()) {}
 //       bool search() override { ... t1() ... joinWord() ... heading(true) ... }
 //   };
 #include <QComboBox>
@@ -20,10 +20,14 @@
 
 namespace common {
 
+class SideFile;
+
 class SearchFrame : public ui::Form {
     Q_OBJECT
 public:
-    explicit SearchFrame(const QStringList& areas);
+    // areas: the list of what can be searched; file: the side's file the dialog
+    // searches (it goes with that file).
+    SearchFrame(const QStringList& areas, SideFile& file);
 
     QLabel* Label1;      // "検　　索"
     QComboBox* Combo2;   // the area

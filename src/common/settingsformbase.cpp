@@ -40,6 +40,7 @@ void SettingsForm::build() {
     buildMarginPage(SSTab1->addPage(QStringLiteral("印字余白")));
     Command13 = settingsButton(this, QStringLiteral("Command13"), QStringLiteral("閉じる"));
     setCancelButton(Command13);  // Escape presses it
+    bond_ = new FileBond(this, [this] { return procs_.pages ? procs_.pages().file : nullptr; });
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(SSTab1, 1);
     auto* bottom = new QHBoxLayout;
@@ -210,7 +211,7 @@ bool SettingsForm::settingsRowUnchanged() {
 }
 
 void SettingsForm::Command5_Click() {
-    if (!settingsRowUnchanged()) return;
+    if (!bond_->stillOpen() || !settingsRowUnchanged()) return;
     std::map<int, int> positions;
     for (const FormCombo& fc : procs_.sideDef->formCombos)
         if (QComboBox* c = combo(fc.combo); c && c->currentIndex() >= 0) positions[fc.combo] = c->currentIndex();
@@ -222,7 +223,7 @@ void SettingsForm::Command5_Click() {
 }
 
 void SettingsForm::Command6_Click() {
-    if (!settingsRowUnchanged()) return;
+    if (!bond_->stillOpen() || !settingsRowUnchanged()) return;
     // A refused box stores none of them, and nothing is reported as changed.
     if (!procs_.saveMargins(Text2->text(), Text3->text(), Text5->text(), Text4->text())) return;
     procs_.reloadSettings();
@@ -231,16 +232,19 @@ void SettingsForm::Command6_Click() {
 
 // ------------------------------------------------------------------ free items
 
-void SettingsForm::Command1_Click() { showFreeItemAdd(procs_.freeItemEditor()); }
+void SettingsForm::Command1_Click() {
+    if (bond_->stillOpen()) showFreeItemAdd(procs_.freeItemEditor());
+}
 
 void SettingsForm::ListView1_DblClick() {
-    if (ListView1->count() == 0) return;
+    if (ListView1->count() == 0 || !bond_->stillOpen()) return;
     const ui::ListItem item = ListView1->selectedItem();
     if (!item) return;
     showFreeItemChange(procs_.freeItemEditor(), item);
 }
 
 void SettingsForm::Command4_Click() {
+    if (!bond_->stillOpen()) return;
     procs_.pages().ZiyuJuniSave();
     procs_.pages().ZiyuListHyouzi();
     ListView2->clear();
@@ -252,16 +256,19 @@ void SettingsForm::Command4_Click() {
 
 // ------------------------------------------------------------------ saved searches
 
-void SettingsForm::Command10_Click() { showSavedSearchAdd(procs_.searchEditor()); }
+void SettingsForm::Command10_Click() {
+    if (bond_->stillOpen()) showSavedSearchAdd(procs_.searchEditor());
+}
 
 void SettingsForm::ListView3_DblClick() {
-    if (ListView3->count() == 0) return;
+    if (ListView3->count() == 0 || !bond_->stillOpen()) return;
     const ui::ListItem item = ListView3->selectedItem();
     if (!item) return;
     showSavedSearchChange(procs_.searchEditor(), item);
 }
 
 void SettingsForm::Command9_Click() {
+    if (!bond_->stillOpen()) return;
     procs_.pages().CustmJuniSave();
     procs_.pages().CustmListHyouzi();
     if (procs_.window()) procs_.rebuildTree();

@@ -138,6 +138,8 @@ private:
     bool settingsRowUnchanged();
 
     SettingsFormProcs procs_;
+    // The file the form was shown for: nothing is applied to another one.
+    FileBond* bond_ = nullptr;
     std::unique_ptr<OrderTab> ziyuTab_;
     std::unique_ptr<OrderTab> custmTab_;
 };

@@ -1,13 +1,30 @@
 #include "common/sidefile.h"
 
+#include <QEvent>
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
 #include "common/datacore.h"
 #include "common/settingsrow.h"
 #include "common/upgrade.h"
+#include "platform/ui/form.h"
+#include "platform/ui/msgbox.h"
 
 namespace common {
+
+namespace {
+QString notOpenText(Side side) {
+    return side == Side::Customer ? QStringLiteral("顧客管理のデータが開かれていません。")
+                                  : QStringLiteral("修理データが開かれていません。");
+}
+
+// Every open of any side's file gets a number of its own.
+quint64 nextOpenId() {
+    static quint64 last = 0;
+    return ++last;
+}
+}  // namespace
 
 SideFile::SideFile(Side side) : side_(side) {
     settings.assign(static_cast<size_t>(sideTables().settingsSize), 0);
@@ -23,10 +40,7 @@ db::Connection& SideFile::connection() {
 }
 
 db::Connection& SideFile::openConnection() {
-    if (!cn || !cn->isOpen())
-        throw db::Error(db::ErrorKind::Closed, side_ == Side::Customer
-                                                   ? QStringLiteral("顧客管理のデータが開かれていません。")
-                                                   : QStringLiteral("修理データが開かれていません。"));
+    if (!cn || !cn->isOpen()) throw db::Error(db::ErrorKind::Closed, notOpenText(side_));
     return *cn;
 }
 
@@ -49,7 +63,9 @@ bool SideFile::openConnection(const QString& name, bool openExclusive) {
         cn3 = std::make_unique<db::Connection>();
         cn4 = std::make_unique<db::Connection>();
     }
-    return openDataFile(*cn, path, name, openExclusive);
+    if (!openDataFile(*cn, path, name, openExclusive)) return false;
+    openId_ = nextOpenId();
+    return true;
 }
 
 bool SideFile::open(const QString& name, const QString& filePath, bool openExclusive) {
@@ -65,6 +81,7 @@ bool SideFile::open(const QString& name, const QString& filePath, bool openExclu
 }
 
 void SideFile::close() {
+    openId_ = 0;
     rs.reset();
     for (auto& list : listRs) list.reset();
     cn.reset();
@@ -91,10 +108,88 @@ void SideFile::swap(SideFile& other) noexcept {
     swap(settings, other.settings), swap(settingsStamp, other.settingsStamp);
     swap(lists, other.lists);
     swap(side_, other.side_);
+    swap(openId_, other.openId_);
+}
+
+bool SideFile::closeForms() {
+    for (;;) {
+        // Closing one form may close or unload others: the list is looked at anew
+        // each time.
+        bonds_.erase(std::remove_if(bonds_.begin(), bonds_.end(),
+                                    [this](const QPointer<FileBond>& b) {
+                                        return !b || b->file_ != this || !b->form_->isLoaded();
+                                    }),
+                     bonds_.end());
+        if (bonds_.empty()) return true;
+        const QPointer<FileBond> bond = bonds_.back();
+        bonds_.pop_back();
+        const QPointer<ui::Form> form = bond->form_;
+        if (bond->close_) bond->close_();
+        else form->unload();
+        if (form && form->isLoaded()) {
+            // The person kept the form's input: it stays, in front, and so does the file.
+            if (bond) bonds_.push_back(bond);
+            form->raise();
+            form->activateWindow();
+            return false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- FileBond
+
+FileBond::FileBond(ui::Form* form, std::function<SideFile*()> file, std::function<bool()> closeAsPerson)
+    : QObject(form), form_(form), fileOf_(std::move(file)), close_(std::move(closeAsPerson)) {
+    form->installEventFilter(this);
+}
+
+void FileBond::bind() {
+    SideFile* now = fileOf_ ? fileOf_() : nullptr;
+    bound_ = true;
+    if (file_ && file_ != now)
+        file_->bonds_.erase(std::remove(file_->bonds_.begin(), file_->bonds_.end(), QPointer<FileBond>(this)),
+                            file_->bonds_.end());
+    file_ = now;
+    openId_ = now ? now->openId() : 0;
+    dataName_ = now ? now->dataName : QString();
+    if (!now) return;
+    // Opened from a form of an earlier file of the side, the form belongs to that file.
+    if (auto* opener = qobject_cast<ui::Form*>(form_->owner()))
+        if (auto* theirs = opener->findChild<FileBond*>(QString(), Qt::FindDirectChildrenOnly);
+            theirs && theirs->bound_ && theirs->file_ == now) {
+            openId_ = theirs->openId_;
+            dataName_ = theirs->dataName_;
+        }
+    // The form shown last is closed first.
+    auto& bonds = now->bonds_;
+    bonds.erase(std::remove(bonds.begin(), bonds.end(), QPointer<FileBond>(this)), bonds.end());
+    bonds.push_back(this);
+}
+
+bool FileBond::stillOpen() const {
+    // A form that works on no side's file, or one never shown (the person has not
+    // seen it, so it stands for no file yet).
+    if (!bound_ || !file_) return true;
+    if (openId_ != 0 && file_->openId() == openId_ && file_->cn && file_->cn->isOpen()) return true;
+    if (openId_ == 0) {
+        message(notOpenText(file_->side()), ui::Exclamation);
+        return false;
+    }
+    const QString which = dataName_.isEmpty() ? QStringLiteral("データは")
+                                              : QStringLiteral("データ 『 ") + dataName_ + QStringLiteral(" 』 は");
+    message(which + QStringLiteral("閉じられたため、この画面からは保存できません。"), ui::Exclamation);
+    return false;
+}
+
+bool FileBond::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == form_ && e->type() == QEvent::Show && !e->spontaneous()) bind();
+    return QObject::eventFilter(watched, e);
 }
 
 bool openReplacing(SideFile& current, const QString& name, const QString& path, bool exclusive,
                    const std::function<void()>& setUpWindow, const std::function<void()>& giveUpWindow) {
+    // The forms working on the window's file go first; one the person keeps keeps the file.
+    if (!current.closeForms()) return false;
     if (current.isOpen() && path == current.path) {
         const QString oldName = current.dataName;
         const bool oldExclusive = current.exclusive;

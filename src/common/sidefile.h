@@ -6,6 +6,8 @@
 // Module3::CareFile()) and the side's public names (KyakuCn, CareSettei, ...) are
 // references into it. Code below the windows receives the object, or its
 // connection, as a parameter.
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -15,6 +17,10 @@
 #include "common/sides.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+
+namespace ui {
+class Form;
+}
 
 namespace common {
 
@@ -30,6 +36,47 @@ struct ListSql {
     QString customSql;
     // The log list shows a search result rather than one record's logs.
     bool searchOn = false;
+};
+
+class SideFile;
+
+// What ties a form to the side's file it works on. Made by the form (a member, or a
+// child object) with the function that names the file; when the form is shown it
+// joins the forms of the file then open (SideFile::closeForms closes it before that
+// file goes) and keeps that file's number and data name, so that a save can check
+// that the file is still the one open (stillOpen) rather than write into whatever
+// file the side holds by then. A form opened from another form of the same side's
+// file (a dialog over an editor or an information window) stands for the file its
+// opener was shown for.
+class FileBond : public QObject {
+    Q_OBJECT
+public:
+    // closeAsPerson: closes the form as its own 閉じる does, asking first where the
+    // form asks; false when the form stays open. Empty: the form is unloaded.
+    FileBond(ui::Form* form, std::function<SideFile*()> file, std::function<bool()> closeAsPerson = {});
+
+    // The side's file object the form was shown for (null before it was shown).
+    SideFile* file() const { return file_; }
+    // True while the file open when the form was shown is open still. Otherwise the
+    // person is told that the form's file was closed (or that none was open), and false.
+    bool stillOpen() const;
+
+    // Joins the forms of the file now open, or of its opener's (done when the form is
+    // shown).
+    void bind();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    friend class SideFile;
+    ui::Form* form_;
+    std::function<SideFile*()> fileOf_;
+    std::function<bool()> close_;
+    bool bound_ = false;
+    SideFile* file_ = nullptr;
+    quint64 openId_ = 0;
+    QString dataName_;
 };
 
 class SideFile {
@@ -86,17 +133,37 @@ public:
     void setSortOrders();
     bool checkVersion();
 
-    // Exchanges everything two objects hold.
+    // Exchanges everything two objects hold, the open file's number with it (the
+    // forms working on the window's file stay with the object: see closeForms).
     void swap(SideFile& other) noexcept;
 
+    // The number of the file open on this object: a new one at every open, 0 while
+    // none is open. A form keeps the number of the file it was shown for
+    // (FileBond), so that it never writes into a file opened after it.
+    quint64 openId() const { return openId_; }
+
+    // Closes every form working on the open file (see FileBond), the one shown last
+    // first, each as its own 閉じる does (an editor holding input not saved asks
+    // first). False when one of them stays open because the person kept its input:
+    // that form is brought to the front, and the file must stay as it is. Run before
+    // the file is closed or another file takes its place.
+    bool closeForms();
+
 private:
+    friend class FileBond;
     Side side_;
+    quint64 openId_ = 0;
+    // The forms bound to this object, in the order they were shown.
+    std::vector<QPointer<FileBond>> bonds_;
 };
 
+
 // Opens `name` at `path` into a side's window in place of the file `current`
-// holds. The new file is opened on an object of its own before the old one is
-// given up, then the two objects are swapped, so a failed open leaves the window
-// working on the old file. The same file opened again (to change to or from
+// holds. The forms working on the window's file are closed first (closeForms); when
+// the person keeps one of them, nothing else is done and the result is false. The
+// new file is opened on an object of its own before the old one is given up, then
+// the two objects are swapped, so a failed open leaves the window working on the
+// old file. The same file opened again (to change to or from
 // exclusive use) has to be closed first; when the new open fails it is opened
 // again as it was, and when even that fails the window is given up (giveUpWindow)
 // so that it never stands over a closed connection. setUpWindow follows every

@@ -59,6 +59,8 @@ void options(std::array<QRadioButton*, N>& out, QWidget* parent, const char* nam
 }  // namespace
 
 cprint::cprint() {
+    // The lists printed are the repair file's: the form goes with that file.
+    new common::FileBond(this, [] { return shell::sideFile(common::Side::Repair); });
     setCaption(s("印刷"));
     SSTab2 = new ui::TabStrip(this);
     SSTab2->setObjectName(s("SSTab2"));

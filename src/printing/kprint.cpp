@@ -62,6 +62,8 @@ void warn(const QString& text) {
 }  // namespace
 
 kprint::kprint() {
+    // The lists printed are the customer file's: the form goes with that file.
+    new common::FileBond(this, [] { return shell::sideFile(common::Side::Customer); });
     setCaption(s("印刷"));
     setFixedSize(ui::sizeFromTwips(7260, 5760));
 

@@ -37,6 +37,11 @@ const SideWindow* sideWindow(common::Side side) {
     return it == registry().end() || !it->second.openFile ? nullptr : &it->second;
 }
 
+common::SideFile* sideFile(common::Side side) {
+    const SideWindow* w = sideWindow(side);
+    return w ? w->file : nullptr;
+}
+
 QString dataFilePath(common::Side side, const QString& dataName) {
     const char* folder = side == common::Side::Customer ? core::kCustomerFolder : core::kRepairFolder;
     return core::programPath(QString::fromLatin1(folder) + QLatin1Char('/') + dataName + QStringLiteral(".mdb"));

@@ -43,6 +43,8 @@ struct SideWindow {
 };
 void registerSideWindow(common::Side side, SideWindow window);
 const SideWindow* sideWindow(common::Side side);
+// The side's open file as its window holds it; null when no window is registered.
+common::SideFile* sideFile(common::Side side);
 
 // The path of a data file: the program folder, the side's folder, name + ".mdb".
 QString dataFilePath(common::Side side, const QString& dataName);

@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "platform/core/settings.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
 
@@ -191,6 +194,59 @@ inline void closeEditor(int way, QAbstractButton* close, QAbstractButton* save) 
         QTest::keyClick(save, Qt::Key_Return);
         break;
     }
+}
+
+// A form open on a side's file when the file's main window is closed (a close event,
+// as the title bar's × sends) or another file of the side is opened in its place: each
+// form closes as its own 閉じる does first. A form that asks before it drops typed input
+// (an editor) asks, and いいえ keeps it, its window and its file; the others close
+// without a word. Rows, for each form (its name, and whether it asks): nothing typed,
+// typed and dropped, typed and kept.
+struct FormOnFile {
+    QString name;
+    bool asks;
+};
+inline void formOnFileData(const QList<FormOnFile>& forms) {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    for (const FormOnFile& f : forms) {
+        const QByteArray name = f.name.toUtf8();
+        QTest::addRow("%s, nothing typed", name.constData()) << f.name << false << 0 << false << true;
+        if (f.asks) {
+            QTest::addRow("%s, typed, dropped", name.constData()) << f.name << true << int(ui::Yes) << true << true;
+            QTest::addRow("%s, typed, kept", name.constData()) << f.name << true << int(ui::No) << true << false;
+        } else {
+            QTest::addRow("%s, typed", name.constData()) << f.name << true << 0 << false << true;
+        }
+    }
+}
+// One row per form name.
+inline void formNameData(const QStringList& forms) {
+    QTest::addColumn<QString>("form");
+    for (const QString& f : forms) QTest::newRow(f.toUtf8().constData()) << f;
+}
+
+// What a data file holds in `tables`, read on a connection of its own: one line per
+// row, every column.
+inline QStringList fileRows(const QString& path, const QStringList& tables) {
+    QStringList out;
+    db::Connection cn;
+    cn.open(path, core::databasePassword());
+    for (const QString& t : tables) {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM ") + t, cn);
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList row{t};
+            for (int i = 0; i < rs.fieldCount(); ++i) row << rs.fieldText(i);
+            out << row.join(QLatin1Char('|'));
+        }
+        rs.close();
+    }
+    cn.close();
+    return out;
 }
 
 }  // namespace testsupport

@@ -211,10 +211,9 @@ void writeSubjectFields(db::Recordset& rs, bool adding) {
 }
 }  // namespace
 
-bool KenAdd() {
+bool KenAdd(const QStringList& parent) {
     db::Connection* cn = kcnReported();
     if (!cn) return false;
-    const QStringList parent = common::splitKey(KenParentKey());
     return common::writeNewRow(*cn, QStringLiteral("件名"), true, [&](db::Recordset& rs) {
         rs.setField(QStringLiteral("件名識別ID"), db::Value(parent.value(1)));
         rs.setField(QStringLiteral("ユーザーID"), db::Value(parent.value(2)));
@@ -265,10 +264,9 @@ void writeLogFields(db::Recordset& rs) {
 }
 }  // namespace
 
-bool RogAdd() {
+bool RogAdd(const QStringList& subject) {
     db::Connection* cn = kcnReported();
     if (!cn) return false;
-    const QStringList subject = common::splitKey(selectedKey(kokyakuLink().subjectList));
     return common::writeNewRow(*cn, QStringLiteral("ログ"), false, [&](db::Recordset& rs) {
         rs.setField(QStringLiteral("ログ識別ID"), db::Value(subject.value(1)));
         rs.setField(QStringLiteral("件名ID"), db::Value(subject.value(3)));

@@ -37,7 +37,8 @@ void KenEditClear();
 // The key of a new subject's customer: the customer list's selected row on the
 // customer tab, else the subject list's selected row (a sibling of the same customer).
 QString KenParentKey();
-bool KenAdd();
+// A new 件名 row for the customer of `customer` (the parts of a customer or subject key).
+bool KenAdd(const QStringList& customer);
 bool KenUpdate(const QString& sql);
 // Stamps 最近更新日時 of the 件名 row SqlText selects.
 void KenTouch();
@@ -46,7 +47,8 @@ QStringList KenDeleteStatements(const QStringList& keyParts);
 // ---- log entries (upkrog)
 void RogEditClear();
 bool RogEditLoad();
-bool RogAdd();
+// A new ログ row for the subject of `subject` (the parts of its key).
+bool RogAdd(const QStringList& subject);
 bool RogUpdate(const QString& sql);
 // Writes the selected log entry into the floating preview. False after a reported error.
 bool RogPreviewHyouzi();

@@ -54,10 +54,9 @@ void writeDeliveryFields(db::Recordset& rs) {
 }
 }  // namespace
 
-bool NohinAdd() {
+bool NohinAdd(const QStringList& customer) {
     db::Connection* cn = connectionReported();
     if (!cn) return false;
-    const QStringList customer = common::splitKey(KenParentKey());
     return common::writeNewRow(*cn, QStringLiteral("納品リスト"), false, [&](db::Recordset& rs) {
         rs.setField(QStringLiteral("納品識別ID"), db::Value(customer.value(1)));
         rs.setField(QStringLiteral("ﾕｰｻﾞｰID"), db::Value(customer.value(2)));
@@ -94,11 +93,9 @@ void writeLeaseFields(db::Recordset& rs) {
 }
 }  // namespace
 
-bool RisuAdd() {
+bool RisuAdd(const QStringList& delivery) {
     db::Connection* cn = connectionReported();
     if (!cn) return false;
-    const auto& key = nohinPageLink().deliveryKey;
-    const QStringList delivery = common::splitKey(key ? key() : QString());
     Module1::KeyParts = delivery;
     return common::writeNewRow(*cn, QStringLiteral("リースリスト"), false, [&](db::Recordset& rs) {
         rs.setField(QStringLiteral("ﾘｰｽ識別ID"), db::Value(delivery.value(1)));

@@ -10,17 +10,17 @@ namespace Module2 {
 // upknohin back to a new delivery: 納入日 today, texts empty, prices "0". The
 // product search keeps its text and list.
 void NohinEditClear();
-// Inserts a 納品リスト row for the customer of the row selected in the customer
-// window (the customer list on its tab, else the customer of the selected subject).
-bool NohinAdd();
+// Inserts a 納品リスト row for the customer `customer` names (the parts of a customer
+// or subject key: ID in part 2, origin in part 1).
+bool NohinAdd(const QStringList& customer);
 // Writes upknohin into the 納品リスト row `sql` selects.
 bool NohinUpdate(const QString& sql);
 
 // upkrisu back to a new lease: name and remark empty, both dates today, 月々支払 "0".
 void RisuEditClear();
-// Inserts a リースリスト row for the delivery selected on the information window's
-// deliveries page.
-bool RisuAdd();
+// Inserts a リースリスト row for the delivery `delivery` names (the parts of its key
+// on the information window's deliveries page).
+bool RisuAdd(const QStringList& delivery);
 // Writes upkrisu into the リースリスト row `sql` selects.
 bool RisuUpdate(const QString& sql);
 

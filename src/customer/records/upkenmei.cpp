@@ -69,7 +69,7 @@ upkenmei::upkenmei() : RecordEditorOf(QStringLiteral("件名情報編集"), true
         return Module1::SqlText;
     };
     p.parentCheck = [](const QString& sql) { return Module2::ParentCheck(sql); };
-    p.add = [](const QStringList&) { return Module2::KenAdd(); };
+    p.add = [](const QStringList& customer) { return Module2::KenAdd(customer); };
     p.numberingCode = 2;
     p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().subjectList); };

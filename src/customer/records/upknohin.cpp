@@ -86,7 +86,7 @@ upknohin::upknohin() : RecordEditorOf(QStringLiteral("納品情報編集"), true
         return Module1::SqlText;
     };
     p.parentCheck = [](const QString& sql) { return Module2::ParentCheck(sql); };
-    p.add = [](const QStringList&) { return Module2::NohinAdd(); };
+    p.add = [](const QStringList& customer) { return Module2::NohinAdd(customer); };
     p.numberingCode = 4;
     p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] {

@@ -70,7 +70,7 @@ upkrisu::upkrisu() : RecordEditorOf(QStringLiteral("リース情報編集"), fal
         return Module1::SqlText;
     };
     p.parentCheck = [](const QString& sql) { return Module2::ParentCheck(sql); };
-    p.add = [](const QStringList&) { return Module2::RisuAdd(); };
+    p.add = [](const QStringList& delivery) { return Module2::RisuAdd(delivery); };
     p.numberingCode = 5;
     p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     // The lease on show, whose key the information window keeps in its "編集" button.

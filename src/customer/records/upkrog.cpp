@@ -27,7 +27,7 @@ upkrog::upkrog() {
         return Module1::SqlText;
     };
     p.parentCheck = [](const QString& sql) { return Module2::ParentCheck(sql); };
-    p.add = [](const QStringList&) { return Module2::RogAdd(); };
+    p.add = [](const QStringList& subject) { return Module2::RogAdd(subject); };
     p.numberingCode = 3;
     p.number = [](int code) { return Module2::HatsubanSet(code) != 0; };
     p.recordKey = [] { return Module2::selectedListKey(Module2::kokyakuLink().logList); };

@@ -8,6 +8,7 @@ namespace {
 common::LogPreviewSettings customerSettings() {
     using namespace common::setting;
     common::LogPreviewSettings s;
+    s.file = &Module2::KyakuFile();
     s.onTop = [] { return Module2::SetteiValues[kPreviewOnTop] != 0; };
     s.geometryTwips = [] {
         const auto& v = Module2::SetteiValues;

@@ -386,6 +386,10 @@ void kokyaku::Form_Activate() {
     if (Module2::SetteiValues[common::setting::kPreviewOnTop] == 0 && f.unloadPreview) f.unloadPreview();
 }
 
+void kokyaku::Form_QueryUnload(bool& cancel, ui::UnloadMode /*mode*/) {
+    if (!Module2::KyakuFile().closeForms()) cancel = true;
+}
+
 void kokyaku::Form_Unload(bool& /*cancel*/) {
     const bool fileOpen = Module2::KyakuCn && Module2::KyakuCn->isOpen();
     if (fileOpen) Module2::KokyakuHyouziSave();

@@ -31,7 +31,8 @@ void requeryCustomers() {
 
 ksearch::ksearch()
     : SearchFrame({QStringLiteral("1：ユーザー"), QStringLiteral("2：自由項目"), QStringLiteral("3：納品"),
-                   QStringLiteral("4：件名"), QStringLiteral("5：ログ")}) {}
+                   QStringLiteral("4：件名"), QStringLiteral("5：ログ")},
+                  KyakuFile()) {}
 
 bool ksearch::search() {
     // A text the database cannot search for (an unclosed "[") changes nothing.

@@ -95,6 +95,7 @@ MasterDialog::MasterDialog(MasterTable table) : RecordEditor(table.caption, fals
     p.numberingCode = table_.numberingCode;
     p.number = [](int code) { return HatsubanSet(code) != 0; };
     p.recordKey = [this] { return Tag; };
+    p.ownRows = true;
     p.stampPart = 3;
     p.rowSql = [this](const QStringList& parts) {
         Module1::KeyParts = parts;

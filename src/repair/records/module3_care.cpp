@@ -268,9 +268,15 @@ bool MeisaiListFill(ui::ListView& list, db::Connection& c, const QString& repair
     }
 }
 
-bool MeisaiListHyouzi() {
+QStringList EditorRepairParts() {
+    const QString opened = upcare::instance().openedKey();
+    if (!opened.isEmpty()) return common::splitKey(opened);
     CareSelKeyGet();
-    const QStringList parts = Module1::KeyParts;
+    return Module1::KeyParts;
+}
+
+bool MeisaiListHyouzi() {
+    const QStringList parts = EditorRepairParts();
     try {
         return MeisaiListFill(*upcare::instance().ListView1, cn(), parts.value(2), parts.value(1));
     } catch (const std::exception& e) {
@@ -322,7 +328,7 @@ bool MeisaiUpdate() {
 }
 
 bool CareTotalUpdate() {
-    CareSelKeyGet();
+    Module1::KeyParts = EditorRepairParts();
     Module1::SqlText = QStringLiteral("Select * From 修理 Where 修理更新ID = ") + Module1::KeyParts.value(0);
     const ui::ListView* lines = upcare::instance().ListView1;
     const ui::ListItem total = lines->item(lines->count());

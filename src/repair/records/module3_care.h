@@ -48,20 +48,25 @@ QString MitumoriNoukiText(int estimate, int delivery);
 // Its two positions back; false when the text is not in that form.
 bool MitumoriNoukiParse(const QString& text, int& estimate, int& delivery);
 
+// The key parts of the repair the editor works on (修理更新ID, 修理識別ID, 修理ID, 更新日時):
+// the one it was opened for once it is shown, the one selected in the repair window
+// while the editor is being filled. Its parts lines and totals belong to it.
+QStringList EditorRepairParts();
+
 // ---- parts lines (修理詳細)
 // The lines of one repair into `list` (columns No, 名称, 部番, 定価, 売値, 仕切)
 // in 順位 order, coloured, then the totals row "合 計" in light red. A price
 // with no value counts as 0. False after a reported failure (the rows added so far
 // stay, without totals). Serves the editor's list and any other list of lines.
 bool MeisaiListFill(ui::ListView& list, db::Connection& cn, const QString& repairId, const QString& origin);
-// The editor's parts list for the repair selected in the repair window.
+// The editor's parts list for its repair (EditorRepairParts).
 bool MeisaiListHyouzi();
 // A new line of the selected repair from the parts-line editor's five fields, at
 // the next position. The caller numbers it (HatsubanSet 3) in the same transaction.
 bool MeisaiAdd(const QStringList& repairParts);
 // The five fields into the line Module1::SqlText selects, stamped now.
 bool MeisaiUpdate();
-// The selected repair's 仕切 and 売値 := the sums of the editor's totals row;
+// The editor's repair's 仕切 and 売値 := the sums of the editor's totals row;
 // neither 更新日時 nor 最近更新日時 changes.
 bool CareTotalUpdate();
 // The repair's 仕切 and 売値 := the sums of its stored lines (repairParts: 修理更新ID,

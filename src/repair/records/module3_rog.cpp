@@ -46,12 +46,10 @@ bool RogEditLoad() {
     }
 }
 
-bool RogAdd() {
+bool RogAdd(const QStringList& repair) {
     db::Connection* cn = connectionReported();
     if (!cn) return false;
-    const QString key = care::loaded() ? care::instance().visibleList()->selectedItem().key() : QString();
-    Module1::KeyParts = common::splitKey(key);
-    const QStringList repair = Module1::KeyParts;
+    Module1::KeyParts = repair;
     return common::writeNewRow(*cn, QStringLiteral("修理ログ"), false, [&](db::Recordset& rs) {
         rs.setField(QStringLiteral("修理ログ識別ID"), db::Value(repair.value(1)));
         rs.setField(QStringLiteral("修理ID"), db::Value(repair.value(2)));

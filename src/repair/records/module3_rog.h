@@ -12,9 +12,9 @@ void RogEditClear();
 // The log list's recordset put on its selected row, and that entry into the
 // fields. False after a reported failure (a date that is no date among them).
 bool RogEditLoad();
-// A 修理ログ row for the repair selected in the visible repair list (its key in
+// A 修理ログ row for the repair `repair` names (the parts of its list key, left in
 // Module1::KeyParts), from the fields, stamped now.
-bool RogAdd();
+bool RogAdd(const QStringList& repair);
 // The fields into the 修理ログ row `sql` selects, stamped now.
 bool RogUpdate(const QString& sql);
 

@@ -36,7 +36,7 @@ upcrog::upcrog() {
         return Module1::SqlText;
     };
     p.parentCheck = [](const QString& sql) { return Module3::ParentCheck(sql); };
-    p.add = [](const QStringList&) { return Module3::RogAdd(); };
+    p.add = [](const QStringList& repair) { return Module3::RogAdd(repair); };
     p.numberingCode = 2;
     p.number = [](int code) { return Module3::HatsubanSet(code) != 0; };
 

@@ -30,6 +30,8 @@ common::SideFile* customerFile() {
 }  // namespace
 
 upcsearch1::upcsearch1() {
+    // It lists the customers of the customer file: it goes with that file.
+    new common::FileBond(this, [] { return shell::sideFile(common::Side::Customer); });
     setCaption(QStringLiteral("顧客名検索"));
     auto* outer = new QVBoxLayout(this);
     auto* head = new QLabel(QStringLiteral("現在開いている顧客管理から顧客情報を検索して入力"), this);

@@ -25,9 +25,9 @@ QLabel* bar(const QString& text, QWidget* parent) {
     return l;
 }
 
-// The repair the editor shows: the one selected in the repair window.
+// The repair the repair editor works on.
 QStringList repairParts() {
-    Module3::CareSelKeyGet();
+    Module1::KeyParts = Module3::EditorRepairParts();
     return Module1::KeyParts;
 }
 

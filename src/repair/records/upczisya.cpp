@@ -52,10 +52,12 @@ upczisya::upczisya() : RecordEditorOf(QStringLiteral("自社情報編集"), fals
             boxes.push_back({zisya[i], QString::fromUtf16(columns[i])});
         common::limitToColumns(*Module3::CareFile().cn, QStringLiteral("自社"), boxes);
     }
+    p.belongsTo = &Module3::CareFile();
     p.requiredEmpty = [this] { return common::fieldText(zisya[0]).isEmpty(); };
     p.requiredMessage = QStringLiteral("自社名は空白禁止です。");
     // Tag is the stamp alone: part 0 of its split.
     p.recordKey = [this] { return Tag; };
+    p.ownRows = true;
     p.stampPart = 0;
     p.rowSql = [](const QStringList& parts) {
         Module1::KeyParts = parts;

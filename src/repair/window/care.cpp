@@ -313,6 +313,10 @@ void care::Form_Activate() {
     if (Module3::CareSettei[common::setting::kPreviewOnTop] == 0 && hooks().unloadPreview) hooks().unloadPreview();
 }
 
+void care::Form_QueryUnload(bool& cancel, ui::UnloadMode /*mode*/) {
+    if (!Module3::CareFile().closeForms()) cancel = true;
+}
+
 void care::Form_Unload(bool& /*cancel*/) {
     if (Module3::CareCn && Module3::CareCn->isOpen()) Module3::CareHyouziSave();
     if (hooks().unloadInfo) hooks().unloadInfo();

@@ -10,6 +10,7 @@ namespace {
 common::LogPreviewSettings repairSettings() {
     using namespace common::setting;
     common::LogPreviewSettings s;
+    s.file = &Module3::CareFile();
     s.onTop = [] { return Module3::CareSettei[kPreviewOnTop] != 0; };
     s.geometryTwips = [] {
         const auto& v = Module3::CareSettei;

@@ -38,7 +38,8 @@ void requeryRepairs() {
 
 csearch::csearch()
     : SearchFrame({QStringLiteral("1：修理"), QStringLiteral("2：自由項目"), QStringLiteral("3：修理詳細"),
-                   QStringLiteral("4：未収"), QStringLiteral("5：ログ")}) {}
+                   QStringLiteral("4：未収"), QStringLiteral("5：ログ")},
+                  CareFile()) {}
 
 bool csearch::search() {
     // A text the database cannot search for (an unclosed "[") changes nothing.
