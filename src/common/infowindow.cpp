@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "common/datacore.h"
 #include "common/listengine.h"
@@ -108,15 +109,18 @@ InfoWindow::InfoWindow(const std::array<QString, 3>& captions, const std::array<
         t->setStyleSheet(QStringLiteral("background: rgb(68,100,210); color: white; padding: 2px;"));
         Tab2[i] = t;
         column->addWidget(t);
-        QWidget* body = new QWidget(tab);
+        QWidget* body = new QWidget;
         body->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
         if (colours[i].isValid()) {
-            body->setAutoFillBackground(true);
             QPalette pal = body->palette();
             pal.setColor(QPalette::Window, colours[i]);
             body->setPalette(pal);
         }
-        column->addWidget(body, 1);
+        // A window smaller than its values (on a small screen, or above the band its
+        // list is in) scrolls the page rather than squeezing or cutting its lines.
+        auto* scroll = new ui::WholeScroll(body, tab);
+        scroll->setObjectName(QStringLiteral("PageScroll%1").arg(i));
+        column->addWidget(scroll, 1);
         pages[i] = body;
     }
     ListView4 = new ui::ListView(this);
@@ -127,6 +131,7 @@ InfoWindow::InfoWindow(const std::array<QString, 3>& captions, const std::array<
 InfoWindow::~InfoWindow() = default;
 
 void InfoWindow::placeAt(double leftTwips, double topTwips, const QWidget* list) {
+    bottomLimit_ = std::numeric_limits<int>::max();
     if ((leftTwips != 0 || topTwips != 0) || !list || !list->isVisible()) {
         move(ui::pointFromTwips(leftTwips, topTwips));
         return;
@@ -134,6 +139,7 @@ void InfoWindow::placeAt(double leftTwips, double topTwips, const QWidget* list)
     const ui::OverList at = ui::placeOverList(this, list);
     if (at.height != height()) resize(width(), at.height);
     moveFrame(at.frameTopLeft);
+    bottomLimit_ = at.bottom;
 }
 
 void InfoWindow::heading(QLabel* label, const QString& text) {
@@ -282,8 +288,15 @@ void InfoWindow::fitValues() {
     if (shown) w = std::max(w, width());
     w = std::min(w, limit.width());
     int h = std::max(l->hasHeightForWidth() ? l->totalHeightForWidth(w) : sizeHint().height(), designSize_.height());
-    if (shown) h = std::max(h, height());
     h = std::min(h, limit.height());
+    if (shown) {
+        // Placed above a band, it grows no lower than the row above the band's title
+        // (its pages scroll instead).
+        const QRect frame = frameGeometry(), inner = geometry();
+        const long most = static_cast<long>(bottomLimit_) - (frame.bottom() - inner.bottom()) - inner.top() + 1;
+        h = static_cast<int>(std::min<long>(h, most));
+        h = std::max(h, height());
+    }
     resize(w, h);
     if (!shown) return;
     // Grown on show: whole on its screen.

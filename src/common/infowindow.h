@@ -6,8 +6,8 @@
 // its value fields (copy one field to the clipboard, save the window's position);
 // its keys (any key without Shift, Ctrl or Alt closes the window; F6 opens the
 // side's search dialog) and the stepping through the main window's list from the
-// window's tab strip. The window can be resized; its values wrap or end in "…"
-// with the whole text as tool tip.
+// window's tab strip. The window can be resized; its values take further lines
+// where they may, and a page taller or wider than the window scrolls to them.
 #include <QLabel>
 #include <QList>
 #include <QObject>
@@ -15,6 +15,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <limits>
 
 #include "common/freeitems.h"
 #include "common/linkedfiles.h"
@@ -99,8 +100,8 @@ class InfoWindow : public ui::Form {
     Q_OBJECT
 public:
     // How a value gives way when the window is short of width: the label's fits
-    // (ValueLabel), and Note: as many lines as it has, in a box that scrolls when the
-    // window cannot grow to show them all.
+    // (ValueLabel), and Note: as many lines as it has, in a box of a few lines at most
+    // that scrolls for the rest.
     enum Kind { Cut, Whole, Lines, Wrap, Note };
 
     ~InfoWindow() override;
@@ -129,7 +130,8 @@ public:
 
     // Places the window for its showing: at its saved place (twips), or, with none saved
     // (0, 0), over the right end of the list it is opened from, whole on the screen and
-    // clear of the main window's title bar and toolbar.
+    // clear of the main window's title bar and toolbar, and no lower than the title of
+    // the band below the list, also when it grows later.
     void placeAt(double leftTwips, double topTwips, const QWidget* list);
 
     // A label's text with the same text as tool tip (a heading that may be cut).
@@ -161,9 +163,10 @@ protected:
 
 public:
     // After the side put a record's values in: the window grows to show them, up to the
-    // room its screen has (never narrower or lower while on show, so that it keeps still
-    // while the person steps through the list), and stays whole on the screen. Short of
-    // width, the values that may take further lines give way first.
+    // room its screen has and, placed over a list, no lower than the band below it
+    // (never narrower or lower while on show, so that it keeps still while the person
+    // steps through the list), and stays whole on the screen. Short of width, the values
+    // that may take further lines give way first; what it cannot show, its page scrolls to.
     void fitValues();
 
 private:
@@ -177,6 +180,9 @@ private:
     QList<QLabel*> captions_;
     QList<ui::ValueLabel*> values_;
     QSize designSize_;
+    // The lowest screen row the frame may take as it grows on show: the row above the
+    // title of the band below the list it was placed over.
+    int bottomLimit_ = std::numeric_limits<int>::max();
     std::function<QWidget*()> mainWindow_;
 };
 

@@ -17,8 +17,9 @@ std::vector<Registration>& registry() {
 namespace {
 // Windows are tried on the smallest screen the program is made for: the offscreen
 // platform gets one screen of 1280 x 800 at 96 dpi (its own default is 800 x 600),
-// the primary one. A second screen of 1600 x 1000, far from the first so that no window
-// reaches it unless moved there (support/screens.h), tries windows on a larger desktop.
+// the primary one. Two more screens, far from the first so that no window reaches them
+// unless moved there (support/screens.h), try windows on a larger desktop (1600 x 1000)
+// and on a small one (1024 x 768).
 void offscreenAt1280x800(const QTemporaryDir& dir) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen") return;
@@ -29,6 +30,8 @@ void offscreenAt1280x800(const QTemporaryDir& dir) {
     f.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 800,
                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
                {"name": "wide", "x": 8000, "y": 0, "width": 1600, "height": 1000,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+               {"name": "small", "x": 16000, "y": 0, "width": 1024, "height": 768,
                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     f.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());

@@ -5,14 +5,19 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
+#include "platform/ui/valuelabel.h"
 
 namespace testsupport {
 
@@ -82,6 +87,92 @@ inline void checkInfoWindowPlace(QWidget* info, QWidget* main, QWidget* toolbar,
     QVERIFY(frame.intersects(listRect));
     QVERIFY(main->frameGeometry().contains(frame.topLeft()));
     checkClearOf(frame, list, bands);
+}
+
+// The screens and lists an information window is opened from with the widest values:
+// the screen's size and the list (0 the side's first list, 1 its second).
+inline void infoWindowScreensData(const QString& first, const QString& second) {
+    QTest::addColumn<QSize>("screenSize");
+    QTest::addColumn<int>("list");
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800), QSize(1600, 1000)})
+        for (int list : {0, 1})
+            QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(list == 0 ? first : second))
+                << size << list;
+}
+
+// Every value label the window shows on its current page shows its whole text (no "…",
+// the height of all its lines) and lies whole inside every view it is in, or where a
+// view cuts it, inside what that view's scroll bars reach. `what` names the page.
+inline void checkValuesWholeOrReachable(QWidget* window, const QString& what) {
+    const auto values = window->findChildren<ui::ValueLabel*>();
+    int seen = 0;
+    for (ui::ValueLabel* v : values) {
+        if (!v->isVisibleTo(window) || v->text().isEmpty()) continue;
+        ++seen;
+        const QString name = what + " " + v->objectName() + " 「" + v->text().left(20) + "」";
+        QVERIFY2(!v->isElided(), qPrintable(name + QString(" cut: %1x%2").arg(v->width()).arg(v->height())));
+        QVERIFY2(v->contentsRect().height() >= v->fontMetrics().height(),
+                 qPrintable(name + QString(" %1 px high").arg(v->height())));
+        // Up through its parents: what each shows of it, or reaches by scrolling.
+        QRect r = v->rect();
+        const QWidget* w = v;
+        while (w != window) {
+            const QWidget* parent = w->parentWidget();
+            QVERIFY(parent);
+            r.translate(w->pos());
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            if (area && area->viewport() == parent) {
+                // Inside a view: where it reaches beyond, its scroll bar must reach it.
+                const QRect shown = parent->rect();
+                const QRect content = area->viewport()->childrenRect().united(shown);
+                QVERIFY2(content.contains(r), qPrintable(name + " outside its view's content"));
+                if (r.bottom() > shown.bottom() || r.top() < shown.top()) {
+                    const QScrollBar* bar = area->verticalScrollBar();
+                    QVERIFY2(bar->isVisibleTo(area) && bar->maximum() - bar->minimum() >= content.height() - shown.height(),
+                             qPrintable(name + QString(" cut by its view (%1..%2 of %3..%4), no scroll bar reaching it")
+                                                   .arg(r.top()).arg(r.bottom()).arg(shown.top()).arg(shown.bottom())));
+                }
+                if (r.right() > shown.right() || r.left() < shown.left()) {
+                    const QScrollBar* bar = area->horizontalScrollBar();
+                    QVERIFY2(bar->isVisibleTo(area) && bar->maximum() - bar->minimum() >= content.width() - shown.width(),
+                             qPrintable(name + " cut sideways by its view, no scroll bar reaching it"));
+                }
+                // What shows of it is the view.
+                r = QRect(area->viewport()->pos(), area->viewport()->size());
+                w = area;
+                continue;
+            }
+            QVERIFY2(parent->rect().contains(r),
+                     qPrintable(name + QString(" cut by %1: %2,%3 %4x%5 in %6x%7")
+                                           .arg(parent->objectName().isEmpty() ? parent->metaObject()->className()
+                                                                               : parent->objectName())
+                                           .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                           .arg(parent->width()).arg(parent->height())));
+            w = parent;
+        }
+    }
+    QVERIFY2(seen > 0, qPrintable(what + ": no value on show"));
+}
+
+// Clicks through the tabs of an information window (its tab strip `tabs`) as a person
+// does, the first again last; on each, after `onTab`, the window lies whole on `screen`,
+// clear of the band titles `bands` around `list`, and on the pages other than the
+// linked files' every value shows whole or is scrolled to.
+inline void checkEveryTab(QWidget* info, QTabWidget* tabs, QScreen* screen, QWidget* list,
+                          const QList<QWidget*>& bands, const std::function<void(int)>& onTab = {}) {
+    for (int tab : {0, 1, 2, 0}) {
+        const QString what = QString("tab %1").arg(tab);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        QCOMPARE(tabs->currentIndex(), tab);
+        if (onTab) onTab(tab);
+        QCoreApplication::processEvents();
+        info->grab();
+        QVERIFY2(screen->availableGeometry().contains(info->frameGeometry()), qPrintable(what));
+        checkClearOf(info->frameGeometry(), list, bands);
+        if (QTest::currentTestFailed()) return;
+        if (tab != 2) checkValuesWholeOrReachable(info, what);
+        if (QTest::currentTestFailed()) return;
+    }
 }
 
 // The row of the whole list shown at `row` of `page`.

@@ -25,6 +25,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/sharecolumns.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/twips.h"
 #include "shell/module1.h"
@@ -36,9 +37,8 @@ using Kind = common::InfoWindow::Kind;
 
 // Caption, column of ユーザー, type size and weight of each field of the first tab,
 // the widest value the window makes room for, and how the value gives way when the
-// screen is too narrow for all: names take further lines, telephone and fax numbers,
-// the e-mail and web addresses are never cut, the addresses wrap within their rows and
-// the note scrolls.
+// screen is too narrow for all: names and addresses take further lines, telephone and
+// fax numbers, the e-mail and web addresses are never cut, and the note scrolls.
 struct FieldDef {
     const char* caption;
     const char* column;
@@ -57,10 +57,10 @@ constexpr FieldDef kFields[17] = {
     {"ﾕｰｻﾞｰ", "ﾕｰｻﾞｰ名", 12, true, "勅使河原 三郎左衛門", Kind::Lines},
     {"TEL", "会社TEL", 12, true, "03-9999-0000(代)", Kind::Whole},
     {"FAX", "会社FAX", 12, true, "03-9999-0000(代)", Kind::Whole},
-    {"住所", "会社住所", 12, true, "東京都千代田区丸の内", Kind::Wrap},
+    {"住所", "会社住所", 12, true, "東京都千代田区丸の内", Kind::Lines},
     {"TEL", "自宅TEL", 12, true, "03-9999-0000(代)", Kind::Whole},
     {"FAX", "自宅FAX", 12, true, "03-9999-0000(代)", Kind::Whole},
-    {"住所", "自宅住所", 12, true, "東京都千代田区丸の内", Kind::Wrap},
+    {"住所", "自宅住所", 12, true, "東京都千代田区丸の内", Kind::Lines},
     {"E-MAIL", "E-MAIL", 12, true, "sales-department.tokyo@yamada-shoji-holdings.co.jp", Kind::Whole},
     {"URL", "URL", 12, true, "https://www.yamada-shoji-holdings.co.jp/support/", Kind::Whole},
     {"備考", "備考", 12, true, "東京都千代田区丸の内", Kind::Note},
@@ -202,8 +202,6 @@ johokokyaku::johokokyaku()
 johokokyaku::~johokokyaku() = default;
 
 void johokokyaku::buildFields(QWidget* page) {
-    auto* grid = new QGridLayout(page);
-    grid->setHorizontalSpacing(8);
     for (int i = 0; i < 17; ++i) {
         const FieldDef& d = kFields[i];
         const size_t n = static_cast<size_t>(i);
@@ -218,34 +216,61 @@ void johokokyaku::buildFields(QWidget* page) {
     MAIL->setObjectName(QStringLiteral("MAIL"));
     URL = new QPushButton(QStringLiteral("見る"), page);
     URL->setObjectName(QStringLiteral("URL"));
-    auto put = [&](int i, int row, int col, int rowSpan = 1, int colSpan = 1) {
-        grid->addWidget(Label[static_cast<size_t>(i)], row, col);
-        grid->addWidget(fieldCell(i), row, col + 1, rowSpan, colSpan);
+
+    auto grid = [] {
+        auto* g = new QGridLayout;
+        g->setHorizontalSpacing(8);
+        return g;
     };
-    put(0, 0, 0, 1, 5);
-    put(1, 1, 0, 1, 5);
-    for (int i = 2; i <= 6; ++i) put(i, i, 0);  // rows 2..6, left
-    grid->addWidget(Label25, 2, 2, 1, 2);
-    put(7, 3, 2);
-    put(8, 4, 2);
-    put(9, 5, 2, 2);
-    grid->addWidget(Label26, 7, 2, 1, 2);
-    put(10, 8, 2);
-    put(11, 9, 2);
-    put(12, 10, 2, 2);
-    put(13, 2, 4);
-    grid->addWidget(MAIL, 2, 6);
-    put(14, 3, 4);
-    grid->addWidget(URL, 3, 6);
-    put(15, 4, 4, 2, 2);
-    put(16, 6, 4);
-    grid->addWidget(ListView4, 7, 4, 5, 3);
-    // No column stretch: each value column keeps the width its widest value needs, and
-    // the value columns (their labels expanding, the captions fixed) share what the
-    // window has more. Short of width, each column gives way down to what its values
-    // must keep (ValueLabel's fits): the names' column and the addresses take further
-    // lines, the numbers and the e-mail and web addresses stay whole.
-    grid->setRowStretch(11, 1);
+    auto put = [&](QGridLayout* g, int i, int row, int colSpan = 1) {
+        g->addWidget(Label[static_cast<size_t>(i)], row, 0);
+        g->addWidget(fieldCell(i), row, 1, 1, colSpan);
+    };
+    // The reading and the display name over the whole width, then three columns: the
+    // names, the contacts, the e-mail and web addresses with the note and the free
+    // items. Each column lays its rows out from the top at their own heights (an
+    // address of three lines moves no name beside it), what the page has more lying
+    // below them; the page scrolls when the window is smaller than its values.
+    auto* top = grid();
+    put(top, 0, 0);
+    put(top, 1, 1);
+    auto* names = grid();
+    for (int i = 2; i <= 6; ++i) put(names, i, i - 2);
+    names->setRowStretch(5, 1);
+    // The names' captions line up with those of the reading and the display name.
+    int captions = 0;
+    for (int i = 0; i <= 6; ++i) captions = std::max(captions, Label[static_cast<size_t>(i)]->sizeHint().width());
+    top->setColumnMinimumWidth(0, captions);
+    names->setColumnMinimumWidth(0, captions);
+    auto* contacts = grid();
+    contacts->addWidget(Label25, 0, 0, 1, 2);
+    put(contacts, 7, 1);
+    put(contacts, 8, 2);
+    put(contacts, 9, 3);
+    contacts->addWidget(Label26, 4, 0, 1, 2);
+    put(contacts, 10, 5);
+    put(contacts, 11, 6);
+    put(contacts, 12, 7);
+    contacts->setRowStretch(8, 1);
+    auto* web = grid();
+    put(web, 13, 0);
+    web->addWidget(MAIL, 0, 2);
+    put(web, 14, 1);
+    web->addWidget(URL, 1, 2);
+    put(web, 15, 2, 2);
+    put(web, 16, 3);
+    web->addWidget(ListView4, 4, 0, 1, 3);
+    web->setRowStretch(4, 1);
+    // Each column asks for the width its values need on one line, and they share what
+    // the window has more or less (ValueLabel's fits): the names and the addresses take
+    // further lines alike, the numbers and the e-mail and web addresses stay whole.
+    auto* columns = new ui::ShareColumns(16);
+    columns->addLayout(names);
+    columns->addLayout(contacts);
+    columns->addLayout(web);
+    auto* box = new QVBoxLayout(page);
+    box->addLayout(top);
+    box->addLayout(columns, 1);
 }
 
 void johokokyaku::buildDeliveries(QWidget* page) {
@@ -272,6 +297,8 @@ void johokokyaku::buildDeliveries(QWidget* page) {
         auto* value = new ui::ValueLabel(page);
         value->setObjectName(QStringLiteral("risu%1").arg(i + 1));
         value->setWidest(QString::fromUtf8(leaseWidest[i]));
+        // The name and the note take further lines, the dates and the amount stay whole.
+        value->setFit(i == 0 || i == 4 ? ui::ValueLabel::Lines : ui::ValueLabel::Whole);
         risu[static_cast<size_t>(i)] = value;
         auto* name = new QLabel(QString::fromUtf8(leaseCaptions[i]), page);
         name->setContentsMargins(i % 3 ? 12 : 0, 0, 0, 0);

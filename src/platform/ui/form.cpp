@@ -619,7 +619,7 @@ OverList placeOverList(const QWidget* window, const QWidget* list) {
         at.moveLeft(std::clamp(at.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - at.width())));
         at.moveTop(std::clamp(at.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - at.height())));
     }
-    return {at.topLeft(), height};
+    return {at.topLeft(), height, bottom};
 }
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -243,9 +243,12 @@ QWidget* currentWindow();
 // as its least height allows), so that band's title stays clear too; else it may reach
 // the screen's bottom. The whole window is on the list's screen. A window not yet shown
 // is taken to get the frame the list's window has (none when it is frameless).
+// `bottom` is the lowest screen row the frame may take there (the row above the next
+// band, else the screen's last): a window that grows later keeps to it.
 struct OverList {
     QPoint frameTopLeft;
     int height;
+    int bottom;
 };
 OverList placeOverList(const QWidget* window, const QWidget* list);
 

@@ -102,35 +102,85 @@ bool ValueLabel::event(QEvent* e) {
     return QLabel::event(e);
 }
 
-// ------------------------------------------------------------------ ValueScroll
+// ------------------------------------------------------------------ WholeScroll
 
-ValueScroll::ValueScroll(QWidget* parent) : QScrollArea(parent) {
-    label_ = new ValueLabel;
-    label_->setFit(ValueLabel::Wrap);
-    setWidget(label_);
+WholeScroll::WholeScroll(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setWidget(content);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The label's background is the page's.
+    // The widget lies on the background of the box's parent, unless it was given a
+    // palette of its own (a page of its own colour).
     setBackgroundRole(QPalette::NoRole);
     viewport()->setAutoFillBackground(false);
-    label_->setAutoFillBackground(false);
-    // A new text asks the layout again for the height of its lines (the label asks
-    // its parent, the viewport).
+    content->setAutoFillBackground(content->testAttribute(Qt::WA_SetPalette));
+    // The widget's new size (a new text in it) asks the layout again: the widget asks
+    // its parent, the viewport.
     viewport()->installEventFilter(this);
 }
 
-int ValueScroll::heightForWidth(int width) const {
+int WholeScroll::heightForWidth(int width) const {
+    const QWidget* content = widget();
     const QMargins m = contentsMargins();
-    return label_->heightForWidth(std::max(1, width - m.left() - m.right())) + m.top() + m.bottom();
+    if (!content) return m.top() + m.bottom();
+    const int least = content->minimumSizeHint().width();
+    int inner = std::max(1, width - m.left() - m.right());
+    int extra = m.top() + m.bottom();
+    if (inner < least && horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        // Laid out at its least width, reached with the scroll bar below it.
+        inner = least;
+        extra += horizontalScrollBar()->sizeHint().height();
+    }
+    const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+    return std::max(h, content->minimumSizeHint().height()) + extra;
 }
 
-QSize ValueScroll::sizeHint() const {
+QSize WholeScroll::sizeHint() const {
     const QMargins m = contentsMargins();
-    const int w = label_->sizeHint().width() + m.left() + m.right();
-    return {w, heightForWidth(w)};
+    const QWidget* content = widget();
+    if (!content) return {m.left() + m.right(), m.top() + m.bottom()};
+    // Room for the scroll bar beside the widget's width: given less height than it asks
+    // for, the box keeps the widget's width.
+    const int w = std::max(content->sizeHint().width(), content->minimumSizeHint().width()) + m.left() + m.right();
+    return {w + verticalScrollBar()->sizeHint().width(), heightForWidth(w)};
+}
+
+QSize WholeScroll::minimumSizeHint() const {
+    const QMargins m = contentsMargins();
+    const int line = fontMetrics().lineSpacing();
+    const int bar = verticalScrollBar()->sizeHint().width();
+    return {std::max(line * 4, bar * 3) + bar + m.left() + m.right(),
+            std::max(line * 2, verticalScrollBar()->minimumSizeHint().height()) + m.top() + m.bottom()};
+}
+
+bool WholeScroll::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == viewport() && e->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        QEvent again(QEvent::LayoutRequest);
+        QScrollArea::event(&again);  // the widget's width and height anew
+    }
+    return QScrollArea::eventFilter(watched, e);
+}
+
+// ------------------------------------------------------------------ ValueScroll
+
+ValueScroll::ValueScroll(QWidget* parent) : WholeScroll(new ValueLabel, parent) {
+    label_ = static_cast<ValueLabel*>(widget());
+    label_->setFit(ValueLabel::Wrap);
+    // A note never scrolls sideways: its lines wrap at the box's width.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    label_->setAutoFillBackground(false);
+}
+
+int ValueScroll::heightForWidth(int width) const {
+    // The height the label takes for that many lines.
+    const QString lines = QString(kMostLines - 1, QLatin1Char('\n')) + QLatin1Char('X');
+    const QRect r = label_->fontMetrics().boundingRect(0, 0, 1 << 20, 1 << 20, Qt::AlignLeft | Qt::AlignTop, lines);
+    const QMargins m = contentsMargins(), lm = label_->contentsMargins();
+    const int most = r.height() + 2 * label_->margin() + lm.top() + lm.bottom() + m.top() + m.bottom();
+    return std::min(WholeScroll::heightForWidth(width), most);
 }
 
 QSize ValueScroll::minimumSizeHint() const {
@@ -139,15 +189,6 @@ QSize ValueScroll::minimumSizeHint() const {
     const int line = label_->fontMetrics().lineSpacing();
     return {label_->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + m.left() + m.right(),
             std::max(line, verticalScrollBar()->minimumSizeHint().height()) + m.top() + m.bottom()};
-}
-
-bool ValueScroll::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == viewport() && e->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        QEvent again(QEvent::LayoutRequest);
-        QScrollArea::event(&again);  // the label's width and height anew
-    }
-    return QScrollArea::eventFilter(watched, e);
 }
 
 }  // namespace ui

@@ -78,6 +78,34 @@ QString lease(int id, int deliveryId, const QString& name) {
         .arg(name, kOld);
 }
 
+// A customer with the widest realistic values: 30-character names, addresses of three
+// lines, 40-character e-mail and web addresses, a note of several lines, 8-digit yen;
+// a subject of it, a delivery with its lease and a free item.
+const QString kWidestName = "株式会社山田商事ホールディングス東京本社営業本部第一営業部門";
+const QString kWidestUser = "勅使河原 三郎左衛門（東京本社営業本部第一営業部 部長代理）";
+const QString kWidestAddress = "〒100-0005 東京都千代田区丸の内一丁目1番1号 山田ビルディング12階 営業本部受付";
+QStringList widestRows() {
+    const QString mail = "sales-department.tokyo@yamadashoji.co.jp";
+    const QString url = "https://www.yamadashoji-hd.co.jp/support";
+    const QString note = "毎月第三水曜日に定期訪問。請求書は経理部宛に郵送のこと。\n駐車場なし（近隣のコインパーキングを利用）。\n"
+                         "複合機のトナーは予備を二本置いておくこと。";
+    QStringList rows{customer(1, kWidestName, 1, mail), subject(1, 1, "複合機の定期点検と消耗品の補充"),
+                     "UPDATE ユーザー SET 表示名フリガナ = 'ｶﾌﾞｼｷｶﾞｲｼｬﾔﾏﾀﾞｼｮｳｼﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ ﾄｳｷｮｳﾎﾝｼｬ', "
+                     "会社名フリガナ = 'ﾔﾏﾀﾞｼｮｳｼﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ', 会社名 = '株式会社山田商事ホールディングス 東京本社営業本部', "
+                     "部署 = '東京本社営業本部第一営業部 法人営業第二課 課長代理', ユーザー名フリガナ = 'ﾃｼｶﾞﾜﾗ ｻﾌﾞﾛｳｻﾞｴﾓﾝ', "
+                     "ユーザー名 = '" + kWidestUser + "', 会社TEL = '03-9999-0000(代)', 会社FAX = '03-9999-0001', "
+                     "自宅TEL = '090-9999-0000', 自宅FAX = '042-999-0002', 会社住所 = '" + kWidestAddress + "', "
+                     "自宅住所 = '" + kWidestAddress + "', URL = '" + url + "', 備考 = '" + note + "'",
+                     "INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, 納入日, メーカー, 品名, 型番, シリアル, 定価, 売値, "
+                     "仕切, 備考, 更新日時) VALUES (1, 0, 1, '2026/12/14(月)', 'ＡＢＣ電機株式会社', '液晶パネル 15.6型 フルHD', "
+                     "'LCD-156FHD-N01', 'SN-0123456789', 12345678, 23456789, 99999999, '設置は三階の会議室', " + kOld + ")",
+                     "INSERT INTO リースリスト (リースID, リース識別ID, 納品ID, ユーザーID, リース名, 開始日, 終了日, 月々支払, 備考, "
+                     "更新日時) VALUES (1, 0, 1, 1, '山田リース株式会社 複合機リース第2024-0158号', '2024/01/01(月)', "
+                     "'2028/12/31(日)', 12345678, '満了の三か月前に更新の案内', " + kOld + ")"};
+    rows << item(1, "保守契約番号", 1, "する") << content(1, 1, "HSK-2024-000158（年間保守・部品代込み）");
+    return rows;
+}
+
 QStringList baseRows() {
     QStringList rows{customer(1, "甲", 1, "a@x"), customer(2, "乙", 0), subject(1, 1, "s1"), subject(2, 2, "s2")};
     rows << item(1, "色", 1, "する") << item(2, "隠し", 2, "しない") << item(3, "型", 3, "する");
@@ -169,13 +197,18 @@ private Q_SLOTS:
         for (QLabel* l : w.risu) QVERIFY2(!qobject_cast<ui::ValueLabel*>(l)->isElided(), qPrintable(l->text()));
         QVERIFY(w.risu[1]->geometry().right() < w.risu[2]->geometry().left());
         QVERIFY(testsupport::showsWhole(w.ListView5, 1, 1));
-        // Made narrow, a cut value ends in "…" with the whole text as tool tip.
+        // Made as small as it goes, no value is cut: the page scrolls, also sideways, to
+        // what the window no longer shows, the web address whole on its line.
         w.SSTab1->setTab(0);
         w.resize(w.minimumSize());
+        QCoreApplication::processEvents();
         w.grab();
         auto* url = qobject_cast<ui::ValueLabel*>(w.UserText[14]);
-        QVERIFY(url->isElided());
-        QCOMPARE(url->toolTip(), QString("https://www.example.co.jp/"));
+        QVERIFY(!url->isElided());
+        QVERIFY(url->toolTip().isEmpty());
+        auto* page = qobject_cast<QScrollArea*>(w.pages[0]->parentWidget()->parentWidget());
+        QVERIFY(page && page->horizontalScrollBar()->isVisibleTo(page));
+        testsupport::checkValuesWholeOrReachable(&w, "made small");
     }
     // On a 1280×800 screen the window shows the widest realistic values whole at the size
     // it opens with (whole on the screen), and made wider it gives the width to its
@@ -301,6 +334,72 @@ private Q_SLOTS:
                  qPrintable(QString("%1 of %2").arg(shown).arg(noteLabel->height())));
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
         QVERIFY(noteLabel->mapTo(box->viewport(), QPoint(0, noteLabel->height())).y() <= shown);
+    }
+
+    // Opened over the customer or the subject list with no place saved, on a small, the
+    // smallest usual and a large screen, with the widest values: on every page each
+    // value shows whole, or the page scrolls to it; no line is cut in half; the window
+    // stays clear of the band titles through every change of tab.
+    void everyValueWholeOrScrolledTo_data() { testsupport::infoWindowScreensData("customers", "subjects"); }
+    void everyValueWholeOrScrolledTo() {
+        QFETCH(QSize, screenSize);
+        QFETCH(int, list);
+        QCOMPARE(kWidestName.size(), 30);
+        QCOMPARE(kWidestUser.size(), 30);
+        Shop shop;
+        kokyaku& k = openShop(shop, widestRows());
+        QScreen* screen = testsupport::screenOfSize(screenSize);
+        QVERIFY(screen);
+        QVERIFY(testsupport::showOn(k, screen));
+        if (list == 1) {
+            k.SSTab1->setTab(1);
+            Module2::KenListClose(), Module2::KenListQuery(), Module2::KenListHyouzi();
+        }
+        QCoreApplication::processEvents();
+        johokokyaku& w = openOn(k, list, kWidestName);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.UserText[6]->text(), kWidestUser);
+        QCOMPARE(w.UserText[13]->text().size(), 40);
+        QCOMPARE(w.UserText[14]->text().size(), 40);
+        ui::ListView* from = list == 0 ? k.ListView1 : k.ListView2;
+        const QList<QWidget*> bands = list == 0 ? QList<QWidget*>{k.lblKohaikei} : QList<QWidget*>{k.lblKehaikei, k.lblRohaikei};
+        testsupport::checkEveryTab(&w, w.SSTab1, screen, from, bands, [&](int tab) {
+            if (tab == 1) click(w.ListView5, 1);  // the delivery's lease
+        });
+        QCOMPARE(w.risu[3]->text(), QString("12345678"));
+    }
+
+    // On a large screen the widest values lie in their columns row under row, each row
+    // as high as its lines, what the window has more below them, also when the person
+    // makes it taller; the addresses take the width the window has (two lines).
+    void rowsStayTogetherAndAddressesTakeTheWidth() {
+        Shop shop;
+        kokyaku& k = openShop(shop, widestRows());
+        QScreen* screen = testsupport::screenOfSize(QSize(1600, 1000));
+        QVERIFY(screen);
+        QVERIFY(testsupport::showOn(k, screen));
+        johokokyaku& w = openOn(k, 0, kWidestName);
+        QVERIFY(w.isVisible());
+        for (int taller : {0, 200}) {
+            w.resize(w.width(), w.height() + taller);
+            QCoreApplication::processEvents();
+            w.grab();
+            auto gap = [&](int above, int below) {
+                return w.UserText[static_cast<size_t>(below)]->geometry().top() -
+                       w.UserText[static_cast<size_t>(above)]->geometry().bottom();
+            };
+            const int rowGap = gap(0, 1);  // the reading over the display name
+            const QList<QPair<int, int>> pairs{{2, 3}, {3, 4}, {4, 5}, {5, 6}, {7, 8}, {8, 9}, {10, 11}, {11, 12}};
+            for (const auto& [above, below] : pairs)
+                QVERIFY2(gap(above, below) == rowGap, qPrintable(QString("%1 px between fields %2 and %3, %4 px above the name")
+                                                                     .arg(gap(above, below)).arg(above).arg(below).arg(rowGap)));
+            for (int i : {9, 12}) {
+                QLabel* address = w.UserText[static_cast<size_t>(i)];
+                QCOMPARE(address->text(), kWidestAddress);
+                QVERIFY2(address->height() <= address->fontMetrics().lineSpacing() * 2 + 4,
+                         qPrintable(QString("%1 px high, %2 px wide").arg(address->height()).arg(address->width())));
+            }
+        }
     }
 
     void opensAtItsPlaceOrOverTheList_data() { testsupport::infoWindowPlaceData(); }

@@ -319,6 +319,43 @@ private Q_SLOTS:
         QVERIFY(noteShown(26));
     }
 
+    // Opened over the repair or the unpaid list with no place saved, on a small, the
+    // smallest usual and a large screen, with the widest values: on every page each
+    // value shows whole, or the page scrolls to it; no line is cut in half; the window
+    // stays clear of the band titles through every change of tab.
+    void everyValueWholeOrScrolledTo_data() { testsupport::infoWindowScreensData("repairs", "unpaid"); }
+    void everyValueWholeOrScrolledTo() {
+        QFETCH(QSize, screenSize);
+        QFETCH(int, list);
+        const QString customer = "株式会社山田商事ホールディングス東京本社営業本部第一営業部門";
+        const QString address = "〒100-0005 東京都千代田区丸の内一丁目1番1号 山田ビルディング12階 営業本部受付";
+        const QString lines = "電源を入れると数秒後に画面が消える。\nファンが高速で回り続ける。\n落下の跡あり（本体右下）。\n"
+                              "データの保存は不要とのこと。";
+        QCOMPARE(customer.size(), 30);
+        QStringList rows{repair({1, customer, "株式会社山田商事ホールディングス 東京本社営業本部"}),
+                         "UPDATE 修理 SET 自宅TEL = '090-9999-0000', 会社TEL = '03-9999-0000(代)', 自宅住所 = '" + address +
+                             "', 会社住所 = '" + address + "', 受付番号 = '2026-000158', 受付者 = '勅使河原 三郎左衛門', "
+                             "担当者 = '勅使河原 三郎左衛門', メーカー名 = 'ＡＢＣ電機株式会社 サービス部', "
+                             "品名 = 'ノートパソコン 15.6型 フルHD 業務用モデル（法人向け）', 型番 = 'LCD-156FHD-N01-JP-2026-BLK', "
+                             "シリアル = 'SN-0123456789-ABCDEFG', 付属品 = 'ACアダプター、マウス、キャリングケース、保証書', "
+                             "故障内容 = '" + lines + "', 処置内容 = '" + lines + "', 備考 = '" + lines + "'"};
+        rows << line(1, 1, "液晶パネル 15.6型 フルHD ノングレア", 12345678, 23456789, 99999999)
+             << item(1, "保守契約番号", 1, "する") << content(1, 1, "HSK-2024-000158（年間保守・部品代込み）");
+        Shop shop;
+        care& c = openShop(shop, rows);
+        QScreen* screen = testsupport::screenOfSize(screenSize);
+        QVERIFY(screen);
+        QVERIFY(testsupport::showOn(c, screen));
+        showFrame(c, list);
+        QCoreApplication::processEvents();
+        johocare& w = openOn(c, list, 1);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.CareText[3]->text(), customer);
+        testsupport::checkEveryTab(&w, w.SSTab1, screen, c.recordList(list),
+                                   {list == 0 ? c.lblCahaikei : c.lblMihaikei, c.lblRohaikei});
+        QCOMPARE(w.ListView3->item(w.ListView3->count()).subItem(5), QString("99999999"));
+    }
+
     void widestValuesShowWholeAndTheWindowResizes() {
         Shop shop;
         QStringList rows{repair({1, "山田 太郎兵衛", "山田商事株式会社", "2026/12/14(月)"}),
@@ -342,16 +379,20 @@ private Q_SLOTS:
         for (int i : {19, 20, 24, 18})
             QVERIFY2(!qobject_cast<ui::ValueLabel*>(w.CareText[static_cast<size_t>(i)])->isElided(),
                      qPrintable(w.CareText[static_cast<size_t>(i)]->text()));
-        // Made narrow, a cut value ends in "…" and shows whole as tool tip; the copy takes it whole.
+        // Made as small as it goes, no value is cut: the names take further lines and the
+        // page scrolls to what the window no longer shows.
         w.SSTab1->setTab(0);
         const QString longName = "山田商事株式会社 東京本社 営業本部 第一営業部 第二課";
         w.CareText[6]->setText(longName);
         w.resize(w.minimumSize());
+        QCoreApplication::processEvents();
         w.grab();
         auto* company = qobject_cast<ui::ValueLabel*>(w.CareText[6]);
-        QVERIFY(company->isElided());
-        QCOMPARE(company->toolTip(), longName);
         QCOMPARE(company->text(), longName);
+        QVERIFY(company->height() > company->fontMetrics().height() * 2);
+        auto* page = qobject_cast<QScrollArea*>(w.pages[0]->parentWidget()->parentWidget());
+        QVERIFY(page && page->verticalScrollBar()->isVisibleTo(page));
+        testsupport::checkValuesWholeOrReachable(&w, "made small");
     }
 
     // The parts tab at the window's default size: names and part numbers share what the
