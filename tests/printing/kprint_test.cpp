@@ -7,12 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <string>
 #include <thread>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "common/recordeditor.h"
 #include "common/worktables.h"
@@ -25,6 +22,7 @@
 #include "printing/customerprint.h"
 #include "printing/kprint.h"
 #include "printing/printrun.h"
+#include "printing/otheruser.h"
 #include "printing/pdftext.h"
 #include "support/testmain.h"
 
@@ -129,54 +127,6 @@ struct Printing : Shop {
         return out;
     }
 };
-
-// Started as another process by aDeletedCustomerIsLeftOut: another user of the data
-// file named in the environment. Says "ready" once it has the file open; given a line
-// "delete <ids>", deletes those customers and their free items in one transaction and
-// says "deleted", having said "waiting" when its commit waited for the file's lock
-// (another user reading: nobody may start a read then until it has committed).
-void say(const char* line) {
-    if (::write(STDOUT_FILENO, line, std::strlen(line)) < 0) std::_Exit(4);
-}
-int waitForTheLock(void*, int tries) {
-    if (tries == 0) say("waiting\n");
-    ::usleep(500);
-    return tries < 1000000 ? 1 : 0;
-}
-const int deleterExit = [] {
-    const char* path = std::getenv("VARLO_PRINT_DELETER");
-    if (!path) return 0;
-    try {
-        db::Connection cn;
-        cn.open(QString::fromUtf8(path), qEnvironmentVariable("VARLO_PRINT_DELETER_PASSWORD"));
-        sqlite3_busy_handler(cn.handle(), waitForTheLock, nullptr);
-        say("ready\n");
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (line.rfind("delete ", 0) != 0) continue;
-            cn.beginTrans();
-            for (const QString& id : QString::fromStdString(line.substr(7)).split(QLatin1Char(','))) {
-                cn.execute("DELETE FROM 項目内容 WHERE ﾕｰｻﾞｰID = ?", {id.toInt()});
-                cn.execute("DELETE FROM ユーザー WHERE ﾕｰｻﾞｰID = ?", {id.toInt()});
-            }
-            cn.commitTrans();
-            say("deleted\n");
-        }
-    } catch (const db::Error& e) {
-        say(qPrintable(e.description() + QLatin1Char('\n')));
-        std::_Exit(1);
-    }
-    std::_Exit(0);
-}();
-
-// Reads what a child process says until it has said `line` (true) or has ended.
-bool heard(QProcess& child, QByteArray& told, const QByteArray& line) {
-    while (!told.contains(line + '\n')) {
-        if (child.bytesAvailable() == 0 && !child.waitForReadyRead(120000)) return told.contains(line + '\n');
-        told += child.readAllStandardOutput();
-    }
-    return true;
-}
 
 // The customers and free items a printed list shows, and its page marks ("p / P"),
 // page by page.
@@ -584,21 +534,40 @@ private Q_SLOTS:
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 1);  // the other user's, left as it was
     }
 
-    // Another user deletes customers while the customer list prints: after the print
-    // has read which customers it lists, before it reads them; or after the pages are laid
-    // out, before they are written. A deleted customer is left out with its free items,
-    // never printed as an empty band; each page says which of how many it is, as many
-    // as there are. Deleted before they are read, the list is the one printed afterwards.
-    void aDeletedCustomerIsLeftOut_data() {
-        QTest::addColumn<bool>("laidOut");  // deleted after the pages were laid out
-        QTest::newRow("before the customers are read") << false;
-        QTest::newRow("after the pages are laid out") << true;
+    // Another user deletes customers, or takes them off the printed list (Y印字), while
+    // the customer list prints: after the print has read which customers it lists,
+    // before it reads them; or after the pages are laid out, before they are written. A
+    // customer gone or no longer marked is left out with its free items, never printed
+    // as an empty band nor with its new values; each page says which of how many it is,
+    // as many as there are. Changed before they are read, the list is the one printed
+    // afterwards.
+    void aCustomerNoLongerListedIsLeftOut_data() {
+        QTest::addColumn<QString>("change");  // what the other user does to each customer
+        QTest::addColumn<int>("customers");   // 田中商店100 ...
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<bool>("laidOut");    // changed after the pages were laid out
+        // The customers changed lie beyond the first rows the print reads in one go
+        // (laying the pages out, showing the first page), which are read before the
+        // other user can commit.
+        QList<int> lastOnes, everyOther;
+        for (int id = 180; id < 200; ++id) lastOnes << id;
+        for (int id = 200; id < 400; id += 2) everyOther << id;
+        const QString remove = QStringLiteral("DELETE FROM 項目内容 WHERE ﾕｰｻﾞｰID = %1\tDELETE FROM ユーザー WHERE ﾕｰｻﾞｰID = %1");
+        const QString unmark = QStringLiteral("UPDATE ユーザー SET Y印字 = 0 WHERE ﾕｰｻﾞｰID = %1");
+        QTest::newRow("deleted before the customers are read") << remove << 100 << lastOnes << false;
+        QTest::newRow("deleted after the pages are laid out") << remove << 100 << lastOnes << true;
+        QTest::newRow("unmarked before the customers are read") << unmark << 300 << everyOther << false;
+        QTest::newRow("unmarked after the pages are laid out") << unmark << 300 << everyOther << true;
     }
-    void aDeletedCustomerIsLeftOut() {
+    void aCustomerNoLongerListedIsLeftOut() {
+        QFETCH(QString, change);
+        QFETCH(int, customers);
+        QFETCH(QList<int>, changed);
         QFETCH(bool, laidOut);
         Printing p;
         QStringList rows;
-        for (int id = 100; id < 200; ++id) {
+        const int last = 100 + customers;
+        for (int id = 100; id < last; ++id) {
             rows << QString("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
                             "(%1, 0, 'ﾀﾅｶ%1', '田中商店%1', 1)").arg(id);
             rows << QString("INSERT INTO 項目内容 (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 項目ID, 内容識別ID, 項目内容) VALUES "
@@ -607,33 +576,17 @@ private Q_SLOTS:
         Module2::KyakuCn->beginTrans();
         for (const QString& r : rows) Module2::KyakuCn->execute(r);
         Module2::KyakuCn->commitTrans();
-        // The last customers of the list: beyond the first rows the print reads in one
-        // go (laying the pages out, showing the first page), which are read before the
-        // other user can commit.
-        QStringList deleted;
-        for (int id = 180; id < 200; ++id) deleted << QString::number(id);
+        QStringList statements;
+        for (int id : changed) statements << change.arg(id).split(QLatin1Char('\t'));
 
-        QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VARLO_PRINT_DELETER", Module2::KyakuDbPath);
-        env.insert("VARLO_PRINT_DELETER_PASSWORD", core::databasePassword());
-        other.setProcessEnvironment(env);
-        other.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(other.waitForStarted());
-        const std::unique_ptr<QProcess, void (*)(QProcess*)> stop(&other, [](QProcess* c) {
-            c->closeWriteChannel();
-            if (!c->waitForFinished(30000)) c->kill();
-            c->waitForFinished(30000);
-        });
-        QByteArray told;
-        QVERIFY2(heard(other, told, "ready"), told.constData());
-        const QByteArray order = "delete " + deleted.join(',').toLatin1() + '\n';
+        printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
         bool asked = false;
         if (laidOut) {
             p.beforeSaving = [&] {
                 asked = true;
-                other.write(order);
-                heard(other, told, "deleted");
+                other.save(statements);
+                other.heard("done");
             };
         } else {
             // The first row the print reads, its customers' keys read: the other user's
@@ -642,8 +595,8 @@ private Q_SLOTS:
                 db::testing::setBlockRowHook([&] {
                     if (asked) return;
                     asked = true;
-                    other.write(order);
-                    heard(other, told, "waiting");
+                    other.save(statements);
+                    other.heard("waiting");
                 });
             });
         }
@@ -652,21 +605,22 @@ private Q_SLOTS:
         f.Command1->click();
         db::testing::setBlockRowHook({});
         QVERIFY(asked);
-        QVERIFY2(heard(other, told, "deleted"), told.constData());
+        QVERIFY2(other.heard("done"), other.told().constData());
         QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
         QCOMPARE(p.previews, 1);
-        QCOMPARE(rowsSeenBy(*Module2::KyakuCn, "ユーザー WHERE ﾕｰｻﾞｰID BETWEEN 180 AND 199"), 0);
+        QCOMPARE(rowsSeenBy(*Module2::KyakuCn, QString("ユーザー WHERE ﾕｰｻﾞｰID BETWEEN 100 AND %1 AND Y印字 = 1").arg(last)),
+                 customers - changed.size());
 
         const QString text = p.text;
-        for (int id = 100; id < 200; ++id) {
-            const int times = id >= 180 ? 0 : 1;
+        QStringList order;
+        for (int id = 100; id < last; ++id) {
+            const int times = changed.contains(id) ? 0 : 1;
             QCOMPARE(text.count(QString("田中商店%1").arg(id)), times);
             QCOMPARE(text.count(QString("担当%1").arg(id)), times);
+            if (times) order << QString("田中商店%1").arg(id) << QString("担当%1").arg(id);
         }
-        QVERIFY2(pdftest::inOrder(text, {"田中商店100", "担当100", "田中商店150", "担当150", "田中商店179", "担当179",
-                                         "山田商店"})
-                     .isEmpty(),
-                 qPrintable(text));
+        order << "山田商店";
+        QVERIFY2(pdftest::inOrder(text, order).isEmpty(), qPrintable(text));
         const QList<QStringList> pages = listedByPage(text);
         QCOMPARE(pages.size(), p.pages);
         QVERIFY(pages.size() > 2);
@@ -679,7 +633,7 @@ private Q_SLOTS:
                     QCOMPARE(pages[i].value(k + 1), "担当" + pages[i][k].mid(4));
         }
         if (laidOut) return;
-        // The list printed now, nobody deleting: the same pages.
+        // The list printed now, nobody changing it: the same pages.
         p.open();
         kprint::instance().Option1[1]->click();
         kprint::instance().Command1->click();
