@@ -128,18 +128,10 @@ struct Printing : Shop {
     }
 };
 
-// The customers and free items a printed list shows, and its page marks ("p / P"),
-// page by page.
+// The customers and free items a printed list shows, and its page marks, page by page.
 QList<QStringList> listedByPage(const QString& text) {
     static const QRegularExpression shown(QStringLiteral("田中商店\\d+|担当\\d+|\\d+ / \\d+"));
-    QList<QStringList> pages;
-    const QStringList texts = text.split(QLatin1Char('\f'));
-    for (qsizetype i = 0; i + 1 < texts.size(); ++i) {  // each page ends with a form feed
-        QStringList page;
-        for (auto it = shown.globalMatch(texts[i]); it.hasNext();) page << it.next().captured();
-        pages << page;
-    }
-    return pages;
+    return printtest::listedByPage(text, shown);
 }
 
 // Rows of a table as a connection sees it.
@@ -582,28 +574,12 @@ private Q_SLOTS:
         printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
         QVERIFY2(other.ready(), other.told().constData());
         bool asked = false;
-        if (laidOut) {
-            p.beforeSaving = [&] {
-                asked = true;
-                other.save(statements);
-                other.heard("done");
-            };
-        } else {
-            // The first row the print reads, its customers' keys read: the other user's
-            // commit waits for that read, and the print's next read waits for the commit.
-            printing::testing::setAfterPreparation([&] {
-                db::testing::setBlockRowHook([&] {
-                    if (asked) return;
-                    asked = true;
-                    other.save(statements);
-                    other.heard("waiting");
-                });
-            });
-        }
+        other.saveDuringPrint(statements, laidOut, p.beforeSaving, asked);
         kprint& f = p.open();
         f.Option1[1]->click();
         f.Command1->click();
         db::testing::setBlockRowHook({});
+        p.beforeSaving = {};
         QVERIFY(asked);
         QVERIFY2(other.heard("done"), other.told().constData());
         QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
@@ -624,14 +600,9 @@ private Q_SLOTS:
         const QList<QStringList> pages = listedByPage(text);
         QCOMPARE(pages.size(), p.pages);
         QVERIFY(pages.size() > 2);
-        for (int i = 0; i < pages.size(); ++i) {
-            const QString mark = QString("%1 / %2").arg(i + 1).arg(pages.size());
-            QVERIFY2(pages[i].contains(mark), qPrintable(pages[i].join(' ')));
-            // Every customer of a page is followed by its free item.
-            for (int k = 0; k < pages[i].size(); ++k)
-                if (pages[i][k].startsWith("田中商店"))
-                    QCOMPARE(pages[i].value(k + 1), "担当" + pages[i][k].mid(4));
-        }
+        // Every customer of a page is followed by its free item.
+        const QString wrong = printtest::pagesWrong(pages, "田中商店", "担当");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         if (laidOut) return;
         // The list printed now, nobody changing it: the same pages.
         p.open();
@@ -639,6 +610,79 @@ private Q_SLOTS:
         kprint::instance().Command1->click();
         QCOMPARE(p.previews, 2);
         QCOMPARE(listedByPage(p.text), pages);
+    }
+
+    // Another user marks open subjects done (判定 完了) while 続行中の件名 prints: after the
+    // print has read which subjects it lists, before it reads them; or after the pages
+    // are laid out, before they are written. A subject done is left out with its log,
+    // never printed as 完了; each page says which of how many it is. Changed before they
+    // are read, the list is the one printed afterwards.
+    void aSubjectNoLongerOpenIsLeftOut_data() {
+        QTest::addColumn<bool>("laidOut");  // changed after the pages were laid out
+        QTest::newRow("done before the subjects are read") << false;
+        QTest::newRow("done after the pages are laid out") << true;
+    }
+    void aSubjectNoLongerOpenIsLeftOut() {
+        QFETCH(bool, laidOut);
+        Printing p;
+        // 山田商店's open subjects, newest first: 件名399 ... 件名100, each with its log.
+        Module2::KyakuCn->beginTrans();
+        for (int id = 100; id < 400; ++id) {
+            const QString day = stored(QDate(2020, 1, 1).addDays(id));
+            Module2::KyakuCn->execute("INSERT INTO 件名 (件名ID, 件名識別ID, ﾕｰｻﾞｰID, 登録日, 件名, 判定, K印字) VALUES "
+                                      "(?, 0, 1, ?, ?, '続行', 1)",
+                                      {id, day, QString("件名%1").arg(id)});
+            Module2::KyakuCn->execute("INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ﾕｰｻﾞｰID, 登録日, 記録者, Rログ) VALUES "
+                                      "(?, 0, ?, 1, ?, '鈴木', ?)",
+                                      {id, id, day, QString("記録%1").arg(id)});
+        }
+        Module2::KyakuCn->commitTrans();
+        // 100 subjects beyond the first rows the print reads in one go.
+        QList<int> done;
+        QStringList statements;
+        for (int id = 100; id < 300; id += 2) {
+            done << id;
+            statements << QString("UPDATE 件名 SET 判定 = '完了' WHERE 件名ID = %1").arg(id);
+        }
+        printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
+        bool asked = false;
+        other.saveDuringPrint(statements, laidOut, p.beforeSaving, asked);
+        const auto printOpenSubjects = [&] {
+            kprint& f = p.open();
+            f.SSTab1->setTab(1);
+            f.Option2[0]->click();
+            f.Command2->click();
+        };
+        printOpenSubjects();
+        db::testing::setBlockRowHook({});
+        p.beforeSaving = {};
+        QVERIFY(asked);
+        QVERIFY2(other.heard("done"), other.told().constData());
+        QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(p.caption, QString("件名リスト印刷"));
+
+        const QString text = p.text;
+        QStringList order;
+        for (int id = 399; id >= 100; --id) {
+            const int times = done.contains(id) ? 0 : 1;
+            QCOMPARE(text.count(QString("件名%1").arg(id)), times);
+            QCOMPARE(text.count(QString("記録%1").arg(id)), times);
+            if (times) order << QString("件名%1").arg(id) << QString("記録%1").arg(id);
+        }
+        QVERIFY2(pdftest::inOrder(text, order).isEmpty(), qPrintable(text));
+        static const QRegularExpression shown(QStringLiteral("件名\\d+|記録\\d+|\\d+ / \\d+"));
+        const QList<QStringList> pages = printtest::listedByPage(text, shown);
+        QCOMPARE(pages.size(), p.pages);
+        QVERIFY(pages.size() > 2);
+        // Every subject of a page is followed by its log.
+        const QString wrong = printtest::pagesWrong(pages, "件名", "記録");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (laidOut) return;
+        printOpenSubjects();
+        QCOMPARE(p.previews, 2);
+        QCOMPARE(printtest::listedByPage(p.text, shown), pages);
     }
 
     void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {

@@ -10,6 +10,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/recordset.h"
+#include "printing/printrun.h"
 
 namespace printtest {
 namespace {
@@ -84,6 +86,50 @@ bool OtherUser::heard(const QByteArray& line) {
         told_ += process_.readAllStandardOutput();
     }
     return true;
+}
+
+void OtherUser::saveDuringPrint(const QStringList& statements, bool laidOut, std::function<void()>& beforeSaving,
+                                bool& asked) {
+    asked = false;
+    if (laidOut) {
+        beforeSaving = [this, statements, &asked] {
+            asked = true;
+            save(statements);
+            heard("done");
+        };
+        return;
+    }
+    printing::testing::setAfterPreparation([this, statements, &asked] {
+        db::testing::setBlockRowHook([this, statements, &asked] {
+            if (asked) return;
+            asked = true;
+            save(statements);
+            heard("waiting");
+        });
+    });
+}
+
+QList<QStringList> listedByPage(const QString& text, const QRegularExpression& shown) {
+    QList<QStringList> pages;
+    const QStringList texts = text.split(QLatin1Char('\f'));
+    for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
+        QStringList page;
+        for (auto it = shown.globalMatch(texts[i]); it.hasNext();) page << it.next().captured();
+        pages << page;
+    }
+    return pages;
+}
+
+QString pagesWrong(const QList<QStringList>& pages, const QString& row, const QString& child) {
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QString mark = QStringLiteral("%1 / %2").arg(i + 1).arg(pages.size());
+        if (!pages[i].contains(mark)) return QStringLiteral("no %1 on: ").arg(mark) + pages[i].join(QLatin1Char(' '));
+        for (qsizetype k = 0; k < pages[i].size(); ++k)
+            if (pages[i][k].startsWith(row) && pages[i].value(k + 1) != child + pages[i][k].mid(row.size()))
+                return pages[i][k] + QStringLiteral(" without its ") + child + QStringLiteral(" on: ") +
+                       pages[i].join(QLatin1Char(' '));
+    }
+    return {};
 }
 
 }  // namespace printtest

@@ -55,18 +55,10 @@ QStringList repairFile() {
     return sql;
 }
 
-// The repairs and free items a printed list shows, and its page marks ("p / P"), page
-// by page.
+// The repairs and free items a printed list shows, and its page marks, page by page.
 QList<QStringList> listedByPage(const QString& text) {
     static const QRegularExpression shown(QStringLiteral("客\\d+|内容\\d+|\\d+ / \\d+"));
-    QList<QStringList> pages;
-    const QStringList texts = text.split(QLatin1Char('\f'));
-    for (qsizetype i = 0; i + 1 < texts.size(); ++i) {  // each page ends with a form feed
-        QStringList page;
-        for (auto it = shown.globalMatch(texts[i]); it.hasNext();) page << it.next().captured();
-        pages << page;
-    }
-    return pages;
+    return printtest::listedByPage(text, shown);
 }
 
 QStringList customers(ui::ListView* list) {
@@ -179,24 +171,7 @@ private Q_SLOTS:
         printtest::OtherUser other(path, core::databasePassword());
         QVERIFY2(other.ready(), other.told().constData());
         bool asked = false;
-        if (laidOut) {
-            shop.beforeSaving = [&] {
-                asked = true;
-                other.save(statements);
-                other.heard("done");
-            };
-        } else {
-            // The first row the print reads, its repairs' keys read: the other user's
-            // commit waits for that read, and the print's next read waits for the commit.
-            printing::testing::setAfterPreparation([&] {
-                db::testing::setBlockRowHook([&] {
-                    if (asked) return;
-                    asked = true;
-                    other.save(statements);
-                    other.heard("waiting");
-                });
-            });
-        }
+        other.saveDuringPrint(statements, laidOut, shop.beforeSaving, asked);
         const auto printOpenRepairs = [&] {
             return shop.print(c, [](cprint& f) {
                 f.SSTab2->setTab(1);
@@ -228,13 +203,9 @@ private Q_SLOTS:
         const QList<QStringList> pages = listedByPage(shown.text);
         QCOMPARE(pages.size(), shown.pages);
         QVERIFY(pages.size() > 2);
-        for (int i = 0; i < pages.size(); ++i) {
-            const QString mark = QString("%1 / %2").arg(i + 1).arg(pages.size());
-            QVERIFY2(pages[i].contains(mark), qPrintable(pages[i].join(' ')));
-            // Every repair of a page is followed by its free item.
-            for (int k = 0; k < pages[i].size(); ++k)
-                if (pages[i][k].startsWith("客")) QCOMPARE(pages[i].value(k + 1), "内容" + pages[i][k].mid(1));
-        }
+        // Every repair of a page is followed by its free item.
+        const QString wrong = printtest::pagesWrong(pages, "客", "内容");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         if (laidOut) return;
         // The list printed now, nobody changing it: the same pages.
         QCOMPARE(listedByPage(printOpenRepairs().text), pages);
