@@ -252,6 +252,8 @@ private Q_SLOTS:
         const auto textOf = [&](const report::Document& d, const QString& name) {
             const QString pdf = out.filePath(name);
             report::writePdf(d, pdf);
+            const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
+            if (!keep.isEmpty()) QFile::copy(pdf, QDir(keep).filePath(QString::number(laidOut) + name));
             QStringList pages;
             for (int p = 1; p <= pdfPages(pdf); ++p) pages << pageText(pdf, p);
             return pages;
