@@ -27,12 +27,14 @@ struct Shown {
     QString title;    // the report's title (%i)
     QString text;     // every page, as pdftotext reads it
     QString pdf;      // the pages written as a PDF file (kept while the Shop lives)
+    int pages = 0;    // the pages the report said it has
     std::vector<int> hiddenSections;
     bool formUnderPreview = false;  // cprint was still loaded while the preview showed
 };
 
 struct Shop : cwin::Shop {
     QTemporaryDir dir;
+    std::function<void()> beforeSaving;  // runs in the preview, before its pages are written
 
     Shop() { printing::registerCarePrint(care::hooks().print); }
 
@@ -47,6 +49,8 @@ struct Shop : cwin::Shop {
             for (int i = 1; i <= p.document().layout().sectionCount(); ++i)
                 if (!p.document().layout().section(i).visible) shown.hiddenSections.push_back(i);
             const QString path = dir.filePath(QStringLiteral("shown%1.pdf").arg(shown.previews));
+            if (beforeSaving) beforeSaving();
+            shown.pages = p.document().pageCount();
             report::writePdf(p.document(), path);
             shown.pdf = path;
             shown.text = pdfText(path);

@@ -7,12 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <string>
 #include <thread>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "common/recordeditor.h"
 #include "common/worktables.h"
@@ -25,6 +22,7 @@
 #include "printing/customerprint.h"
 #include "printing/kprint.h"
 #include "printing/printrun.h"
+#include "printing/otheruser.h"
 #include "printing/pdftext.h"
 #include "support/testmain.h"
 
@@ -130,66 +128,10 @@ struct Printing : Shop {
     }
 };
 
-// Started as another process by aDeletedCustomerIsLeftOut: another user of the data
-// file named in the environment. Says "ready" once it has the file open; given a line
-// "delete <ids>", deletes those customers and their free items in one transaction and
-// says "deleted", having said "waiting" when its commit waited for the file's lock
-// (another user reading: nobody may start a read then until it has committed).
-void say(const char* line) {
-    if (::write(STDOUT_FILENO, line, std::strlen(line)) < 0) std::_Exit(4);
-}
-int waitForTheLock(void*, int tries) {
-    if (tries == 0) say("waiting\n");
-    ::usleep(500);
-    return tries < 1000000 ? 1 : 0;
-}
-const int deleterExit = [] {
-    const char* path = std::getenv("VARLO_PRINT_DELETER");
-    if (!path) return 0;
-    try {
-        db::Connection cn;
-        cn.open(QString::fromUtf8(path), qEnvironmentVariable("VARLO_PRINT_DELETER_PASSWORD"));
-        sqlite3_busy_handler(cn.handle(), waitForTheLock, nullptr);
-        say("ready\n");
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (line.rfind("delete ", 0) != 0) continue;
-            cn.beginTrans();
-            for (const QString& id : QString::fromStdString(line.substr(7)).split(QLatin1Char(','))) {
-                cn.execute("DELETE FROM 項目内容 WHERE ﾕｰｻﾞｰID = ?", {id.toInt()});
-                cn.execute("DELETE FROM ユーザー WHERE ﾕｰｻﾞｰID = ?", {id.toInt()});
-            }
-            cn.commitTrans();
-            say("deleted\n");
-        }
-    } catch (const db::Error& e) {
-        say(qPrintable(e.description() + QLatin1Char('\n')));
-        std::_Exit(1);
-    }
-    std::_Exit(0);
-}();
-
-// Reads what a child process says until it has said `line` (true) or has ended.
-bool heard(QProcess& child, QByteArray& told, const QByteArray& line) {
-    while (!told.contains(line + '\n')) {
-        if (child.bytesAvailable() == 0 && !child.waitForReadyRead(120000)) return told.contains(line + '\n');
-        told += child.readAllStandardOutput();
-    }
-    return true;
-}
-
-// The customers and free items a printed list shows, and its page marks ("p / P"),
-// page by page.
+// The customers and free items a printed list shows, and its page marks, page by page.
 QList<QStringList> listedByPage(const QString& text) {
     static const QRegularExpression shown(QStringLiteral("田中商店\\d+|担当\\d+|\\d+ / \\d+"));
-    QList<QStringList> pages;
-    const QStringList texts = text.split(QLatin1Char('\f'));
-    for (qsizetype i = 0; i + 1 < texts.size(); ++i) {  // each page ends with a form feed
-        QStringList page;
-        for (auto it = shown.globalMatch(texts[i]); it.hasNext();) page << it.next().captured();
-        pages << page;
-    }
-    return pages;
+    return printtest::listedByPage(text, shown);
 }
 
 // Rows of a table as a connection sees it.
@@ -584,21 +526,40 @@ private Q_SLOTS:
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 1);  // the other user's, left as it was
     }
 
-    // Another user deletes customers while the customer list prints: after the print
-    // has read which customers it lists, before it reads them; or after the pages are laid
-    // out, before they are written. A deleted customer is left out with its free items,
-    // never printed as an empty band; each page says which of how many it is, as many
-    // as there are. Deleted before they are read, the list is the one printed afterwards.
-    void aDeletedCustomerIsLeftOut_data() {
-        QTest::addColumn<bool>("laidOut");  // deleted after the pages were laid out
-        QTest::newRow("before the customers are read") << false;
-        QTest::newRow("after the pages are laid out") << true;
+    // Another user deletes customers, or takes them off the printed list (Y印字), while
+    // the customer list prints: after the print has read which customers it lists,
+    // before it reads them; or after the pages are laid out, before they are written. A
+    // customer gone or no longer marked is left out with its free items, never printed
+    // as an empty band nor with its new values; each page says which of how many it is,
+    // as many as there are. Changed before they are read, the list is the one printed
+    // afterwards.
+    void aCustomerNoLongerListedIsLeftOut_data() {
+        QTest::addColumn<QString>("change");  // what the other user does to each customer
+        QTest::addColumn<int>("customers");   // 田中商店100 ...
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<bool>("laidOut");    // changed after the pages were laid out
+        // The customers changed lie beyond the first rows the print reads in one go
+        // (laying the pages out, showing the first page), which are read before the
+        // other user can commit.
+        QList<int> lastOnes, everyOther;
+        for (int id = 180; id < 200; ++id) lastOnes << id;
+        for (int id = 200; id < 400; id += 2) everyOther << id;
+        const QString remove = QStringLiteral("DELETE FROM 項目内容 WHERE ﾕｰｻﾞｰID = %1\tDELETE FROM ユーザー WHERE ﾕｰｻﾞｰID = %1");
+        const QString unmark = QStringLiteral("UPDATE ユーザー SET Y印字 = 0 WHERE ﾕｰｻﾞｰID = %1");
+        QTest::newRow("deleted before the customers are read") << remove << 100 << lastOnes << false;
+        QTest::newRow("deleted after the pages are laid out") << remove << 100 << lastOnes << true;
+        QTest::newRow("unmarked before the customers are read") << unmark << 300 << everyOther << false;
+        QTest::newRow("unmarked after the pages are laid out") << unmark << 300 << everyOther << true;
     }
-    void aDeletedCustomerIsLeftOut() {
+    void aCustomerNoLongerListedIsLeftOut() {
+        QFETCH(QString, change);
+        QFETCH(int, customers);
+        QFETCH(QList<int>, changed);
         QFETCH(bool, laidOut);
         Printing p;
         QStringList rows;
-        for (int id = 100; id < 200; ++id) {
+        const int last = 100 + customers;
+        for (int id = 100; id < last; ++id) {
             rows << QString("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
                             "(%1, 0, 'ﾀﾅｶ%1', '田中商店%1', 1)").arg(id);
             rows << QString("INSERT INTO 項目内容 (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 項目ID, 内容識別ID, 項目内容) VALUES "
@@ -607,84 +568,121 @@ private Q_SLOTS:
         Module2::KyakuCn->beginTrans();
         for (const QString& r : rows) Module2::KyakuCn->execute(r);
         Module2::KyakuCn->commitTrans();
-        // The last customers of the list: beyond the first rows the print reads in one
-        // go (laying the pages out, showing the first page), which are read before the
-        // other user can commit.
-        QStringList deleted;
-        for (int id = 180; id < 200; ++id) deleted << QString::number(id);
+        QStringList statements;
+        for (int id : changed) statements << change.arg(id).split(QLatin1Char('\t'));
 
-        QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VARLO_PRINT_DELETER", Module2::KyakuDbPath);
-        env.insert("VARLO_PRINT_DELETER_PASSWORD", core::databasePassword());
-        other.setProcessEnvironment(env);
-        other.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(other.waitForStarted());
-        const std::unique_ptr<QProcess, void (*)(QProcess*)> stop(&other, [](QProcess* c) {
-            c->closeWriteChannel();
-            if (!c->waitForFinished(30000)) c->kill();
-            c->waitForFinished(30000);
-        });
-        QByteArray told;
-        QVERIFY2(heard(other, told, "ready"), told.constData());
-        const QByteArray order = "delete " + deleted.join(',').toLatin1() + '\n';
+        printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
         bool asked = false;
-        if (laidOut) {
-            p.beforeSaving = [&] {
-                asked = true;
-                other.write(order);
-                heard(other, told, "deleted");
-            };
-        } else {
-            // The first row the print reads, its customers' keys read: the other user's
-            // commit waits for that read, and the print's next read waits for the commit.
-            printing::testing::setAfterPreparation([&] {
-                db::testing::setBlockRowHook([&] {
-                    if (asked) return;
-                    asked = true;
-                    other.write(order);
-                    heard(other, told, "waiting");
-                });
-            });
-        }
+        other.saveDuringPrint(statements, laidOut, p.beforeSaving, asked);
         kprint& f = p.open();
         f.Option1[1]->click();
         f.Command1->click();
         db::testing::setBlockRowHook({});
+        p.beforeSaving = {};
         QVERIFY(asked);
-        QVERIFY2(heard(other, told, "deleted"), told.constData());
+        QVERIFY2(other.heard("done"), other.told().constData());
         QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
         QCOMPARE(p.previews, 1);
-        QCOMPARE(rowsSeenBy(*Module2::KyakuCn, "ユーザー WHERE ﾕｰｻﾞｰID BETWEEN 180 AND 199"), 0);
+        QCOMPARE(rowsSeenBy(*Module2::KyakuCn, QString("ユーザー WHERE ﾕｰｻﾞｰID BETWEEN 100 AND %1 AND Y印字 = 1").arg(last)),
+                 customers - changed.size());
 
         const QString text = p.text;
-        for (int id = 100; id < 200; ++id) {
-            const int times = id >= 180 ? 0 : 1;
+        QStringList order;
+        for (int id = 100; id < last; ++id) {
+            const int times = changed.contains(id) ? 0 : 1;
             QCOMPARE(text.count(QString("田中商店%1").arg(id)), times);
             QCOMPARE(text.count(QString("担当%1").arg(id)), times);
+            if (times) order << QString("田中商店%1").arg(id) << QString("担当%1").arg(id);
         }
-        QVERIFY2(pdftest::inOrder(text, {"田中商店100", "担当100", "田中商店150", "担当150", "田中商店179", "担当179",
-                                         "山田商店"})
-                     .isEmpty(),
-                 qPrintable(text));
+        order << "山田商店";
+        QVERIFY2(pdftest::inOrder(text, order).isEmpty(), qPrintable(text));
         const QList<QStringList> pages = listedByPage(text);
         QCOMPARE(pages.size(), p.pages);
         QVERIFY(pages.size() > 2);
-        for (int i = 0; i < pages.size(); ++i) {
-            const QString mark = QString("%1 / %2").arg(i + 1).arg(pages.size());
-            QVERIFY2(pages[i].contains(mark), qPrintable(pages[i].join(' ')));
-            // Every customer of a page is followed by its free item.
-            for (int k = 0; k < pages[i].size(); ++k)
-                if (pages[i][k].startsWith("田中商店"))
-                    QCOMPARE(pages[i].value(k + 1), "担当" + pages[i][k].mid(4));
-        }
+        // Every customer of a page is followed by its free item.
+        const QString wrong = printtest::pagesWrong(pages, "田中商店", "担当");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         if (laidOut) return;
-        // The list printed now, nobody deleting: the same pages.
+        // The list printed now, nobody changing it: the same pages.
         p.open();
         kprint::instance().Option1[1]->click();
         kprint::instance().Command1->click();
         QCOMPARE(p.previews, 2);
         QCOMPARE(listedByPage(p.text), pages);
+    }
+
+    // Another user marks open subjects done (判定 完了) while 続行中の件名 prints: after the
+    // print has read which subjects it lists, before it reads them; or after the pages
+    // are laid out, before they are written. A subject done is left out with its log,
+    // never printed as 完了; each page says which of how many it is. Changed before they
+    // are read, the list is the one printed afterwards.
+    void aSubjectNoLongerOpenIsLeftOut_data() {
+        QTest::addColumn<bool>("laidOut");  // changed after the pages were laid out
+        QTest::newRow("done before the subjects are read") << false;
+        QTest::newRow("done after the pages are laid out") << true;
+    }
+    void aSubjectNoLongerOpenIsLeftOut() {
+        QFETCH(bool, laidOut);
+        Printing p;
+        // 山田商店's open subjects, newest first: 件名399 ... 件名100, each with its log.
+        Module2::KyakuCn->beginTrans();
+        for (int id = 100; id < 400; ++id) {
+            const QString day = stored(QDate(2020, 1, 1).addDays(id));
+            Module2::KyakuCn->execute("INSERT INTO 件名 (件名ID, 件名識別ID, ﾕｰｻﾞｰID, 登録日, 件名, 判定, K印字) VALUES "
+                                      "(?, 0, 1, ?, ?, '続行', 1)",
+                                      {id, day, QString("件名%1").arg(id)});
+            Module2::KyakuCn->execute("INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ﾕｰｻﾞｰID, 登録日, 記録者, Rログ) VALUES "
+                                      "(?, 0, ?, 1, ?, '鈴木', ?)",
+                                      {id, id, day, QString("記録%1").arg(id)});
+        }
+        Module2::KyakuCn->commitTrans();
+        // 100 subjects beyond the first rows the print reads in one go.
+        QList<int> done;
+        QStringList statements;
+        for (int id = 100; id < 300; id += 2) {
+            done << id;
+            statements << QString("UPDATE 件名 SET 判定 = '完了' WHERE 件名ID = %1").arg(id);
+        }
+        printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
+        bool asked = false;
+        other.saveDuringPrint(statements, laidOut, p.beforeSaving, asked);
+        const auto printOpenSubjects = [&] {
+            kprint& f = p.open();
+            f.SSTab1->setTab(1);
+            f.Option2[0]->click();
+            f.Command2->click();
+        };
+        printOpenSubjects();
+        db::testing::setBlockRowHook({});
+        p.beforeSaving = {};
+        QVERIFY(asked);
+        QVERIFY2(other.heard("done"), other.told().constData());
+        QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(p.caption, QString("件名リスト印刷"));
+
+        const QString text = p.text;
+        QStringList order;
+        for (int id = 399; id >= 100; --id) {
+            const int times = done.contains(id) ? 0 : 1;
+            QCOMPARE(text.count(QString("件名%1").arg(id)), times);
+            QCOMPARE(text.count(QString("記録%1").arg(id)), times);
+            if (times) order << QString("件名%1").arg(id) << QString("記録%1").arg(id);
+        }
+        QVERIFY2(pdftest::inOrder(text, order).isEmpty(), qPrintable(text));
+        static const QRegularExpression shown(QStringLiteral("件名\\d+|記録\\d+|\\d+ / \\d+"));
+        const QList<QStringList> pages = printtest::listedByPage(text, shown);
+        QCOMPARE(pages.size(), p.pages);
+        QVERIFY(pages.size() > 2);
+        // Every subject of a page is followed by its log.
+        const QString wrong = printtest::pagesWrong(pages, "件名", "記録");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (laidOut) return;
+        printOpenSubjects();
+        QCOMPARE(p.previews, 2);
+        QCOMPARE(printtest::listedByPage(p.text, shown), pages);
     }
 
     void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {

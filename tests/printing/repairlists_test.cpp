@@ -1,8 +1,12 @@
 // The repair print form's lists: the repair list of one kind and state and the unpaid
 // list in the order the repair window lists them, with or without free items, and the
 // maker, staff and schedule lists of the repair file.
-#include "support/testmain.h"
+#include "platform/core/settings.h"
+#include "platform/db/recordset.h"
 #include "printing/cprint_fixture.h"
+#include "printing/otheruser.h"
+#include "printing/printrun.h"
+#include "support/testmain.h"
 
 using cprinttest::inOrder;
 using cprinttest::Shop;
@@ -49,6 +53,12 @@ QStringList repairFile() {
     plan(1, "2024/04/30(火)", "前日の予定"), plan(2, "2024/05/01(水)", "初日の予定");
     plan(3, "2024/05/07(火)", "最終日の予定"), plan(4, "2024/05/08(水)", "翌日の予定");
     return sql;
+}
+
+// The repairs and free items a printed list shows, and its page marks, page by page.
+QList<QStringList> listedByPage(const QString& text) {
+    static const QRegularExpression shown(QStringLiteral("客\\d+|内容\\d+|\\d+ / \\d+"));
+    return printtest::listedByPage(text, shown);
 }
 
 QStringList customers(ui::ListView* list) {
@@ -123,6 +133,82 @@ private Q_SLOTS:
         QCOMPARE(cprinttest::rows("２印刷自由項目内容"), qint64(0));
         QVERIFY(!shown.formUnderPreview);
         QVERIFY(!cprint::loaded());
+    }
+
+    // Another user completes repairs (状況 完了) while the list of open repairs prints:
+    // after the print has read which repairs it lists, before it reads them; or after
+    // the pages are laid out, before they are written. A completed repair is left out
+    // with its free items, never printed with its new state; each page says which of how
+    // many it is, as many as there are. Completed before they are read, the list is the
+    // one printed afterwards.
+    void aRepairNoLongerOpenIsLeftOut_data() {
+        QTest::addColumn<bool>("laidOut");  // completed after the pages were laid out
+        QTest::newRow("completed before the repairs are read") << false;
+        QTest::newRow("completed after the pages are laid out") << true;
+    }
+    void aRepairNoLongerOpenIsLeftOut() {
+        QFETCH(bool, laidOut);
+        // Listed by お客様名 descending: 客399 first, 客100 last.
+        QStringList sql{"UPDATE 設定 SET 並べ01 = 1, 並べ02 = 1, 並べ03 = 1, 並べ04 = 0 WHERE 設定ID = 1",
+                        "INSERT INTO 自由項目名 (項目ID, 項目識別ID, 項目名, 順位, 通常表示, 印字表示) VALUES "
+                        "(1, 0, '項目一', 1, 'する', 'する')"};
+        for (int id = 100; id < 400; ++id) {
+            sql << cwin::insert({id, "続行", "持込", "2024/01/05(金)", QString("客%1").arg(id), ""});
+            sql << QString("INSERT INTO 項目内容 (修理ID, 修理識別ID, 項目ID, 内容識別ID, 項目内容) VALUES "
+                           "(%1, 0, 1, 0, '内容%1')").arg(id);
+        }
+        // 100 repairs beyond the first rows the print reads in one go (laying the pages
+        // out, showing the first page), which are read before the other user can commit.
+        QList<int> completed;
+        QStringList statements;
+        for (int id = 100; id < 300; id += 2) {
+            completed << id;
+            statements << QString("UPDATE 修理 SET 状況 = '完了' WHERE 修理ID = %1").arg(id);
+        }
+        Shop shop;
+        const QString path = shop.addRepairFile("修理店", sql);
+        care& c = Shop::openRepair("修理店");
+        printtest::OtherUser other(path, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
+        bool asked = false;
+        other.saveDuringPrint(statements, laidOut, shop.beforeSaving, asked);
+        const auto printOpenRepairs = [&] {
+            return shop.print(c, [](cprint& f) {
+                f.SSTab2->setTab(1);
+                f.Option5[0]->click();
+                f.Combo1->setCurrentIndex(0);
+                f.Option4[0]->click();
+                f.Check5->setChecked(true);
+                f.Command4->click();
+            });
+        };
+        const cprinttest::Shown shown = printOpenRepairs();
+        db::testing::setBlockRowHook({});
+        printing::testing::setAfterPreparation({});
+        shop.beforeSaving = {};
+        QVERIFY(asked);
+        QVERIFY2(other.heard("done"), other.told().constData());
+        QCOMPARE(ui::testing::messages().size(), std::size_t(0));
+        QCOMPARE(shown.previews, 1);
+        QCOMPARE(cprinttest::rows("修理 WHERE 状況 = '続行'"), qint64(300 - completed.size()));
+
+        QStringList order;
+        for (int id = 399; id >= 100; --id) {
+            const int times = completed.contains(id) ? 0 : 1;
+            QCOMPARE(shown.text.count(QString("客%1").arg(id)), times);
+            QCOMPARE(shown.text.count(QString("内容%1").arg(id)), times);
+            if (times) order << QString("客%1").arg(id) << QString("内容%1").arg(id);
+        }
+        QVERIFY2(inOrder(shown.text, order).isEmpty(), qPrintable(shown.text));
+        const QList<QStringList> pages = listedByPage(shown.text);
+        QCOMPARE(pages.size(), shown.pages);
+        QVERIFY(pages.size() > 2);
+        // Every repair of a page is followed by its free item.
+        const QString wrong = printtest::pagesWrong(pages, "客", "内容");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (laidOut) return;
+        // The list printed now, nobody changing it: the same pages.
+        QCOMPARE(listedByPage(printOpenRepairs().text), pages);
     }
 
     void otherLists_data() {

@@ -1181,7 +1181,7 @@ public:
         QString baseTable;
         bool hasRowid = false;
         std::vector<OutCol> outs;
-        QString keysSql, rowsSql;
+        QString keysSql, rowsSql, rowsCondition;
         QStringList keyRefs;
         QString scanSql, piecesScanSql;
         std::vector<Translation::OrderTerm> orderTerms;
@@ -1534,6 +1534,7 @@ public:
         for (int k = 0; k < r.keyRefs.size(); ++k)
             r.rowsSql += QStringLiteral(", %1 AS \"__key%2__\"").arg(r.keyRefs[k]).arg(k);
         from(r.rowsSql, c, sc);
+        if (c.where) emit(r.rowsCondition, *c.where, sc);
     }
 
     int unionColumn(Expr& e, const Scope& first, const std::vector<OutCol>& outs) const {
@@ -1587,6 +1588,7 @@ Translation select(Parser& p, const Emitter& em) {
     if (!e.keysSql.isEmpty()) {
         t.keysSql = e.keysSql.toStdString();
         t.rowsSql = e.rowsSql.toStdString();
+        t.rowsCondition = e.rowsCondition.toStdString();
         for (const QString& k : e.keyRefs) t.keyRefs.push_back(k.toStdString());
         t.scanSql = e.scanSql.toStdString();
         t.piecesScanSql = e.piecesScanSql.toStdString();

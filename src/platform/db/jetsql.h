@@ -79,6 +79,10 @@ struct Translation {
     std::string keysSql;
     std::string rowsSql;
     std::vector<std::string> keyRefs;
+    // The query's WHERE condition as SQLite text over rowsSql's sources (its parameters
+    // numbered as in sql); empty without one. A read by key that adds it reads only the
+    // rows that meet it at the moment of that read.
+    std::string rowsCondition;
     // For a query with a filter: scanSql gives the same rows as keysSql, unsorted,
     // each with its rowids followed by the ORDER BY terms' values, so that the caller
     // can sort them itself: orderTerms in order, text terms compared folded, then the

@@ -154,6 +154,9 @@ struct Recordset::Impl {
     std::size_t arity = 0;
     std::vector<std::int64_t> keys;
     std::string keysSql, rowsSql;
+    // The query's condition, read again with each row's values (setRowsMeetCondition);
+    // empty: the rows are read by key alone.
+    std::string rowsCondition;
     std::vector<Value> params;  // the query's own, for keysSql, rowsSql and the scan
     // A search whose rows are sorted after they are found: its keys are sorted here.
     internal::KeyScan scan;
@@ -291,10 +294,15 @@ struct Recordset::Impl {
 
     // Reads `rows` (unread, by key) in one statement; when `mayCut`, it ends after
     // internal::pieceTime() and true is returned, the rows not reached left unread. A row not
-    // found (deleted since the keys were read) reads as Null.
+    // found (deleted since the keys were read, or, with rowsCondition, no longer meeting
+    // the query's condition) reads as Null.
     bool readRows(const std::vector<std::size_t>& rows, bool mayCut) {
         const bool narrow = !readColumns.empty() && !narrowSelect.empty();
         std::string sql = narrow ? narrowSelect + rowsSql + " WHERE " : rowsSql + " WHERE ";
+        // The condition in a form no index can serve, so that the rows are still looked
+        // up by their keys (an index on a column it compares would read every row that
+        // the index narrows to, for each block).
+        if (!rowsCondition.empty()) sql += "coalesce((" + rowsCondition + "), 0) AND ";
         for (std::size_t k = 0; k < arity; ++k) {
             std::vector<std::int64_t> values;
             bool missing = false;
@@ -717,6 +725,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->scan.params = params;
             d->keysSql = tr->keysSql;
             d->rowsSql = tr->rowsSql;
+            if (rowsMeetCondition_) d->rowsCondition = tr->rowsCondition;
             d->keyRefs = tr->keyRefs;
             d->scan.sql = tr->scanSql.empty() && keysInPieces_ ? tr->piecesScanSql : tr->scanSql;
             d->scan.wholeToo = tr->scanSorts;
@@ -985,6 +994,7 @@ void Recordset::setRowBudget(long long bytes) {
 }
 
 void Recordset::setKeysInPieces(bool on) { keysInPieces_ = on; }
+void Recordset::setRowsMeetCondition(bool on) { rowsMeetCondition_ = on; }
 void Recordset::setSearchKeysInPieces(bool on) { searchKeysInPieces_ = on; }
 
 long long Recordset::heldBytes() const { return static_cast<long long>(d_->data.size()); }

@@ -22,7 +22,8 @@ namespace db {
 // order) and each row's values when it is first visited, a block at a time, so
 // a list of a million rows opens without reading them; a row deleted meanwhile
 // reads as Null. What it keeps of the rows read is bounded (setRowBudget): a row
-// dropped reads again, as the table then holds it, when visited. Other queries
+// dropped reads again, as the table then holds it, when visited (setRowsMeetCondition:
+// a row that no longer meets the query's condition then reads as gone). Other queries
 // (DISTINCT, UNION, aggregates, and parameters outside a report's levels) are read
 // whole when they open. A bare table name reads nothing until a row is visited,
 // so adding a row to a table reads none of its rows.
@@ -129,6 +130,13 @@ public:
     // while a list read in an index's order (or narrowed by one) keeps its one quick
     // read.
     void setSearchKeysInPieces(bool on);
+    // Rows read by key meet the query's WHERE as that read finds them (set before
+    // opening; a report's levels): a row another user changed since the keys were read
+    // so that it no longer meets it reads as gone (rowGone), as a deleted row does, and
+    // stays so. (A row whose tables no longer join as they did is not found by its keys
+    // in any case.) Off, such a row reads with its new values, as a window's list shows
+    // it until the list is queried again.
+    void setRowsMeetCondition(bool on);
 
     struct Impl;
 
@@ -137,6 +145,7 @@ private:
     QString fieldText(int index, bool keepMs) const;
     bool keysInPieces_ = false;
     bool searchKeysInPieces_ = false;
+    bool rowsMeetCondition_ = false;
     long long rowBudget_;
     std::unique_ptr<Impl> d_;
 };

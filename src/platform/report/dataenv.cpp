@@ -296,15 +296,28 @@ db::Value RowSet::value(int row, int column) const {
     return rs_.field(column);
 }
 
-bool RowSet::exists(int row) const {
+bool RowSet::exists(int row, int parentRow) const {
     rs_.setAbsolutePosition(row + 1);
-    return !rs_.rowGone();
+    if (rs_.rowGone()) return false;
+    // Handed to its parent by the values its keys had when the command ran: read again,
+    // they must still relate it to that parent (rows read whole never change).
+    if (!parent_ || readWhole_ || parentRow < 0) return true;
+    QString own, parents;
+    for (const auto& p : keyColumns_) {
+        if (!appendKeyPart(value(row, p.second), own)) return false;
+        if (!appendKeyPart(parent_->value(parentRow, p.first), parents)) return false;
+    }
+    return own == parents;
 }
 
 void RowSet::readOnly(std::vector<int> columns) const {
-    if (!columns.empty())
+    if (!columns.empty()) {
         for (const auto& child : children_)
             for (const auto& k : child->keyColumns_) columns.push_back(k.first);
+        // What exists() compares with the parent row.
+        if (!readWhole_)
+            for (const auto& k : keyColumns_) columns.push_back(k.second);
+    }
     rs_.setColumnsRead(columns);
 }
 
@@ -425,6 +438,9 @@ std::unique_ptr<RowSet> DataEnvironment::read(const LevelSpec& level, const RowS
     // A level read by key finds its keys in short reads: other users of the file save
     // while a large list is read for its print.
     set->rs_.setKeysInPieces(true);
+    // A row read later by key is printed only if it still meets the level's condition.
+    set->rs_.setRowsMeetCondition(true);
+    set->readWhole_ = whole;
     if (whole) set->rs_.openWhole(level.source, cn_, params);
     else set->rs_.open(level.source, cn_, params);
     set->rowCount_ = set->rs_.recordCount();

@@ -89,10 +89,13 @@ public:
     int columnIndex(const QString& column) const;
     QStringList columnNames() const;
     db::Value value(int row, int column) const;
-    // Whether the row is still in the file: false for a row another user deleted after
-    // the level's keys were read (its values read as Null), which a report leaves out
-    // with the rows below it. Reads the row when it has not been.
-    bool exists(int row) const;
+    // Whether the row is still in the file as the level selects it: false for a row
+    // another user deleted after the level's keys were read, or changed so that it no
+    // longer meets the level's condition (its values read as Null), or, below a parent,
+    // whose relation columns no longer equal those of `parentRow`, the parent row it was
+    // handed to. A report leaves such a row out with the rows below it. Reads the row
+    // when it has not been.
+    bool exists(int row, int parentRow = -1) const;
     const RowSet* parent() const { return parent_; }
     // The level's query as its command gave it.
     const QString& source() const { return source_; }
@@ -116,6 +119,7 @@ private:
     QString name_;
     QString source_;
     mutable db::Recordset rs_;
+    bool readWhole_ = false;  // read when the command ran, kept as read
     long long rowCount_ = 0;
     QHash<QString, int> columns_;
     const RowSet* parent_ = nullptr;
@@ -151,13 +155,14 @@ public:
     bool hasCommand(const QString& name) const;
 
     // Runs a command with its current text and parameter values and reads every level
-    // whole. Throws db::Error (the database's failures, a missing relation column, too
-    // few parameter values for the "?" markers). A level whose query names one of
-    // `wholeTables` is read now, every row in one pass, and kept as read, so that it
-    // stays once those tables are gone (a print's private work tables); other levels
-    // read their rows from the file when the pages ask for them, having found their
-    // keys in short reads (Recordset::setKeysInPieces), so that other users of the file
-    // save while a large list is read.
+    // whole; a row counts only while it meets its level's condition and relation as its
+    // values are read (RowSet::exists). Throws db::Error (the database's failures, a
+    // missing relation column, too few parameter values for the "?" markers). A level
+    // whose query names one of `wholeTables` is read now, every row in one pass, and kept
+    // as read, so that it stays once those tables are gone (a print's private work
+    // tables); other levels read their rows from the file when the pages ask for them,
+    // having found their keys in short reads (Recordset::setKeysInPieces), so that
+    // other users of the file save while a large list is read.
     std::unique_ptr<RowSet> execute(const QString& commandName, const QStringList& wholeTables = {});
 
 private:

@@ -156,6 +156,7 @@ double Document::Impl::sum(const SectionPlan& sp, const detail::Binding& b, cons
         const double x = numberOf(target->value(row, b.column), ok);
         if (ok) total += x;
     };
+    // Only the rows printed count: not those the pages leave out, nor the rows below them.
     const int onChain = chainIndex(chain, target);
     if (onChain >= 0 && (sp.depth < 0 || onChain <= sp.depth)) {
         // The level itself (or one above the section): its rows within the enclosing group.
@@ -163,6 +164,7 @@ double Document::Impl::sum(const SectionPlan& sp, const detail::Binding& b, cons
             // Page and report sections: every row of that level.
             std::function<void(int, int)> all = [&](int d, int parentRow) {
                 for (int r : chain[static_cast<std::size_t>(d)]->rowsUnder(parentRow)) {
+                    if (!chain[static_cast<std::size_t>(d)]->exists(r, parentRow)) continue;
                     if (d == onChain) add(r);
                     else all(d + 1, r);
                 }
@@ -172,7 +174,8 @@ double Document::Impl::sum(const SectionPlan& sp, const detail::Binding& b, cons
         }
         const int parentRow = onChain > 0 ? path[onChain - 1] : -1;
         if (onChain > 0 && parentRow < 0) return 0;
-        for (int r : target->rowsUnder(parentRow)) add(r);
+        for (int r : target->rowsUnder(parentRow))
+            if (target->exists(r, parentRow)) add(r);
         return total;
     }
     // A level below the section's: its rows under the section's current row.
@@ -184,6 +187,7 @@ double Document::Impl::sum(const SectionPlan& sp, const detail::Binding& b, cons
     if (scope && scopeRow < 0) return 0;
     std::function<void(std::size_t, int)> walk = [&](std::size_t k, int parentRow) {
         for (int r : down[k]->rowsUnder(parentRow)) {
+            if (!down[k]->exists(r, parentRow)) continue;
             if (k + 1 == down.size()) add(r);
             else walk(k + 1, r);
         }
@@ -433,9 +437,10 @@ void Document::Impl::paginate() {
     const int last = static_cast<int>(depthCount) - 1;
     std::function<void(int, int)> walk = [&](int d, int parentRow) {
         for (int row : chain[static_cast<std::size_t>(d)]->rowsUnder(parentRow)) {
-            // A row another user deleted since the keys were read is left out, and the
-            // rows below it with it.
-            if (!chain[static_cast<std::size_t>(d)]->exists(row)) continue;
+            // A row another user deleted since the keys were read, or changed so that it
+            // no longer meets its level's condition or relation, is left out, and the rows
+            // below it with it.
+            if (!chain[static_cast<std::size_t>(d)]->exists(row, parentRow)) continue;
             path[static_cast<std::size_t>(d)] = row;
             for (std::size_t k = static_cast<std::size_t>(d) + 1; k < depthCount; ++k) path[k] = -1;
             pathDirty = true;
@@ -527,18 +532,20 @@ PageDrawing Document::recordPage(int page) const {
         }
         d_->chain[depth]->willVisit(rows);
     }
-    // A row deleted by another user after the pages were laid out is left out as well,
-    // with the rows below it, and the bands after it on the page move up into its room:
-    // the pages stay as many as the report says it has.
+    // A row deleted (or changed out of its condition) by another user after the pages
+    // were laid out is left out as well, with the rows below it, and the bands after it on
+    // the page move up into its room: the pages stay as many as the report says it has.
     std::vector<std::unordered_map<int, bool>> present(d_->chain.size());
     auto gone = [&](const detail::Placement& pl) {
         const int depth = d_->plans[static_cast<std::size_t>(pl.section)].depth;
+        int parentRow = -1;
         for (int k = 0; k <= depth; ++k) {
             const int row = d_->pathPool[static_cast<std::size_t>(pl.path + k)];
             if (row < 0) continue;
             const auto [it, added] = present[static_cast<std::size_t>(k)].try_emplace(row, true);
-            if (added) it->second = d_->chain[static_cast<std::size_t>(k)]->exists(row);
+            if (added) it->second = d_->chain[static_cast<std::size_t>(k)]->exists(row, parentRow);
             if (!it->second) return true;
+            parentRow = row;
         }
         return false;
     };

@@ -651,6 +651,101 @@ private Q_SLOTS:
         compare(true);
     }
 
+    // Rows read by key with the query's condition, as a report's levels read them: a
+    // row changed after the keys were read so that it no longer meets the WHERE reads
+    // as gone, Null in every column, as a deleted one does, and stays gone when it meets
+    // it again; the others read once each, with their values. Parameters of the
+    // condition bind in those reads as well. A row whose join no longer holds is gone
+    // in any case; without the condition (a window's list) a changed row reads with its
+    // new values.
+    void rowsMeetTheirConditionWhenRead_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<QString>("change");  // made after the keys were read
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<bool>("condition");  // setRowsMeetCondition
+        QTest::addColumn<QList<int>>("gone");  // 番号 of the rows that read as gone
+        const QString kind = QStringLiteral("SELECT 番号, 表示名, 区分 FROM 顧客 WHERE 区分 = 'A' ORDER BY 番号");
+        const QString toB = QStringLiteral("UPDATE 顧客 SET 区分 = 'B' WHERE 番号 = 2 OR 番号 = 50 OR 番号 = 94");
+        const QString toA = QStringLiteral("UPDATE 顧客 SET 区分 = 'A'");
+        QTest::newRow("where") << kind << QStringList() << toB << toA << true << QList<int>{2, 50, 94};
+        QTest::newRow("where, not read again") << kind << QStringList() << toB << toA << false << QList<int>{};
+        QTest::newRow("parameters")
+            << QStringLiteral("SELECT 番号, 表示名, 区分 FROM 顧客 WHERE 区分 = ? AND 番号 BETWEEN ? AND ? "
+                              "ORDER BY 番号 DESC")
+            << QStringList{QStringLiteral("A"), QStringLiteral("95"), QStringLiteral("1")} << toB << toA << true
+            << QList<int>{2, 50, 94};
+        const QString join = QStringLiteral("SELECT 顧客.番号, 顧客.表示名, 注文.状態 FROM 顧客 INNER JOIN 注文 ON "
+                                            "顧客.番号 = 注文.番号 ");
+        QTest::newRow("condition on the joined table")
+            << join + QStringLiteral("WHERE 注文.状態 = '続行' ORDER BY 顧客.表示名") << QStringList()
+            << QStringLiteral("UPDATE 注文 SET 状態 = '完了' WHERE 番号 = 3 OR 番号 = 51")
+            << QStringLiteral("UPDATE 注文 SET 状態 = '続行'") << true << QList<int>{3, 51};
+        QTest::newRow("join no longer holds")
+            << join + QStringLiteral("ORDER BY 顧客.表示名") << QStringList()
+            << QStringLiteral("UPDATE 注文 SET 番号 = 番号 + 1000 WHERE 番号 = 3 OR 番号 = 51")
+            << QStringLiteral("UPDATE 注文 SET 番号 = 番号 - 1000 WHERE 番号 > 1000") << false << QList<int>{3, 51};
+    }
+    void rowsMeetTheirConditionWhenRead() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, params);
+        QFETCH(QString, change);
+        QFETCH(QString, undo);
+        QFETCH(bool, condition);
+        QFETCH(QList<int>, gone);
+        // Every block read to its end: the rows read are a count no machine's speed changes.
+        db::internal::setPieceTime(std::chrono::hours(1));
+        auto restore = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
+        t->cn.execute(QStringLiteral("CREATE TABLE 注文 (注文ID COUNTER, 番号 LONG, 状態 TEXT(10))"));
+        t->cn.beginTrans();
+        for (int i = 1; i <= 95; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 注文 (番号, 状態) VALUES (?, '続行')"), {i});
+        t->cn.commitTrans();
+        std::vector<db::Value> values;
+        for (const QString& p : params) values.emplace_back(p);
+        db::Recordset before;  // the rows as they were, in the list's order
+        before.openWhole(sql, t->cn, values);
+        QCOMPARE(before.recordCount(), 95);
+
+        db::Recordset rs;
+        rs.setKeysInPieces(true);
+        rs.setRowsMeetCondition(condition);
+        rs.open(sql, t->cn, values);
+        QCOMPARE(rs.recordCount(), 95);
+        t->cn.execute(change);
+        const long long readBefore = db::Recordset::rowsRead();
+        QList<int> seenGone;
+        QString changedTo = QStringLiteral("B");
+        const auto walk = [&] {
+            seenGone.clear();
+            for (rs.moveFirst(), before.moveFirst(); !rs.eof(); rs.moveNext(), before.moveNext()) {
+                const int n = static_cast<int>(before.field(0).toInt());
+                if (rs.rowGone()) {
+                    seenGone << n;
+                    for (int f = 0; f < rs.fieldCount(); ++f) QVERIFY(rs.field(f).isNull());
+                    continue;
+                }
+                QCOMPARE(rs.field(0).toInt(), n);
+                QCOMPARE(rs.field(1), before.field(1));
+                if (!condition && gone.isEmpty() && QList<int>{2, 50, 94}.contains(n))
+                    QCOMPARE(rs.field(2).toString(), changedTo);  // as the table holds it now
+                else
+                    QCOMPARE(rs.field(2), before.field(2));
+            }
+            std::sort(seenGone.begin(), seenGone.end());
+        };
+        walk();
+        QCOMPARE(seenGone, gone);
+        QCOMPARE(db::Recordset::rowsRead() - readBefore, 95 - gone.size());
+        // Meeting the condition again, the rows dropped and read again: still gone.
+        t->cn.execute(undo);
+        changedTo = QStringLiteral("A");
+        rs.setColumnsRead({0});
+        rs.setColumnsRead({});
+        walk();
+        QCOMPARE(seenGone, gone);
+    }
+
     // Opened whole, every row is read at the open, in one pass, and stays as read: a
     // row deleted or changed afterwards, even the table dropped, changes nothing of it.
     void openWholeKeepsTheRowsAsRead_data() {
