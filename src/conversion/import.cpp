@@ -388,12 +388,14 @@ void removeUnregisteredImports(common::Side side) {
             const QString name = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
             const QString dataPath = dir.filePath(m.captured(1));
             bool done = true;
-            if (!name.isEmpty() && name + QStringLiteral(".mdb") == m.captured(1) && QFileInfo::exists(dataPath) &&
-                !listed(side, name)) {
+            if (!name.isEmpty() && name + QStringLiteral(".mdb") == m.captured(1) && QFileInfo::exists(dataPath)) {
                 try {
-                    db::removeFile(dataPath);
+                    // Under the catalogue's lock: an add of that name, which would take
+                    // the file for its own, is either committed or not begun.
+                    db::Transaction lock(Module1::CatalogueConnection());
+                    if (!listed(side, name)) db::removeFile(dataPath);
                 } catch (const db::Error&) {
-                    done = false;  // in use after all: left for a later look
+                    done = false;  // in use after all, or the catalogue busy: left for a later look
                 }
             }
             if (done) QFile::remove(markPath);
