@@ -171,7 +171,8 @@ struct Unsettled {
 
 // The row of entry `no` when it is one of `side`'s; eof otherwise.
 void openEntry(db::Recordset& rs, db::Connection& cn, common::Side side, qint64 no) {
-    rs.open(QStringLiteral("Select * From main Where [No] = ? And 種類 = ?"), cn, {db::Value(no), dataKindText(side)});
+    rs.open(QStringLiteral("Select * From main Where [No] = ? And 種類 = ?"), cn,
+            {db::Value(no), dataKindText(side)});
 }
 
 // The [No] of the entry of `side` named exactly `name` (case and width count, as
@@ -223,7 +224,8 @@ std::vector<Unsettled> settleFolder(common::Side side) {
                        QStringLiteral("『 ") + name + QStringLiteral(".mdb 』 という名前に戻せませんでした。");
             else
                 text = QStringLiteral("データファイルが") + waits + QStringLiteral("元の名前に戻せませんでした。");
-            unsettled.push_back({tellingKey(file->path(), e), text + QStringLiteral("\r\n") + common::errorDescription(e)});
+            unsettled.push_back(
+                {tellingKey(file->path(), e), text + QStringLiteral("\r\n") + common::errorDescription(e)});
         }
     }
     return unsettled;
@@ -381,19 +383,21 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
     try {
         db::Connection& cn = CatalogueConnection();
         trans.emplace(cn);
-        if (entryNamed(cn, side, dataName)) return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Outdated);
+        if (entryNamed(cn, side, dataName))
+            return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Outdated);
     } catch (const std::exception& e) {
         return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
     }
     // A journal left by a writer that died belongs to the file that had this name:
     // a new file under the name would be spoilt by it at its first open.
     if (const QStringList left = db::companionFiles(file); !left.isEmpty()) {
-        return tellUnlocked(trans, QStringLiteral("データ名 『 ") + dataName +
-                        QStringLiteral(" 』 のデータファイルの作業ファイル （") + QFileInfo(left.first()).fileName() +
-                        QStringLiteral("） が残っているため、追加できません。") + QStringLiteral("\r\n") +
-                        QStringLiteral("前にこの名前で使っていたデータファイルを元の名前に戻すか、"
-                                       "作業ファイルを別の場所に移してから追加して下さい。"),
-                    ui::OkOnly | ui::Critical, DataChange::Refused);
+        return tellUnlocked(trans,
+                            QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 のデータファイルの作業ファイル （") +
+                                QFileInfo(left.first()).fileName() +
+                                QStringLiteral("） が残っているため、追加できません。\r\n"
+                                               "前にこの名前で使っていたデータファイルを元の名前に戻すか、"
+                                               "作業ファイルを別の場所に移してから追加して下さい。"),
+                            ui::OkOnly | ui::Critical, DataChange::Refused);
     }
     // Made from the template under a hidden name and named when whole; held until
     // its entry is committed, so that nobody takes it for a file without one.
@@ -402,7 +406,8 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
         // A file without an entry is kept as it is and the new entry names it: what
         // a shop put back there, or what an add killed before its commit left. An
         // add still under way holds its file (and this lock): that one is not free.
-        if (db::heldByItsMaker(file)) return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Refused);
+        if (db::heldByItsMaker(file))
+            return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Refused);
     } else {
         try {
             // Owner-only (group-shared in a shared folder), writable whatever the template's mode.
@@ -411,8 +416,9 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
         } catch (const db::Error& e) {
             // A file of that name appeared meanwhile (made by a program that does not
             // wait for this lock): it stays as it is.
-            return tellUnlocked(trans, e.kind() == db::ErrorKind::FileExists ? sameNameText() : cannotMakeText(dataName),
-                        ui::OkOnly | ui::Critical, DataChange::Refused);
+            return tellUnlocked(trans,
+                                e.kind() == db::ErrorKind::FileExists ? sameNameText() : cannotMakeText(dataName),
+                                ui::OkOnly | ui::Critical, DataChange::Refused);
         } catch (const std::exception&) {
             return tellUnlocked(trans, cannotMakeText(dataName), ui::OkOnly | ui::Critical, DataChange::Refused);
         }
@@ -465,7 +471,8 @@ DataChange DataUpdate(common::Side side, qint64 no, const QString& oldName, cons
         cn = &CatalogueConnection();
         trans.emplace(*cn);
         if (const QString changed = changedMeanwhile(*cn, side, no, oldName); !changed.isEmpty())
-            return tellUnlocked(trans, what + QStringLiteral("\r\n") + changed, ui::OkOnly | ui::Critical, DataChange::Outdated);
+            return tellUnlocked(trans, what + QStringLiteral("\r\n") + changed, ui::OkOnly | ui::Critical,
+                                DataChange::Outdated);
         if (renaming && entryNamed(*cn, side, newName, no))
             return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Outdated);
         if (renaming) {
@@ -523,7 +530,8 @@ DataChange DataDelete(common::Side side, qint64 no, const QString& dataName) {
         cn = &CatalogueConnection();
         trans.emplace(*cn);
         if (const QString changed = changedMeanwhile(*cn, side, no, dataName); !changed.isEmpty())
-            return tellUnlocked(trans, what + QStringLiteral("\r\n") + changed, ui::OkOnly | ui::Critical, DataChange::Outdated);
+            return tellUnlocked(trans, what + QStringLiteral("\r\n") + changed, ui::OkOnly | ui::Critical,
+                                DataChange::Outdated);
         found = findEntryFile(side, no, path, aside, adopted);
     } catch (const std::exception& e) {
         // In use: nothing changed.
