@@ -275,22 +275,15 @@ void convert::listDataFiles(const MergeFrame& f) {
             c->clear();
             c->addItem(QString());
         }
-        const QString kind = Module1::dataKindText(f.side);
         Module1::SqlText = QStringLiteral("select * from main ORDER BY [ﾃﾞｰﾀ]");
-        db::Recordset& rs = *Module1::MainRs;
-        rs.open(Module1::SqlText, *Module1::MainCn);
-        for (; !rs.eof(); rs.moveNext()) {
-            if (rs.field(QStringLiteral("種類")).toString() != kind) continue;
-            const QString name = rs.field(QStringLiteral("ﾃﾞｰﾀ")).toString();
-            const QVariant no = QVariant::fromValue(rs.field(QStringLiteral("No")).toInt());
+        Module1::readDataEntries({f.side}, [&](const Module1::DataEntry& e) {
+            const QVariant no = QVariant::fromValue(e.no);
+            f.source->addItem(e.name, no);
+            f.destination->addItem(e.name, no);
             // The lock password as the catalogue stores it (a hash; empty: none).
-            const QString lock = rs.field(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ")).toString();
-            f.source->addItem(name, no);
-            f.destination->addItem(name, no);
-            f.sourceLocks->addItem(lock);
-            f.destinationLocks->addItem(lock);
-        }
-        rs.close();
+            f.sourceLocks->addItem(e.lock);
+            f.destinationLocks->addItem(e.lock);
+        });
     } catch (const std::exception& e) {
         if (Module1::MainRs) Module1::MainRs->close();
         Module1::ReportError(e);

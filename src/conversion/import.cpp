@@ -267,15 +267,6 @@ void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& ta
     tx.commit();
 }
 
-// Removes a new file that did not become a whole import; its journal goes with it.
-void removeNewFile(const QString& path) {
-    try {
-        db::removeFile(path);
-    } catch (const std::exception&) {
-        QFile::remove(path);
-    }
-}
-
 // One field of the list: a line of its own per row, so breaks and tabs are written as \n and \t.
 QString listField(QString text) {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -397,12 +388,14 @@ void removeUnregisteredImports(common::Side side) {
             const QString name = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
             const QString dataPath = dir.filePath(m.captured(1));
             bool done = true;
-            if (!name.isEmpty() && name + QStringLiteral(".mdb") == m.captured(1) && QFileInfo::exists(dataPath) &&
-                !listed(side, name)) {
+            if (!name.isEmpty() && name + QStringLiteral(".mdb") == m.captured(1) && QFileInfo::exists(dataPath)) {
                 try {
-                    db::removeFile(dataPath);
+                    // Under the catalogue's lock: an add of that name, which would take
+                    // the file for its own, is either committed or not begun.
+                    db::Transaction lock(Module1::CatalogueConnection());
+                    if (!listed(side, name)) db::removeFile(dataPath);
                 } catch (const db::Error&) {
-                    done = false;  // in use after all: left for a later look
+                    done = false;  // in use after all, or the catalogue busy: left for a later look
                 }
             }
             if (done) QFile::remove(markPath);
@@ -526,12 +519,19 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
 
     QString detail;
     std::optional<NamingMark> naming;
+    std::optional<db::Transaction> registering;
     try {
         {
             db::Connection cn;
             cn.open(build->path(), core::databasePassword(), db::Connection::Mode::Exclusive);
             fill(cn, r.side, tables, r, outcome);
         }
+        // The catalogue's write lock from the file taking its name to the commit of
+        // its entry, as an administrator's add holds it: nobody adds the name in
+        // between, and nobody takes the file for one without an entry.
+        registering.emplace(Module1::CatalogueConnection());
+        if (const NameProblem p = checkNewDataName(r.side, r.newDataName); p != NameProblem::None)
+            throw db::Error(db::ErrorKind::FileExists, nameProblemText(p));
         naming.emplace(path, r.newDataName);
         build->publish();
     } catch (const WriteError& e) {
@@ -541,13 +541,14 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     } catch (const std::exception& e) {
         detail = descriptionOf(e);
     }
-    build.reset();  // an unpublished build is removed here
     if (detail.isEmpty()) {
         try {
             // Registered only once the file holds the whole import under its name.
             say(QStringLiteral("データを登録中"));
             Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
+            registering->commit();
             naming.reset();
+            build.reset();
             result.ok = true;
             result.path = path;
             closeWith(result, outcome, r);
@@ -555,9 +556,11 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
             return result;
         } catch (const std::exception& e) {
             detail = descriptionOf(e);
-            removeNewFile(path);
+            build->withdraw();  // still held: nobody took it for theirs meanwhile
         }
     }
+    registering.reset();
+    build.reset();  // an unpublished build is removed here
     naming.reset();
     say(QString());
     result.message = failedText(detail);

@@ -426,13 +426,33 @@ void admin::kokyakuRun_Click() {
         }
     }
     if (!changing) {
-        if (!Module1::DataAdd(dataSide(), name, kokyaku[1]->text())) return;
+        const Module1::DataChange added = Module1::DataAdd(dataSide(), name, kokyaku[1]->text());
+        if (!added) {
+            // Another user added the name meanwhile: the list shows it; the panel stays.
+            if (added.outcome() == Module1::DataChange::Outdated) Module1::DataListLoad(dataSide(), *ListView1);
+            return;
+        }
         MsgText = QStringLiteral("データ名 『 ") + name + QStringLiteral(" 』 が追加されました。");
     } else {
         if (!selected) return;
-        if (!Module1::DataUpdate(dataSide(), selected.key().mid(1).toLongLong(), OldDataName, name,
-                                 kokyaku[1]->text()))
+        const QString key = selected.key();
+        const Module1::DataChange changed =
+            Module1::DataUpdate(dataSide(), key.mid(1).toLongLong(), OldDataName, name, kokyaku[1]->text());
+        switch (changed.outcome()) {
+        case Module1::DataChange::Done: break;
+        case Module1::DataChange::Refused: return;
+        case Module1::DataChange::Outdated:
+            // The entry is not what the panel was opened on any more.
+            Module1::DataListLoad(dataSide(), *ListView1);
+            PictureA[2]->hide();
             return;
+        case Module1::DataChange::EntryOnly:
+            // The entry has its new name (its file did not follow): the panel stays on it.
+            Module1::DataListLoad(dataSide(), *ListView1);
+            if (ui::ListItem again = ListView1->findItem(key)) again.setSelected();
+            OldDataName = name;
+            return;
+        }
         MsgText = QStringLiteral("データ名が 『 ") + OldDataName + QStringLiteral(" 』 から 『 ") + name +
                   QStringLiteral(" 』 に変更されました。");
     }
@@ -449,7 +469,9 @@ void admin::kokyakuDel_Click() {
     MsgText = name + QStringLiteral(" を削除しますか？");
     if (ShowMessage(MsgText, ui::YesNo | ui::Exclamation) == ui::No) return;
     // A file in use is refused and keeps its row; a missing file only loses its row.
-    if (!Module1::DataDelete(dataSide(), item.key().mid(1).toLongLong(), name)) return;
+    if (Module1::DataDelete(dataSide(), item.key().mid(1).toLongLong(), name).outcome() ==
+        Module1::DataChange::Refused)
+        return;
     Module1::DataListLoad(dataSide(), *ListView1);
     kokyakuUp->setEnabled(false);
     kokyakuDel->setEnabled(false);

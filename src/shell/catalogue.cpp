@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
@@ -144,79 +145,292 @@ QString passwordMask() { return QStringLiteral("****"); }
 
 QString fileMissingText() { return QStringLiteral("ﾌｧｲﾙが見つかりません。"); }
 
-std::vector<DataEntry> dataEntries(common::Side side) {
-    std::vector<DataEntry> out;
-    try {
-        db::Recordset rs;
-        rs.open(QStringLiteral("select * from main where 種類 = ? ORDER BY [ﾃﾞｰﾀ]"), CatalogueConnection(),
-                {dataKindText(side)});
-        for (; !rs.eof(); rs.moveNext()) {
+namespace {
+// The place a set-aside file waits, as the person finds it: its data folder and
+// its hidden name.
+QString waitingPlace(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.dir().dirName() + QLatin1Char('/') + fi.fileName();
+}
+
+// A file that could not be settled is told about once per program run, for each
+// reason: the change that left it says so itself, and every list shown after it
+// would say it again.
+QString tellingKey(const QString& path, const std::exception& e) {
+    return path + QLatin1Char('\n') + common::errorDescription(e);
+}
+QSet<QString>& told() {
+    static QSet<QString> keys;
+    return keys;
+}
+
+// A set-aside file that could not be settled: what to tell, and its telling's key.
+struct Unsettled {
+    QString key, text;
+};
+
+// The row of entry `no` when it is one of `side`'s; eof otherwise.
+void openEntry(db::Recordset& rs, db::Connection& cn, common::Side side, qint64 no) {
+    rs.open(QStringLiteral("Select * From main Where [No] = ? And 種類 = ?"), cn,
+            {db::Value(no), dataKindText(side)});
+}
+
+// The [No] of the entry of `side` named exactly `name` (case and width count, as
+// the administrator's page compares), other than `except`; 0 when there is none.
+qint64 entryNamed(db::Connection& cn, common::Side side, const QString& name, qint64 except = 0) {
+    db::Recordset rs;
+    // The database compares without regard to case and width: the exact test is here.
+    rs.open(QStringLiteral("Select * From main Where 種類 = ? And ﾃﾞｰﾀ = ?"), cn, {dataKindText(side), name});
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 no = rs.field(QStringLiteral("No")).toInt();
+        if (no != except && rs.field(kNameColumn).toString() == name) return no;
+    }
+    return 0;
+}
+
+std::vector<Unsettled> settleFolder(common::Side side) {
+    std::vector<Unsettled> unsettled;
+    const auto left = db::SetAsideFile::leftovers(dataFolder(side));
+    for (const auto& file : left) {
+        QString name;
+        bool deleted = false;
+        try {
+            db::Recordset rs;
+            rs.open(QStringLiteral("Select * From main Where [No] = ?"), CatalogueConnection(),
+                    {db::Value(file->key())});
+            if (rs.eof()) {
+                // The entry's delete was committed: the file goes as the person asked.
+                deleted = true;
+                file->remove();
+            } else if (rs.field(kKindColumn).toString() == dataKindText(side)) {
+                // The entry as it stands names the file: back under its name, or
+                // under the new one when a rename was committed.
+                name = rs.field(kNameColumn).toString();
+                file->moveTo(dataFilePath(side, name));
+            } else {
+                throw db::Error(db::ErrorKind::Other,
+                                QStringLiteral("このデータファイルの番号 （%1） は、別の種類のデータ名のものです。")
+                                    .arg(file->key()));
+            }
+        } catch (const std::exception& e) {
+            const QString waits = QStringLiteral(" 『 ") + waitingPlace(file->path()) +
+                                  QStringLiteral(" 』 として残っています。");
+            QString text;
+            if (deleted)
+                text = QStringLiteral("削除されたデータ名のデータファイルが") + waits +
+                       QStringLiteral("削除できませんでした。");
+            else if (!name.isEmpty())
+                text = QStringLiteral("データ名 『 ") + name + QStringLiteral(" 』 のデータファイルが") + waits +
+                       QStringLiteral("『 ") + name + QStringLiteral(".mdb 』 という名前に戻せませんでした。");
+            else
+                text = QStringLiteral("データファイルが") + waits + QStringLiteral("元の名前に戻せませんでした。");
+            unsettled.push_back(
+                {tellingKey(file->path(), e), text + QStringLiteral("\r\n") + common::errorDescription(e)});
+        }
+    }
+    return unsettled;
+}
+}  // namespace
+
+QStringList settleDataFolder(common::Side side) {
+    QStringList untold;
+    for (const Unsettled& u : settleFolder(side)) {
+        if (told().contains(u.key)) continue;
+        told().insert(u.key);
+        untold << u.text;
+    }
+    return untold;
+}
+
+void readDataEntries(const std::vector<common::Side>& sides, const std::function<void(const DataEntry&)>& each) {
+    for (const common::Side side : sides)
+        for (const QString& text : settleDataFolder(side)) ShowMessage(text, ui::OkOnly | ui::Exclamation);
+    db::Recordset rs;
+    rs.open(QStringLiteral("select * from main ORDER BY [ﾃﾞｰﾀ]"), CatalogueConnection());
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString kind = rs.field(kKindColumn).toString();
+        for (const common::Side side : sides) {
+            if (kind != dataKindText(side)) continue;
             DataEntry e;
             e.no = rs.field(QStringLiteral("No")).toInt();
+            e.side = side;
             e.name = rs.field(kNameColumn).toString();
-            e.hasPassword = core::hasPassword(rs.field(kPasswordColumn).toString());
-            out.push_back(e);
+            e.lock = rs.field(kPasswordColumn).toString();
+            e.hasPassword = core::hasPassword(e.lock);
+            each(e);
         }
-    } catch (const std::exception& e) {
-        ReportError(e);
     }
-    return out;
 }
 
 void DataListLoad(common::Side side, ui::ListView& list) {
-    settleDataFolder(side);
     list.clear();
-    for (const DataEntry& e : dataEntries(side)) {
-        ui::ListItem item = list.add(QStringLiteral("@") + QString::number(e.no), e.name);
-        item.setSubItem(1, e.hasPassword ? passwordMask() : QString());
+    try {
+        readDataEntries({side}, [&](const DataEntry& e) {
+            ui::ListItem item = list.add(QStringLiteral("@") + QString::number(e.no), e.name);
+            item.setSubItem(1, e.hasPassword ? passwordMask() : QString());
+        });
+    } catch (const std::exception& e) {
+        ReportError(e);
     }
 }
 
-bool DataAdd(common::Side side, const QString& dataName, const QString& lockPassword) {
+namespace {
+
+// Under the catalogue's write lock: whether the entry `no` is still what the person
+// saw in the list, `name`. Empty when it is; else what changed meanwhile, in words
+// for the person (the list is then to be shown again).
+QString changedMeanwhile(db::Connection& cn, common::Side side, qint64 no, const QString& name) {
+    db::Recordset rs;
+    openEntry(rs, cn, side, no);
+    if (rs.eof())
+        return QStringLiteral("データ名 『 ") + name +
+               QStringLiteral(" 』 は他のユーザーが削除しました。データの一覧を表示し直します。");
+    const QString now = rs.field(kNameColumn).toString();
+    if (now == name) return {};
+    return QStringLiteral("データ名 『 ") + name + QStringLiteral(" 』 は他のユーザーが 『 ") + now +
+           QStringLiteral(" 』 に変更しました。データの一覧を表示し直します。");
+}
+
+// Where the file of entry `no` is, under the catalogue's write lock (so no other
+// change of the entry is under way but one whose commit is over and whose last
+// file step is not yet made): set aside by an earlier change that could not end
+// (adopted: the entry's own file, whatever lies under its name), under its name
+// (set aside by this call), or missing. A file that a running program holds aside
+// is not missing: that change is still ending, and this one is refused (FileInUse).
+enum class FileFound { AtName, Aside, Missing };
+FileFound findEntryFile(common::Side side, qint64 no, const QString& path, std::optional<db::SetAsideFile>& aside,
+                        std::unique_ptr<db::SetAsideFile>& adopted) {
+    settleFolder(side);  // what cannot be settled is told when the list is shown
+    for (auto& file : db::SetAsideFile::leftovers(dataFolder(side)))
+        if (file->key() == no) adopted = std::move(file);
+    if (adopted) return FileFound::Aside;
+    if (QFileInfo::exists(path)) {
+        // Out of its name while the entry changes, and only while nobody has it
+        // open (its journal, if any, goes with it).
+        aside.emplace(path, no);
+        return FileFound::AtName;
+    }
+    if (db::SetAsideFile::changeUnderWay(dataFolder(side), no))
+        throw db::Error(db::ErrorKind::FileInUse,
+                        QStringLiteral("このデータ名のデータファイルは、他のユーザーが名前の変更か削除をしているところです。"
+                                       "しばらく待ってからやり直して下さい。"));
+    return FileFound::Missing;
+}
+
+// After a change of the catalogue that failed: the file goes back to its name and
+// the person is told that nothing changed (or where the file waits), and why.
+void reportUnchanged(const QString& what, std::optional<db::SetAsideFile>& aside, const QString& file,
+                     const std::exception& e) {
+    QString text = what + QStringLiteral("\r\n");
+    bool back = true;
+    if (aside) {
+        try {
+            aside->moveTo(file);
+        } catch (const std::exception&) {
+            back = false;
+        }
+    }
+    text += back ? QStringLiteral("データファイルとデータ名は元のままです。")
+                 : QStringLiteral("データ名は元のままですが、データファイルを元の名前に戻せませんでした。"
+                                  "データファイルは 『 ") +
+                       waitingPlace(aside->path()) +
+                       QStringLiteral(" 』 として残っています。次にデータの一覧を開いたときに元の名前に戻します。");
+    text += QStringLiteral("\r\n") + common::errorDescription(e);
+    ShowMessage(text, ui::OkOnly | ui::Critical);
+}
+
+// After a committed change whose last file step failed: the file waits aside for
+// the next settle, and the person is told where and why.
+void reportLeftAside(const QString& done, const QString& then, const db::SetAsideFile& file, const std::exception& e) {
+    told().insert(tellingKey(file.path(), e));  // said here: not again by the list shown next
+    ShowMessage(done + QStringLiteral("データファイルは 『 ") + waitingPlace(file.path()) +
+                    QStringLiteral(" 』 として残っています。") + then + QStringLiteral("\r\n") +
+                    common::errorDescription(e),
+                ui::OkOnly | ui::Critical);
+}
+
+// The name a file may not take: one that a file or a journal left of one holds.
+void refuseTakenName(const QString& to) {
+    if (QFileInfo::exists(to))
+        throw db::Error(db::ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
+    if (!db::companionFiles(to).isEmpty())
+        throw db::Error(db::ErrorKind::Other, QStringLiteral("同じ名前のファイルが既に存在します。"));
+}
+
+// Shows a message once the catalogue's lock is given back (the change undone): a
+// box waits for the person, and other administrators would wait for the box.
+DataChange tellUnlocked(std::optional<db::Transaction>& trans, const QString& text, int style,
+                        DataChange::Outcome outcome) {
+    trans.reset();
+    ShowMessage(text, style);
+    return outcome;
+}
+
+QString sameNameText() { return QStringLiteral("同じデータ名が存在します。"); }
+
+QString cannotMakeText(const QString& dataName) {
+    return QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 のデータファイルを作成できませんでした。");
+}
+}  // namespace
+
+DataChange DataAdd(common::Side side, const QString& dataName, const QString& lockPassword) {
     const QString file = dataFilePath(side, dataName);
     QDir().mkpath(dataFolder(side));
-    // A file of that name that exists already is kept as it is and the entry names it.
-    bool made = false;
+    // The catalogue's write lock first: another administrator adding or changing a
+    // data name waits here until this add is committed or undone, and reads the
+    // list as it is then.
+    std::optional<db::Transaction> trans;
+    try {
+        db::Connection& cn = CatalogueConnection();
+        trans.emplace(cn);
+        if (entryNamed(cn, side, dataName))
+            return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Outdated);
+    } catch (const std::exception& e) {
+        return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
+    }
     // A journal left by a writer that died belongs to the file that had this name:
     // a new file under the name would be spoilt by it at its first open.
     if (const QStringList left = db::companionFiles(file); !left.isEmpty()) {
-        ShowMessage(QStringLiteral("データ名 『 ") + dataName +
-                        QStringLiteral(" 』 のデータファイルの作業ファイル （") + QFileInfo(left.first()).fileName() +
-                        QStringLiteral("） が残っているため、追加できません。") + QStringLiteral("\r\n") +
-                        QStringLiteral("前にこの名前で使っていたデータファイルを元の名前に戻すか、"
-                                       "作業ファイルを別の場所に移してから追加して下さい。"),
-                    ui::OkOnly | ui::Critical);
-        return false;
+        return tellUnlocked(trans,
+                            QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 のデータファイルの作業ファイル （") +
+                                QFileInfo(left.first()).fileName() +
+                                QStringLiteral("） が残っているため、追加できません。\r\n"
+                                               "前にこの名前で使っていたデータファイルを元の名前に戻すか、"
+                                               "作業ファイルを別の場所に移してから追加して下さい。"),
+                            ui::OkOnly | ui::Critical, DataChange::Refused);
     }
-    if (!QFileInfo::exists(file)) {
+    // Made from the template under a hidden name and named when whole; held until
+    // its entry is committed, so that nobody takes it for a file without one.
+    std::optional<db::NewFileBuild> made;
+    if (QFileInfo::exists(file)) {
+        // A file without an entry is kept as it is and the new entry names it: what
+        // a shop put back there, or what an add killed before its commit left. An
+        // add still under way holds its file (and this lock): that one is not free.
+        if (db::heldByItsMaker(file))
+            return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Refused);
+    } else {
         try {
-            // Made owner-only (group-shared in a shared folder), writable whatever the template's mode.
-            db::copyNewFile(templatePath(side), file);
+            // Owner-only (group-shared in a shared folder), writable whatever the template's mode.
+            made.emplace(templatePath(side), file);
+            made->publish();
         } catch (const db::Error& e) {
-            // Another user made a file of that name at the same moment: theirs stays.
-            if (e.kind() == db::ErrorKind::FileExists) {
-                ShowMessage(QStringLiteral("同じデータ名が存在します。"), ui::OkOnly | ui::Critical);
-                return false;
-            }
-            ShowMessage(QStringLiteral("データ名 『 ") + dataName +
-                            QStringLiteral(" 』 のデータファイルを作成できませんでした。"),
-                        ui::OkOnly | ui::Critical);
-            return false;
+            // A file of that name appeared meanwhile (made by a program that does not
+            // wait for this lock): it stays as it is.
+            return tellUnlocked(trans,
+                                e.kind() == db::ErrorKind::FileExists ? sameNameText() : cannotMakeText(dataName),
+                                ui::OkOnly | ui::Critical, DataChange::Refused);
         } catch (const std::exception&) {
-            ShowMessage(QStringLiteral("データ名 『 ") + dataName +
-                            QStringLiteral(" 』 のデータファイルを作成できませんでした。"),
-                        ui::OkOnly | ui::Critical);
-            return false;
+            return tellUnlocked(trans, cannotMakeText(dataName), ui::OkOnly | ui::Critical, DataChange::Refused);
         }
-        made = true;
     }
     try {
         addDataRow(side, dataName, lockPassword);
-        return true;
+        trans->commit();
+        return DataChange::Done;
     } catch (const std::exception& e) {
-        if (made) QFile::remove(file);
-        ReportError(e);
-        return false;
+        // Taken away before the lock is given back, when the commit did not give it back already.
+        if (made) made->withdraw();
+        return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
     }
 }
 
@@ -239,165 +453,114 @@ QString dataNameCharactersText() {
                           "空白だけの名前と、ピリオドで始まる名前も使えません。）");
 }
 
-namespace {
-// The file of a data name whose entry is being changed, out of its name until the
-// change is committed (see db::SetAsideFile): the key is the entry's [No].
-using AsideFile = std::optional<db::SetAsideFile>;
-
-// After a change of the catalogue that failed: the file goes back to its name and
-// the person is told that nothing changed (or where the file waits), and why.
-void reportUnchanged(const QString& what, AsideFile& aside, const QString& file, const std::exception& e) {
-    QString text = what + QStringLiteral("\r\n");
-    bool back = true;
-    if (aside) {
-        try {
-            aside->moveTo(file);
-        } catch (const std::exception&) {
-            back = false;
-        }
-    }
-    text += back ? QStringLiteral("データファイルとデータ名は元のままです。")
-                 : QStringLiteral("データ名は元のままですが、データファイルを元の名前に戻せませんでした。"
-                                  "データファイルは 『 ") +
-                       QFileInfo(aside->path()).fileName() +
-                       QStringLiteral(" 』 として残っています。次にデータの一覧を開いたときに元の名前に戻します。");
-    text += QStringLiteral("\r\n") + common::errorDescription(e);
-    ShowMessage(text, ui::OkOnly | ui::Critical);
-}
-
-// The name a file may not take: one that a file or a journal left of one holds.
-void refuseTakenName(const QString& to) {
-    if (QFileInfo::exists(to))
-        throw db::Error(db::ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
-    if (!db::companionFiles(to).isEmpty())
-        throw db::Error(db::ErrorKind::Other, QStringLiteral("同じ名前のファイルが既に存在します。"));
-}
-}  // namespace
-
-void settleDataFolder(common::Side side) {
-    try {
-        auto left = db::SetAsideFile::leftovers(dataFolder(side));
-        if (left.empty()) return;
-        db::Connection& cn = CatalogueConnection();
-        for (auto& file : left) {
-            db::Recordset rs;
-            rs.open(QStringLiteral("Select * From main Where [No] = ?"), cn, {db::Value(file->key())});
-            try {
-                if (rs.eof()) {
-                    // The entry's delete was committed: the file goes as the person asked.
-                    file->remove();
-                } else if (rs.field(kKindColumn).toString() == dataKindText(side)) {
-                    // The entry as it stands names the file: back under its name, or
-                    // under the new one when a rename was committed.
-                    file->moveTo(dataFilePath(side, rs.field(kNameColumn).toString()));
-                }
-                // Another kind's entry: not this folder's file; left as it is.
-            } catch (const std::exception&) {
-                // The name is taken meanwhile, or the file cannot move: left for a later look.
-            }
-        }
-    } catch (const std::exception&) {
-        // The catalogue cannot be read: everything left stays for a later look.
-    }
-}
-
-bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
-                const QString& lockPassword) {
-    settleDataFolder(side);
+DataChange DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
+                      const QString& lockPassword) {
     const QString from = dataFilePath(side, oldName);
     const QString to = dataFilePath(side, newName);
     const bool renaming = newName != oldName;
-    bool missing = false;
-    AsideFile aside;
+    const QString what = renaming ? QStringLiteral("データ名を 『 ") + oldName + QStringLiteral(" 』 から 『 ") +
+                                        newName + QStringLiteral(" 』 に変更できませんでした。")
+                                  : QStringLiteral("データ名 『 ") + oldName + QStringLiteral(" 』 を変更できませんでした。");
+    FileFound found = FileFound::AtName;
+    std::optional<db::SetAsideFile> aside;
+    std::unique_ptr<db::SetAsideFile> adopted;
+    std::optional<db::Transaction> trans;
     db::Connection* cn = nullptr;
     try {
+        // The catalogue's write lock first, then the entry and the names as they are now.
         cn = &CatalogueConnection();
+        trans.emplace(*cn);
+        if (const QString changed = changedMeanwhile(*cn, side, no, oldName); !changed.isEmpty())
+            return tellUnlocked(trans, what + QStringLiteral("\r\n") + changed, ui::OkOnly | ui::Critical,
+                                DataChange::Outdated);
+        if (renaming && entryNamed(*cn, side, newName, no))
+            return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Outdated);
         if (renaming) {
-            missing = !QFileInfo::exists(from);
-            if (!missing) {
-                refuseTakenName(to);
-                // Out of its name while the entry changes, and only while nobody
-                // has it open (its journal, if any, goes with it).
-                aside.emplace(from, no);
-            }
+            refuseTakenName(to);
+            found = findEntryFile(side, no, from, aside, adopted);
         }
     } catch (const std::exception& e) {
-        ReportError(e);  // in use, or the name taken: nothing changed
-        return false;
+        // In use, or the name taken: nothing changed.
+        return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
     }
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("Select * From main Where [No] = ?"), *cn, {db::Value(no)});
+        openEntry(rs, *cn, side, no);
         const db::Value hash = storedPassword(lockPassword);
-        db::Transaction trans(*cn);
         rs.setField(kNameColumn, newName);
         if (!lockPassword.isEmpty()) rs.setField(kPasswordColumn, hash);
         rs.update();
-        trans.commit();
+        trans->commit();
     } catch (const std::exception& e) {
-        reportUnchanged(renaming ? QStringLiteral("データ名を 『 ") + oldName + QStringLiteral(" 』 から 『 ") + newName +
-                                       QStringLiteral(" 』 に変更できませんでした。")
-                                 : QStringLiteral("データ名 『 ") + oldName + QStringLiteral(" 』 を変更できませんでした。"),
-                       aside, from, e);
-        return false;
+        trans.reset();
+        reportUnchanged(what, aside, from, e);
+        return DataChange::Refused;
     }
-    if (missing) {
+    db::SetAsideFile* file = aside ? &*aside : adopted.get();
+    if (file) file->committed();
+    if (found == FileFound::Missing) {
         // Nothing to rename: the entry keeps its new name all the same.
         ShowMessage(fileMissingText(), ui::OkOnly);
-        return false;
+        return DataChange::EntryOnly;
     }
-    if (aside) {
-        try {
-            aside->moveTo(to);
-        } catch (const std::exception& e) {
-            // Committed: the file takes the entry's name at the next look, once that name is free.
-            ShowMessage(QStringLiteral("データ名を 『 ") + newName +
-                            QStringLiteral(" 』 に変更しましたが、データファイルに新しい名前を付けられませんでした。"
-                                           "データファイルは 『 ") +
-                            QFileInfo(aside->path()).fileName() + QStringLiteral(" 』 として残っています。") +
-                            QStringLiteral("\r\n") + common::errorDescription(e),
-                        ui::OkOnly | ui::Critical);
-            return false;
-        }
+    if (!file) return DataChange::Done;
+    try {
+        file->moveTo(to);
+    } catch (const std::exception& e) {
+        // Committed: the file takes the entry's name at the next look, once that name is free.
+        reportLeftAside(QStringLiteral("データ名を 『 ") + newName +
+                            QStringLiteral(" 』 に変更しましたが、データファイルに新しい名前を付けられませんでした。"),
+                        QStringLiteral("名前が付けられるようになれば、次にデータの一覧を開いたときに 『 ") + newName +
+                            QStringLiteral(".mdb 』 になります。"),
+                        *file, e);
+        return DataChange::EntryOnly;
     }
-    return true;
+    return DataChange::Done;
 }
 
-bool DataDelete(common::Side side, qint64 no, const QString& dataName) {
-    settleDataFolder(side);
-    const QString file = dataFilePath(side, dataName);
-    bool exists = false;
-    AsideFile aside;
+DataChange DataDelete(common::Side side, qint64 no, const QString& dataName) {
+    const QString path = dataFilePath(side, dataName);
+    const QString what = QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 を削除できませんでした。");
+    FileFound found = FileFound::AtName;
+    std::optional<db::SetAsideFile> aside;
+    std::unique_ptr<db::SetAsideFile> adopted;
+    std::optional<db::Transaction> trans;
     db::Connection* cn = nullptr;
     try {
         cn = &CatalogueConnection();
-        exists = QFileInfo::exists(file);
-        // Out of its name until the entry's delete is committed, and only while
-        // nobody has it open (its journal, if any, goes with it).
-        if (exists) aside.emplace(file, no);
+        trans.emplace(*cn);
+        if (const QString changed = changedMeanwhile(*cn, side, no, dataName); !changed.isEmpty())
+            return tellUnlocked(trans, what + QStringLiteral("\r\n") + changed, ui::OkOnly | ui::Critical,
+                                DataChange::Outdated);
+        found = findEntryFile(side, no, path, aside, adopted);
     } catch (const std::exception& e) {
-        ReportError(e);  // in use: nothing changed
-        return false;
+        // In use: nothing changed.
+        return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
     }
     try {
-        db::Transaction trans(*cn);
         cn->execute(QStringLiteral("DELETE FROM main Where [No] = ?"), {db::Value(no)});
-        trans.commit();
+        trans->commit();
     } catch (const std::exception& e) {
-        reportUnchanged(QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 を削除できませんでした。"), aside,
-                        file, e);
-        return false;
+        trans.reset();
+        reportUnchanged(what, aside, path, e);
+        return DataChange::Refused;
     }
-    if (!exists) {
+    db::SetAsideFile* file = aside ? &*aside : adopted.get();
+    if (found == FileFound::Missing) {
         ShowMessage(fileMissingText(), ui::OkOnly);
-        return true;
+        return DataChange::EntryOnly;
     }
+    file->committed();
     try {
-        aside->remove();
-    } catch (const std::exception&) {
+        file->remove();
+    } catch (const std::exception& e) {
         // The entry is gone: the file left aside goes at the next look.
+        reportLeftAside(QStringLiteral("データ名 『 ") + dataName +
+                            QStringLiteral(" 』 を削除しましたが、データファイルを削除できませんでした。"),
+                        QStringLiteral("次にデータの一覧を開いたときに、もう一度削除します。"), *file, e);
+        return DataChange::EntryOnly;
     }
-    return true;
+    return DataChange::Done;
 }
 
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params) {

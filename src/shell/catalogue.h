@@ -3,6 +3,8 @@
 // The windows pass what the person typed; these procedures check and store it on
 // the catalogue connection Module1::MainCn and report failures themselves.
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "common/sides.h"
@@ -44,45 +46,80 @@ QString passwordMask();
 // One entry of the data-file list.
 struct DataEntry {
     qint64 no = 0;       // [No]
+    common::Side side = common::Side::Customer;
     QString name;        // ﾃﾞｰﾀ
+    QString lock;        // ﾊﾟｽﾜｰﾄﾞ as stored (a hash; empty: none)
     bool hasPassword = false;
 };
-// The entries of one side, ordered by data name. Reports a failure and returns what
-// it read so far.
-std::vector<DataEntry> dataEntries(common::Side side);
+// Every list of data names reads them here (the administrator's page, the open
+// dialog, the compaction and the conversion windows): the data folders of `sides`
+// are settled first (settleDataFolder; what cannot be settled is told once per
+// program run), then each entry of those sides goes to `each`, in the order of the
+// data names. Throws what reading the catalogue throws; entries given stay given.
+void readDataEntries(const std::vector<common::Side>& sides, const std::function<void(const DataEntry&)>& each);
 // Fills a list with the entries of a side: key "@" & [No], text the data name,
-// second column the mask where a lock password is set.
+// second column the mask where a lock password is set. Reports a failure; the list
+// keeps the entries read so far.
 void DataListLoad(common::Side side, ui::ListView& list);
 
+// What became of a change of the data-file list (an add, a rename, a delete); true
+// only when the entry and its file both changed. The person has been told of
+// anything else.
+class DataChange {
+public:
+    enum Outcome {
+        Done,
+        Refused,   // nothing changed
+        Outdated,  // nothing changed: another user changed the list meanwhile; show it again
+        EntryOnly  // the entry changed, its file did not (missing, or left aside for the next settle)
+    };
+    DataChange(Outcome outcome) : outcome_(outcome) {}
+    explicit operator bool() const { return outcome_ == Done; }
+    Outcome outcome() const { return outcome_; }
+
+private:
+    Outcome outcome_;
+};
+
+// Each change of the data names is one decision under the catalogue's write lock
+// (a transaction begun at once on main.mdb; another administrator waits for it up
+// to the busy time-out, or is told the catalogue is in use): the entry (or the
+// name's absence) is read again under it, then the file is made or set aside, the
+// catalogue committed, and the file settled. A change of an entry that another
+// user changed meanwhile is refused, saying what changed (Outdated).
+//
 // Makes the file from the side's template (never over an existing file) and adds the
-// row. A failure is reported and leaves no new row and no new file; returns false.
-bool DataAdd(common::Side side, const QString& dataName, const QString& lockPassword);
+// row. A file of that name without an entry is kept and the entry names it, unless
+// a running add holds it. A failure is reported and leaves no new row and no new
+// file.
+DataChange DataAdd(common::Side side, const QString& dataName, const QString& lockPassword);
 // Adds the catalogue row of a data file whose file exists: its name, kind, stamp and
 // the lock password's hash (Null for none). Throws db::Error; reports nothing.
 void addDataRow(common::Side side, const QString& dataName, const QString& lockPassword);
 // The words shown when a data name holds characters a file name cannot.
 QString dataNameCharactersText();
-// Renames the entry and its file together, both or neither: the file is set aside
+// Renames the entry and its file together: the file is set aside
 // (db::SetAsideFile) while the entry's change is committed, then takes the new name;
 // a commit that fails puts it back and says so. A non-empty password replaces the
 // stored one, an empty one keeps it. The rename never overwrites a file, and a file
-// someone has open is refused with the in-use message. When the old file is missing
-// the row change stays and the failure is reported (false).
-bool DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
-                const QString& lockPassword);
-// Removes a data file's catalogue row and the file itself, both or neither: the
-// file is set aside while the row's delete is committed, then removed; a commit
-// that fails puts it back and says so. A file someone has open is refused with the
-// in-use message and its row stays. A file already gone only says so. False after
-// a reported failure.
-bool DataDelete(common::Side side, qint64 no, const QString& dataName);
-// Settles what a delete or rename killed half-way left set aside in the side's data
-// folder, by the entry each file belongs to: back under the entry's name (its old
-// one when the change was not committed, the new one when a rename was), removed
-// when the entry's delete was committed. A file whose name is taken meanwhile, or
-// whose entry cannot be read, stays aside untouched. Run where a side's list of
-// data names is shown (and before a change of one).
-void settleDataFolder(common::Side side);
+// someone has open, or another user is renaming or deleting, is refused. When the
+// old file is missing, or the new name cannot be given after the commit (the file
+// then waits aside), the row change stays and the person is told (EntryOnly).
+DataChange DataUpdate(common::Side side, qint64 no, const QString& oldName, const QString& newName,
+                      const QString& lockPassword);
+// Removes a data file's catalogue row and the file itself: the file is set aside
+// while the row's delete is committed, then removed; a commit that fails puts it
+// back and says so. A file someone has open, or another user is renaming or
+// deleting, is refused and its row stays. A file already gone, or one that cannot
+// be removed after the commit (it then waits aside), only says so (EntryOnly).
+DataChange DataDelete(common::Side side, qint64 no, const QString& dataName);
+// Settles what a delete or rename left set aside in the side's data folder (killed
+// half-way, or its last step failed), by the entry each file belongs to: back under
+// the entry's name (its old one when the change was not committed, the new one when
+// a rename was), removed when the entry's delete was committed. A file set aside by
+// a running program is left to it. Returns, in words for the person, each file that
+// could not be settled (its name taken, or the step failed), once per program run.
+QStringList settleDataFolder(common::Side side);
 
 // Runs a statement that changes rows on the catalogue; reports a failure and returns false.
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params = {});

@@ -153,8 +153,6 @@ void DopenListLoad() {
     const bool repairMode = d.Image2->isVisibleTo(&d);
     long customerPos = 0;
     long repairPos = 0;
-    if (customerMode) Module1::settleDataFolder(common::Side::Customer);
-    if (repairMode) Module1::settleDataFolder(common::Side::Repair);
     d.ListView1->clear();
     d.locks_.clear();
     d.Combo2->clear();
@@ -163,25 +161,24 @@ void DopenListLoad() {
         Module1::SqlText = QStringLiteral("select * from main ORDER BY [ﾃﾞｰﾀ]");
         if (!Module1::MainCn || !Module1::MainCn->isOpen())
             throw db::Error(db::ErrorKind::Closed, QStringLiteral("main.mdb が開かれていません。"));
-        db::Recordset rs;
-        rs.open(Module1::SqlText, *Module1::MainCn);
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString kind = rs.field(QStringLiteral("種類")).toString();
-            const QString name = rs.field(QStringLiteral("ﾃﾞｰﾀ")).toString();
-            const QString no = rs.field(QStringLiteral("No")).toString();
-            if (kind == shell::kCustomerKind) {
-                d.Combo2->addItem(name);
+        // The customer names go to Combo2 in both modes.
+        std::vector<common::Side> sides{common::Side::Customer};
+        if (repairMode) sides.push_back(common::Side::Repair);
+        Module1::readDataEntries(sides, [&](const Module1::DataEntry& e) {
+            const QString no = QString::number(e.no);
+            if (e.side == common::Side::Customer) {
+                d.Combo2->addItem(e.name);
                 if (customerMode) {
-                    d.ListView1->add(no + QLatin1Char('-') + QString::number(customerPos), name);
-                    d.locks_.push_back(rs.field(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ")).toString());
+                    d.ListView1->add(no + QLatin1Char('-') + QString::number(customerPos), e.name);
+                    d.locks_.push_back(e.lock);
                     ++customerPos;
                 }
-            } else if (kind == shell::kRepairKind && repairMode) {
-                d.ListView1->add(no + QLatin1Char('-') + QString::number(repairPos), name);
-                d.locks_.push_back(rs.field(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ")).toString());
+            } else if (repairMode) {
+                d.ListView1->add(no + QLatin1Char('-') + QString::number(repairPos), e.name);
+                d.locks_.push_back(e.lock);
                 ++repairPos;
             }
-        }
+        });
     } catch (const std::exception& e) {
         common::reportError(e);
     }

@@ -16,21 +16,12 @@
 namespace Module1 {
 
 void SaitekiListLoad(ui::ListView& list) {
-    const QString customer = dataKindText(common::Side::Customer);
-    const QString repair = dataKindText(common::Side::Repair);
     list.clear();  // in place of an earlier fill
     try {
-        if (!MainCn || !MainCn->isOpen())
-            throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));
-        db::Recordset rs;
-        rs.open(QStringLiteral("select * from main ORDER BY [ﾃﾞｰﾀ]"), *MainCn);
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString kind = rs.field(QStringLiteral("種類")).toString();
-            if (kind != customer && kind != repair) continue;
-            ListItemX = list.add(rs.field(QStringLiteral("No")).toString() + QLatin1Char('@'),
-                                 rs.field(QStringLiteral("ﾃﾞｰﾀ")).toString());
-            ListItemX.setSubItem(1, kind);
-        }
+        readDataEntries({common::Side::Customer, common::Side::Repair}, [&](const DataEntry& e) {
+            ListItemX = list.add(QString::number(e.no) + QLatin1Char('@'), e.name);
+            ListItemX.setSubItem(1, dataKindText(e.side));
+        });
     } catch (const std::exception& e) {
         ShowMessage(common::errorDescription(e), ui::OkOnly);
     }

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QtTest>
 
+#include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -85,6 +87,33 @@ inline void type(QLineEdit* box, const QString& text) {
         }
     }
 }
+
+// Another program reading the catalogue: a read begun on main.mdb (SQLite's shared
+// lock, which keeps every writer's commit waiting) and held until end().
+class CatalogueReader {
+public:
+    bool begin() {
+        p_.start(QStringLiteral("sqlite3"), {core::programPath("main.mdb")});
+        if (!p_.waitForStarted()) return false;
+        p_.write("BEGIN;\nSELECT count(*) FROM sqlite_master;\nSELECT 'reading';\n");
+        QByteArray told;
+        while (!told.contains("reading") && p_.waitForReadyRead(30000)) told += p_.readAllStandardOutput();
+        return told.contains("reading");
+    }
+    bool end() {
+        p_.write("COMMIT;\n.quit\n");
+        p_.closeWriteChannel();
+        return p_.waitForFinished(30000) && p_.exitStatus() == QProcess::NormalExit;
+    }
+    ~CatalogueReader() {
+        if (p_.state() == QProcess::NotRunning) return;
+        p_.kill();
+        p_.waitForFinished(30000);
+    }
+
+private:
+    QProcess p_;
+};
 
 inline QStringList prompts() {
     QStringList out;

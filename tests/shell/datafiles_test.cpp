@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <cerrno>
+#include <sqlite3.h>
 
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
@@ -43,35 +46,31 @@ void addEntry(admin& a, const QString& name, const QString& password = {}) {
     a.kokyakuRun->click();
 }
 
+// Deletes the entry (answering the question with はい), or renames it to `newName`,
+// through the page as a person does; false when the list has no such entry.
+bool changeEntry(admin& a, const QString& name, const QString& newName) {
+    if (!clickRow(*a.ListView1, name)) return false;
+    if (newName.isEmpty()) {
+        ui::testing::setNextAnswers({ui::Yes});
+        a.kokyakuDel->click();
+    } else {
+        a.kokyakuUp->click();
+        type(a.kokyaku[0], newName);
+        a.kokyakuRun->click();
+    }
+    return true;
+}
+
 int entries(Side side, const QString& name) {
     return count("SELECT count(*) AS n FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = ?", {Module1::dataKindText(side), name});
 }
 
-// Another program reading the catalogue: a read begun on main.mdb (SQLite's shared
-// lock, which keeps every writer's commit waiting) and held until end().
-class CatalogueReader {
-public:
-    bool begin() {
-        p_.start(QStringLiteral("sqlite3"), {core::programPath("main.mdb")});
-        if (!p_.waitForStarted()) return false;
-        p_.write("BEGIN;\nSELECT count(*) FROM sqlite_master;\nSELECT 'reading';\n");
-        QByteArray told;
-        while (!told.contains("reading") && p_.waitForReadyRead(30000)) told += p_.readAllStandardOutput();
-        return told.contains("reading");
+// The file steps' test seam, in place for the hook's lifetime.
+struct StepHook {
+    explicit StepHook(std::function<int(const char*, const QString&)> hook) {
+        db::testing::setFileStepHook(std::move(hook));
     }
-    bool end() {
-        p_.write("COMMIT;\n.quit\n");
-        p_.closeWriteChannel();
-        return p_.waitForFinished(30000) && p_.exitStatus() == QProcess::NormalExit;
-    }
-    ~CatalogueReader() {
-        if (p_.state() == QProcess::NotRunning) return;
-        p_.kill();
-        p_.waitForFinished(30000);
-    }
-
-private:
-    QProcess p_;
+    ~StepHook() { db::testing::setFileStepHook({}); }
 };
 
 QStringList folderFiles(Side side) {
@@ -390,15 +389,7 @@ private Q_SLOTS:
         CatalogueReader reader;
         QVERIFY(reader.begin());
         ui::testing::reset();
-        QVERIFY(clickRow(*a.ListView1, "店A"));
-        if (deleting) {
-            ui::testing::setNextAnswers({ui::Yes});
-            a.kokyakuDel->click();
-        } else {
-            a.kokyakuUp->click();
-            type(a.kokyaku[0], "店B");
-            a.kokyakuRun->click();
-        }
+        QVERIFY(changeEntry(a, "店A", deleting ? QString() : "店B"));
         const QString what = deleting ? QStringLiteral("データ名 『 店A 』 を削除できませんでした。")
                                       : QStringLiteral("データ名を 『 店A 』 から 『 店B 』 に変更できませんでした。");
         QCOMPARE(prompts().last(), what + "\r\nデータファイルとデータ名は元のままです。\r\n" +
@@ -499,7 +490,18 @@ private Q_SLOTS:
         filesPage(side);
         for (QString& f : after) f.replace("HIDDEN", hiddenName);
         QCOMPARE(folderFiles(side), after);
-        QCOMPARE(ui::testing::messages().size(), size_t(0));
+        // A file that cannot take its name is told about, naming where it waits and why, once.
+        QCOMPARE(ui::testing::messages().size(), size_t(nameTaken ? 1 : 0));
+        if (nameTaken) {
+            QCOMPARE(prompts()[0], "データ名 『 店A 』 のデータファイルが 『 " + QDir(Module1::dataFolder(side)).dirName() +
+                                       "/" + hiddenName + " 』 として残っています。『 店A.mdb 』 という名前に戻せませんでした。\r\n" +
+                                       "ファイル '" + QDir::toNativeSeparators(file) + "' は既に存在します。");
+            QCOMPARE(lastStyle(), 48);
+            ui::testing::reset();
+            filesPage(other);
+            filesPage(side);
+            QCOMPARE(ui::testing::messages().size(), size_t(0));
+        }
         if (committed == "delete") {
             QCOMPARE(rows(*a.ListView1), QStringList{});
             return;
@@ -510,6 +512,205 @@ private Q_SLOTS:
         QCOMPARE(bytes(settled), content);
         QCOMPARE(bytes(settled + "-journal"), journal);
         if (nameTaken) QCOMPARE(bytes(file), QByteArray("another file"));
+    }
+
+    // A delete or a rename committed whose last step on the file fails (the removal
+    // refused, the move refused, or the new name taken by another user's file just
+    // then): the entry stays changed, the file waits aside and the person is told
+    // where; it never goes back to the name the entry gave up. The lists shown
+    // while the fault lasts leave it (and say nothing more); the first one after
+    // settles it.
+    void committedChangeWhoseLastFileStepFailsLeavesTheFileAside_data() {
+        QTest::addColumn<common::Side>("side");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("removal refused") << Side::Customer << "removal";
+        QTest::newRow("removal refused, repair") << Side::Repair << "removal";
+        QTest::newRow("move refused") << Side::Customer << "move";
+        QTest::newRow("new name taken") << Side::Repair << "taken";
+    }
+    void committedChangeWhoseLastFileStepFailsLeavesTheFileAside() {
+        QFETCH(Side, side);
+        QFETCH(QString, fault);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(side);
+        addEntry(a, "店A");
+        const QString file = Module1::dataFilePath(side, "店A");
+        const QString renamed = Module1::dataFilePath(side, "店B");
+        const QByteArray content = bytes(file);
+        const bool deleting = fault == "removal";
+        bool failing = true;
+        StepHook hook([&](const char* step, const QString& path) {
+            if (!failing) return 0;
+            if (fault == "removal" && qstrcmp(step, "unlink") == 0) return EACCES;
+            if (fault == "move" && qstrcmp(step, "rename") == 0 && path == renamed) return EACCES;
+            if (fault == "taken" && qstrcmp(step, "rename") == 0 && path == renamed) {
+                QFile other(renamed);
+                if (other.open(QIODevice::WriteOnly)) other.write("another user's file");
+                failing = false;
+            }
+            return 0;
+        });
+        ui::testing::reset();
+        QVERIFY(changeEntry(a, "店A", deleting ? QString() : "店B"));
+        const QStringList aside = folderFiles(side).filter(QRegularExpression("^\\.aside-[0-9]+-[0-9]+-\\w{6}$"));
+        QCOMPARE(aside.size(), 1);
+        const QString place = QDir(Module1::dataFolder(side)).dirName() + "/" + aside[0];
+        QCOMPARE(prompts().size(), deleting ? 2 : 1);
+        QVERIFY2(prompts().last().startsWith(deleting ? "データ名 『 店A 』 を削除しましたが、"
+                                                      : "データ名を 『 店B 』 に変更しましたが、"),
+                 qPrintable(prompts().last()));
+        QVERIFY2(prompts().last().contains("『 " + place + " 』 として残っています。"), qPrintable(prompts().last()));
+        QCOMPARE(lastStyle(), 16);
+        QCOMPARE(bytes(Module1::dataFolder(side) + "/" + aside[0]), content);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(entries(side, "店A"), 0);
+        QCOMPARE(entries(side, "店B"), deleting ? 0 : 1);
+        QCOMPARE(rows(*a.ListView1), deleting ? QStringList{} : QStringList{"店B|"});
+        if (fault == "taken") QCOMPARE(bytes(renamed), QByteArray("another user's file"));
+        else QVERIFY(!QFile::exists(renamed));
+        if (!deleting) QVERIFY(a.PictureA[2]->isVisible());  // on the entry under its new name
+
+        // Shown again while the fault lasts: the file stays aside; nothing is said twice.
+        const Side other = side == Side::Customer ? Side::Repair : Side::Customer;
+        ui::testing::reset();
+        filesPage(other);
+        filesPage(side);
+        QCOMPARE(ui::testing::messages().size(), size_t(0));
+        QCOMPARE(folderFiles(side).filter(aside[0]).size(), 1);
+
+        // The fault is over (the other user's file taken away): the next list settles it.
+        failing = false;
+        if (fault == "taken") QVERIFY(QFile::remove(renamed));
+        filesPage(other);
+        filesPage(side);
+        QCOMPARE(ui::testing::messages().size(), size_t(0));
+        QCOMPARE(folderFiles(side), deleting ? QStringList{} : QStringList{"店B.mdb"});
+        if (!deleting) QCOMPARE(bytes(renamed), content);
+    }
+
+    // Another user's change of the entry is under way (its file aside, held by its
+    // program, its commit not made): a delete or a rename of that entry does not
+    // take the file for a missing one; it is refused and nothing changes.
+    void aChangeUnderWayElsewhereIsWaitedFor_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("delete") << true;
+        QTest::newRow("rename") << false;
+    }
+    void aChangeUnderWayElsewhereIsWaitedFor() {
+        QFETCH(bool, deleting);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(Side::Customer);
+        addEntry(a, "店A");
+        const QString file = Module1::dataFilePath(Side::Customer, "店A");
+        {
+            db::SetAsideFile underWay(file, entryNo(Side::Customer, "店A"));
+            ui::testing::reset();
+            QVERIFY(changeEntry(a, "店A", deleting ? QString() : "店B"));
+            QCOMPARE(prompts().size(), deleting ? 2 : 1);
+            QVERIFY2(prompts().last().contains("他のユーザーが名前の変更か削除をしているところです"),
+                     qPrintable(prompts().last()));
+            QCOMPARE(entries(Side::Customer, "店A"), 1);
+            QCOMPARE(entries(Side::Customer, "店B"), 0);
+            QCOMPARE(folderFiles(Side::Customer), QStringList{QFileInfo(underWay.path()).fileName()});
+        }
+        // That change undone (its file back), the same one goes through.
+        ui::testing::reset();
+        a.kokyakuExit->click();
+        QVERIFY(changeEntry(a, "店A", {}));
+        QCOMPARE(prompts(), QStringList{"店A を削除しますか？"});
+        QCOMPARE(folderFiles(Side::Customer), QStringList{});
+    }
+
+    // Another user changed the list after this page showed it: the change of an
+    // entry that is not what the page shows is refused, saying what happened, and
+    // the list is shown again; an add of a name another user added meanwhile is
+    // refused as a name that exists.
+    void changeOfAListShownBeforeAnotherUsersChange_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("renamed, then deleted")
+            << "rename" << "delete"
+            << "データ名 『 店A 』 を削除できませんでした。\r\nデータ名 『 店A 』 は他のユーザーが 『 店Z 』 に変更しました。"
+               "データの一覧を表示し直します。"
+            << QStringList{"店Z|"};
+        QTest::newRow("deleted, then renamed")
+            << "delete" << "rename"
+            << "データ名を 『 店A 』 から 『 店B 』 に変更できませんでした。\r\nデータ名 『 店A 』 は他のユーザーが削除しました。"
+               "データの一覧を表示し直します。"
+            << QStringList{};
+        QTest::newRow("added, then added") << "add" << "add" << "同じデータ名が存在します。"
+                                           << QStringList{"店A|", "店B|"};
+    }
+    void changeOfAListShownBeforeAnotherUsersChange() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, action);
+        QFETCH(QString, told);
+        QFETCH(QStringList, shown);
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(Side::Customer);
+        addEntry(a, "店A");
+        const qint64 no = entryNo(Side::Customer, "店A");
+        const QString file = Module1::dataFilePath(Side::Customer, "店A");
+        if (meanwhile == "rename") {
+            QVERIFY(Module1::MainExecute("UPDATE main SET ﾃﾞｰﾀ = '店Z' WHERE [No] = ?", {no}));
+            QVERIFY(QFile::rename(file, Module1::dataFilePath(Side::Customer, "店Z")));
+        } else if (meanwhile == "delete") {
+            QVERIFY(Module1::MainExecute("DELETE FROM main WHERE [No] = ?", {no}));
+            QVERIFY(QFile::remove(file));
+        } else {
+            QVERIFY(Module1::DataAdd(Side::Customer, "店B", {}));
+        }
+        const QStringList files = folderFiles(Side::Customer);
+        ui::testing::reset();
+        if (action == "add") addEntry(a, "店B");
+        else QVERIFY(changeEntry(a, "店A", action == "delete" ? QString() : "店B"));
+        QCOMPARE(prompts().last(), told);
+        QCOMPARE(lastStyle(), 16);
+        QCOMPARE(rows(*a.ListView1), shown);
+        QCOMPARE(folderFiles(Side::Customer), files);
+        QCOMPARE(a.PictureA[2]->isVisible(), action == "add");  // an add keeps what was typed
+    }
+
+    // A data file without an entry is taken by the add of its name (what a shop put
+    // back, or what an add killed before its commit left), but not one that another
+    // user's add still holds before its commit; nor is a new file left behind when
+    // the add's commit fails.
+    void addTakesAFileWithoutEntryUnlessAnAddHoldsIt() {
+        Catalogue cat;
+        QVERIFY(cat.open());
+        admin& a = filesPage(Side::Customer);
+        const QString file = Module1::dataFilePath(Side::Customer, "店N");
+        {
+            db::NewFileBuild othersAdd(Module1::templatePath(Side::Customer), file);
+            othersAdd.publish();
+            ui::testing::reset();
+            addEntry(a, "店N");
+            QCOMPARE(prompts(), QStringList{"同じデータ名が存在します。"});
+            QCOMPARE(entries(Side::Customer, "店N"), 0);
+        }
+        ui::testing::reset();
+        a.kokyakuRun->click();  // that add died before its commit: the file is free
+        QCOMPARE(prompts(), QStringList{"データ名 『 店N 』 が追加されました。"});
+        QCOMPARE(entries(Side::Customer, "店N"), 1);
+        QCOMPARE(folderFiles(Side::Customer), QStringList{"店N.mdb"});
+
+        // The catalogue's commit, once the file has its name, cannot take its lock.
+        const QString made = Module1::dataFilePath(Side::Customer, "店P");
+        db::testing::setTransactionEndHook(
+            [&](const std::string& sql) { return sql == "COMMIT" && QFile::exists(made) ? SQLITE_BUSY : 0; });
+        ui::testing::reset();
+        addEntry(a, "店P");
+        db::testing::setTransactionEndHook({});
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY2(prompts()[0].contains("使用中"), qPrintable(prompts()[0]));
+        QCOMPARE(lastStyle(), 0);
+        QCOMPARE(entries(Side::Customer, "店P"), 0);
+        QCOMPARE(folderFiles(Side::Customer), QStringList{"店N.mdb"});
     }
 
     // A journal left under a name by a writer that died: no new file may be made

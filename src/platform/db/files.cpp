@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -70,10 +72,26 @@ mode_t currentUmask() {
     return m;
 }
 
+std::function<int(const char*, const QString&)>& fileStepHook() {
+    static std::function<int(const char*, const QString&)> hook;
+    return hook;
+}
+
+// True when the test seam lets the step go on; else errno is what it failed with.
+bool stepAllowed(const char* step, const QString& path) {
+    if (!fileStepHook()) return true;
+    const int err = fileStepHook()(step, path);
+    if (err == 0) return true;
+    errno = err;
+    return false;
+}
+
 // Renames without ever replacing a file that exists under the new name; errno is
-// EEXIST when that was the reason.
+// EEXIST when that was the reason. This one step decides whether the name was
+// free: no look at the new name before or after it is taken for the answer.
 bool renameNoReplace(const QString& from, const QString& to) {
     const QByteArray f = native(from), t = native(to);
+    if (!stepAllowed("rename", to)) return false;
     if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
     // A file system without the flag (network shares): a second name, which the
@@ -103,6 +121,19 @@ Error exists(const QString& path) {
 
 bool existsWithCompanions(const QString& path) {
     return QFileInfo::exists(path) || !companionFiles(path).isEmpty();
+}
+
+// A name whose journal (or other companion) is still there takes no file: the
+// journal would spoil it at its first open. A file under that name, which the
+// journal may well belong to, is reported as existing; the journal alone as left.
+void refuseLeftCompanions(const QString& target) {
+    const QStringList left = companionFiles(target);
+    if (left.isEmpty()) return;
+    if (QFileInfo::exists(target)) throw exists(target);
+    throw other(QStringLiteral("ファイル '%1' の作業ファイルが残っています。"
+                               "前に使っていたプログラムが異常終了した可能性があります。"
+                               "作業ファイル (%2) を確認してから、やり直して下さい。")
+                    .arg(QFileInfo(target).fileName(), QFileInfo(left.first()).fileName()));
 }
 
 // Holds a file exclusively for as long as it lives: the use lock every
@@ -215,12 +246,6 @@ bool createEmptyFile(const QString& path) {
 }
 
 void copyNewFile(const QString& source, const QString& target) {
-    if (!companionFiles(target).isEmpty())
-        throw other(QStringLiteral("ファイル '%1' の作業ファイルが残っています。"
-                                   "前に使っていたプログラムが異常終了した可能性があります。"
-                                   "作業ファイル (%2) を確認してから、やり直して下さい。")
-                        .arg(QFileInfo(target).fileName(), QFileInfo(companionFiles(target).first()).fileName()));
-    if (QFileInfo::exists(target)) throw exists(target);
     // Written under a hidden name of this process's own, and named only when whole
     // and on disk, never over a file another process put there meanwhile.
     NewFileBuild build(source, target);
@@ -238,13 +263,12 @@ QStringList companionFiles(const QString& path) {
 
 void renameFile(const QString& from, const QString& to) {
     if (!QFileInfo::exists(from)) throw missing(from);
-    if (QFileInfo::exists(to)) throw Error(ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
-    if (existsWithCompanions(to)) throw other(QStringLiteral("同じ名前のファイルが既に存在します。"));
+    refuseLeftCompanions(to);
     ExclusiveHold hold(from);
     if (!renameNoReplace(from, to)) {
-        if (errno == EEXIST || QFileInfo::exists(to))
-            throw Error(ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
-        throw other(QStringLiteral("ファイルの名前を変更できませんでした。"));
+        if (errno == EEXIST) throw exists(to);
+        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした (%2)。")
+                        .arg(QFileInfo(from).fileName(), QString::fromLocal8Bit(std::strerror(errno))));
     }
     // Whatever journal is still beside the file belongs to it under its new name.
     for (const char* suffix : kCompanionSuffixes) {
@@ -362,9 +386,10 @@ bool isBuildName(const QString& name) {
 }  // namespace
 
 NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath) : final_(finalPath) {
+    // A name taken already spares the copy; whether it is free is decided only when
+    // the file takes it (publish).
     if (QFileInfo::exists(finalPath)) throw exists(finalPath);
-    if (existsWithCompanions(finalPath))
-        throw other(QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(finalPath)));
+    refuseLeftCompanions(finalPath);
     const QFileInfo fi(finalPath);
     path_ = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kBuildMark +
             QString::number(QCoreApplication::applicationPid());
@@ -427,8 +452,24 @@ void NewFileBuild::discard() {
 void NewFileBuild::publish() {
     renameFile(path_, final_);
     published_ = true;
-    internal::closeDescriptor(fd_);
-    fd_ = -1;
+}
+
+void NewFileBuild::withdraw() {
+    if (!published_) return;
+    // Still held: nobody takes the file for one of theirs meanwhile.
+    QFile::remove(final_);
+    for (const QString& c : companionFiles(final_)) QFile::remove(c);
+    fsyncPath(QFileInfo(final_).absolutePath(), true);
+    published_ = false;
+    path_.clear();
+}
+
+bool heldByItsMaker(const QString& path) {
+    const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = !lockBuild(fd) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS;
+    internal::closeDescriptor(fd);
+    return held;
 }
 
 void removeStaleBuilds(const QString& folder) {
@@ -470,8 +511,20 @@ const QString kAsideMark = QStringLiteral(".aside-");
 
 // ".aside-<key>-<process id>-<6 letters or digits>", and nothing else.
 const QRegularExpression& asideForm() {
-    static const QRegularExpression form(QStringLiteral("^\\.aside-([0-9]{1,18})-[0-9]{1,10}-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression form(QStringLiteral("^\\.aside-([0-9]{1,18})-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
     return form;
+}
+
+QString reasonText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Takes a set-aside file of the program `pid` for this process (the lock a
+// running program holds while its change is under way). True when taken: nobody
+// holds it, or, on a file system without these locks, no program of that process
+// number runs on this computer.
+bool takeAside(int fd, qint64 pid) {
+    if (lockBuild(fd)) return true;
+    if (errno != EINVAL && errno != ENOLCK && errno != ENOSYS) return false;
+    return pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 QString sixLetters() {
@@ -487,7 +540,8 @@ QString sixLetters() {
 void moveWithCompanions(const QString& from, const QString& to) {
     if (!renameNoReplace(from, to)) {
         if (errno == EEXIST) throw exists(to);
-        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(QFileInfo(from).fileName()));
+        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした (%2)。")
+                        .arg(QFileInfo(from).fileName(), reasonText()));
     }
     QStringList moved;
     for (const char* suffix : kCompanionSuffixes) {
@@ -497,9 +551,11 @@ void moveWithCompanions(const QString& from, const QString& to) {
             moved << QLatin1String(suffix);
             continue;
         }
+        const QString reason = reasonText();
         for (const QString& s : moved) renameNoReplace(to + s, from + s);
         renameNoReplace(to, from);
-        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(QFileInfo(c).fileName()));
+        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした (%2)。")
+                        .arg(QFileInfo(c).fileName(), reason));
     }
     fsyncPath(QFileInfo(to).absolutePath(), true);
 }
@@ -541,32 +597,48 @@ SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), k
 }
 
 SetAsideFile::~SetAsideFile() {
-    if (!settled_ && !original_.isEmpty()) {
+    // Before the change is committed the file goes back to its name (if that is
+    // free). After it, the name it had may belong to nobody or to someone else:
+    // the file stays aside, unheld once closed below, for the next settle.
+    if (!settled_ && !committed_ && !original_.isEmpty()) {
         try {
             moveTo(original_);
         } catch (const std::exception&) {
-            // Left aside, unheld once closed below: the next look for leftovers settles it.
+            // Left aside: the next look for leftovers settles it.
         }
     }
     if (fd_ >= 0) internal::closeDescriptor(fd_);
 }
 
 void SetAsideFile::moveTo(const QString& to) {
-    if (QFileInfo::exists(to)) throw exists(to);
-    if (const QStringList left = companionFiles(to); !left.isEmpty())
-        throw other(QStringLiteral("ファイル '%1' の作業ファイル (%2) が残っているため、名前を付けられませんでした。")
-                        .arg(QFileInfo(to).fileName(), QFileInfo(left.first()).fileName()));
+    refuseLeftCompanions(to);
     moveWithCompanions(path_, to);
     path_ = to;
     settled_ = true;
 }
 
 void SetAsideFile::remove() {
-    if (::unlink(native(path_).constData()) != 0 && errno != ENOENT)
-        throw other(QStringLiteral("ファイル '%1' を削除できませんでした。").arg(QFileInfo(path_).fileName()));
+    if ((!stepAllowed("unlink", path_) || ::unlink(native(path_).constData()) != 0) && errno != ENOENT)
+        throw other(QStringLiteral("ファイル '%1' を削除できませんでした (%2)。")
+                        .arg(QFileInfo(path_).fileName(), reasonText()));
     for (const QString& c : companionFiles(path_)) QFile::remove(c);
     fsyncPath(QFileInfo(path_).absolutePath(), true);
     settled_ = true;
+}
+
+bool SetAsideFile::changeUnderWay(const QString& folder, qint64 key) {
+    const QDir dir(folder);
+    const QString start = kAsideMark + QString::number(key) + QLatin1Char('-');
+    for (const QString& name : dir.entryList({start + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const auto m = asideForm().match(name);
+        if (!m.hasMatch() || m.captured(1).toLongLong() != key) continue;
+        const int fd = ::open(native(dir.filePath(name)).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        const bool free = takeAside(fd, m.captured(2).toLongLong());
+        internal::closeDescriptor(fd);  // and with it the lock just taken
+        if (!free) return true;
+    }
+    return false;
 }
 
 std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString& folder) {
@@ -579,9 +651,8 @@ std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString
         const QString path = dir.filePath(name);
         const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0) continue;
-        // Held by the program that set it aside (alive), or a folder without these
-        // locks where that cannot be told: left alone.
-        if (!lockBuild(fd)) {
+        // Held by the program that set it aside (alive): left alone.
+        if (!takeAside(fd, m.captured(2).toLongLong())) {
             internal::closeDescriptor(fd);
             continue;
         }
@@ -593,5 +664,11 @@ std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString
     }
     return out;
 }
+
+namespace testing {
+void setFileStepHook(std::function<int(const char* step, const QString& path)> hook) {
+    fileStepHook() = std::move(hook);
+}
+}  // namespace testing
 
 }  // namespace db

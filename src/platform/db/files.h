@@ -10,6 +10,7 @@
 // with it; a new file is never made under a name whose companion is still there.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <vector>
@@ -28,8 +29,9 @@ bool createEmptyFile(const QString& path);
 // Copies `source` (a template) to the new file `target` with newFileMode() of
 // target's folder: written and flushed under a hidden name of its own
 // (NewFileBuild), then named, never over a file that took the name meanwhile.
-// Throws db::Error: FileExists when target exists (or appeared during the copy),
-// Other when a companion of it exists or the copy fails (nothing is left behind).
+// Throws db::Error: FileExists when target exists (or appeared during the copy:
+// the rename that names it decides), Other when a companion of it is left alone
+// or the copy fails (nothing is left behind).
 void copyNewFile(const QString& source, const QString& target);
 
 // The companions of `path` that exist now (full paths).
@@ -37,8 +39,8 @@ QStringList companionFiles(const QString& path);
 
 // Renames a database file while holding it exclusively; its companions move
 // with it. Throws db::Error: FileInUse when anyone has it open, FileMissing,
-// FileExists when `to` exists, Other when a companion of `to` exists or the
-// rename fails.
+// FileExists when `to` exists (as the rename itself finds, which never replaces
+// it), Other when a companion of `to` is left alone or the rename fails.
 void renameFile(const QString& from, const QString& to);
 
 // Removes a database file while holding it exclusively, and its companions.
@@ -51,11 +53,14 @@ void removeStaleTemporaries(const QString& folder);
 
 // A new database file built beside its final name under a hidden one
 // (".<final file name>.building-<process id>"), held (a lock of its own, apart
-// from the use lock of connections) for as long as the object lives, so that a
-// cleaner in another process leaves it alone. It takes its final name only
-// through publish(); otherwise the destructor removes it and its companions. A
-// process killed while building leaves the hidden file unheld, and
-// removeStaleBuilds() takes it away.
+// from the use lock of connections) for as long as the object lives, also once
+// named, so that a cleaner in another process leaves it alone and nobody takes
+// it for a file without an owner (heldByItsMaker) before its maker has recorded
+// it. It takes its final name only through publish(); otherwise the destructor
+// removes it and its companions. A process killed while building leaves the
+// hidden file unheld, and removeStaleBuilds() takes it away. The object's own
+// descriptor of the file closes with it: no connection of this process is to have
+// the file open then (closing a descriptor drops the process's record locks).
 //
 //   db::NewFileBuild build(templatePath, finalPath);   // the copy, hidden
 //   { db::Connection cn; cn.open(build.path(), pass, Connection::Mode::Exclusive); ... }
@@ -63,8 +68,8 @@ void removeStaleTemporaries(const QString& folder);
 class NewFileBuild {
 public:
     // Copies `templatePath` to the hidden name with newFileMode() of the folder.
-    // Throws db::Error (Other) when the final name or a companion of it exists,
-    // or when the copy fails (nothing is left behind).
+    // Throws db::Error: FileExists when the final name exists already, Other when a
+    // companion of it is left alone or the copy fails (nothing is left behind).
     NewFileBuild(const QString& templatePath, const QString& finalPath);
     ~NewFileBuild();
     NewFileBuild(const NewFileBuild&) = delete;
@@ -74,6 +79,9 @@ public:
     // Renames the file (closed by every connection) to its final name, never over
     // a file that exists there. Throws db::Error as renameFile() does.
     void publish();
+    // Takes the named file (and its companions) away again: what it was made for
+    // failed before anyone else could know it. Nothing happens before publish().
+    void withdraw();
 
 private:
     void discard();
@@ -81,6 +89,10 @@ private:
     int fd_ = -1;
     bool published_ = false;
 };
+
+// True when a running program holds `path` as the file it makes (NewFileBuild)
+// or sets aside (SetAsideFile): its change is not decided yet.
+bool heldByItsMaker(const QString& path);
 
 // Removes what a build killed half-way left in `folder`: hidden files of exactly
 // the form NewFileBuild gives, and their companions, that no process holds.
@@ -90,36 +102,47 @@ void removeStaleBuilds(const QString& folder);
 // in a list kept elsewhere, deleted or renamed) is not yet sure: moved, with its
 // companions, to a hidden name of its folder (".aside-<key>-<process id>-<6
 // letters>", `key` naming the entry), and held (a lock of its own) for as long
-// as the object lives. Once the change is sure the file is removed or given its
-// new name; when it fails the file goes back. Nobody can open it while it is
-// aside, and a program that dies leaves it unheld under the hidden name, with
+// as the object lives. Once the change is committed the file is removed or given
+// its new name; until then, a failure puts it back. Nobody can open it while it
+// is aside, and a program that dies leaves it unheld under the hidden name, with
 // the key that tells its owner which entry it belongs to (leftovers()).
 //
 //   db::SetAsideFile aside(path, entryNo);   // held exclusively, then moved
-//   ... commit the entry's change; on failure: aside.moveTo(path)
-//   aside.remove();  or  aside.moveTo(newPath);
+//   ... commit the entry's change (a failure: the destructor puts the file back)
+//   aside.committed();
+//   aside.remove();  or  aside.moveTo(newPath);   // a failure leaves it aside
 class SetAsideFile {
 public:
     // Throws db::Error: FileMissing, FileInUse when anyone has it open, Other
     // when it cannot be moved (nothing changed then).
     SetAsideFile(const QString& path, qint64 key);
     // A file this object moved and left unsettled goes back to its name (if that
-    // is free); an adopted leftover stays as it is, for a later look.
+    // is free) unless the change was committed; after a commit, and for an adopted
+    // leftover, it stays aside for a later look (leftovers()).
     ~SetAsideFile();
     SetAsideFile(const SetAsideFile&) = delete;
     SetAsideFile& operator=(const SetAsideFile&) = delete;
 
     const QString& path() const { return path_; }
     qint64 key() const { return key_; }
+    // The change it serves is committed: the file never goes back to its old name
+    // by itself from now on.
+    void committed() { committed_ = true; }
     // Gives the file (and its companions) the name `to`, never over a file or a
-    // companion there. Throws db::Error: FileExists, Other.
+    // companion there. Throws db::Error: FileExists (decided by the rename
+    // itself), Other.
     void moveTo(const QString& to);
     // Removes the file and its companions. Throws db::Error (Other).
     void remove();
 
     // What set-asides of programs that died left in `folder`: each held by this
-    // process from now on, for its caller to move or remove.
+    // process from now on, for its caller to move or remove. A set-aside is a dead
+    // program's when nobody holds its lock; on a file system without these locks,
+    // when no process of its number runs on this computer.
     static std::vector<std::unique_ptr<SetAsideFile>> leftovers(const QString& folder);
+    // True when a program that runs (this one included) holds a set-aside file of
+    // `key` in `folder`: its change of that entry is under way.
+    static bool changeUnderWay(const QString& folder, qint64 key);
 
 private:
     SetAsideFile() = default;
@@ -127,6 +150,17 @@ private:
     qint64 key_ = 0;
     int fd_ = -1;
     bool settled_ = false;
+    bool committed_ = false;
 };
+
+namespace testing {
+// Runs before each step of this layer that gives a file a name or takes one away
+// ("rename", with the new name; "unlink", with the file), and again for each
+// companion. A result other than 0 makes the step fail with that errno without
+// being made (tests: a removal refused); the hook may also change the folder
+// first (another user's file taking the name just then). An empty function
+// removes it.
+void setFileStepHook(std::function<int(const char* step, const QString& path)> hook);
+}  // namespace testing
 
 }  // namespace db

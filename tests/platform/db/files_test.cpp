@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <signal.h>
 #include <sys/stat.h>
@@ -417,6 +418,103 @@ private Q_SLOTS:
         QStringList now = filesIn(dir.path());
         now.sort();
         QCOMPARE(now, expected);
+    }
+
+    // A committed set-aside never goes back to the name its entry gave up: it stays
+    // aside for the next look, which finds it. While held it tells a change under
+    // way for its key; a look for leftovers does not take it.
+    void committedSetAsideStaysAside() {
+        QTemporaryDir dir;
+        const QString a = makeFile(dir.path(), QStringLiteral("a.mdb"));
+        const QString sum = sumOf(a);
+        QString aside;
+        {
+            db::SetAsideFile file(a, 21);
+            aside = file.path();
+            QVERIFY(db::SetAsideFile::changeUnderWay(dir.path(), 21));
+            QVERIFY(!db::SetAsideFile::changeUnderWay(dir.path(), 2));
+            QVERIFY(db::SetAsideFile::leftovers(dir.path()).empty());
+            file.committed();
+        }
+        QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(aside).fileName()});
+        QVERIFY(!db::SetAsideFile::changeUnderWay(dir.path(), 21));
+        auto found = db::SetAsideFile::leftovers(dir.path());
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found[0]->key(), qint64(21));
+        QVERIFY(db::SetAsideFile::changeUnderWay(dir.path(), 21));  // now this look holds it
+        found.clear();  // adopted and left unsettled: stays aside
+        QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(aside).fileName()});
+        QCOMPARE(sumOf(aside), sum);
+    }
+
+    // A new file is held by its maker from its copy until the object ends, also once
+    // named; withdraw() takes the named file away again.
+    void newFileHeldUntilItsMakerIsDone() {
+        QTemporaryDir dir;
+        const QString tmpl = makeFile(dir.path(), QStringLiteral("template.db"), 3);
+        const QString a = dir.filePath(QStringLiteral("a.mdb"));
+        {
+            db::NewFileBuild build(tmpl, a);
+            QVERIFY(db::heldByItsMaker(build.path()));
+            build.publish();
+            QVERIFY(db::heldByItsMaker(a));
+        }
+        QVERIFY(!db::heldByItsMaker(a));
+        QVERIFY(!db::heldByItsMaker(tmpl));
+        const QString b = dir.filePath(QStringLiteral("b.mdb"));
+        {
+            db::NewFileBuild build(tmpl, b);
+            build.publish();
+            build.withdraw();
+            QVERIFY(!QFileInfo::exists(b));
+        }
+        QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("a.mdb"), QStringLiteral("template.db")}));
+    }
+
+    // Another process's file takes the name at the last moment before a file is
+    // renamed into place: the one step that decides tells "exists", the other file
+    // stays as it is, and the file being named keeps its old place (or, being new,
+    // is not left behind).
+    void aNameTakenAtTheLastMomentIsReportedAsExisting_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("rename") << QStringLiteral("rename");
+        QTest::newRow("new file") << QStringLiteral("new file");
+        QTest::newRow("set-aside file") << QStringLiteral("set aside");
+    }
+    void aNameTakenAtTheLastMomentIsReportedAsExisting() {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString source = makeFile(dir.path(), QStringLiteral("source.mdb"), 3);
+        const QString target = dir.filePath(QStringLiteral("target.mdb"));
+        struct Hook {
+            ~Hook() { db::testing::setFileStepHook({}); }
+        } restore;
+        db::testing::setFileStepHook([&](const char* step, const QString& path) {
+            if (std::strcmp(step, "rename") == 0 && path == target && !QFileInfo::exists(target)) {
+                QFile theirs(target);
+                if (theirs.open(QIODevice::WriteOnly)) theirs.write("theirs");
+            }
+            return 0;
+        });
+        std::unique_ptr<db::SetAsideFile> aside;
+        if (way == QLatin1String("set aside")) aside = std::make_unique<db::SetAsideFile>(source, 3);
+        QString text;
+        const db::ErrorKind kind = errorKindOf(
+            [&] {
+                if (way == QLatin1String("rename")) db::renameFile(source, target);
+                else if (aside) aside->moveTo(target);
+                else db::copyNewFile(source, target);
+            },
+            &text);
+        QCOMPARE(kind, db::ErrorKind::FileExists);
+        QVERIFY2(text.contains(QStringLiteral("既に存在します")), qPrintable(text));
+        QFile theirs(target);
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+        if (aside) QVERIFY(QFileInfo::exists(aside->path()));
+        aside.reset();  // not committed: back under its name
+        QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("source.mdb"), QStringLiteral("target.mdb")}));
+        QCOMPARE(sumOf(source), QStringLiteral("3"));
     }
 
     // Two processes make a new file of one name from a template at the same
