@@ -91,7 +91,7 @@ report::Layout dataReport1() {
     const int h = 330;
     auto& items = r.add(SectionKind::GroupHeader, s("印刷用_Header"), h + 30, s("印刷自由項目内容"));
     items.keepTogether = true;
-    parts::freeItemRow(items, 0, kWidth, h, mid);
+    parts::freeItemRow(items, 0, kWidth, h, mid, true);
 
     auto& d = r.add(SectionKind::GroupHeader, s("印刷用２_Header"), 60 + 4 * h + 30, s("印刷納品"));
     d.keepTogether = true;
@@ -117,16 +117,21 @@ report::Layout dataReport1() {
     const auto cell = [&](const Column& col, int y, const char* name, bool price) -> report::Control& {
         auto& f = pair(d, col.left, y, col.label, col.field, h, name, name);
         f.size(mid);
-        if (price) f.rightAligned();
+        if (price) f.rightAligned().asAmount();
         return f;
     };
     cell(c1, dy, "納入日", false), cell(maker, dy, "ﾒｰｶｰ", false);
     cell(product, dy + h, "品名", false);
-    cell(c1, dy + 2 * h, "型番", false), cell(c2, dy + 2 * h, "ｼﾘｱﾙ", false), cell(c3, dy + 2 * h, "定価", true);
+    cell(c1, dy + 2 * h, "型番", false).asCode(), cell(c2, dy + 2 * h, "ｼﾘｱﾙ", false).asCode();
+    cell(c3, dy + 2 * h, "定価", true);
     cell(c1, dy + 3 * h, "売値", true), cell(c2, dy + 3 * h, "仕切", true), cell(c3, dy + 3 * h, "備考", false);
-    pair(d, lease, dy, leaseLabel, leaseField, h, "リース名", "リース名").size(mid).canGrow();
+    // A lease name too long for its line continues under the lease's rows, from under
+    // its first line to the right edge, so that the rows beside the delivery's stay on
+    // their lines.
+    auto& leaseName = pair(d, lease, dy, leaseLabel, leaseField, h, "リース名", "リース名").size(mid);
+    d.continuation(leaseName.left, dy + 3 * h, kWidth - leaseName.left, h, leaseName);
     pair(d, second, dy, dateLabel, dateField, h, "開始日", "開始日").size(mid);
-    pair(d, lease, dy + h, leaseLabel, leaseField, h, "月々支払", "月々支払").size(mid).rightAligned();
+    pair(d, lease, dy + h, leaseLabel, leaseField, h, "月々支払", "月々支払").size(mid).rightAligned().asAmount();
     pair(d, second, dy + h, dateLabel, dateField, h, "終了日", "終了日").size(mid);
     pair(d, lease, dy + 2 * h, c3.label, kWidth - lease - c3.label, h, "備考", "備考2").size(mid);
     for (auto& ctl : d.controls)
@@ -282,8 +287,8 @@ report::Layout dataReport9() {
     // the model the larger part ("LCD-156FHD-N01" is longer than "SN12345678").
     const int priceLabel = 500, price = 1460, prices = x0 + w - 3 * (priceLabel + price);
     const int model = priceLabel + (prices - x0 - 2 * priceLabel) * 4 / 7;
-    pair(d, x0, 60 + h, priceLabel, model - priceLabel, h, "型番", "型番").size(11.25);
-    pair(d, x0 + model, 60 + h, priceLabel, prices - x0 - model - priceLabel, h, "ｼﾘｱﾙ", "ｼﾘｱﾙ").size(11.25);
+    pair(d, x0, 60 + h, priceLabel, model - priceLabel, h, "型番", "型番").size(11.25).asCode();
+    pair(d, x0 + model, 60 + h, priceLabel, prices - x0 - model - priceLabel, h, "ｼﾘｱﾙ", "ｼﾘｱﾙ").size(11.25).asCode();
     for (int i = 0; i < 3; ++i) {
         const char* names[] = {"定価", "売値", "仕切"};
         pair(d, prices + i * (priceLabel + price), 60 + h, priceLabel, price, h, names[i], names[i])

@@ -57,7 +57,7 @@ void repairBlock(report::Section& c) {
     big(0, y, kHalf, h, "受付日", "受付日");
     big(kHalf, y, kWidth - kHalf, h, "完了日", "完了日");
     y += h;
-    big(0, y, kHalf, h, "受付番号", "受付番号");
+    big(0, y, kHalf, h, "受付番号", "受付番号").asCode();
     big(kHalf, y, kWidth - kHalf, h, "受付者", "受付者");
     y += h;
     c.rule(0, y + 60, kWidth);
@@ -74,10 +74,10 @@ void repairBlock(report::Section& c) {
     c.rule(0, y + 60, kWidth);
     y += 120;
     big(0, y, kHalf, h, "メーカー名", "メーカー名");
-    big(kHalf, y, kWidth - kHalf, h, "型番", "型番");
+    big(kHalf, y, kWidth - kHalf, h, "型番", "型番").asCode();
     y += h;
     big(0, y, kHalf, h, "品名", "品名").canGrow();
-    big(kHalf, y, kWidth - kHalf, h, "シリアル", "シリアル");
+    big(kHalf, y, kWidth - kHalf, h, "シリアル", "シリアル").asCode();
     y += h;
     big(0, y, kWidth + 30, 2 * h, "付属品", "付属品").canGrow();
     y += 2 * h;
@@ -98,7 +98,7 @@ void repairBlock(report::Section& c) {
 void freeItems(report::Layout& r, const char* name, const char* level) {
     auto& items = r.add(SectionKind::GroupHeader, s(name), kMidRow + 30, s(level));
     items.keepTogether = true;
-    parts::freeItemRow(items, 0, kWidth, kMidRow, kMid);
+    parts::freeItemRow(items, 0, kWidth, kMidRow, kMid, true);
 }
 
 // A block heading: a bar, 項目0 of the label row in bold, and (when given) the column
@@ -123,7 +123,7 @@ report::Section& blockHeading(report::Layout& r, const char* name, const char* l
 void partsLine(report::Section& sec, const std::vector<int>& columns, const std::vector<const char*>& amounts,
                const std::vector<bool>& shown) {
     sec.field(columns[0], 0, columns[1] - columns[0] - 30, kMidRow, s("名称")).size(kMid);
-    sec.field(columns[1], 0, columns[2] - columns[1] - 30, kMidRow, s("部番")).size(kMid);
+    sec.field(columns[1], 0, columns[2] - columns[1] - 30, kMidRow, s("部番")).size(kMid).asCode();
     for (std::size_t i = 0; i < amounts.size(); ++i) {
         auto& f = sec.field(columns[i + 2], 0, columns[i + 3] - columns[i + 2] - 30, kMidRow, s(amounts[i]))
                       .size(kMid)
@@ -258,9 +258,10 @@ report::Layout dataReport6() {
     c.keepTogether = true;
     // Row 1: seven short pairs.
     int x = 0;
-    const auto cell = [&](int labelWidth, int fieldWidth, const char* caption, const char* column) {
-        pair(c, x, 0, labelWidth, fieldWidth - 30, h, caption, column);
+    const auto cell = [&](int labelWidth, int fieldWidth, const char* caption, const char* column) -> report::Control& {
+        auto& f = pair(c, x, 0, labelWidth, fieldWidth - 30, h, caption, column);
         x += labelWidth + fieldWidth;
+        return f;
     };
     // The short states take two characters; the dates "yyyy/mm/dd(aaa)" and the receipt
     // number ("R-2024-000123") print whole.
@@ -270,7 +271,7 @@ report::Layout dataReport6() {
     cell(600, 1450, "完了日", "完了日");
     cell(450, 530, "有無", "有無償");
     cell(450, 530, "入金", "入金");
-    cell(800, kWidth - x - 800, "受付番号", "受付番号");
+    cell(800, kWidth - x - 800, "受付番号", "受付番号").asCode();
     // Rows 2 and 3: the customer and the company, names bold, names and addresses
     // continuing on the next lines where long; each row moves as one.
     const auto person = [&](int y, const char* nameCaption, const char* name, const char* telCaption, const char* tel,
@@ -289,8 +290,8 @@ report::Layout dataReport6() {
     const int quarter = kWidth / 4, model = 2200, serial = 2003, product = kWidth - quarter - model - serial;
     pair(c, 0, 4 * h, 700, quarter - 730, h, "メーカー", "メーカー名").canGrow();
     pair(c, quarter, 4 * h, 500, product - 530, h, "品名", "品名").canGrow();
-    pair(c, quarter + product, 4 * h, 500, model - 530, h, "型番", "型番");
-    pair(c, kWidth - serial, 4 * h, 700, serial - 700, h, "シリアル", "シリアル");
+    pair(c, quarter + product, 4 * h, 500, model - 530, h, "型番", "型番").asCode();
+    pair(c, kWidth - serial, 4 * h, 700, serial - 700, h, "シリアル", "シリアル").asCode();
     int y = 5 * h;
     for (const char* name : {"付属品", "故障内容", "処置内容", "備考"}) {
         pair(c, 0, y, 800, kWidth - 800, h, name, name).canGrow();

@@ -152,6 +152,107 @@ private Q_SLOTS:
         }
     }
 
+    // The longest values of a sheet print whole, none below 7 pt: notes of two lines (the
+    // customer's, a delivery's, a lease's, a subject's) smaller on their box's lines, a
+    // model and a serial of 30 characters, an address of 40 kept as a free item, and a
+    // lease name too long for its line, which continues under the lease's rows while
+    // those stay on the lines of the delivery's.
+    void longValuesWholeAtTheLeastSize() {
+        const QString customerNote = "毎月第三水曜日に定期訪問。請求書は経理部宛に郵送のこと。\r\n駐車場なし（近隣のコインパーキングを利用）。";
+        const QString deliveryNote = "2階事務所に設置\r\n保守は年1回", leaseNote = "保守契約込み（年2回点検）\r\n中途解約不可",
+                      subjectNote = "見積書を送付済み。\r\n来月の訪問時に回答を確認する。";
+        const QString model = "LCD-156FHD-N01-JP-WALLMOUNT-KT", serial = "QL820NWB-SN-2024-000123456789X";
+        const QString address = "東京都千代田区丸の内1-2-3丸の内第二ビルディング15階東棟受付窓口気付経理課";
+        const QString lease = "オフィス複合機・サーバー一式 五年リース（保守込み）";
+        QCOMPARE(model.size(), 30);
+        QCOMPARE(serial.size(), 30);
+        QCOMPARE(address.size(), 40);
+        Shop f;
+        f.add("UPDATE ユーザー SET 備考 = ? WHERE ﾕｰｻﾞｰID = 12", {customerNote});
+        f.item(1, "設置先", "する", address.toUtf8().constData());
+        f.add("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, ﾒｰｶｰ, 品名, 型番, ｼﾘｱﾙ, 定価, 売値, 仕切, 備考) "
+              "VALUES (1, 0, 12, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {"2026/12/28(月)", "ＡＢＣ電機株式会社", "液晶ディスプレイ", model, serial, 12345678, 12345678, 12345678,
+               deliveryNote});
+        f.add("INSERT INTO リースリスト (ﾘｰｽID, ﾘｰｽ識別ID, 納品ID, ﾕｰｻﾞｰID, ﾘｰｽ名, 開始日, 終了日, 月々支払, 備考) "
+              "VALUES (1, 0, 1, 12, ?, ?, ?, ?, ?)",
+              {lease, "2026/12/28(月)", "2031/12/27(土)", 999999, leaseNote});
+        f.add("INSERT INTO 件名 (件名ID, 件名識別ID, ﾕｰｻﾞｰID, 登録日, 件名, 判定, K印字, 備考) VALUES (5, 0, 12, ?, ?, ?, 1, ?)",
+              {"2026/03/01(日)", "入替の相談", "続行", subjectNote});
+        auto layout = printing::dataReport1();
+        auto doc = f.sheet(layout);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        report::writePdf(*doc, pdf);
+        const QString text = pdftest::fileText(pdf).remove(QRegularExpression("\\s"));
+        QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+        QCOMPARE(doc->pageCount(), 1);
+        const auto words = pdftest::pageWords(pdf, 1).words;
+        for (const auto& w : words) QVERIFY2(w.box.height() >= 7 - 0.05, qPrintable(QString("%1 at %2 pt").arg(w.text).arg(w.box.height())));
+        // Each line of a note whole on a line of its own, smaller than its box's size where
+        // two lines of that would not fit, and as large as two lines fit: they fill the
+        // box's height (points) nearly.
+        const std::vector<std::pair<QString, double>> notes = {
+            {customerNote, 400 / 20.0}, {deliveryNote, 330 / 20.0}, {leaseNote, 330 / 20.0}, {subjectNote, 330 / 20.0}};
+        for (const auto& [note, box] : notes) {
+            const QStringList lines = note.split("\r\n");
+            const auto first = pdftest::phrase(words, lines[0]), second = pdftest::phrase(words, lines[1]);
+            QVERIFY2(first && second, qPrintable(note + " in:\n" + text));
+            const QString seen = QString("%1: %2 pt, %3 of %4 pt high")
+                                     .arg(lines[0])
+                                     .arg(first->size)
+                                     .arg(second->box.bottom() - first->box.top())
+                                     .arg(box);
+            QVERIFY2(second->box.top() >= first->box.bottom() - 0.5 && qAbs(first->size - second->size) < 0.05,
+                     qPrintable(seen));
+            QVERIFY2(second->box.bottom() - first->box.top() >= 0.9 * box &&
+                         second->box.bottom() - first->box.top() <= box + 0.5,
+                     qPrintable(seen));
+        }
+        QVERIFY(pdftest::phrase(words, customerNote.section("\r\n", 0, 0))->size < 15.75 - 0.5);
+        // The codes and the address whole, read line after line.
+        for (const QString& value : {model, serial, address})
+            QVERIFY2(text.contains(value), qPrintable(value + " in:\n" + text));
+        // The lease's rows beside the delivery's: start date by delivery date, payment and
+        // end date by the product, the lease's note by the model.
+        auto label = [&](const char* caption, int nth = 0) -> pdftest::Word {
+            for (const auto& w : words)
+                if (w.text == QString::fromUtf8(caption) && nth-- == 0) return w;
+            return {};
+        };
+        auto level = [](const pdftest::Word& a, const pdftest::Word& b) {
+            return !a.text.isEmpty() && !b.text.isEmpty() && qAbs(a.box.bottom() - b.box.bottom()) < 0.5;
+        };
+        QVERIFY(level(label("開始日"), label("納入日")));
+        QVERIFY(level(label("月々支払"), label("品名")));
+        QVERIFY(level(label("終了日"), label("品名")));
+        const auto noteStart = pdftest::phrase(words, leaseNote.section("\r\n", 0, 0));
+        QVERIFY(qAbs(noteStart->box.top() - label("型番").box.top()) < 0.5);
+        bool captionLevel = false;
+        for (int i = 0; i < 4; ++i) captionLevel = captionLevel || level(label("備考", i), label("型番"));
+        QVERIFY(captionLevel);
+        // The name: its first line after its caption, the rest under the lease's note from
+        // under its first line.
+        const pdftest::Word caption = label("リース名"), start = label("開始日");
+        QString name;
+        double nameLeft = start.box.left();
+        for (const auto& w : words)
+            if (w.box.left() > caption.box.right() - 0.5 && w.box.right() < start.box.left() + 0.5 &&
+                qAbs(w.box.bottom() - caption.box.bottom()) < 0.5) {
+                name += w.text;
+                nameLeft = std::min(nameLeft, w.box.left());
+            }
+        const QString whole = QString(lease).remove(' ');
+        QVERIFY2(!name.isEmpty() && name != whole && whole.startsWith(name), qPrintable(name));
+        const auto leaseNoteEnd = pdftest::phrase(words, leaseNote.section("\r\n", 1, 1));
+        const double subject = label("判定").box.top();
+        for (const auto& w : words)
+            if (w.box.left() >= nameLeft - 0.5 && w.box.top() > leaseNoteEnd->box.bottom() - 0.5 &&
+                w.box.bottom() < subject)
+                name += w.text;
+        QCOMPARE(name, whole);
+    }
+
     void placeholdersAndHiddenSections_data() {
         QTest::addColumn<QList<int>>("hidden");
         QTest::addColumn<QStringList>("shown");

@@ -289,6 +289,27 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QStringLiteral("%1 short lease name").arg(QString::fromUtf8(r))))
                 << QString::fromUtf8(r) << false << 720 << 720 << QStringList{QStringLiteral("リース名=短期リース")}
                 << QStringList{QStringLiteral("短期リース")};
+        // Codes of 30 characters, notes of two lines, a long lease name and an address of
+        // 40 characters kept as a free item, on the sheets; the codes on the repair list.
+        const QString note = QStringLiteral("2階事務所に設置\r\n保守は年1回");
+        const QString address = QStringLiteral("東京都千代田区丸の内1-2-3丸の内第二ビルディング15階東棟受付窓口気付経理課");
+        const QStringList codes = {QStringLiteral("型番=LCD-156FHD-N01-JP-WALLMOUNT-KT"),
+                                   QStringLiteral("シリアル=QL820NWB-SN-2024-000123456789X"),
+                                   QStringLiteral("部番=PN-2024-ABCDEFGH-0001234567"),
+                                   QStringLiteral("受付番号=R-2024-000123-TOKYO-HQ-00042")};
+        const QStringList sheet = codes + QStringList{QStringLiteral("リース名=オフィス複合機・サーバー一式 五年リース（保守込み）"),
+                                                      QStringLiteral("備考=") + note, QStringLiteral("備考2=") + note,
+                                                      QStringLiteral("印刷内容1=") + address,
+                                                      QStringLiteral("印刷内容2=") + address,
+                                                      QStringLiteral("印刷内容3=") + address};
+        for (const char* r : {"DataReport1", "DataReport9"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 long values").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << false << 720 << 720 << sheet << QStringList();
+        for (const char* r : {"DataReport4", "DataReport5"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 long values").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << true << 720 << 720 << sheet << QStringList();
+        QTest::newRow("DataReport6 long codes") << QStringLiteral("DataReport6") << true << 720 << 720 << codes
+                                                << QStringList();
     }
     void everyValueWholeInsideTheMargins() {
         QFETCH(QString, report);
@@ -299,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QStringList, oneLine);
         const report::Layout layout = layoutNamed(report)();
         const Printed p = print(layout, repairSide, {720, left, right, 720},
-                                QStringLiteral("%1-%2-%3-%4").arg(report).arg(left).arg(right).arg(oneLine.size()),
+                                QStringLiteral("%1-%2-%3-%4-%5").arg(report).arg(left).arg(right).arg(oneLine.size()).arg(overrides.size()),
                                 overrides);
         QVERIFY(p.pages >= 1);
 
@@ -329,7 +350,12 @@ private Q_SLOTS:
             for (const auto& c : s.controls) {
                 if (!c.visible || (c.kind != ControlKind::Field && c.kind != ControlKind::Total)) continue;
                 const QString shown = report::formatValue(widest(c.column, repairSide, overrides), c.formatText);
-                if (mustBeWhole(shown)) {
+                // The values the layouts are made for stand on one line; a longer code and
+                // an address may continue on the next lines.
+                const bool longer = std::any_of(overrides.begin(), overrides.end(), [&c](const QString& o) {
+                    return folded(o.section(QLatin1Char('='), 0, 0)) == folded(c.column);
+                });
+                if (mustBeWhole(shown) && !longer) {
                     ++wanted[shown];
                 } else {
                     const QString t = withoutSpace(shown);

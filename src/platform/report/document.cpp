@@ -23,6 +23,12 @@ db::Error layoutError(const QString& text) { return db::Error(db::ErrorKind::Oth
 
 bool isText(ControlKind k) { return k == ControlKind::Label || k == ControlKind::Field || k == ControlKind::Total; }
 
+// A field or total that can be taller than its box: one that grows, and a code, which
+// takes more lines than its box holds rather than be cut.
+bool mayGrow(const Control& c) {
+    return (c.grows || c.value == ValueKind::Code) && (c.kind == ControlKind::Field || c.kind == ControlKind::Total);
+}
+
 int chainIndex(const std::vector<const RowSet*>& chain, const RowSet* s) {
     for (std::size_t i = 0; i < chain.size(); ++i)
         if (chain[i] == s) return static_cast<int>(i);
@@ -133,9 +139,16 @@ void Document::Impl::plan() {
                     throw layoutError(QStringLiteral("レポート %1 のセクション %2: フィールド '%3' が見つかりません。")
                                           .arg(where, s.name, c.column));
             }
+            if (c.continues >= 0 || c.continuedIn >= 0) {
+                const int other = c.continues >= 0 ? c.continues : c.continuedIn;
+                if (c.kind != ControlKind::Field || other >= static_cast<int>(s.controls.size()) ||
+                    s.controls[static_cast<std::size_t>(other)].kind != ControlKind::Field)
+                    throw layoutError(QStringLiteral("レポート %1 のセクション %2: フィールド '%3' の続きの欄がありません。")
+                                          .arg(where, s.name, c.column));
+            }
             if (c.visible) {
                 sp.order.push_back(static_cast<int>(ci));
-                if (c.grows && (c.kind == ControlKind::Field || c.kind == ControlKind::Total)) sp.hasGrow = true;
+                if (mayGrow(c)) sp.hasGrow = true;
             }
         }
         std::stable_sort(sp.order.begin(), sp.order.end(), [&s](int a, int b) {
@@ -205,7 +218,15 @@ QString Document::Impl::text(const SectionPlan& sp, int control, const int* path
     case ControlKind::Field: {
         const int row = path[b.pathIndex];
         if (row < 0) return {};
-        return formatValue(b.set->value(row, b.column), c.formatText);
+        const QString value = formatValue(b.set->value(row, b.column), c.formatText);
+        if (c.continues < 0 && c.continuedIn < 0) return value;
+        // A text continued in another box: the first box shows its first line, the
+        // other the rest.
+        const int first = c.continues >= 0 ? c.continues : control;
+        const Control& head = sp.section->controls[static_cast<std::size_t>(first)];
+        const detail::ContinuedText split = detail::splitContinued(
+            fonts, head.font, *sp.bind[static_cast<std::size_t>(first)].font, head.width - 2 * detail::kTextPad, value);
+        return c.continues >= 0 ? split.rest : split.head;
     }
     case ControlKind::Total: {
         const double s = sum(sp, b, path);
@@ -237,13 +258,18 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
     for (int i : sp.order) {
         const Control& c = s.controls[static_cast<std::size_t>(i)];
         double g = c.height;
-        if (c.grows && (c.kind == ControlKind::Field || c.kind == ControlKind::Total)) {
+        if (mayGrow(c)) {
             const detail::FontEntry& f = *sp.bind[static_cast<std::size_t>(i)].font;
             const double width = c.width - 2 * detail::kTextPad;
             const QString t = text(sp, i, path, nullptr);
-            // A text a little too wide stays on one line in a slightly smaller font.
-            const int lines = detail::lineCount(detail::oneLineFont(fonts, c.font, f, width, t), width, t);
-            if (lines > 1) g = std::max(g, lines * f.lineHeight);
+            if (c.grows) {
+                // A text a little too wide stays on one line in a slightly smaller font.
+                const int lines = detail::lineCount(detail::oneLineFont(fonts, c.font, f, width, t), width, t);
+                if (lines > 1) g = std::max(g, lines * f.lineHeight);
+            } else {
+                // A code takes the lines it needs at the least size.
+                g = detail::fitText(fonts, c.font, f, QRectF(0, 0, width, c.height), t, ValueKind::Code).height;
+            }
         }
         grown[static_cast<std::size_t>(i)] = g;
     }
@@ -473,7 +499,7 @@ Document::Document(const Layout& layout, std::unique_ptr<RowSet> rows, const QDa
         for (int i : sp.order) {
             const Control& c = sp.section->controls[static_cast<std::size_t>(i)];
             const detail::Binding& b = sp.bind[static_cast<std::size_t>(i)];
-            if (c.grows && b.set && b.column >= 0) growing[b.set].push_back(b.column);
+            if (mayGrow(c) && b.set && b.column >= 0) growing[b.set].push_back(b.column);
         }
     }
     std::function<void(const RowSet&, bool)> readOnly = [&](const RowSet& set, bool some) {

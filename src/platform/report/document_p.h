@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QRawFont>
 #include <optional>
 #include <deque>
@@ -44,16 +45,51 @@ private:
         quint32 index = 0;  // 0: not set plainly by the font
         double advance = 0;
     };
+    const Glyph& glyphOf(QChar ch) const;
     mutable std::optional<QRawFont> raw_;
     mutable std::unordered_map<char16_t, Glyph> charGlyphs_;
+};
+
+// A fit found once, by text, font, box and kind: the size (twips), the text as drawn when
+// it differs from the text, how far its top lies below the box's, and the height its
+// lines take (more than the box's for a code that needs more lines).
+struct KeptFit {
+    int pixels = 0;
+    QString text;
+    bool changed = false;
+    double below = 0;
+    double height = 0;
+};
+struct FitKey {
+    QString text;
+    const FontEntry* font = nullptr;
+    int width = 0, height = 0;  // 1/16 twip
+    ValueKind kind = ValueKind::Text;
+    bool operator==(const FitKey&) const = default;
+};
+struct FitKeyHash {
+    std::size_t operator()(const FitKey& k) const noexcept {
+        return qHashMulti(0, k.text, k.font, k.width, k.height, static_cast<int>(k.kind));
+    }
 };
 
 class Fonts {
 public:
     const FontEntry& get(const FontSpec& wanted);
+    // Fits found in these fonts (fit.cpp).
+    std::unordered_map<FitKey, KeptFit, FitKeyHash> fits;
 
 private:
-    std::unordered_map<std::string, std::unique_ptr<FontEntry>> cache_;
+    struct Key {
+        QString family;
+        int pixels = 0;
+        bool bold = false;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept { return qHashMulti(0, k.family, k.pixels, k.bold); }
+    };
+    std::unordered_map<Key, std::unique_ptr<FontEntry>, KeyHash> cache_;
 };
 
 // Horizontal room a text keeps from its box's sides.
@@ -83,27 +119,40 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
               const QColor& colour, double visibleTop, double visibleBottom, PaintState& state);
 
 // A text as it is painted in a box that cannot grow: the whole text with its font when
-// it fits; a value anywhere (number, amount, date, time, code: one token with a digit, or
-// a caption with %D %T %p %P) in the largest smaller font that fits it on one line, its
-// baseline kept; any other one-line text likewise down to the least size that still
-// reads well in a box of one line, and down to a slightly smaller size in a box of
-// several; past that it continues on the lines the box holds, in the largest size (not
-// below the least) that holds it whole, and only what does not fit even so is cut with an
-// ellipsis. A text of several lines wraps in its box at its own size and is cut after
-// the last line that fits, ending in an ellipsis so that it never reads as a whole.
+// it fits; else, by its kind (ValueKind), a text or a code in the largest smaller font, down
+// to the least size that still reads well, that holds it whole: on one line (its baseline
+// kept) where that keeps at least 80 % of its size or is the largest, else wrapped over
+// the lines the box holds at that size. Past the least size a text is cut there, on every
+// line the box holds, its last line ending in an ellipsis; a code continues on more lines
+// than the box holds (`height` says how high they are, and the band grows for them). An
+// amount stays on one line in the largest font that fits it, however small.
 struct FittedText {
     const FontEntry* font = nullptr;
     QString text;
-    double top = 0;  // the top of the text in the box's coordinates
+    double top = 0;     // the top of the text in the box's coordinates
+    double height = 0;  // the height its lines take, at least the box's
 };
-bool isWholeValue(const Control& c, const QString& text);
-// The font a one-line text too wide for a box that grows with its content (or for a box
-// of several lines) is printed in: a slightly smaller one of the same family when that
-// keeps it on one line, else `f` itself, and the text continues on the next lines.
+// How the control's text is fitted: a caption with %D %T %p %P is an amount, as a field
+// with a number format and a total are.
+ValueKind valueKind(const Control& c);
+// The font a one-line text too wide for a box that grows with its content is printed
+// in: a slightly smaller one of the same family when that keeps it on one line, else `f`
+// itself, and the text continues on the next lines.
 const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
                              const QString& text);
 FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
-                   bool wholeValue);
+                   ValueKind kind);
+// Text layouts fitting has made in this thread so far (a seam for tests: a fit costs a
+// few, however far a text shrinks).
+int fitLayouts();
+// A text split between its box of one line and the box it continues in: the whole text
+// in the first when it fits there on one line (a little smaller where it needs, as
+// oneLineFont), else its first line at its own size there and the rest in the second.
+struct ContinuedText {
+    QString head, rest;
+};
+ContinuedText splitContinued(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
+                             const QString& text);
 
 struct Binding {
     const FontEntry* font = nullptr;

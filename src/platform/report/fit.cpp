@@ -1,7 +1,16 @@
-// Fitting a text into its box: a one-line text too wide for its box is printed whole in
-// a smaller font, or, past the least size that still reads well, continues on the lines
-// its box holds; a sentence (a text of several lines, or one in a box of several lines)
-// wraps in its box and is cut with an ellipsis where the box ends.
+// Fitting a text into a box that cannot grow: the largest size, not below the least that
+// still reads well on paper, at which the text is whole in the box, on one line or
+// wrapped over the lines the box holds; only a text that is not whole even at the least
+// size is cut there, on every line the box holds. A code is never cut: past the least
+// size it continues on more lines than its box holds. An amount stays on one line,
+// smaller as far as it needs.
+//
+// A fit is found without laying the text out at every size: the width of a line grows
+// with the size almost in proportion, so a one-line fit is found from one measure; the
+// box's area bounds the sizes at which a wrapped text can hold, and a search by halves
+// finds the largest of them, each try laying out no more lines than the box holds. A
+// fit is kept by text, font, box and kind: a report repeats many of its texts, and a
+// page is fitted again when it is painted again.
 #include <QTextLayout>
 #include <cmath>
 
@@ -11,25 +20,27 @@ namespace report::detail {
 
 namespace {
 
-// A value shrinks at most to this share of its size; a box narrower than that cuts it
-// with an ellipsis like any text.
-constexpr double kLeastScale = 0.4;
-// Any other text shrinks at most to this size (points), the least that still reads
-// well on paper; past it the text continues on a second line where its box holds one,
-// and is cut only where even that is too little.
+// Texts shrink at most to this size (points); a longer one is wrapped, and cut only
+// where even that is too little.
 constexpr double kLeastPoints = 7;
-// A one-line text a little too wide for a box of several lines, or for one that grows
-// with its content, shrinks at most to this share of its size rather than break in the
-// middle of a word; a longer one continues on the next line at its own size.
+// A one-line text a little too wide for its box stays on one line down to this share of
+// its size rather than break in the middle of a word.
 constexpr double kLeastOneLineScale = 0.8;
-// Longer texts are not values but sentences.
-constexpr int kLongestValue = 40;
+// Fits kept at most; the cache starts afresh when full.
+constexpr int kMaxFits = 8192;
+
+thread_local int layoutsMade = 0;
 
 bool endsLine(QChar ch) { return ch == QChar::LineSeparator || ch.isSpace(); }
+
+QTextOption::WrapMode wrapOf(bool anywhere) {
+    return anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
 
 // The text cut to `lines` lines of the box's width, its last line ending in an ellipsis.
 QString elided(const FontEntry& f, double width, const QString& t, int lines) {
     QTextLayout tl(t, f.font);
+    ++layoutsMade;
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     tl.setTextOption(opt);
@@ -67,59 +78,183 @@ QString elided(const FontEntry& f, double width, const QString& t, int lines) {
     return kept.join(QChar::LineSeparator);
 }
 
-}  // namespace
-
-bool isWholeValue(const Control& c, const QString& text) {
-    if (c.kind == ControlKind::Total || !c.formatText.isEmpty()) return true;
-    if (c.kind == ControlKind::Label) {
-        for (const char* code : {"%D", "%T", "%p", "%P"})
-            if (c.caption.contains(QLatin1String(code))) return true;
-        return false;
+// The text with a line separator wherever a line of the width ends, breaking between any
+// two characters: drawn, each line then fits as it is.
+QString brokenAnywhere(const FontEntry& f, double width, const QString& t) {
+    QTextLayout tl(t, f.font);
+    ++layoutsMade;
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAnywhere);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    QStringList lines;
+    for (;;) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, width));
+        QString part = t.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && endsLine(part.back())) part.chop(1);
+        lines << part;
     }
-    if (text.size() > kLongestValue) return false;
-    bool digit = false;
-    for (QChar ch : text) {
-        if (ch.isSpace()) return false;
-        if (ch.isDigit()) digit = true;
-    }
-    return digit;
+    tl.endLayout();
+    return lines.join(QChar::LineSeparator);
 }
 
-namespace {
+int linesOf(const QString& t) { return static_cast<int>(t.count(QChar::LineSeparator)) + 1; }
 
-// The largest font of the wanted font's family between `least` and `f`'s size (pixels, which are
-// twips) in which the one-line text fits the width; null when none does.
-const FontEntry* largestFitting(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, const QString& t,
-                                double advance, int least) {
-    // The advance grows with the size almost in proportion: the first guess is the size
-    // or one above it.
+// Lines the box holds in the font (at least one).
+int roomOf(const FontEntry& f, double height) {
+    return std::max(1, static_cast<int>(std::floor((height + 0.5) / f.lineHeight)));
+}
+
+const FontEntry& sized(Fonts& fonts, const FontSpec& wanted, int pixels) {
+    FontSpec s = wanted;
+    s.size = pixels / 20.0;
+    return fonts.get(s);
+}
+
+bool fitsOneLine(const FontEntry& f, double width, const QString& t) {
+    return f.surelyFits(t, width) || f.advance(t) <= width;
+}
+
+// The largest size (twips) from `least` up to below `f`'s at which the one-line text
+// fits the width; 0 when none does. The line's width grows with the size almost in
+// proportion: the first guess is nearly always the answer, and a step either way
+// settles the rounding.
+int largestOneLine(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, const QString& t,
+                   double advance, int least) {
     const int size = f.font.pixelSize();
-    int pixels = std::min(size - 1, static_cast<int>(std::ceil(size * width / advance)));
-    for (; pixels >= least && pixels >= 1; --pixels) {
-        FontSpec smaller = wanted;
-        smaller.size = pixels / 20.0;
-        const FontEntry& s = fonts.get(smaller);
-        if (s.advance(t) <= width) return &s;
+    least = std::max(1, least);
+    if (least > size - 1) return 0;
+    auto fits = [&](int px) { return sized(fonts, wanted, px).advance(t) <= width; };
+    int px = std::clamp(static_cast<int>(std::floor(size * width / advance)), least, size - 1);
+    if (fits(px)) {
+        while (px + 1 <= size - 1 && fits(px + 1)) ++px;
+        return px;
     }
-    return nullptr;
+    while (--px >= least)
+        if (fits(px)) return px;
+    return 0;
 }
 
-// The largest font of the wanted family between `least` and `f`'s size (twips) in which
-// the text, wrapped at the box's width, fits the box's height whole; null when none does.
-const FontEntry* largestWrapping(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, const QRectF& box,
-                                 const QString& t, int least) {
-    for (int pixels = f.font.pixelSize() - 1; pixels >= least && pixels >= 1; --pixels) {
-        FontSpec smaller = wanted;
-        smaller.size = pixels / 20.0;
-        const FontEntry& s = fonts.get(smaller);
-        if (lineCount(s, box.width(), t) * s.lineHeight <= box.height() + 0.5) return &s;
+// Whether the text wrapped at the width holds in the box's lines in this font. The text's
+// own lines are counted first: more of them than the box holds need no layout, and a
+// layout stops at the first line past the box.
+bool holdsWrapped(const FontEntry& f, double width, double height, const QString& t, bool anywhere) {
+    const int room = roomOf(f, height);
+    if (linesOf(t) > room) return false;
+    if (room == 1) return fitsOneLine(f, width, t);
+    QTextLayout tl(t, f.font);
+    ++layoutsMade;
+    QTextOption opt;
+    opt.setWrapMode(wrapOf(anywhere));
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    int n = 0;
+    for (;;) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid() || ++n > room) break;
+        line.setLineWidth(std::max(1.0, width));
     }
-    return nullptr;
+    tl.endLayout();
+    return n <= room;
+}
+
+// The largest size (twips) from `least` up to below `f`'s at which the text, wrapped at
+// the width, holds in the box; 0 when none does. A text can hold only where its line
+// width times its line height is at most the box's area, both growing with the size: that
+// bounds the search from above, and a search by halves finds the size in a few layouts.
+int largestWrapped(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, double height,
+                   const QString& t, bool anywhere, int least) {
+    const int size = f.font.pixelSize();
+    least = std::max(1, least);
+    if (least > size - 1) return 0;
+    // A box of one line even at the least size holds only a text of one line: the
+    // one-line fit covers it.
+    if (roomOf(sized(fonts, wanted, least), height) < 2) return 0;
+    double advance = 0;
+    for (const QString& line : t.split(QChar::LineSeparator)) advance += line.isEmpty() ? 0 : f.advance(line);
+    int hi = size - 1;
+    if (advance > 0) {
+        const double scale = std::sqrt(width * height / (advance * f.lineHeight));
+        hi = std::min(hi, static_cast<int>(std::floor(size * scale)) + 1);
+    }
+    int lo = least;
+    if (hi < lo) hi = lo;
+    auto holds = [&](int px) { return holdsWrapped(sized(fonts, wanted, px), width, height, t, anywhere); };
+    if (!holds(lo)) return 0;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (holds(mid)) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo;
 }
 
 int leastReadable(int size) { return std::min(size, static_cast<int>(std::lround(kLeastPoints * 20))); }
 
+KeptFit fitAnew(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, double height, const QString& t,
+                ValueKind kind) {
+    const int size = f.font.pixelSize();
+    const bool oneLine = !t.contains(QChar::LineSeparator);
+    KeptFit out{size, {}, false, 0, height};
+    const double advance = oneLine ? f.advance(t) : 0;
+    if (oneLine && advance <= width) return out;
+    // One line smaller, its baseline where the box's own font has it.
+    auto onOneLine = [&](int px) {
+        out.pixels = px;
+        out.below = f.ascent - sized(fonts, wanted, px).ascent;
+        return out;
+    };
+    // Wrapped over the box's lines from its top; a code broken between any two characters.
+    auto wrapped = [&](int px) {
+        out.pixels = px;
+        if (kind == ValueKind::Code) {
+            const FontEntry& s = sized(fonts, wanted, px);
+            out.text = brokenAnywhere(s, width, t);
+            out.changed = true;
+            out.height = std::max(height, linesOf(out.text) * s.lineHeight);
+        }
+        return out;
+    };
+    if (kind == ValueKind::Amount) {
+        // On one line whatever it takes.
+        if (!oneLine) return out;
+        const int px = largestOneLine(fonts, wanted, f, width, t, advance, 1);
+        return px > 0 ? onOneLine(px) : onOneLine(1);
+    }
+    const int least = leastReadable(size);
+    const bool anywhere = kind == ValueKind::Code;
+    const int single = oneLine ? largestOneLine(fonts, wanted, f, width, t, advance, least) : 0;
+    if (single > 0 && single >= std::ceil(size * kLeastOneLineScale)) return onOneLine(single);
+    if (holdsWrapped(f, width, height, t, anywhere)) return wrapped(size);
+    const int several = largestWrapped(fonts, wanted, f, width, height, t, anywhere, least);
+    if (several > single) return wrapped(several);
+    if (single > 0) return onOneLine(single);
+    // Not whole even at the least size.
+    const FontEntry& s = sized(fonts, wanted, least);
+    if (kind == ValueKind::Code) return wrapped(least);
+    const int room = roomOf(s, height);
+    out.pixels = least;
+    out.text = elided(s, width, t, room);
+    out.changed = true;
+    if (room == 1) out.below = f.ascent - s.ascent;
+    return out;
+}
+
 }  // namespace
+
+int fitLayouts() { return layoutsMade; }
+
+ValueKind valueKind(const Control& c) {
+    if (c.kind == ControlKind::Total || !c.formatText.isEmpty()) return ValueKind::Amount;
+    if (c.kind == ControlKind::Label) {
+        for (const char* code : {"%D", "%T", "%p", "%P"})
+            if (c.caption.contains(QLatin1String(code))) return ValueKind::Amount;
+        return ValueKind::Text;
+    }
+    return c.value;
+}
 
 const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
                              const QString& text) {
@@ -130,66 +265,54 @@ const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEnt
     if (advance <= width) return f;
     const int size = f.font.pixelSize();
     const int least = std::max(leastReadable(size), static_cast<int>(std::ceil(size * kLeastOneLineScale)));
-    const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least);
-    return s ? *s : f;
+    const int px = largestOneLine(fonts, wanted, f, width, t, advance, least);
+    return px > 0 ? sized(fonts, wanted, px) : f;
+}
+
+ContinuedText splitContinued(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
+                             const QString& text) {
+    const QString t = displayText(text);
+    if (t.isEmpty()) return {};
+    if (!t.contains(QChar::LineSeparator) && (fitsOneLine(f, width, t) || &oneLineFont(fonts, wanted, f, width, t) != &f))
+        return {t, {}};
+    QTextLayout tl(t, f.font);
+    ++layoutsMade;
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    int end = t.size();
+    if (line.isValid()) {
+        line.setLineWidth(std::max(1.0, width));
+        end = line.textStart() + line.textLength();
+    }
+    tl.endLayout();
+    ContinuedText out{t.left(end), t.mid(end)};
+    while (!out.head.isEmpty() && endsLine(out.head.back())) out.head.chop(1);
+    while (!out.rest.isEmpty() && endsLine(out.rest.front())) out.rest.remove(0, 1);
+    return out;
 }
 
 FittedText fitText(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, const QRectF& box, const QString& text,
-                   bool wholeValue) {
-    FittedText out{&f, text, box.top()};
+                   ValueKind kind) {
+    FittedText out{&f, text, box.top(), box.height()};
     if (text.isEmpty()) return out;
     const QString t = displayText(text);
     const double width = std::max(1.0, box.width());
-    const bool oneLine = !t.contains(QChar::LineSeparator);
-    if (oneLine && f.surelyFits(t, width)) return out;
-    const double advance = oneLine ? f.advance(t) : 0;
-    if (oneLine && advance <= width) return out;
-    const int room = std::max(1, static_cast<int>(std::floor((box.height() + 0.5) / f.lineHeight)));
-
-    // A value anywhere, and any one-line text in a box of one line (a name, an address,
-    // a code), is printed whole in the largest smaller font that holds it, its baseline
-    // kept; a text down to the least readable size only. A one-line text a little too
-    // wide for a box of several lines stays on one line in a slightly smaller font rather
-    // than break in the middle of a word.
-    const int size = f.font.pixelSize();
-    if (oneLine && (wholeValue || room == 1)) {
-        const int least = wholeValue ? static_cast<int>(std::ceil(size * kLeastScale)) : leastReadable(size);
-        if (const FontEntry* s = largestFitting(fonts, wanted, f, width, t, advance, least)) {
-            out.font = s;
-            out.top = box.top() + f.ascent - s->ascent;
-            return out;
-        }
-    } else if (oneLine) {
-        const FontEntry& s = oneLineFont(fonts, wanted, f, width, t);
-        if (&s != &f) {
-            out.font = &s;
-            out.top = box.top() + f.ascent - s.ascent;
-            return out;
-        }
+    if (!t.contains(QChar::LineSeparator) && f.surelyFits(t, width)) return out;
+    FitKey key{t, &f, qRound(width * 16), qRound(box.height() * 16), kind};
+    auto it = fonts.fits.find(key);
+    if (it == fonts.fits.end()) {
+        KeptFit fit = fitAnew(fonts, wanted, f, width, box.height(), t, kind);
+        if (fonts.fits.size() >= kMaxFits) fonts.fits.clear();
+        it = fonts.fits.emplace(std::move(key), std::move(fit)).first;
     }
-    if (oneLine && !wholeValue && lineCount(f, width, t) > room) {
-        // A text too long for that continues on the lines its box holds, in the largest
-        // size that holds it whole; only what does not fit even at the least readable
-        // size is cut, a box of one line at that size.
-        const int least = leastReadable(size);
-        if (const FontEntry* w = largestWrapping(fonts, wanted, f, QRectF(box.topLeft(), QSizeF(width, box.height())), t,
-                                                 least)) {
-            out.font = w;
-            return out;
-        }
-        if (room == 1 && least < size) {
-            FontSpec smallest = wanted;
-            smallest.size = least / 20.0;
-            const FontEntry& s = fonts.get(smallest);
-            out.font = &s;
-            out.top = box.top() + f.ascent - s.ascent;
-            out.text = elided(s, width, t, 1);
-            return out;
-        }
-    }
-    // A sentence wraps in its box; the last line that fits ends in an ellipsis.
-    if (lineCount(f, width, t) <= room) return out;
-    out.text = elided(f, width, t, room);
+    const KeptFit* kept = &it->second;
+    out.font = kept->pixels == f.font.pixelSize() ? &f : &sized(fonts, wanted, kept->pixels);
+    if (kept->changed) out.text = kept->text;
+    out.top = box.top() + kept->below;
+    out.height = kept->height;
     return out;
 }
 

@@ -97,6 +97,23 @@ Control& Section::band(int left, int top, int width, int height, const QColor& f
 
 Control& Section::bar(int left, int top, int width) { return band(left, top, width, kBarHeight, Qt::black); }
 
+Control& Section::continuation(int left, int top, int width, int height, Control& of) {
+    int from = -1;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (&controls[i] == &of) from = static_cast<int>(i);
+    if (from < 0 || of.kind != ControlKind::Field || of.continuedIn >= 0)
+        throw std::invalid_argument("a continuation needs a field of its section that has none");
+    Control c = of;
+    c.left = left, c.top = top, c.width = width, c.height = height;
+    c.grows = true;
+    c.backColor.reset();
+    c.continues = from;
+    of.grows = false;
+    of.continuedIn = static_cast<int>(controls.size());
+    controls.push_back(std::move(c));
+    return controls.back();
+}
+
 Layout::Layout(QString n, QString c, QString cmd) : name(std::move(n)), caption(std::move(c)), command(std::move(cmd)) {}
 
 Section& Layout::add(SectionKind kind, const QString& sectionName, int height, const QString& level) {

@@ -60,6 +60,21 @@ enum class ControlKind {
     Total,  // the sum of one column over the rows of a level within the current group row
 };
 
+// What a field prints, for fitting it into a box that cannot grow when it is too wide:
+enum class ValueKind {
+    // Printed whole at the largest smaller size down to the least that reads well, on one
+    // line or wrapped over the lines the box holds; cut there, on every line the box holds,
+    // only when even that is too little.
+    Text,
+    // A model, a serial, a number with letters: as a text, broken between any two
+    // characters, and never cut: where its box is too small even at the least size, it
+    // continues on more lines and its band grows with it.
+    Code,
+    // A price or a count: on one line, right-aligned, as small as it needs. A field with
+    // a number format and a total are amounts whatever this says.
+    Amount,
+};
+
 struct Control {
     ControlKind kind = ControlKind::Label;
     int left = 0, top = 0, width = 0, height = 0;
@@ -73,7 +88,14 @@ struct Control {
     std::optional<QColor> backColor;  // painted background (band: the fill)
     bool border = false;         // band: a thin border around it
     bool grows = false;          // field, total: can grow downwards
+    ValueKind value = ValueKind::Text;  // field: how it is fitted into a box that cannot grow
     bool visible = true;
+    // Field: the section's control (by index) whose text this one continues: that one
+    // prints the first line of a text too long for it, this one the rest, growing as far
+    // as it needs (Section::continuation). -1: none.
+    int continues = -1;
+    // Field: the control (by index) the rest of its text continues in; -1: none.
+    int continuedIn = -1;
 
     // Builder calls; each returns the control.
     Control& size(double points);
@@ -86,6 +108,8 @@ struct Control {
     Control& fill(const QColor& c) { backColor = c; return *this; }
     Control& withBorder(bool on = true) { border = on; return *this; }
     Control& canGrow(bool on = true) { grows = on; return *this; }
+    Control& asCode() { value = ValueKind::Code; return *this; }
+    Control& asAmount() { value = ValueKind::Amount; return *this; }
     Control& hidden() { visible = false; return *this; }
     Control& format(const QString& f) { formatText = f; return *this; }
     Control& from(const QString& levelName) { level = levelName; return *this; }
@@ -110,6 +134,11 @@ public:
     Control& rule(int left, int top, int width);
     Control& band(int left, int top, int width, int height, const QColor& fill, bool border = false);
     Control& bar(int left, int top, int width);  // black band kBarHeight high
+    // A box in which the text of the field `of` continues when it does not fit on the
+    // field's own line: the field then prints its first line, and this box the rest at
+    // the same size, growing downwards as far as it needs. It takes the field's column,
+    // font, colours and alignment as they are when it is added.
+    Control& continuation(int left, int top, int width, int height, Control& of);
 
 private:
     friend class Layout;

@@ -67,6 +67,22 @@ bool setsPlainly(QChar ch) {
 
 }  // namespace
 
+const FontEntry::Glyph& FontEntry::glyphOf(QChar ch) const {
+    auto it = charGlyphs_.find(ch.unicode());
+    if (it != charGlyphs_.end()) return it->second;
+    // Each character's glyph and advance are looked up once.
+    Glyph g;
+    if (!raw_) raw_ = QRawFont::fromFont(font);
+    if (raw_->isValid() && setsPlainly(ch)) {
+        const QList<quint32> one = raw_->glyphIndexesForString(QString(ch));
+        if (one.size() == 1 && one[0] != 0) {
+            g.index = one[0];
+            g.advance = raw_->advancesForGlyphIndexes(one).value(0).x();
+        }
+    }
+    return charGlyphs_.emplace(ch.unicode(), g).first->second;
+}
+
 bool FontEntry::placeGlyphs(const QString& text, QGlyphRun& run, double& width) const {
     if (!raw_) raw_ = QRawFont::fromFont(font);
     if (!raw_->isValid()) return false;
@@ -76,23 +92,11 @@ bool FontEntry::placeGlyphs(const QString& text, QGlyphRun& run, double& width) 
     positions.reserve(text.size());
     double x = 0;
     for (QChar ch : text) {
-        auto it = charGlyphs_.find(ch.unicode());
-        if (it == charGlyphs_.end()) {
-            // Each character's glyph and advance are looked up once.
-            Glyph g;
-            if (setsPlainly(ch)) {
-                const QList<quint32> one = raw_->glyphIndexesForString(QString(ch));
-                if (one.size() == 1 && one[0] != 0) {
-                    g.index = one[0];
-                    g.advance = raw_->advancesForGlyphIndexes(one).value(0).x();
-                }
-            }
-            it = charGlyphs_.emplace(ch.unicode(), g).first;
-        }
-        if (it->second.index == 0) return false;
-        glyphs.append(it->second.index);
+        const Glyph& g = glyphOf(ch);
+        if (g.index == 0) return false;
+        glyphs.append(g.index);
         positions.append(QPointF(x, 0));
-        x += it->second.advance;
+        x += g.advance;
     }
     run.setRawFont(*raw_);
     run.setGlyphIndexes(glyphs);
@@ -102,10 +106,14 @@ bool FontEntry::placeGlyphs(const QString& text, QGlyphRun& run, double& width) 
 }
 
 double FontEntry::advance(const QString& text) const {
-    QGlyphRun run;
-    double width = 0;
-    if (placeGlyphs(text, run, width)) return width;
-    return advances.of(font, text);
+    // The glyphs' advances added up, as placeGlyphs sets them, without placing them.
+    double x = 0;
+    for (QChar ch : text) {
+        const Glyph& g = glyphOf(ch);
+        if (g.index == 0) return advances.of(font, text);
+        x += g.advance;
+    }
+    return x;
 }
 
 namespace {
@@ -139,8 +147,7 @@ int layoutLines(QTextLayout& tl, double width, int maxLines) {
 }  // namespace
 
 const FontEntry& Fonts::get(const FontSpec& wanted) {
-    const std::string key = wanted.family.toStdString() + '|' + std::to_string(std::lround(wanted.size * 20)) +
-                            (wanted.bold ? "|b" : "|");
+    Key key{wanted.family, static_cast<int>(std::lround(wanted.size * 20)), wanted.bold};
     auto it = cache_.find(key);
     if (it != cache_.end()) return *it->second;
     auto e = std::make_unique<FontEntry>();
@@ -160,7 +167,7 @@ const FontEntry& Fonts::get(const FontSpec& wanted) {
     sample.endLayout();
     e->lineHeight = line.height() > 0 ? line.height() : e->metrics.height();
     e->ascent = line.ascent() > 0 ? line.ascent() : e->metrics.ascent();
-    return *cache_.emplace(key, std::move(e)).first->second;
+    return *cache_.emplace(std::move(key), std::move(e)).first->second;
 }
 
 int lineCount(const FontEntry& f, double width, const QString& text) {
@@ -304,9 +311,11 @@ void Document::Impl::paintBand(PageDrawing& p, const detail::Placement& pl, cons
             QRectF box = r.adjusted(detail::kTextPad, 0, -detail::kTextPad, 0);
             const detail::FontEntry* font = sp.bind[i].font;
             if (!c.grows) {
-                const detail::FittedText fit =
-                    detail::fitText(fonts, c.font, *font, box, t, detail::isWholeValue(c, t));
+                // Fitted to the box as laid out; a code's band grew for the lines it needs.
+                box.setHeight(c.height);
+                const detail::FittedText fit = detail::fitText(fonts, c.font, *font, box, t, detail::valueKind(c));
                 box.moveTop(fit.top);
+                box.setHeight(fit.height);
                 p.text(fit.font->spec, box, fit.text, c.alignment, c.foreColor, pl.offset, pl.offset + pl.height);
                 break;
             }

@@ -385,98 +385,119 @@ private Q_SLOTS:
         QVERIFY2(description.contains(QStringLiteral("余白")), qPrintable(description));
     }
 
-    // Values too wide for their boxes print whole in a smaller font, on their line; a
-    // text that cannot grow continues on the lines its box holds, and ends in an
-    // ellipsis where it is cut only when even that is too little.
+    // By their kind, values too wide for their boxes: an amount prints whole on its line
+    // however small it must be; a code is never cut nor smaller than 7 pt and continues
+    // on the next lines, its band growing; a text in a box of one line is cut at 7 pt,
+    // one in a box of two lines is whole on them at 7 pt.
     void valuesWholeTextsMarkedCut() {
         Shop shop;
-        shop.cn.execute(QStringLiteral("CREATE TABLE 幅 (金額 LONG, 日付 TEXT(20), 番号 TEXT(20), 名前 TEXT(255), 控 TEXT(255))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 幅 (金額 LONG, 番号 TEXT(40), 名前 TEXT(255), 控 TEXT(255), 次 TEXT(20))"));
         shop.cn.execute(QStringLiteral("INSERT INTO 幅 VALUES (?, ?, ?, ?, ?)"),
-                        {12345678, QStringLiteral("2026/12/14(月)"), QStringLiteral("R-2024-000123"),
-                         QStringLiteral("サンプル電機株式会社東日本支社"), QStringLiteral("サンプル電機株式会社東日本支社")});
+                        {12345678, QStringLiteral("SN-2024-ABCDEFGH-000123456789"),
+                         QStringLiteral("サンプル電機株式会社東日本支社"), QStringLiteral("サンプル電機株式会社東日本支社"),
+                         QStringLiteral("次の行")});
         report::DataEnvironment env(shop.cn);
         env.addCommand(QStringLiteral("幅"), QStringLiteral("SELECT * FROM 幅"));
         report::Layout l(QStringLiteral("幅の帳票"), QStringLiteral("幅"), QStringLiteral("幅"));
         l.margins = {720, 720, 720, 720};
-        auto& d = l.add(report::SectionKind::Detail, QStringLiteral("明細"), 600, QStringLiteral("幅"));
-        d.field(0, 0, 900, 240, QStringLiteral("金額")).format(report::kYenFormat).rightAligned();
-        d.field(1000, 0, 900, 480, QStringLiteral("日付"));  // two lines high: still one line
-        d.field(2000, 0, 900, 240, QStringLiteral("番号"));
+        auto& d = l.add(report::SectionKind::Detail, QStringLiteral("明細"), 270, QStringLiteral("幅"));
+        d.field(0, 0, 600, 240, QStringLiteral("金額")).format(report::kYenFormat).rightAligned();
+        d.field(1000, 0, 900, 240, QStringLiteral("番号")).asCode();  // 7 pt, on more lines
         d.field(3000, 0, 1000, 240, QStringLiteral("名前"));
-        d.field(4100, 0, 1000, 480, QStringLiteral("控"));  // smaller, on three lines
+        d.field(4100, 0, 1000, 480, QStringLiteral("控"));  // smaller, on the box's lines
         d.label(5200, 0, 1000, 240, QStringLiteral("%D / %T"));
-        d.field(6300, 0, 2000, 240, QStringLiteral("番号")).size(9);  // fits: its own size
+        d.field(6300, 0, 3600, 240, QStringLiteral("番号")).size(9).asCode();  // fits: its own size
+        // Below the code's column: moved down as its band grows.
+        d.field(1000, 240, 900, 240, QStringLiteral("次"));
         report::Document doc(l, env.execute(l.command), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("wide.pdf"));
         report::writePdf(doc, pdf);
         const auto words = pageWords(pdf, 1);
         const QString text = pageText(pdf, 1).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
-        for (const QString& whole : {QStringLiteral("¥12,345,678"), QStringLiteral("2026/12/14(月)"),
-                                     QStringLiteral("2026年4月1日/9:05:07")})
+        for (const QString& whole : {QStringLiteral("¥12,345,678"), QStringLiteral("2026年4月1日/9:05:07")})
             QVERIFY2(text.contains(whole), qPrintable(whole + QStringLiteral(" in ") + text));
-        QCOMPARE(text.count(QStringLiteral("R-2024-000123")), 2);
         const auto amount = findWord(words, QStringLiteral("¥12,345,678"));
-        const auto date = findWord(words, QStringLiteral("2026/12/14(月)"));
-        QVERIFY(amount && date);
-        QVERIFY2(qAbs(date->y - amount->y) < 3, "the value stays on its line");
-        // A smaller font, its right edge inside the box (twips / 20 = points from the margin).
-        double normal = 0;
+        QVERIFY(amount);
+        QVERIFY2(amount->height < 6, qPrintable(QString::number(amount->height)));
+        QVERIFY2(amount->xMax <= 36 + 600 / 20.0, qPrintable(QString::number(amount->xMax)));
+        // The code whole at 7 pt on lines of its box's width, the rows below it moved down.
+        QString code;
+        double codeBottom = 0;
         for (const Word& w : words)
-            if (w.text.contains(QStringLiteral("R-2024-000123"))) normal = std::max(normal, w.height);
-        QVERIFY2(amount->height < normal - 0.5, qPrintable(QStringLiteral("%1 %2").arg(amount->height).arg(normal)));
-        QVERIFY2(amount->xMax <= 36 + 900 / 20.0, qPrintable(QString::number(amount->xMax)));
-        // A cut text shows the cut; the one in a box of two lines is whole on the lines
-        // it holds at the least readable size.
+            if (w.x < 36 + 1900 / 20.0 && w.x >= 36 + 1000 / 20.0 && w.text != QStringLiteral("次の行")) {
+                code += w.text;
+                codeBottom = std::max(codeBottom, w.y + w.height);
+                QVERIFY2(qAbs(w.height - 7) < 0.05 && w.xMax <= 36 + 1900 / 20.0, qPrintable(w.text));
+            }
+        QCOMPARE(code, QStringLiteral("SN-2024-ABCDEFGH-000123456789"));
+        QVERIFY2(codeBottom > 36 + 240 / 20.0 + 7, "more lines than its box holds");
+        const auto next = findWord(words, QStringLiteral("次の行"));
+        QVERIFY(next && next->y >= codeBottom - 0.5);
+        const auto fits = findWord(words, QStringLiteral("SN-2024-ABCDEFGH-000123456789"));
+        QVERIFY(fits && qAbs(fits->height - 9) < 0.05);
+        // A cut text shows the cut; the one in a box of two lines is whole on them.
         QCOMPARE(text.count(QStringLiteral("サンプル電機株式会社東日本支社")), 1);
         QCOMPARE(text.count(QStringLiteral("…")), 1);
-        for (const Word& w : words)
+        for (const Word& w : words) {
             if (w.text.contains(QStringLiteral("サンプル"))) QVERIFY2(w.height >= 7 - 0.05, qPrintable(w.text));
+            if (w.text.contains(QStringLiteral("…"))) QVERIFY2(qAbs(w.height - 7) < 0.05, qPrintable(w.text));
+        }
     }
 
-    // A text that cannot grow, by its kind and its box (9 pt): a one-line text in a box of
-    // one line prints whole in the largest smaller font that holds it, down to 7 pt, and
-    // is cut there; one in a box of several lines stays on one line down to 80 % of its
-    // size, else continues on the box's lines, smaller where it needs; a text of several
-    // lines wraps at its own size and ends in an ellipsis where its box ends.
+    // A text that cannot grow (9 pt, a text unless told): whole in the largest size down
+    // to 7 pt that holds it, on one line where that keeps 80 % of its size or is the
+    // largest, else wrapped over the lines its box holds at that size; past 7 pt cut on
+    // every line the box holds there. A code continues on more lines instead.
     void textsFitTheirBoxes_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");   // twips
         QTest::addColumn<int>("height");  // twips
+        QTest::addColumn<bool>("code");
         QTest::addColumn<QString>("shown");  // as printed, white space removed
-        // "own", "smaller" (as little as needed), "least", "value" or "lines" (smaller, on
-        // the box's lines)
+        // "own", "smaller" (on one line, as little as needed), "least", "value" or
+        // "lines" (smaller, on the box's lines), "more lines" (at 7 pt, past the box)
         QTest::addColumn<QString>("size");
         const QString company = QStringLiteral("株式会社山田商事 東京本社営業部");
         const QString sentence = QStringLiteral("電源が入らない。基板の交換で直ったが、電源部の劣化が進んでいるので"
                                                 "次回の点検で部品の交換を勧める。");
-        QTest::newRow("name that fits") << QStringLiteral("勅使河原 三郎左衛門") << 2400 << 240
+        const QString note = QStringLiteral("毎月第三水曜日に定期訪問。\r\n駐車場なし。");
+        QTest::newRow("name that fits") << QStringLiteral("勅使河原 三郎左衛門") << 2400 << 240 << false
                                         << QStringLiteral("勅使河原三郎左衛門") << "own";
-        QTest::newRow("name with a space, too wide") << company << 2400 << 240
+        QTest::newRow("name with a space, too wide") << company << 2400 << 240 << false
                                                      << QStringLiteral("株式会社山田商事東京本社営業部") << "smaller";
-        QTest::newRow("product, too wide") << QStringLiteral("液晶パネル 15.6型 フルHD") << 1800 << 240
+        QTest::newRow("product, too wide") << QStringLiteral("液晶パネル 15.6型 フルHD") << 1800 << 240 << false
                                            << QStringLiteral("液晶パネル15.6型フルHD") << "smaller";
-        QTest::newRow("code, too wide") << QStringLiteral("LCD-156FHD-N01") << 1300 << 240
+        QTest::newRow("code, too wide") << QStringLiteral("LCD-156FHD-N01") << 1300 << 240 << true
                                         << QStringLiteral("LCD-156FHD-N01") << "smaller";
-        // An amount is never cut: it goes below the least size of a text.
-        QTest::newRow("amount, narrower than the least size") << QStringLiteral("12345678") << 500 << 240
-                                                              << QStringLiteral("12345678") << "value";
-        QTest::newRow("too wide even at the least size") << company << 1000 << 240
+        QTest::newRow("too wide even at the least size") << company << 1000 << 240 << false
                                                          << QStringLiteral("株式会社山…") << "least";
         QTest::newRow("short name a little too wide for a box of two lines")
-            << QStringLiteral("短期リース") << 760 << 480 << QStringLiteral("短期リース") << "smaller";
+            << QStringLiteral("短期リース") << 760 << 480 << false << QStringLiteral("短期リース") << "smaller";
         QTest::newRow("name too long for a box of two lines")
-            << company << 1200 << 480 << QStringLiteral("株式会社山田商事東京本社営業部") << "lines";
-        QTest::newRow("sentence in two lines, too long") << sentence << 2000 << 480 << QStringLiteral("…") << "own";
+            << company << 1200 << 480 << false << QStringLiteral("株式会社山田商事東京本社営業部") << "lines";
         QTest::newRow("sentence that fits its lines")
-            << sentence.left(20) << 2000 << 480 << sentence.left(20).remove(QLatin1Char(' ')) << "own";
-        QTest::newRow("two lines in a box of one") << QStringLiteral("一行目の文\r\n二行目の文") << 2000 << 240
-                                                  << QStringLiteral("一行目の文…") << "own";
+            << sentence.left(20) << 2000 << 480 << false << sentence.left(20).remove(QLatin1Char(' ')) << "own";
+        // A text of two lines in a box of one line high that holds two smaller ones.
+        QTest::newRow("two lines, smaller in a box of one")
+            << note << 4000 << 330 << false << QStringLiteral("毎月第三水曜日に定期訪問。駐車場なし。") << "lines";
+        QTest::newRow("sentence too long for its lines even at the least size")
+            << sentence << 2000 << 480 << false << QStringLiteral("…") << "least";
+        QTest::newRow("two lines in a box of one at the least size")
+            << QStringLiteral("一行目の文\r\n二行目の文") << 2000 << 240 << false << QStringLiteral("一行目の文…")
+            << "least";
+        QTest::newRow("code of 30 characters on the box's two lines")
+            << QStringLiteral("QL820NWB-A1B2C3D4E5F6G7H8J9K0") << 1300 << 480 << true
+            << QStringLiteral("QL820NWB-A1B2C3D4E5F6G7H8J9K0") << "lines";
+        QTest::newRow("code of 30 characters past its box of one line")
+            << QStringLiteral("QL820NWB-A1B2C3D4E5F6G7H8J9K0") << 1000 << 240 << true
+            << QStringLiteral("QL820NWB-A1B2C3D4E5F6G7H8J9K0") << "more lines";
     }
     void textsFitTheirBoxes() {
         QFETCH(QString, text);
         QFETCH(int, width);
         QFETCH(int, height);
+        QFETCH(bool, code);
         QFETCH(QString, shown);
         QFETCH(QString, size);
         Shop shop;
@@ -486,9 +507,10 @@ private Q_SLOTS:
         env.addCommand(QStringLiteral("文"), QStringLiteral("SELECT * FROM 文"));
         report::Layout l(QStringLiteral("文の帳票"), QStringLiteral("文"), QStringLiteral("文"));
         l.margins = {720, 720, 720, 720};
-        l.add(report::SectionKind::Detail, QStringLiteral("明細"), 600, QStringLiteral("文"))
-            .field(0, 0, width, height, QStringLiteral("中身"))
-            .size(9);
+        auto& field = l.add(report::SectionKind::Detail, QStringLiteral("明細"), 600, QStringLiteral("文"))
+                          .field(0, 0, width, height, QStringLiteral("中身"))
+                          .size(9);
+        if (code) field.asCode();
         report::Document doc(l, env.execute(l.command));
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("fit.pdf"));
@@ -496,33 +518,78 @@ private Q_SLOTS:
         const QString printed = pageText(pdf, 1).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).remove(QChar(0x0C));
         const auto words = pageWords(pdf, 1);
         QVERIFY(!words.isEmpty());
-        double left = words.front().x, right = 0, font = 0;
+        double left = words.front().x, right = 0, font = 0, least = 100, top = words.front().y, bottom = 0;
         for (const Word& w : words) {
             left = std::min(left, w.x), right = std::max(right, w.xMax), font = std::max(font, w.height);
+            least = std::min(least, w.height), top = std::min(top, w.y), bottom = std::max(bottom, w.y + w.height);
         }
-        const QString seen = QStringLiteral("%1 at %2 pt, %3 pt wide").arg(printed).arg(font).arg(right - left);
+        const QString seen =
+            QStringLiteral("%1 at %2 pt, %3 pt wide, %4 pt high").arg(printed).arg(font).arg(right - left).arg(bottom - top);
         if (shown == QStringLiteral("…")) {
             QVERIFY2(printed.endsWith(shown) && printed.size() > 20, qPrintable(seen));
         } else {
             QVERIFY2(printed == shown, qPrintable(seen));
         }
+        QVERIFY2(qAbs(least - font) < 0.05, qPrintable(seen));  // one size
         const double room = (width - 30) / 20.0;
+        QVERIFY2(right - left <= room + 1, qPrintable(seen));
+        const bool inBox = bottom <= 36 + height / 20.0 + 1;
+        const bool severalLines = bottom - top > 1.5 * font;
         if (size == QStringLiteral("own")) {
-            QVERIFY2(qAbs(font - 9) < 0.05, qPrintable(seen));
+            QVERIFY2(qAbs(font - 9) < 0.05 && inBox, qPrintable(seen));
         } else if (size == QStringLiteral("least")) {
-            QVERIFY2(qAbs(font - 7) < 0.05, qPrintable(seen));
+            QVERIFY2(qAbs(font - 7) < 0.05 && inBox, qPrintable(seen));
+            // Cut on every line the box holds at that size.
+            if (height >= 480) QVERIFY2(severalLines, qPrintable(seen));
         } else if (size == QStringLiteral("lines")) {
-            double top = words.front().y, bottom = 0;
-            for (const Word& w : words) top = std::min(top, w.y), bottom = std::max(bottom, w.y);
-            QVERIFY2(font < 9 - 0.05 && font >= 7 - 0.05 && bottom > top + font / 2, qPrintable(seen));
-            QVERIFY2(bottom + font <= 36 + height / 20.0 + 1, qPrintable(seen));
-        } else if (size == QStringLiteral("value")) {
-            QVERIFY2(font < 6 && right - left <= room + 1, qPrintable(seen));
+            QVERIFY2(font < 9 - 0.05 && font >= 7 - 0.05 && severalLines && inBox, qPrintable(seen));
+        } else if (size == QStringLiteral("more lines")) {
+            QVERIFY2(qAbs(font - 7) < 0.05 && severalLines && !inBox, qPrintable(seen));
         } else {
-            // Smaller, and only as much as it needs: half a point more would not fit.
-            QVERIFY2(font < 8.5 && font >= 7 - 0.05, qPrintable(seen));
-            QVERIFY2(right - left <= room + 1 && (right - left) * (font + 0.5) / font > room, qPrintable(seen));
+            // Smaller on one line, and only as much as it needs: half a point more would not fit.
+            QVERIFY2(font < 8.5 && font >= 7 - 0.05 && !severalLines && inBox, qPrintable(seen));
+            QVERIFY2((right - left) * (font + 0.5) / font > room, qPrintable(seen));
         }
+    }
+
+    // Fitting a text costs a few layouts however far it shrinks: a one-line text too long
+    // for a box of one line even at the least size is cut without laying it out at each
+    // size; a text that holds at a smaller size on the box's lines is found by halves; a
+    // text fitted once (the preview, then the PDF) is not fitted again.
+    void fittingLaysTheTextOutAFewTimes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("height");  // twips; 9 pt, 1500 twips wide
+        QTest::addColumn<bool>("code");
+        QTest::addColumn<int>("most");  // layouts
+        QTest::newRow("one line, cut at the least size")
+            << QStringLiteral("株式会社サンプル電機 東京営業所 12課の分室") << 240 << false << 1;
+        QTest::newRow("two lines in a box of one, smaller")
+            << QStringLiteral("毎月第三水曜日\r\n駐車場なし") << 300 << false << 6;
+        QTest::newRow("sentence cut on the box's lines")
+            << QStringLiteral("電源が入らない。基板の交換で直ったが、電源部の劣化が進んでいるので次回の点検で部品の交換を勧める。")
+            << 480 << false << 6;
+        QTest::newRow("code past its box") << QStringLiteral("QL820NWB-A1B2C3D4E5F6G7H8J9K0") << 240 << true << 2;
+    }
+    void fittingLaysTheTextOutAFewTimes() {
+        QFETCH(QString, text);
+        QFETCH(int, height);
+        QFETCH(bool, code);
+        QFETCH(int, most);
+        ui::installFontSubstitutions();
+        report::detail::Fonts fonts;
+        const report::FontSpec spec{QStringLiteral("ＭＳ Ｐゴシック"), 9, false};
+        const report::detail::FontEntry& f = fonts.get(spec);
+        const auto kind = code ? report::ValueKind::Code : report::ValueKind::Text;
+        const QRectF box(0, 0, 1500, height);
+        const int before = report::detail::fitLayouts();
+        const report::detail::FittedText fit = report::detail::fitText(fonts, spec, f, box, text, kind);
+        const int made = report::detail::fitLayouts() - before;
+        QVERIFY2(made <= most, qPrintable(QString::number(made)));
+        QVERIFY(fit.font->font.pixelSize() < f.font.pixelSize());
+        const report::detail::FittedText again = report::detail::fitText(fonts, spec, f, box, text, kind);
+        QCOMPARE(report::detail::fitLayouts() - before, made);
+        QCOMPARE(again.font, fit.font);
+        QCOMPARE(again.text, fit.text);
     }
 
     // A grown text pushes down only what lies below it in its own horizontal span (and
