@@ -264,7 +264,7 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
             const QString t = text(sp, i, path, nullptr);
             if (c.grows) {
                 // A text a little too wide stays on one line in a slightly smaller font.
-                const int lines = detail::lineCount(detail::oneLineFont(fonts, c.font, f, width, t), width, t);
+                const int lines = detail::grownLines(fonts, c.font, f, width, t);
                 if (lines > 1) g = std::max(g, lines * f.lineHeight);
             } else {
                 // A code takes the lines it needs at the least size.

@@ -110,8 +110,8 @@ struct PaintState {
 // A text with its line breaks (CR, LF or CR LF) turned into the line separator Qt's
 // layout breaks at.
 QString displayText(const QString& t);
-// Lines a text needs in a box of the given width (at least 1).
-int lineCount(const FontEntry& f, double width, const QString& text);
+// Lines a text in its displayed form (displayText) takes wrapped at the width (at least 1).
+int wrappedLines(const FontEntry& f, double width, const QString& displayed);
 // Draws a text from the top of its box, wrapping between any two characters of
 // Japanese text and at spaces, drawing only the lines that fit in the box's height
 // (at least the first), and of those only the ones within visibleTop..visibleBottom.
@@ -140,6 +140,8 @@ ValueKind valueKind(const Control& c);
 // itself, and the text continues on the next lines.
 const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
                              const QString& text);
+// The lines a text takes in a box that grows, printed as oneLineFont gives.
+int grownLines(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, const QString& text);
 FittedText fitText(Fonts& fonts, const FontSpec& spec, const FontEntry& f, const QRectF& box, const QString& text,
                    ValueKind kind);
 // Text layouts fitting has made in this thread so far (a seam for tests: a fit costs a

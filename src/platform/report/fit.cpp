@@ -127,7 +127,10 @@ int largestOneLine(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, dou
     least = std::max(1, least);
     if (least > size - 1) return 0;
     auto fits = [&](int px) { return sized(fonts, wanted, px).advance(t) <= width; };
-    int px = std::clamp(static_cast<int>(std::floor(size * width / advance)), least, size - 1);
+    const double guess = size * width / advance;
+    // Far below the least size by proportion: no rounding brings it back.
+    if (guess < least - 1) return 0;
+    int px = std::clamp(static_cast<int>(std::floor(guess)), least, size - 1);
     if (fits(px)) {
         while (px + 1 <= size - 1 && fits(px + 1)) ++px;
         return px;
@@ -256,25 +259,41 @@ ValueKind valueKind(const Control& c) {
     return c.value;
 }
 
+namespace {
+
+// The size (twips) a text in a box that grows stays on one line at: its own when it fits,
+// a smaller one down to 80 % of its own when that keeps it on one line; 0 when it
+// continues on the next lines instead.
+int grownOneLine(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, const QString& t) {
+    const int size = f.font.pixelSize();
+    if (t.contains(QChar::LineSeparator)) return 0;
+    if (f.surelyFits(t, width)) return size;
+    const double advance = f.advance(t);
+    if (advance <= width) return size;
+    const int least = std::max(leastReadable(size), static_cast<int>(std::ceil(size * kLeastOneLineScale)));
+    return largestOneLine(fonts, wanted, f, width, t, advance, least);
+}
+
+}  // namespace
+
 const FontEntry& oneLineFont(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
                              const QString& text) {
     if (text.isEmpty()) return f;
+    const int px = grownOneLine(fonts, wanted, f, width, displayText(text));
+    return px > 0 && px != f.font.pixelSize() ? sized(fonts, wanted, px) : f;
+}
+
+int grownLines(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, const QString& text) {
+    if (text.isEmpty()) return 1;
     const QString t = displayText(text);
-    if (t.contains(QChar::LineSeparator) || f.surelyFits(t, width)) return f;
-    const double advance = f.advance(t);
-    if (advance <= width) return f;
-    const int size = f.font.pixelSize();
-    const int least = std::max(leastReadable(size), static_cast<int>(std::ceil(size * kLeastOneLineScale)));
-    const int px = largestOneLine(fonts, wanted, f, width, t, advance, least);
-    return px > 0 ? sized(fonts, wanted, px) : f;
+    return grownOneLine(fonts, wanted, f, width, t) > 0 ? 1 : wrappedLines(f, width, t);
 }
 
 ContinuedText splitContinued(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width,
                              const QString& text) {
     const QString t = displayText(text);
     if (t.isEmpty()) return {};
-    if (!t.contains(QChar::LineSeparator) && (fitsOneLine(f, width, t) || &oneLineFont(fonts, wanted, f, width, t) != &f))
-        return {t, {}};
+    if (grownOneLine(fonts, wanted, f, width, t) > 0) return {t, {}};
     QTextLayout tl(t, f.font);
     ++layoutsMade;
     QTextOption opt;

@@ -170,13 +170,11 @@ const FontEntry& Fonts::get(const FontSpec& wanted) {
     return *cache_.emplace(std::move(key), std::move(e)).first->second;
 }
 
-int lineCount(const FontEntry& f, double width, const QString& text) {
-    if (text.isEmpty()) return 1;
-    const QString t = displayText(text);
-    if (fitsOnOneLine(f, width, t)) return 1;
+int wrappedLines(const FontEntry& f, double width, const QString& t) {
     QTextLayout tl(t, f.font);
     return std::max(1, layoutLines(tl, width, 100000));
 }
+
 
 void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
               const QColor& colour, double visibleTop, double visibleBottom, PaintState& state) {
