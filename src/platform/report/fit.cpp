@@ -13,6 +13,7 @@
 // page is fitted again when it is painted again.
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 
 #include "platform/report/document_p.h"
 
@@ -37,26 +38,34 @@ QTextOption::WrapMode wrapOf(bool anywhere) {
     return anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
-// The text cut to `lines` lines of the box's width, its last line ending in an ellipsis.
-QString elided(const FontEntry& f, double width, const QString& t, int lines) {
+// The first `most` lines of the text wrapped at the width, each without the spaces or the
+// line break that end it; `end` is where the text after them starts.
+QStringList firstLines(const FontEntry& f, double width, const QString& t, bool anywhere, int most, int& end) {
     QTextLayout tl(t, f.font);
     ++layoutsMade;
     QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setWrapMode(wrapOf(anywhere));
     tl.setTextOption(opt);
     tl.beginLayout();
-    QStringList kept;
-    int restStart = 0;
-    for (int n = 0; n < lines - 1; ++n) {
+    QStringList lines;
+    end = 0;
+    while (lines.size() < most) {
         QTextLine line = tl.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(std::max(1.0, width));
         QString part = t.mid(line.textStart(), line.textLength());
         while (!part.isEmpty() && endsLine(part.back())) part.chop(1);
-        kept << part;
-        restStart = line.textStart() + line.textLength();
+        lines << part;
+        end = line.textStart() + line.textLength();
     }
     tl.endLayout();
+    return lines;
+}
+
+// The text cut to `lines` lines of the box's width, its last line ending in an ellipsis.
+QString elided(const FontEntry& f, double width, const QString& t, int lines) {
+    int restStart = 0;
+    QStringList kept = lines > 1 ? firstLines(f, width, t, false, lines - 1, restStart) : QStringList();
     QString rest = t.mid(restStart);
     const int stop = rest.indexOf(QChar::LineSeparator);
     const bool cutHere = stop >= 0;
@@ -81,23 +90,8 @@ QString elided(const FontEntry& f, double width, const QString& t, int lines) {
 // The text with a line separator wherever a line of the width ends, breaking between any
 // two characters: drawn, each line then fits as it is.
 QString brokenAnywhere(const FontEntry& f, double width, const QString& t) {
-    QTextLayout tl(t, f.font);
-    ++layoutsMade;
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAnywhere);
-    tl.setTextOption(opt);
-    tl.beginLayout();
-    QStringList lines;
-    for (;;) {
-        QTextLine line = tl.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
-        QString part = t.mid(line.textStart(), line.textLength());
-        while (!part.isEmpty() && endsLine(part.back())) part.chop(1);
-        lines << part;
-    }
-    tl.endLayout();
-    return lines.join(QChar::LineSeparator);
+    int end = 0;
+    return firstLines(f, width, t, true, std::numeric_limits<int>::max(), end).join(QChar::LineSeparator);
 }
 
 int linesOf(const QString& t) { return static_cast<int>(t.count(QChar::LineSeparator)) + 1; }
@@ -294,21 +288,8 @@ ContinuedText splitContinued(Fonts& fonts, const FontSpec& wanted, const FontEnt
     const QString t = displayText(text);
     if (t.isEmpty()) return {};
     if (grownOneLine(fonts, wanted, f, width, t) > 0) return {t, {}};
-    QTextLayout tl(t, f.font);
-    ++layoutsMade;
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    tl.setTextOption(opt);
-    tl.beginLayout();
-    QTextLine line = tl.createLine();
-    int end = t.size();
-    if (line.isValid()) {
-        line.setLineWidth(std::max(1.0, width));
-        end = line.textStart() + line.textLength();
-    }
-    tl.endLayout();
-    ContinuedText out{t.left(end), t.mid(end)};
-    while (!out.head.isEmpty() && endsLine(out.head.back())) out.head.chop(1);
+    int end = 0;
+    ContinuedText out{firstLines(f, width, t, false, 1, end).value(0), t.mid(end)};
     while (!out.rest.isEmpty() && endsLine(out.rest.front())) out.rest.remove(0, 1);
     return out;
 }
