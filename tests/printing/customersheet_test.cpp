@@ -1,4 +1,6 @@
 // The customer sheet from the data tables to the printed page.
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -184,6 +186,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
         report::writePdf(*doc, pdf);
+        const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at it by hand
+        if (!keep.isEmpty()) {
+            QFile::remove(QDir(keep).filePath("sheet-long-values.pdf"));
+            QFile::copy(pdf, QDir(keep).filePath("sheet-long-values.pdf"));
+        }
         const QString text = pdftest::fileText(pdf).remove(QRegularExpression("\\s"));
         QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
         QCOMPARE(doc->pageCount(), 1);
