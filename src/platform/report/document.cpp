@@ -29,6 +29,10 @@ bool mayGrow(const Control& c) {
     return (c.grows || c.value == ValueKind::Code) && (c.kind == ControlKind::Field || c.kind == ControlKind::Total);
 }
 
+// The gap kept below a control (to what lies under it, or to its band's end) when it
+// grows or moves: what the layout had, at most a small one.
+double keptGap(double gap) { return std::clamp(gap, 0.0, double(detail::kKeptGap)); }
+
 int chainIndex(const std::vector<const RowSet*>& chain, const RowSet* s) {
     for (std::size_t i = 0; i < chain.size(); ++i)
         if (chain[i] == s) return static_cast<int>(i);
@@ -156,6 +160,12 @@ void Document::Impl::plan() {
             const Control& y = s.controls[static_cast<std::size_t>(b)];
             return x.top != y.top ? x.top < y.top : x.height < y.height;
         });
+        double height = s.height;
+        for (int i : sp.order) {
+            const Control& c = s.controls[static_cast<std::size_t>(i)];
+            height = std::max(height, c.top + c.height + keptGap(s.height - (c.top + c.height)));
+        }
+        sp.restingHeight = static_cast<int>(std::ceil(height));
     }
 }
 
@@ -255,6 +265,7 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
     grown.assign(n, 0);
     newBottom.assign(n, 0);
     shift.assign(n, 0);
+    bool grew = false;
     for (int i : sp.order) {
         const Control& c = s.controls[static_cast<std::size_t>(i)];
         double g = c.height;
@@ -272,13 +283,16 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
             }
         }
         grown[static_cast<std::size_t>(i)] = g;
+        grew = grew || g > c.height;
     }
+    // Most rows' texts fit their boxes: nothing moves, and every such row of the section
+    // is as high as the first was (the controls placed where the layout has them).
+    if (!grew) return sp.restingHeight;
     // A grown text takes the free room below it first and then pushes down what lies
     // below it within its own horizontal span (and that in turn what lies below it),
     // keeping a small gap; what stands in other columns stays on its line, unless a rule
     // across both columns lies between. Controls that start on one line and touch side
     // by side (a caption and its field, the pairs of a row) move together.
-    auto spaced = [](double gap) { return std::clamp(gap, 0.0, double(detail::kKeptGap)); };
     const std::size_t count = sp.order.size();
     for (std::size_t k = 0; k < count;) {
         const int rowTop = s.controls[static_cast<std::size_t>(sp.order[k])].top;
@@ -294,7 +308,7 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
                 if (o.left >= c.left + std::max(c.width, 1) || c.left >= o.left + std::max(o.width, 1)) continue;
                 const double bottom = o.top + o.height;
                 if (bottom > c.top) continue;  // beside it, not above it
-                down = std::max(down, newBottom[j] + spaced(c.top - bottom) - c.top);
+                down = std::max(down, newBottom[j] + keptGap(c.top - bottom) - c.top);
             }
             shift[i] = down;
         }
@@ -325,7 +339,7 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
     for (int idx : sp.order) {
         const auto i = static_cast<std::size_t>(idx);
         const Control& c = s.controls[i];
-        height = std::max(height, newBottom[i] + spaced(s.height - (c.top + c.height)));
+        height = std::max(height, newBottom[i] + keptGap(s.height - (c.top + c.height)));
         if (placed) (*placed)[i] = {c.top + shift[i], grown[i]};
     }
     return static_cast<int>(std::ceil(height));

@@ -167,6 +167,8 @@ struct SectionPlan {
     const Section* section = nullptr;
     int depth = -1;         // group header/footer, detail: its level in the chain; else -1
     bool hasGrow = false;   // a visible control that can grow
+    // The band's height when no text grows past its box: nothing moves then.
+    int restingHeight = 0;
     std::vector<int> order;  // visible controls by top (then height)
     std::vector<Binding> bind;  // per control
 };
