@@ -40,14 +40,16 @@ struct FontEntry {
     bool surelyFits(const QString& text, double width) const;
 
 private:
-    mutable std::unordered_map<char16_t, double> charAdvances_;
+    // A character's advance as the font's metrics give it; -1 for one measured only by
+    // shaping (a half of a pair, a mark that combines, a format character).
+    mutable CharTable<double> charAdvances_;
     struct Glyph {
         quint32 index = 0;  // 0: not set plainly by the font
         double advance = 0;
     };
     const Glyph& glyphOf(QChar ch) const;
     mutable std::optional<QRawFont> raw_;
-    mutable std::unordered_map<char16_t, Glyph> charGlyphs_;
+    mutable CharTable<Glyph> charGlyphs_;
 };
 
 // A fit found once, by text, font, box and kind: the size (twips), the text as drawn when

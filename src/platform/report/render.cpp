@@ -23,13 +23,16 @@ bool FontEntry::surelyFits(const QString& text, double width) const {
     if (text.size() * font.pixelSize() * 1.1 <= width) return true;
     double sum = 0;
     for (QChar ch : text) {
-        // A character of a pair or one that joins others is measured only by shaping.
-        if (ch.isSurrogate() || ch.category() == QChar::Mark_NonSpacing || ch.category() == QChar::Mark_SpacingCombining ||
-            ch.category() == QChar::Other_Format)
-            return false;
-        auto it = charAdvances_.find(ch.unicode());
-        if (it == charAdvances_.end()) it = charAdvances_.emplace(ch.unicode(), metrics.horizontalAdvance(ch)).first;
-        sum += it->second;
+        const double a = charAdvances_.get(ch.unicode(), [&] {
+            // A character of a pair or one that joins others is measured only by shaping.
+            const auto c = ch.category();
+            return ch.isSurrogate() || c == QChar::Mark_NonSpacing || c == QChar::Mark_SpacingCombining ||
+                           c == QChar::Other_Format
+                       ? -1.0
+                       : metrics.horizontalAdvance(ch);
+        });
+        if (a < 0) return false;
+        sum += a;
         if (sum > width * 0.95) return false;
     }
     return true;
@@ -68,19 +71,19 @@ bool setsPlainly(QChar ch) {
 }  // namespace
 
 const FontEntry::Glyph& FontEntry::glyphOf(QChar ch) const {
-    auto it = charGlyphs_.find(ch.unicode());
-    if (it != charGlyphs_.end()) return it->second;
     // Each character's glyph and advance are looked up once.
-    Glyph g;
-    if (!raw_) raw_ = QRawFont::fromFont(font);
-    if (raw_->isValid() && setsPlainly(ch)) {
-        const QList<quint32> one = raw_->glyphIndexesForString(QString(ch));
-        if (one.size() == 1 && one[0] != 0) {
-            g.index = one[0];
-            g.advance = raw_->advancesForGlyphIndexes(one).value(0).x();
+    return charGlyphs_.get(ch.unicode(), [&] {
+        Glyph g;
+        if (!raw_) raw_ = QRawFont::fromFont(font);
+        if (raw_->isValid() && setsPlainly(ch)) {
+            const QList<quint32> one = raw_->glyphIndexesForString(QString(ch));
+            if (one.size() == 1 && one[0] != 0) {
+                g.index = one[0];
+                g.advance = raw_->advancesForGlyphIndexes(one).value(0).x();
+            }
         }
-    }
-    return charGlyphs_.emplace(ch.unicode(), g).first->second;
+        return g;
+    });
 }
 
 bool FontEntry::placeGlyphs(const QString& text, QGlyphRun& run, double& width) const {

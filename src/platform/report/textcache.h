@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,6 +43,34 @@ private:
     };
     const Slot& slotOf(const QString& text) const { return slots_[qHash(text) & (std::size(slots_) - 1)]; }
     Slot slots_[256];
+};
+
+// Something of each character of a font, worked out the first time the character is
+// asked for: looked up by the character's high byte and then its low one, each page of
+// 256 characters made when one of them is first asked for. A report measures every
+// character of many texts; a look here costs two steps.
+template <typename T>
+class CharTable {
+public:
+    template <typename Make>
+    const T& get(char16_t ch, Make&& make) {
+        std::unique_ptr<Page>& page = pages_[ch >> 8];
+        if (!page) page = std::make_unique<Page>();
+        Slot& s = (*page)[ch & 0xFF];
+        if (!s.known) {
+            s.value = make();
+            s.known = true;
+        }
+        return s.value;
+    }
+
+private:
+    struct Slot {
+        T value{};
+        bool known = false;
+    };
+    using Page = std::array<Slot, 256>;
+    std::array<std::unique_ptr<Page>, 256> pages_;
 };
 
 }  // namespace report::detail
