@@ -20,7 +20,7 @@
 #include "platform/db/privatetables.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
-#include "support/piecetime.h"
+#include "support/timedreads.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;

@@ -13,7 +13,7 @@
 #include "platform/db/keysort.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
-#include "support/piecetime.h"
+#include "support/timedreads.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;

@@ -25,7 +25,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
 #include "support/searchblocks.h"
-#include "support/piecetime.h"
+#include "support/timedreads.h"
 #include "support/testmain.h"
 
 using dbtest::scalar;

@@ -18,7 +18,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
 #include "platform/db/transaction.h"
-#include "support/piecetime.h"
+#include "support/timedreads.h"
 #include "support/testmain.h"
 
 using dbtest::errorKindOf;

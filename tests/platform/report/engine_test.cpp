@@ -16,7 +16,7 @@
 #include "platform/report/pdfparts.h"
 #include "platform/ui/fonts.h"
 #include "reportfixture.h"
-#include "support/piecetime.h"
+#include "support/timedreads.h"
 #include "support/testmain.h"
 
 Q_DECLARE_METATYPE(db::Value)
@@ -577,16 +577,16 @@ private Q_SLOTS:
         QFETCH(int, most);
         ui::installFontSubstitutions();
         report::detail::Fonts fonts;
-        const report::FontSpec spec{QStringLiteral("ＭＳ Ｐゴシック"), 9, false};
-        const report::detail::FontEntry& f = fonts.get(spec);
+        const report::FontSpec wanted{QStringLiteral("ＭＳ Ｐゴシック"), 9, false};
+        const report::detail::FontEntry& f = fonts.get(wanted);
         const auto kind = code ? report::ValueKind::Code : report::ValueKind::Text;
         const QRectF box(0, 0, 1500, height);
         const int before = report::detail::fitLayouts();
-        const report::detail::FittedText fit = report::detail::fitText(fonts, spec, f, box, text, kind);
+        const report::detail::FittedText fit = report::detail::fitText(fonts, wanted, f, box, text, kind);
         const int made = report::detail::fitLayouts() - before;
         QVERIFY2(made <= most, qPrintable(QString::number(made)));
         QVERIFY(fit.font->font.pixelSize() < f.font.pixelSize());
-        const report::detail::FittedText again = report::detail::fitText(fonts, spec, f, box, text, kind);
+        const report::detail::FittedText again = report::detail::fitText(fonts, wanted, f, box, text, kind);
         QCOMPARE(report::detail::fitLayouts() - before, made);
         QCOMPARE(again.font, fit.font);
         QCOMPARE(again.text, fit.text);
