@@ -34,19 +34,20 @@ thread_local int layoutsMade = 0;
 
 bool endsLine(QChar ch) { return ch == QChar::LineSeparator || ch.isSpace(); }
 
-QTextOption::WrapMode wrapOf(bool anywhere) {
-    return anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+// Begins laying the text out, wrapping at word boundaries or, for a code, anywhere.
+void beginWrapped(QTextLayout& tl, bool anywhere) {
+    ++layoutsMade;
+    QTextOption opt;
+    opt.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    tl.setTextOption(opt);
+    tl.beginLayout();
 }
 
 // The first `most` lines of the text wrapped at the width, each without the spaces or the
 // line break that end it; `end` is where the text after them starts.
 QStringList firstLines(const FontEntry& f, double width, const QString& t, bool anywhere, int most, int& end) {
     QTextLayout tl(t, f.font);
-    ++layoutsMade;
-    QTextOption opt;
-    opt.setWrapMode(wrapOf(anywhere));
-    tl.setTextOption(opt);
-    tl.beginLayout();
+    beginWrapped(tl, anywhere);
     QStringList lines;
     end = 0;
     while (lines.size() < most) {
@@ -142,11 +143,7 @@ bool holdsWrapped(const FontEntry& f, double width, double height, const QString
     if (linesOf(t) > room) return false;
     if (room == 1) return fitsOneLine(f, width, t);
     QTextLayout tl(t, f.font);
-    ++layoutsMade;
-    QTextOption opt;
-    opt.setWrapMode(wrapOf(anywhere));
-    tl.setTextOption(opt);
-    tl.beginLayout();
+    beginWrapped(tl, anywhere);
     int n = 0;
     for (;;) {
         QTextLine line = tl.createLine();
