@@ -20,6 +20,7 @@
 #include "dbfixture.h"
 #include "platform/db/files.h"
 #include "platform/db/internal.h"
+#include "platform/db/openfiles.h"
 #include "platform/db/recordset.h"
 #include "support/testmain.h"
 
@@ -640,6 +641,32 @@ private Q_SLOTS:
             expected << QFileInfo(target).fileName();
             expected.sort();
             QCOMPARE(filesIn(dir.path()), expected);
+        }
+    }
+
+    // Asking whether a running program holds a file as the one it makes leaves
+    // nothing open: twenty questions about a file this process holds (as its maker
+    // and through a connection), and about one nobody holds, and the process has as
+    // many descriptors as before.
+    void askingWhoHoldsAFileLeavesNoDescriptor() {
+        QTemporaryDir dir;
+        const QString tmpl = makeFile(dir.path(), QStringLiteral("template.db"), 5);
+        const QString target = dir.filePath(QStringLiteral("店.mdb"));
+        const auto descriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).size();
+        };
+        db::NewFileBuild build(tmpl, target);
+        build.publish();
+        {
+            db::Connection cn;
+            cn.open(target, kPassword);
+            const auto before = descriptors();
+            for (int i = 0; i < 20; ++i) {
+                QVERIFY(db::heldByItsMaker(target));
+                QVERIFY(!db::heldByItsMaker(tmpl));
+            }
+            QCOMPARE(descriptors(), before);
+            QCOMPARE(db::internal::HeldFile::descriptorsOf(target), 1);
         }
     }
 
