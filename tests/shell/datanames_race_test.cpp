@@ -222,9 +222,9 @@ private Q_SLOTS:
     }
     void init() { ui::testing::reset(); }
 
-    // Two administrators add one data name at the same moment, a few times on each
-    // side: one gets the entry and the file, the other is told the name exists;
-    // never two entries for one file.
+    // Two administrators add one data name at the same moment, 50 times: one gets
+    // the entry and the file, the other is told the name exists; never two entries
+    // for one file.
     void twoAddsOfOneName() {
         Catalogue cat;
         QVERIFY(cat.open());
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(a.start(cat.folder.path()));
         QVERIFY(b.start(cat.folder.path()));
         QStringList made[2];
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 50; ++round) {
             const Side side = round % 2 ? Side::Repair : Side::Customer;
             const QString name = QStringLiteral("店%1").arg(round);
             a.send({QStringLiteral("add"), sideWord(side), name});
