@@ -102,9 +102,21 @@ bool openDataFile(db::Connection& cn, const QString& path, const QString& dataNa
         return true;
     } catch (const std::exception& e) {
         if (cn.isOpen()) cn.close();
-        message(QStringLiteral("''") + dataName + errorDescription(e), 0);
+        message(isBeingChanged(e) ? beingChangedText(dataName) : QStringLiteral("''") + dataName + errorDescription(e),
+                0);
         return false;
     }
+}
+
+bool isBeingChanged(const std::exception& e) {
+    const auto* dbError = dynamic_cast<const db::Error*>(&e);
+    return dbError && dbError->kind() == db::ErrorKind::BeingChanged;
+}
+
+QString beingChangedText(const QString& dataName) {
+    return QStringLiteral("データ名 『 ") + dataName +
+           QStringLiteral(" 』 は、他のユーザーが名前の変更か削除をしているところです。"
+                          "しばらく待ってからやり直して下さい。");
 }
 
 int updateCheck(db::Connection& cn, const QString& sql, const QString& expectedStamp, QString* answer) {

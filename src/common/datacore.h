@@ -44,8 +44,15 @@ QString stampText(const db::Value& v);
 
 // Opens the data file at `path` on `cn`, shared or exclusive (他接続不可), with
 // the program's database password. On failure shows "''" + data name + the
-// error's description and returns false; the connection stays closed.
+// error's description (beingChangedText when another user's rename or delete holds
+// the file aside) and returns false; the connection stays closed.
 bool openDataFile(db::Connection& cn, const QString& path, const QString& dataName, bool exclusive);
+// True for the failure of a file that another user's rename or delete of its data
+// name holds away from its name just now (db::ErrorKind::BeingChanged), as every
+// opener of a data name tells apart from a missing file.
+bool isBeingChanged(const std::exception& e);
+// What the person is told then.
+QString beingChangedText(const QString& dataName);
 
 // Update check results.
 inline constexpr int kGoOn = 1;      // unchanged, or the user agreed to overwrite

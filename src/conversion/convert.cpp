@@ -424,7 +424,8 @@ void convert::runMerge(const MergeFrame& f) {
         try {
             destination.open(Module1::dataFilePath(f.side, destinationName), core::databasePassword());
         } catch (const db::Error& e) {
-            result.message = QStringLiteral("コンバート先のデータを開けません。\n") + e.description();
+            result.message = QStringLiteral("コンバート先のデータを開けません。\n") +
+                             (common::isBeingChanged(e) ? common::beingChangedText(destinationName) : e.description());
         }
         if (destination.isOpen()) {
             try {

@@ -314,95 +314,11 @@ void closeWith(ImportResult& result, const Outcome& outcome, const ImportRequest
                                 QDir::toNativeSeparators(result.listPath);
 }
 
-// The moment between the new file taking its data name and its catalogue row: a
-// marker beside it (".<name>.mdb.naming-<process id>", holding the data name),
-// held by a lock while the import names and registers its file. A marker nobody
-// holds is an import killed in between, whose file never got its row.
-const QString kNamingMark = QStringLiteral(".naming-");
-
-bool lockMark(int fd) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-class NamingMark {
-public:
-    NamingMark(const QString& dataPath, const QString& dataName) {
-        const QFileInfo fi(dataPath);
-        path_ = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kNamingMark +
-                QString::number(QCoreApplication::applicationPid());
-        fd_ = ::open(QFile::encodeName(path_).constData(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0600);
-        const QByteArray name = dataName.toUtf8();
-        if (fd_ < 0 || !lockMark(fd_) || ::write(fd_, name.constData(), size_t(name.size())) != name.size() ||
-            ::fsync(fd_) != 0) {
-            release();
-            throw db::Error(db::ErrorKind::Other, QStringLiteral("作業ファイルを作成できません。（%1）").arg(fi.fileName()));
-        }
-    }
-    ~NamingMark() { release(); }
-    NamingMark(const NamingMark&) = delete;
-    NamingMark& operator=(const NamingMark&) = delete;
-
-private:
-    void release() {
-        QFile::remove(path_);
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    QString path_;
-    int fd_ = -1;
-};
-
-bool listed(common::Side side, const QString& name) {
-    db::Recordset rs;
-    rs.open(QStringLiteral("select [ﾃﾞｰﾀ] from main where 種類 = ?"), Module1::CatalogueConnection(),
-            {Module1::dataKindText(side)});
-    for (; !rs.eof(); rs.moveNext())
-        if (rs.field(QStringLiteral("ﾃﾞｰﾀ")).toString().compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 QString failedText(const QString& detail) {
     return QStringLiteral("コンバートできませんでした。新しいデータは作成していません。\r\n") + detail;
 }
 
 }  // namespace
-
-void removeUnregisteredImports(common::Side side) {
-    static const QRegularExpression form(QStringLiteral("^\\.(.+\\.mdb)\\.naming-[0-9]+$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QDir dir(Module1::dataFolder(side));
-    for (const QString& mark : dir.entryList({QStringLiteral(".*") + kNamingMark + QStringLiteral("*")},
-                                             QDir::Files | QDir::Hidden | QDir::System)) {
-        const auto m = form.match(mark);
-        if (!m.hasMatch()) continue;
-        const QString markPath = dir.filePath(mark);
-        const int fd = ::open(QFile::encodeName(markPath).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (lockMark(fd)) {  // nobody is naming that file now
-            QFile f(markPath);
-            const QString name = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-            const QString dataPath = dir.filePath(m.captured(1));
-            bool done = true;
-            if (!name.isEmpty() && name + QStringLiteral(".mdb") == m.captured(1) && QFileInfo::exists(dataPath)) {
-                try {
-                    // Under the catalogue's lock: an add of that name, which would take
-                    // the file for its own, is either committed or not begun.
-                    db::Transaction lock(Module1::CatalogueConnection());
-                    if (!listed(side, name)) db::removeFile(dataPath);
-                } catch (const db::Error&) {
-                    done = false;  // in use after all, or the catalogue busy: left for a later look
-                }
-            }
-            if (done) QFile::remove(markPath);
-        }
-        ::close(fd);
-    }
-}
 
 // ---------------------------------------------------------------- previous installation
 
@@ -473,7 +389,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     // The name first: nothing is made under a name that is taken or unusable (a
     // file an import killed before its catalogue row is not taken).
     try {
-        removeUnregisteredImports(r.side);
+        Module1::settleLeftovers(r.side);
         if (const NameProblem p = checkNewDataName(r.side, r.newDataName); p != NameProblem::None) {
             result.message = nameProblemText(p);
             return result;
@@ -518,7 +434,6 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     }
 
     QString detail;
-    std::optional<NamingMark> naming;
     std::optional<db::Transaction> registering;
     try {
         {
@@ -532,7 +447,9 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
         registering.emplace(Module1::CatalogueConnection());
         if (const NameProblem p = checkNewDataName(r.side, r.newDataName); p != NameProblem::None)
             throw db::Error(db::ErrorKind::FileExists, nameProblemText(p));
-        naming.emplace(path, r.newDataName);
+        // Marked until its entry is committed: an import killed in between leaves a
+        // file the next list of data names recognises and removes.
+        build->markUntilConfirmed();
         build->publish();
     } catch (const WriteError& e) {
         detail = QStringLiteral("「%1」").arg(e.table);
@@ -547,7 +464,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
             say(QStringLiteral("データを登録中"));
             Module1::addDataRow(r.side, r.newDataName, r.oldLockPassword);
             registering->commit();
-            naming.reset();
+            build->confirm();
             build.reset();
             result.ok = true;
             result.path = path;
@@ -561,7 +478,6 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     }
     registering.reset();
     build.reset();  // an unpublished build is removed here
-    naming.reset();
     say(QString());
     result.message = failedText(detail);
     return result;

@@ -119,11 +119,6 @@ struct ImportResult {
     int written = 0, changed = 0, leftOut = 0;  // rows of the old file (ok only)
 };
 
-// Removes the data files of the side's folder that an import killed after naming
-// them and before their catalogue row left behind (known by the marker it held
-// meanwhile), with the marker. Runs at the start of every import.
-void removeUnregisteredImports(common::Side side);
-
 // Runs the whole import; reports nothing itself.
 ImportResult importPreviousVersion(const ImportRequest& request);
 

@@ -13,6 +13,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
+#include "shell/catalogue.h"
 #include "shell/module1.h"
 
 namespace conversion {
@@ -166,7 +167,7 @@ void runImport(convert& f, common::Side side) {
     ImportState& st = state(f);
     // A file an earlier import was killed before registering does not take the name.
     try {
-        removeUnregisteredImports(side);
+        Module1::settleLeftovers(side);
     } catch (const std::exception& e) {
         Module1::ReportError(e);
         return;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "common/datacore.h"
 #include "common/upgrade.h"
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
@@ -271,7 +272,8 @@ MergeResult mergeDataFile(const MergeSide& side, db::Connection& destination, co
     try {
         check.open(request.sourcePath, request.password);
     } catch (const db::Error& e) {
-        result.message = QStringLiteral("コンバート元のデータを開けません。\n") + e.description();
+        result.message = QStringLiteral("コンバート元のデータを開けません。\n") +
+                         (common::isBeingChanged(e) ? common::beingChangedText(request.sourceName) : e.description());
         return result;
     }
 

@@ -228,13 +228,65 @@ std::vector<Unsettled> settleFolder(common::Side side) {
                 {tellingKey(file->path(), e), text + QStringLiteral("\r\n") + common::errorDescription(e)});
         }
     }
+    // What an add (or an import) killed between its file taking the name and the
+    // commit of its entry left: the file goes unless the entry was committed, and
+    // only when it is still the very file that add made (a file put back by hand
+    // under that name, or written to since, is somebody's data and stays).
+    for (const auto& left : db::NewFileBuild::unconfirmed(dataFolder(side))) {
+        const QFileInfo fi(left->path());
+        const QString name = fi.completeBaseName();
+        try {
+            const bool recorded = !left->path().isEmpty() && fi.suffix() == QLatin1String("mdb") &&
+                                  entryNamed(CatalogueConnection(), side, name) != 0;
+            if (recorded) left->forget();
+            else left->removeFile();
+        } catch (const std::exception& e) {
+            unsettled.push_back({tellingKey(left->path(), e),
+                                 QStringLiteral("追加の途中で終わったデータ名 『 ") + name +
+                                     QStringLiteral(" 』 のデータファイル 『 ") + waitingPlace(left->path()) +
+                                     QStringLiteral(" 』 を削除できませんでした。\r\n") + common::errorDescription(e)});
+        }
+    }
     return unsettled;
+}
+
+// True when the side's data folder holds anything a killed change may have left:
+// a set-aside file, or the mark of an add not confirmed.
+bool anythingToSettle(common::Side side) {
+    const QStringList names = QDir(dataFolder(side)).entryList(
+        {QStringLiteral(".aside-*"), QStringLiteral(".*.adding-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    return !names.isEmpty();
+}
+
+std::function<void()>& betweenLooksHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 }  // namespace
 
-QStringList settleDataFolder(common::Side side) {
+void settleLeftovers(common::Side side) { settleDataFolder(side, false); }
+
+namespace testing {
+void setBetweenLooksHook(std::function<void()> hook) { betweenLooksHook() = std::move(hook); }
+}  // namespace testing
+
+QStringList settleDataFolder(common::Side side, bool tell) {
+    if (!anythingToSettle(side)) return {};
+    // Under the catalogue's write lock, as every change of the data names: a change
+    // never looks at a name while another user's list is moving its file back, and
+    // what this one finds aside is not a change under way (that one holds the lock,
+    // or has committed and is ending). A catalogue busy for longer than a save waits
+    // leaves it all for the next list.
+    std::vector<Unsettled> unsettled;
+    try {
+        db::Transaction lock(CatalogueConnection());
+        unsettled = settleFolder(side);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!tell) return {};
     QStringList untold;
-    for (const Unsettled& u : settleFolder(side)) {
+    for (const Unsettled& u : unsettled) {
         if (told().contains(u.key)) continue;
         told().insert(u.key);
         untold << u.text;
@@ -300,20 +352,32 @@ QString changedMeanwhile(db::Connection& cn, common::Side side, qint64 no, const
 enum class FileFound { AtName, Aside, Missing };
 FileFound findEntryFile(common::Side side, qint64 no, const QString& path, std::optional<db::SetAsideFile>& aside,
                         std::unique_ptr<db::SetAsideFile>& adopted) {
-    settleFolder(side);  // what cannot be settled is told when the list is shown
-    for (auto& file : db::SetAsideFile::leftovers(dataFolder(side)))
-        if (file->key() == no) adopted = std::move(file);
-    if (adopted) return FileFound::Aside;
-    if (QFileInfo::exists(path)) {
-        // Out of its name while the entry changes, and only while nobody has it
-        // open (its journal, if any, goes with it).
-        aside.emplace(path, no);
-        return FileFound::AtName;
-    }
+    // Under this change's lock, so no list settles meanwhile; what cannot be
+    // settled is told when the list is shown.
+    settleFolder(side);
+    const auto look = [&]() -> std::optional<FileFound> {
+        for (auto& file : db::SetAsideFile::leftovers(dataFolder(side)))
+            if (file->key() == no) adopted = std::move(file);
+        if (adopted) return FileFound::Aside;
+        if (QFileInfo::exists(path)) {
+            // Out of its name while the entry changes, and only while nobody has it
+            // open (its journal, if any, goes with it).
+            aside.emplace(path, no);
+            return FileFound::AtName;
+        }
+        return std::nullopt;
+    };
+    if (const auto found = look()) return *found;
+    if (betweenLooksHook()) betweenLooksHook()();
+    // A committed change of this entry may still be making its last step, the file
+    // held aside on its way to this name.
     if (db::SetAsideFile::changeUnderWay(dataFolder(side), no))
         throw db::Error(db::ErrorKind::FileInUse,
                         QStringLiteral("このデータ名のデータファイルは、他のユーザーが名前の変更か削除をしているところです。"
                                        "しばらく待ってからやり直して下さい。"));
+    // None under way now: one that ended since the first look left the file where
+    // it ends up, which this second look finds.
+    if (const auto found = look()) return *found;
     return FileFound::Missing;
 }
 
@@ -385,6 +449,9 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
         trans.emplace(cn);
         if (entryNamed(cn, side, dataName))
             return tellUnlocked(trans, sameNameText(), ui::OkOnly | ui::Critical, DataChange::Outdated);
+        // What a killed add of this name left is not taken for a file put back by
+        // hand; what cannot be settled is told when the list is shown.
+        settleFolder(side);
     } catch (const std::exception& e) {
         return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
     }
@@ -412,6 +479,9 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
         try {
             // Owner-only (group-shared in a shared folder), writable whatever the template's mode.
             made.emplace(templatePath(side), file);
+            // Marked until its entry is committed: an add killed in between leaves a
+            // file the next list recognises and removes.
+            made->markUntilConfirmed();
             made->publish();
         } catch (const db::Error& e) {
             // A file of that name appeared meanwhile (made by a program that does not
@@ -426,6 +496,7 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
     try {
         addDataRow(side, dataName, lockPassword);
         trans->commit();
+        if (made) made->confirm();
         return DataChange::Done;
     } catch (const std::exception& e) {
         // Taken away before the lock is given back, when the commit did not give it back already.

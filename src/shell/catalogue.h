@@ -116,10 +116,24 @@ DataChange DataDelete(common::Side side, qint64 no, const QString& dataName);
 // Settles what a delete or rename left set aside in the side's data folder (killed
 // half-way, or its last step failed), by the entry each file belongs to: back under
 // the entry's name (its old one when the change was not committed, the new one when
-// a rename was), removed when the entry's delete was committed. A file set aside by
-// a running program is left to it. Returns, in words for the person, each file that
-// could not be settled (its name taken, or the step failed), once per program run.
-QStringList settleDataFolder(common::Side side);
+// a rename was), removed when the entry's delete was committed; and removes the file
+// an add (or an import) killed before its entry was committed made, when it is still
+// that file as made. A file set aside or made by a running program is left to it.
+// All of it under the catalogue's write lock, as a change of the data names (a
+// catalogue busy longer than a save waits: left for the next list). Returns, in
+// words for the person (with `tell`), each file that could not be settled (its name
+// taken, or the step failed), once per program run.
+QStringList settleDataFolder(common::Side side, bool tell = true);
+// The same, telling nothing: what cannot be settled is told by the next list.
+void settleLeftovers(common::Side side);
+
+namespace testing {
+// Runs in a rename or delete of a data name, under the catalogue's lock, when the
+// entry's file is neither at its name nor left aside, before the change asks
+// whether another change of the entry is ending (tests: another user's step
+// forced in between). An empty function removes it.
+void setBetweenLooksHook(std::function<void()> hook);
+}  // namespace testing
 
 // Runs a statement that changes rows on the catalogue; reports a failure and returns false.
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params = {});

@@ -68,6 +68,7 @@ void saiteki::Command1_Click() {
                                   : common::Side::Repair;
     bool done = false;
     bool inUse = false;
+    bool beingChanged = false;
     QString reason;
     {
         ui::BusyCursor busy;
@@ -81,6 +82,7 @@ void saiteki::Command1_Click() {
             done = true;
         } catch (const db::Error& e) {
             inUse = e.kind() == db::ErrorKind::FileInUse;
+            beingChanged = common::isBeingChanged(e);
             reason = e.description();
         } catch (const std::exception& e) {
             reason = QString::fromLocal8Bit(e.what());
@@ -88,7 +90,8 @@ void saiteki::Command1_Click() {
     }
     if (!done) {
         // In use: the program's own advice. Anything else: what really went wrong.
-        Module1::MsgText = inUse ? QStringLiteral("「 ") + name +
+        Module1::MsgText = beingChanged ? common::beingChangedText(name)
+                           : inUse ? QStringLiteral("「 ") + name +
                                        QStringLiteral(" 」は使用中の可能性があります。終了させてから実行して下さい。")
                                  : QStringLiteral("「 ") + name + QStringLiteral(" 」を最適化できませんでした。") +
                                        QStringLiteral("\r\n") + reason;

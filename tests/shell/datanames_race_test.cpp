@@ -4,14 +4,20 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "admintest.h"
+#include "common/datacore.h"
 #include "common/sides.h"
 #include "platform/core/programfolder.h"
+#include "platform/core/settings.h"
+#include "platform/db/connection.h"
+#include "platform/db/files.h"
 #include "shell/catalogue.h"
 #include "support/testmain.h"
 
@@ -40,10 +46,24 @@ int waitForTheLock(void* saidIt, int count) {
     return count < 600000;  // a child the test forgot ends eventually
 }
 
+// Says `what` and waits for a line on the input: where the test holds a child.
+void holdHere(const char* what) {
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin)) std::_Exit(6);
+}
+
 // The child: opens the catalogue of the program folder it is given, says "ready",
 // then runs one change per line of its input (fields separated by tabs: "add side
-// name", "rename side no old new", "delete side no name") and answers with the
-// outcome's number and each message shown ("done n", "message text", "end").
+// name", "rename side no old new", "delete side no name"), or a list's settling of
+// a side's folder ("list side -"), and answers with the outcome's number and each
+// message shown ("done n", "message text", "end"). "hold step [name]" makes it stop
+// once, in what it is told next, at a step ("holding", then a line to go on):
+// before a file takes `name` ("rename"), before a file whose name begins with
+// `name` goes ("unlink"), before a commit once the file `name` (in the program's
+// folder) is there ("commit"), or between a change's two looks for the entry's file
+// ("looks").
 [[noreturn]] void runAdministrator(const QString& programFolder) {
     core::setProgramFolder(programFolder);
     Module1::MsgTitle = QStringLiteral("ヴァルロ３");
@@ -56,18 +76,60 @@ int waitForTheLock(void* saidIt, int count) {
     while (std::fgets(buffer, sizeof buffer, stdin)) {
         const QStringList f = QString::fromUtf8(buffer).trimmed().split(QLatin1Char('\t'));
         if (f.size() < 3) break;
+        if (f[0] == QLatin1String("hold")) {
+            const QString step = f[1], name = f[2];
+            auto once = std::make_shared<bool>(false);
+            if (step == QLatin1String("rename"))
+                db::testing::setFileStepHook([name, once](const char* s, const QString& path) {
+                    if (!*once && std::strcmp(s, "rename") == 0 && QFileInfo(path).fileName() == name) {
+                        *once = true;
+                        holdHere("holding");
+                    }
+                    return 0;
+                });
+            else if (step == QLatin1String("unlink"))
+                db::testing::setFileStepHook([name, once](const char* s, const QString& path) {
+                    if (!*once && std::strcmp(s, "unlink") == 0 && QFileInfo(path).fileName().startsWith(name)) {
+                        *once = true;
+                        holdHere("holding");
+                    }
+                    return 0;
+                });
+            else if (step == QLatin1String("commit"))
+                db::testing::setTransactionEndHook([once, name](const std::string& sql) {
+                    if (!*once && sql.rfind("COMMIT", 0) == 0 && QFileInfo::exists(core::programPath(name))) {
+                        *once = true;
+                        holdHere("holding");
+                    }
+                    return 0;
+                });
+            else if (step == QLatin1String("looks"))
+                Module1::testing::setBetweenLooksHook([once] {
+                    if (!*once) {
+                        *once = true;
+                        holdHere("holding");
+                    }
+                });
+            std::fputs("done 0\nend\n", stdout);
+            std::fflush(stdout);
+            continue;
+        }
         const Side side = f[1] == QLatin1String("repair") ? Side::Repair : Side::Customer;
         ui::testing::reset();
         said = false;
         Module1::DataChange::Outcome outcome = Module1::DataChange::Refused;
-        if (f[0] == QLatin1String("add")) outcome = Module1::DataAdd(side, f[2], {}).outcome();
+        QStringList told;
+        if (f[0] == QLatin1String("list")) {
+            told = Module1::settleDataFolder(side);
+            outcome = Module1::DataChange::Done;
+        } else if (f[0] == QLatin1String("add")) outcome = Module1::DataAdd(side, f[2], {}).outcome();
         else if (f[0] == QLatin1String("rename") && f.size() == 5)
             outcome = Module1::DataUpdate(side, f[2].toLongLong(), f[3], f[4], {}).outcome();
         else if (f[0] == QLatin1String("delete") && f.size() == 4)
             outcome = Module1::DataDelete(side, f[2].toLongLong(), f[3]).outcome();
         std::printf("done %d\n", int(outcome));
-        for (const auto& m : ui::testing::messages())
-            std::printf("message %s\n", m.prompt.toUtf8().replace("\r\n", "|").constData());
+        for (const auto& m : ui::testing::messages()) told << m.prompt;
+        for (const QString& m : told) std::printf("message %s\n", m.toUtf8().replace("\r\n", "|").constData());
         std::fputs("end\n", stdout);
         std::fflush(stdout);
     }
@@ -115,6 +177,11 @@ public:
         while ((l = line()).startsWith("message "))
             messages << QString::fromUtf8(l.mid(8)).replace(QLatin1Char('|'), QStringLiteral("\r\n"));
         return {l == "end" ? outcome : -1, messages};
+    }
+    // Killed (SIGKILL) wherever it is.
+    void kill() {
+        p_.kill();
+        p_.waitForFinished(60000);
     }
     ~Administrator() {
         if (p_.state() == QProcess::NotRunning) return;
@@ -260,6 +327,182 @@ private Q_SLOTS:
         QCOMPARE(folderFiles(side), names);
         if (!after.isEmpty()) QCOMPARE(bytes(Module1::dataFilePath(side, after.first())), content);
         QCOMPARE(ui::testing::messages().size(), size_t(0));  // nothing was left to settle
+    }
+
+    // Another user's step on the entry's file forced between an administrator's two
+    // looks for it (not at its name, then whether a change of it is under way): a
+    // list settling what a killed change left aside, or a committed rename moving
+    // the file to its new name. The settle holds the catalogue's lock, so the
+    // administrator's change waits for it; the rename's last step ends before the
+    // change looks again. Either way the change finds the file: entry and file
+    // agree afterwards, and nobody is told the file is missing.
+    void anotherStepBetweenTheTwoLooks_data() {
+        QTest::addColumn<QString>("other");   // "settle" or "last step"
+        QTest::addColumn<QString>("change");  // the administrator's: "delete" or "rename"
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("a list's settle, then a delete") << "settle" << "delete" << QStringList{};
+        QTest::newRow("a list's settle, then a rename") << "settle" << "rename" << QStringList{"店Z"};
+        QTest::newRow("a rename's last step, then a delete") << "last step" << "delete" << QStringList{};
+        QTest::newRow("a rename's last step, then a rename") << "last step" << "rename" << QStringList{"店Z"};
+    }
+    void anotherStepBetweenTheTwoLooks() {
+        QFETCH(QString, other);
+        QFETCH(QString, change);
+        QFETCH(QStringList, after);
+        const Side side = Side::Customer;
+        Catalogue cat;
+        QVERIFY(cat.open());
+        QVERIFY(Module1::DataAdd(side, QStringLiteral("店A"), {}));
+        const QString file = Module1::dataFilePath(side, QStringLiteral("店A"));
+        const QByteArray content = bytes(file);
+        const QString no = cell("SELECT * FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = '店A'", "No",
+                                {Module1::dataKindText(side)}).toString();
+        Administrator admin, them;
+        QVERIFY(admin.start(cat.folder.path()));
+        QVERIFY(them.start(cat.folder.path()));
+        QString current = QStringLiteral("店A");
+        if (other == QLatin1String("settle")) {
+            // What a change killed half-way left: the file aside, nobody holding it.
+            QVERIFY(QFile::rename(file, Module1::dataFolder(side) + QStringLiteral("/.aside-%1-4242-abcdef").arg(no)));
+            them.send({"hold", "rename", "店A.mdb"});
+            QCOMPARE(them.result().first, 0);
+            them.send({"list", sideWord(side), "-"});
+        } else {
+            them.send({"hold", "rename", "店Y.mdb"});
+            QCOMPARE(them.result().first, 0);
+            them.send({"rename", sideWord(side), no, "店A", "店Y"});
+            current = QStringLiteral("店Y");
+        }
+        QCOMPARE(them.line(), QByteArray("holding"));  // the file taken, about to take its name
+        admin.send({"hold", "looks", "-"});
+        QCOMPARE(admin.result().first, 0);
+        admin.send(change == QLatin1String("delete") ? QStringList{"delete", sideWord(side), no, current}
+                                                     : QStringList{"rename", sideWord(side), no, current, "店Z"});
+        const QByteArray first = admin.line();
+        // Waiting for the settle's lock, or between its looks: the other step goes on.
+        QVERIFY2(first == "waiting" || first == "holding", first.constData());
+        them.send({"go"});
+        const auto theirs = them.result();
+        QCOMPARE(theirs.second, QStringList{});
+        QCOMPARE(theirs.first, int(Module1::DataChange::Done));
+        if (first == "holding") admin.send({"go"});
+        const auto mine = admin.result();
+        QCOMPARE(mine.second, QStringList{});
+        QCOMPARE(mine.first, int(Module1::DataChange::Done));
+        QCOMPARE(entryNames(side), after);
+        QStringList files = after;
+        for (QString& f : files) f += QStringLiteral(".mdb");
+        QCOMPARE(folderFiles(side), files);
+        for (const QString& f : files) QCOMPARE(bytes(Module1::dataFolder(side) + "/" + f), content);
+    }
+
+    // An add killed between its file taking the name and the commit of its entry
+    // (or just after the commit) leaves nothing the next list does not settle: the
+    // file it made goes when its entry was never committed, and then the name is
+    // free for a rename and for an add. A file put there by hand since, and the file
+    // of an add still running, stay.
+    void aKilledAddIsSettledAtTheNextList_data() {
+        QTest::addColumn<QString>("at");       // where the add is held: "commit", or "unlink" (its mark, after the commit)
+        QTest::addColumn<QString>("then");     // "kill", "replace" (killed, then a file put there by hand), "alive"
+        QTest::addColumn<bool>("entry");       // the entry there after the list
+        QTest::addColumn<QByteArray>("file");  // what 店K.mdb holds after the list ("template": the add's copy)
+        QTest::newRow("killed before its commit") << "commit" << "kill" << false << QByteArray();
+        QTest::newRow("killed after its commit") << "unlink" << "kill" << true << QByteArray("template");
+        QTest::newRow("killed, then a file put there by hand")
+            << "commit" << "replace" << false << QByteArray("the shop's own file");
+        QTest::newRow("still running") << "unlink" << "alive" << true << QByteArray("template");
+    }
+    void aKilledAddIsSettledAtTheNextList() {
+        QFETCH(QString, at);
+        QFETCH(QString, then);
+        QFETCH(bool, entry);
+        QFETCH(QByteArray, file);
+        const Side side = Side::Repair;
+        Catalogue cat;
+        QVERIFY(cat.open());
+        QVERIFY(Module1::DataAdd(side, QStringLiteral("店A"), {}));
+        const QString path = Module1::dataFilePath(side, QStringLiteral("店K"));
+        const QByteArray made = bytes(Module1::templatePath(side));
+        Administrator adder;
+        QVERIFY(adder.start(cat.folder.path()));
+        adder.send({"hold", at, at == QLatin1String("unlink") ? ".店K.mdb.adding-" : "Care/店K.mdb"});
+        QCOMPARE(adder.result().first, 0);
+        adder.send({"add", sideWord(side), "店K"});
+        QCOMPARE(adder.line(), QByteArray("holding"));
+        QCOMPARE(bytes(path), made);  // named already
+        if (then != QLatin1String("alive")) adder.kill();
+        if (then == QLatin1String("replace")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));  // over the same file, as a copy by hand writes it
+            f.write("the shop's own file");
+        }
+        // The next list.
+        const QStringList listed = entryNames(side);
+        QCOMPARE(listed.contains(QStringLiteral("店K")), entry);
+        if (file.isEmpty()) QVERIFY(!QFileInfo::exists(path));
+        else QCOMPARE(bytes(path), file == "template" ? made : file);
+        QStringList expected{QStringLiteral("店A.mdb")};
+        if (!file.isEmpty()) expected << QStringLiteral("店K.mdb");
+        if (then == QLatin1String("alive")) {
+            // Its mark stays while it runs; then it ends as it would have.
+            QCOMPARE(folderFiles(side).size(), 3);
+            adder.send({"go"});
+            const auto r = adder.result();
+            QCOMPARE(r.first, int(Module1::DataChange::Done));
+            QCOMPARE(entryNames(side), (QStringList{"店A", "店K"}));
+        }
+        QCOMPARE(folderFiles(side), expected);
+        if (then != QLatin1String("kill") || entry) return;
+        // The name is free: another entry takes it, and an add of it makes a new file.
+        const qint64 no = cell("SELECT * FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = '店A'", "No",
+                               {Module1::dataKindText(side)}).toInt();
+        ui::testing::reset();
+        QVERIFY(Module1::DataUpdate(side, no, QStringLiteral("店A"), QStringLiteral("店K"), {}));
+        QCOMPARE(prompts(), QStringList{});
+        QCOMPARE(folderFiles(side), QStringList{"店K.mdb"});
+        QVERIFY(Module1::DataAdd(side, QStringLiteral("店A"), {}));
+        QCOMPARE(folderFiles(side), (QStringList{"店A.mdb", "店K.mdb"}));
+    }
+
+    // Opening a data name whose file another administrator's delete holds aside (its
+    // commit waiting for a third program reading the catalogue) says that another
+    // user is changing that data name, not that the file is missing; so does the
+    // compaction's open. Once the delete is done, the file is missing.
+    void openingANameWhoseFileAChangeHoldsAside() {
+        const Side side = Side::Customer;
+        Catalogue cat;
+        QVERIFY(cat.open());
+        QVERIFY(Module1::DataAdd(side, QStringLiteral("店A"), {}));
+        const QString path = Module1::dataFilePath(side, QStringLiteral("店A"));
+        const QString no = cell("SELECT * FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = '店A'", "No",
+                                {Module1::dataKindText(side)}).toString();
+        Administrator admin;
+        QVERIFY(admin.start(cat.folder.path()));
+        CatalogueReader reader;
+        QVERIFY(reader.begin());
+        admin.send({"delete", sideWord(side), no, "店A"});
+        QCOMPARE(admin.line(), QByteArray("waiting"));  // its commit waits, the file aside
+        QVERIFY(!QFileInfo::exists(path));
+
+        db::Connection cn;
+        ui::testing::reset();
+        QVERIFY(!common::openDataFile(cn, path, QStringLiteral("店A"), false));
+        QCOMPARE(prompts(), QStringList{QStringLiteral("データ名 『 店A 』 は、他のユーザーが名前の変更か削除をしているところです。"
+                                                       "しばらく待ってからやり直して下さい。")});
+        QString said;
+        try {
+            db::compactFile(path, core::databasePassword());
+        } catch (const db::Error& e) {
+            QCOMPARE(e.kind(), db::ErrorKind::BeingChanged);
+            said = e.description();
+        }
+        QVERIFY2(said.contains(QStringLiteral("他のユーザーがデータ名の変更か削除をしているところです")), qPrintable(said));
+
+        QVERIFY(reader.end());
+        QCOMPARE(admin.result().first, int(Module1::DataChange::Done));
+        ui::testing::reset();
+        QVERIFY(!common::openDataFile(cn, path, QStringLiteral("店A"), false));
+        QCOMPARE(prompts(), QStringList{"''店Aファイル '" + QDir::toNativeSeparators(path) + "' が見つかりません。"});
     }
 };
 VARLO_TEST(DataNamesRaceTest)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "platform/mdb/reader.h"
 #include "platform/ui/desktop.h"
 
 namespace testsupport {
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The tests see the program as it runs: Japanese whatever the machine's locale.
     ui::installDesktopConventions(app, QStringLiteral("ヴァルロ３"));
+    // The previous version's reader lies in the built program's folder, not beside
+    // the test executables.
+    if (const QString folder = qEnvironmentVariable("VARLO_PROGRAM_DIR"); !folder.isEmpty())
+        mdb::testing::setReaderProgram(folder + QStringLiteral("/varlo3-jetread"));
     const char* only = nullptr;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {

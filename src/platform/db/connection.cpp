@@ -99,10 +99,7 @@ void configure(sqlite3* db, const QString& path) {
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-Error fileMissing(const QString& path) {
-    return Error(ErrorKind::FileMissing,
-                 QStringLiteral("ファイル '%1' が見つかりません。").arg(QDir::toNativeSeparators(path)));
-}
+Error fileMissing(const QString& path) { return internal::missingFileError(path); }
 
 Error fileInUse(const QString& path) { return internal::fileInUseError(path); }
 

@@ -22,6 +22,7 @@ enum class ErrorKind {
     Constraint,      // a key or NOT NULL rule refused the write
     Closed,          // the connection or recordset is not open
     FileExists,      // a file (or a new file's name) is there already
+    BeingChanged,    // the file is away from its name while another user renames or deletes it
     Other
 };
 

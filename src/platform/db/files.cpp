@@ -1,6 +1,7 @@
 #include "platform/db/files.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -53,10 +55,7 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 Error other(const QString& text) { return Error(ErrorKind::Other, text); }
 
-Error missing(const QString& path) {
-    return Error(ErrorKind::FileMissing,
-                 QStringLiteral("ファイル '%1' が見つかりません。").arg(QDir::toNativeSeparators(path)));
-}
+Error missing(const QString& path) { return internal::missingFileError(path); }
 
 bool fsyncPath(const QString& path, bool directory) {
     const int fd = ::open(native(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
@@ -439,8 +438,74 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
 }
 
 NewFileBuild::~NewFileBuild() {
+    // Named but never confirmed: what it was made for failed.
+    if (published_ && markFd_ >= 0) withdraw();
     if (!published_) discard();
+    dropMark();
     if (fd_ >= 0) internal::closeDescriptor(fd_);
+}
+
+namespace {
+const QString kAddingMark = QStringLiteral(".adding-");
+
+// ".<name>.adding-<digits>", and nothing else.
+bool isMarkName(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.adding-[0-9]+$"));
+    return form.match(name).hasMatch();
+}
+
+// What a mark says of the file it stands for: the name it takes and the file as
+// made (device, inode, size, time of its last change to the nanosecond).
+QByteArray identityOf(const struct stat& st) {
+    return QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino)) + ' ' +
+           QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + ' ' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+}  // namespace
+
+void NewFileBuild::markUntilConfirmed() {
+    if (published_ || markFd_ >= 0 || fd_ < 0) return;
+    const QFileInfo fi(final_);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw other(QStringLiteral("ファイル '%1' を作成できません。").arg(fi.fileName()));
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    QString mark = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kAddingMark + pid;
+    int fd = ::open(native(mark).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        mark = fi.absolutePath() + QStringLiteral("/.new") + kAddingMark + pid;
+        fd = ::open(native(mark).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    }
+    if (fd < 0 && errno == EEXIST) {
+        // One left by this very process number long ago: nobody's (the file it stood
+        // for was judged when the folder's leftovers were last settled, or is judged
+        // with this add's own).
+        QFile::remove(mark);
+        fd = ::open(native(mark).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) throw other(QStringLiteral("ファイル '%1' を作成できません。").arg(fi.fileName()));
+    markFd_ = fd;
+    mark_ = mark;
+    const QByteArray text = fi.fileName().toUtf8() + '\n' + identityOf(st) + '\n';
+    const bool held = lockBuild(fd) || errno == EINVAL || errno == ENOLCK || errno == ENOSYS;
+    if (!held || ::write(fd, text.constData(), size_t(text.size())) != text.size() || ::fsync(fd) != 0) {
+        dropMark();
+        throw other(QStringLiteral("ファイル '%1' を作成できません。").arg(fi.fileName()));
+    }
+    fsyncPath(fi.absolutePath(), true);
+}
+
+void NewFileBuild::confirm() {
+    if (!published_) return;
+    dropMark();
+}
+
+void NewFileBuild::dropMark() {
+    if (markFd_ < 0) return;
+    if (stepAllowed("unlink", mark_)) ::unlink(native(mark_).constData());
+    fsyncPath(QFileInfo(mark_).absolutePath(), true);
+    internal::closeDescriptor(markFd_);
+    markFd_ = -1;
+    mark_.clear();
 }
 
 void NewFileBuild::discard() {
@@ -462,15 +527,89 @@ void NewFileBuild::withdraw() {
     fsyncPath(QFileInfo(final_).absolutePath(), true);
     published_ = false;
     path_.clear();
+    dropMark();
 }
 
-bool heldByItsMaker(const QString& path) {
-    const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool held = !lockBuild(fd) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS;
-    internal::closeDescriptor(fd);
-    return held;
+// ---- what an add killed before it was confirmed left --------------------------------
+
+UnconfirmedFile::~UnconfirmedFile() {
+    if (fd_ >= 0) internal::closeDescriptor(fd_);
 }
+
+bool UnconfirmedFile::isTheFileMade() const {
+    struct stat st {};
+    return ::stat(native(path_).constData(), &st) == 0 && S_ISREG(st.st_mode) && identityOf(st) == identity_;
+}
+
+void UnconfirmedFile::removeFile() {
+    if (isTheFileMade()) {
+        // Held exclusively while it goes: nobody has it open, and a journal goes with it.
+        db::removeFile(path_);
+    }
+    forget();
+}
+
+void UnconfirmedFile::forget() {
+    QFile::remove(mark_);
+    fsyncPath(QFileInfo(mark_).absolutePath(), true);
+}
+
+std::vector<std::unique_ptr<UnconfirmedFile>> NewFileBuild::unconfirmed(const QString& folder) {
+    std::vector<std::unique_ptr<UnconfirmedFile>> out;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".*") + kAddingMark + QStringLiteral("*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isMarkName(name)) continue;
+        const QString mark = dir.filePath(name);
+        const int fd = ::open(native(mark).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held by the add that made it (alive): left alone. Where the file system
+        // keeps no locks: while a process of that number runs here.
+        const qint64 pid = name.mid(name.lastIndexOf(kAddingMark) + kAddingMark.size()).toLongLong();
+        const bool taken = lockBuild(fd) || ((errno == EINVAL || errno == ENOLCK || errno == ENOSYS) &&
+                                             pid != QCoreApplication::applicationPid() &&
+                                             ::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+        if (!taken) {
+            internal::closeDescriptor(fd);
+            continue;
+        }
+        char buffer[2048];
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+        const QList<QByteArray> lines = QByteArray(buffer, n > 0 ? int(n) : 0).split('\n');
+        std::unique_ptr<UnconfirmedFile> f(new UnconfirmedFile);
+        f->mark_ = mark;
+        f->fd_ = fd;
+        // A mark cut short (killed while it was written) stands for no file.
+        if (lines.size() >= 3 && !lines[0].isEmpty() && !lines[0].contains('/')) {
+            f->path_ = dir.filePath(QString::fromUtf8(lines[0]));
+            f->identity_ = lines[1];
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+namespace {
+// Whether another open file description (of any process, this one included) holds
+// the build's lock on the file `path` names: asked, not taken, through the one
+// descriptor this process keeps of the file (openfiles.h), so that asking leaves no
+// descriptor and no lock behind. Empty when the file cannot be opened or its file
+// system keeps no such locks.
+std::optional<bool> buildLockHeld(const QString& path) {
+    const internal::HeldFile file(path);
+    if (!file.isHeld()) return std::nullopt;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kBuildLockOffset;
+    fl.l_len = 1;
+    if (::fcntl(file.descriptor(), F_OFD_GETLK, &fl) != 0) return std::nullopt;
+    return fl.l_type != F_UNLCK;
+}
+}  // namespace
+
+bool heldByItsMaker(const QString& path) { return buildLockHeld(path).value_or(false); }
 
 void removeStaleBuilds(const QString& folder) {
     const QDir dir(folder);
@@ -527,11 +666,31 @@ bool takeAside(int fd, qint64 pid) {
     return pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-QString sixLetters() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// The first four of the six letters of a set-aside name: drawn from the name the
+// file had, so that whoever finds that name empty can tell a file set aside from it
+// (heldAsideFrom) without knowing the entry it belongs to. The last two are random.
+QString nameLetters(const QString& fileName) {
+    const QByteArray digest = QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1);
     QString out;
-    for (int i = 0; i < 6; ++i) out += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    for (int i = 0; i < 4; ++i) out += QLatin1Char(kLetters[static_cast<unsigned char>(digest[i]) % 62]);
     return out;
+}
+
+QString sixLetters(const QString& fileName) {
+    QString out = nameLetters(fileName);
+    for (int i = 0; i < 2; ++i) out += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return out;
+}
+
+// True when a running program holds the set-aside file `path` of process `pid`:
+// by its lock; on a file system without these locks, while a process of that number
+// runs on this computer (this one included).
+bool asideHeld(const QString& path, qint64 pid) {
+    if (const std::optional<bool> held = buildLockHeld(path)) return *held;
+    if (!QFileInfo::exists(path)) return false;
+    return pid == QCoreApplication::applicationPid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 // Moves `from` and its companions to `to` (free, as the caller made sure), never
@@ -577,7 +736,7 @@ SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), k
     for (int attempt = 0; attempt < 20 && path_.isEmpty(); ++attempt) {
         const QString hidden = fi.absolutePath() + QLatin1Char('/') + kAsideMark + QString::number(key) +
                                QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
-                               QLatin1Char('-') + sixLetters();
+                               QLatin1Char('-') + sixLetters(fi.fileName());
         if (existsWithCompanions(hidden)) continue;
         try {
             moveWithCompanions(path, hidden);
@@ -631,12 +790,22 @@ bool SetAsideFile::changeUnderWay(const QString& folder, qint64 key) {
     const QString start = kAsideMark + QString::number(key) + QLatin1Char('-');
     for (const QString& name : dir.entryList({start + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
         const auto m = asideForm().match(name);
-        if (!m.hasMatch() || m.captured(1).toLongLong() != key) continue;
-        const int fd = ::open(native(dir.filePath(name)).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) continue;
-        const bool free = takeAside(fd, m.captured(2).toLongLong());
-        internal::closeDescriptor(fd);  // and with it the lock just taken
-        if (!free) return true;
+        if (m.hasMatch() && m.captured(1).toLongLong() == key &&
+            asideHeld(dir.filePath(name), m.captured(2).toLongLong()))
+            return true;
+    }
+    return false;
+}
+
+bool SetAsideFile::heldAsideFrom(const QString& path) {
+    const QFileInfo fi(path);
+    const QDir dir(fi.absolutePath());
+    const QString letters = nameLetters(fi.fileName());
+    for (const QString& name : dir.entryList({kAsideMark + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const auto m = asideForm().match(name);
+        if (m.hasMatch() && name.right(6).startsWith(letters) &&
+            asideHeld(dir.filePath(name), m.captured(2).toLongLong()))
+            return true;
     }
     return false;
 }
@@ -664,6 +833,18 @@ std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString
     }
     return out;
 }
+
+namespace internal {
+Error missingFileError(const QString& path) {
+    if (SetAsideFile::heldAsideFrom(path))
+        return Error(ErrorKind::BeingChanged,
+                     QStringLiteral("ファイル '%1' は、他のユーザーがデータ名の変更か削除をしているところです。"
+                                    "しばらく待ってからやり直して下さい。")
+                         .arg(QDir::toNativeSeparators(path)));
+    return Error(ErrorKind::FileMissing,
+                 QStringLiteral("ファイル '%1' が見つかりません。").arg(QDir::toNativeSeparators(path)));
+}
+}  // namespace internal
 
 namespace testing {
 void setFileStepHook(std::function<int(const char* step, const QString& path)> hook) {

@@ -65,6 +65,8 @@ void removeStaleTemporaries(const QString& folder);
 //   db::NewFileBuild build(templatePath, finalPath);   // the copy, hidden
 //   { db::Connection cn; cn.open(build.path(), pass, Connection::Mode::Exclusive); ... }
 //   build.publish();                                    // renamed; now it exists
+class UnconfirmedFile;
+
 class NewFileBuild {
 public:
     // Copies `templatePath` to the hidden name with newFileMode() of the folder.
@@ -83,11 +85,55 @@ public:
     // failed before anyone else could know it. Nothing happens before publish().
     void withdraw();
 
+    // For a file that is named before what it is made for is recorded elsewhere (a
+    // catalogue's entry): before publish(), leaves a mark beside it
+    // (".<final file name>.adding-<process id>", naming the file and saying which
+    // file it is: device, inode, size and time of its last change), held as the
+    // build is, until confirm() (recorded: the mark goes) or withdraw(). A program
+    // killed in between leaves the mark unheld: unconfirmed() finds it, and the file
+    // it stands for is told apart from any other file of that name, one put there by
+    // hand or written to since. An object destroyed named but unconfirmed withdraws
+    // the file. Throws db::Error (Other) when the mark cannot be made.
+    void markUntilConfirmed();
+    void confirm();
+    // The marks of programs that died in `folder`, each held by this process from
+    // now on, for its caller to judge by what was recorded.
+    static std::vector<std::unique_ptr<UnconfirmedFile>> unconfirmed(const QString& folder);
+
 private:
     void discard();
-    QString path_, final_;
+    void dropMark();
+    QString path_, final_, mark_;
     int fd_ = -1;
+    int markFd_ = -1;
     bool published_ = false;
+};
+
+// What a build marked until confirmed left when its program died before confirming
+// (NewFileBuild::unconfirmed).
+class UnconfirmedFile {
+public:
+    ~UnconfirmedFile();
+    UnconfirmedFile(const UnconfirmedFile&) = delete;
+    UnconfirmedFile& operator=(const UnconfirmedFile&) = delete;
+
+    // The name the file was given (empty for a mark cut short).
+    const QString& path() const { return path_; }
+    // True while that name holds the very file the build made, unchanged since.
+    bool isTheFileMade() const;
+    // Removes the file (held exclusively, with its companions) when it is the one
+    // made, then the mark. Throws db::Error: FileInUse, Other.
+    void removeFile();
+    // The mark alone goes (what it was made for was recorded, or the file is gone
+    // or is another one now).
+    void forget();
+
+private:
+    UnconfirmedFile() = default;
+    friend class NewFileBuild;
+    QString path_, mark_;
+    QByteArray identity_;
+    int fd_ = -1;
 };
 
 // True when a running program holds `path` as the file it makes (NewFileBuild)
@@ -101,7 +147,8 @@ void removeStaleBuilds(const QString& folder);
 // A data file taken out of its name while a change that concerns it (its entry
 // in a list kept elsewhere, deleted or renamed) is not yet sure: moved, with its
 // companions, to a hidden name of its folder (".aside-<key>-<process id>-<6
-// letters>", `key` naming the entry), and held (a lock of its own) for as long
+// letters>", `key` naming the entry, four of the letters the name the file had),
+// and held (a lock of its own) for as long
 // as the object lives. Once the change is committed the file is removed or given
 // its new name; until then, a failure puts it back. Nobody can open it while it
 // is aside, and a program that dies leaves it unheld under the hidden name, with
@@ -143,6 +190,12 @@ public:
     // True when a program that runs (this one included) holds a set-aside file of
     // `key` in `folder`: its change of that entry is under way.
     static bool changeUnderWay(const QString& folder, qint64 key);
+    // True when a program that runs (this one included) holds a file set aside from
+    // the name `path` (the first four of the six letters of a set-aside name are
+    // drawn from the name the file had): the file is away from its name while a
+    // change of its entry is under way, not missing. Every open of a database file
+    // at a name where there is none says which (internal::missingFileError).
+    static bool heldAsideFrom(const QString& path);
 
 private:
     SetAsideFile() = default;

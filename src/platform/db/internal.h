@@ -84,6 +84,9 @@ bool likePatternValid(std::string_view pattern);
 // be opened for writing), -2 when the file system has no such locks.
 int takeUseLock(const QString& path, bool exclusive);
 Error fileInUseError(const QString& path);
+// The error for a database file that is not at `path`: FileMissing, or BeingChanged
+// while a running program holds it set aside from that name (SetAsideFile, files.h).
+Error missingFileError(const QString& path);
 // Gives back a use lock takeUseLock() took (fd becomes -1).
 void releaseUseLock(int& fd);
 

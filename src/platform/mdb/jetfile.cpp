@@ -1,13 +1,17 @@
 // The Jet 4.0 file reader: header checks and the password here, the tables
-// through libmdb in a child process.
+// through libmdb in a program of its own.
 //
 // libmdb trusts the file: a damaged page can make it read out of bounds or walk
-// a page chain for ever. So the program's own process only reads the header;
-// a forked child opens the file with libmdb, reads every user table and streams
-// the rows back through a pipe. The parent stops the child when it goes quiet
-// for too long, and a child that dies or reports damage becomes a clear message.
-// Values are decoded here from the row bytes libmdb locates, with bounds checks,
-// so memo texts come whole and dates and money in the program's text forms.
+// a page chain for ever. So the program's own process only reads the header; the
+// reader (varlo3-jetread, beside the program, jetchild.cpp) opens the file with
+// libmdb, reads every user table and streams the rows back through a pipe. It is
+// started with exec, holding nothing of the program but that pipe (the standard
+// descriptors lead to /dev/null), and runs nothing of the program's threads'
+// libraries between the start and the exec. The parent stops it when it goes
+// quiet for too long, and a reader that dies or reports damage becomes a clear
+// message. Values are decoded there from the row bytes libmdb locates, with bounds
+// checks, so memo texts come whole and dates and money in the program's text forms.
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -20,22 +24,21 @@
 #include <utility>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern "C" {
-#include <mdbtools.h>
-}
-
 #include "platform/db/error.h"
+#include "platform/mdb/jetstream.h"
 #include "platform/mdb/reader.h"
-#include "platform/mdb/valuetext.h"
+
+extern char** environ;
 
 namespace mdb {
 namespace {
 
-constexpr int kPageSize = 4096;
+using jetstream::kPageSize;
+using namespace jetstream;
 // The child is stopped when it sends nothing for this long: reading a sound file
 // never pauses that long, a libmdb caught in a loop of pages does.
 int quietLimitMs = 20000;
@@ -121,52 +124,7 @@ Header readHeader(const QString& path) {
     return {size / kPageSize, password};
 }
 
-// ---- the stream between child and parent -------------------------------------
-// A record is a tag byte, then numbers (qint32, little-endian) and texts (byte
-// length, or -1 for Null, then UTF-16).
-enum Tag : char { TableTag = 'T', RowTag = 'R', EndTag = 'E', FailTag = 'X' };
-
-class Out {
-public:
-    explicit Out(int fd) : fd_(fd) {}
-    void tag(Tag t) { buf_.append(static_cast<char>(t)); }
-    void number(qint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        buf_.append(b, 4);
-    }
-    void text(const QString& s) {
-        if (s.isNull()) {
-            number(-1);
-            return;
-        }
-        number(static_cast<qint32>(s.size() * 2));
-        for (QChar c : s) {
-            char b[2];
-            qToLittleEndian(c.unicode(), b);
-            buf_.append(b, 2);
-        }
-    }
-    void flushIfFull() {
-        if (buf_.size() >= 64 * 1024) flush();
-    }
-    void flush() {
-        const char* p = buf_.constData();
-        qsizetype left = buf_.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, p, static_cast<size_t>(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) _exit(3);
-            p += n;
-            left -= n;
-        }
-        buf_.clear();
-    }
-
-private:
-    int fd_;
-    QByteArray buf_;
-};
+// ---- the stream from the reader (jetstream.h) ----------------------------------
 
 class In {
 public:
@@ -202,233 +160,75 @@ private:
     qint64 pos_ = 0;
 };
 
-// ---- the child: libmdb and the value forms ----------------------------------
-
-struct Damage {};
-
-QString realText(double v, int digits) {
-    QString s = QString::number(v, 'g', digits);
-    return s.replace(QLatin1Char('e'), QLatin1Char('E'));
+QString& readerProgramOverride() {
+    static QString program;
+    return program;
 }
 
-class ChildReader {
-public:
-    ChildReader(MdbHandle* mdb, qint64 pageCount) : mdb_(mdb), pageCount_(pageCount) {}
-
-    QString value(MdbColumn* col) {
-        if (col->col_type == MDB_BOOL) {
-            // libmdb writes a bound Yes/No column's text; the mask bit is the value.
-            const QString t = QString::fromLatin1(boolText(col));
-            return t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                       ? QStringLiteral("True")
-                       : QStringLiteral("False");
-        }
-        const int start = col->cur_value_start;
-        const int len = col->cur_value_len;
-        if (len == 0) return {};
-        if (start < 0 || len < 0 || start + len > kPageSize) throw Damage{};
-        const unsigned char* p = mdb_->pg_buf + start;
-        auto need = [&](int n) {
-            if (len < n) throw Damage{};
-        };
-        switch (col->col_type) {
-        case MDB_BYTE: need(1); return QString::number(p[0]);
-        case MDB_INT: need(2); return QString::number(qFromLittleEndian<qint16>(p));
-        case MDB_LONGINT: need(4); return QString::number(qFromLittleEndian<qint32>(p));
-        case MDB_MONEY: need(8); return moneyText(qFromLittleEndian<qint64>(p));
-        case MDB_FLOAT: {
-            need(4);
-            float f;
-            std::memcpy(&f, p, 4);
-            return realText(qFromLittleEndian(f), 7);
-        }
-        case MDB_DOUBLE: {
-            need(8);
-            double d;
-            std::memcpy(&d, p, 8);
-            return realText(qFromLittleEndian(d), 15);
-        }
-        case MDB_DATETIME: {
-            need(8);
-            double d;
-            std::memcpy(&d, p, 8);
-            const QString t = dateTimeText(qFromLittleEndian(d));
-            if (t.isNull()) throw Damage{};
-            return t;
-        }
-        case MDB_TEXT: return jetText(p, len);
-        case MDB_MEMO: return memo(p, len);
-        case MDB_NUMERIC: {
-            need(17);
-            char* s = mdb_numeric_to_string(mdb_, start, col->col_scale, col->col_prec);
-            const QString t = QString::fromUtf8(s);
-            g_free(s);
-            return t;
-        }
-        case MDB_REPID: {
-            need(16);
-            char* s = mdb_uuid_to_string(mdb_->pg_buf, start);
-            const QString t = QString::fromUtf8(s);
-            g_free(s);
-            return t;
-        }
-        default: return QStringLiteral("");  // binary and OLE objects: not read as text
-        }
-    }
-
-    void bindBool(MdbTableDef* table, MdbColumn* col, int index) {
-        if (boolBufs_.size() <= index) boolBufs_.resize(index + 1);
-        boolBufs_[index].fill('\0', 64);
-        mdb_bind_column(table, index + 1, boolBufs_[index].data(), nullptr);
-        boolIndex_.insert(col, index);
-    }
-
-private:
-    const char* boolText(MdbColumn* col) {
-        const auto it = boolIndex_.constFind(col);
-        return it == boolIndex_.constEnd() ? "0" : boolBufs_[*it].constData();
-    }
-
-    // A memo: a 12-byte head (length in the low 30 bits, its storage in the top
-    // two; the first long-value row), the text in the row itself, in one
-    // long-value row, or in a chain of them each starting with the next's pointer.
-    QString memo(const unsigned char* p, int len) {
-        if (len < 12) return {};
-        const quint32 head = qFromLittleEndian<quint32>(p);
-        const qint64 total = head & 0x3fffffff;
-        if (total > pageCount_ * kPageSize) throw Damage{};
-        QByteArray bytes;
-        if (head & 0x80000000u) {
-            bytes = QByteArray(reinterpret_cast<const char*>(p + 12), len - 12);
-        } else {
-            qint32 pgRow = qFromLittleEndian<qint32>(p + 4);
-            const bool single = head & 0x40000000u;
-            if (!single && (head & 0xc0000000u)) throw Damage{};
-            for (qint64 hops = 0;; ++hops) {
-                if (hops > pageCount_ * 256) throw Damage{};
-                const auto pg = static_cast<quint32>(pgRow) >> 8;
-                if (pg == 0 || pg >= pageCount_) throw Damage{};
-                void* buf = nullptr;
-                int off = 0;
-                size_t rowLen = 0;
-                if (mdb_find_pg_row(mdb_, pgRow, &buf, &off, &rowLen) != 0) throw Damage{};
-                if (off < 0 || rowLen > kPageSize || off + static_cast<qint64>(rowLen) > kPageSize)
-                    throw Damage{};
-                const auto* row = static_cast<const unsigned char*>(buf) + off;
-                if (single) {
-                    bytes.append(reinterpret_cast<const char*>(row), static_cast<qsizetype>(rowLen));
-                    break;
-                }
-                if (rowLen < 4) throw Damage{};
-                bytes.append(reinterpret_cast<const char*>(row + 4), static_cast<qsizetype>(rowLen - 4));
-                pgRow = qFromLittleEndian<qint32>(row);
-                if (bytes.size() >= total || (static_cast<quint32>(pgRow) >> 8) == 0) break;
-            }
-        }
-        if (bytes.size() > total) bytes.truncate(total);
-        return jetText(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
-    }
-
-    MdbHandle* mdb_;
-    qint64 pageCount_;
-    QList<QByteArray> boolBufs_;
-    QHash<MdbColumn*, int> boolIndex_;
-};
-
-void readTable(MdbHandle* mdb, MdbCatalogEntry* entry, qint64 pageCount, Out& out) {
-    if (entry->table_pg == 0 || static_cast<qint64>(entry->table_pg) >= pageCount) throw Damage{};
-    MdbTableDef* table = mdb_read_table(entry);
-    if (!table) throw Damage{};
-    if (!mdb_read_columns(table)) {
-        mdb_free_tabledef(table);
-        throw Damage{};
-    }
-    ChildReader reader(mdb, pageCount);
-    QList<MdbColumn*> cols;
-    for (unsigned i = 0; i < table->num_cols; ++i) {
-        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        cols.append(col);
-        if (col->col_type == MDB_BOOL) reader.bindBool(table, col, static_cast<int>(i));
-    }
-    out.tag(TableTag);
-    out.text(QString::fromUtf8(table->name));
-    out.number(static_cast<qint32>(cols.size()));
-    for (MdbColumn* c : cols) out.text(QString::fromUtf8(c->name));
-
-    mdb_rewind_table(table);
-    // More rows than the definition counts, or than the pages can hold, means
-    // libmdb is going round in circles.
-    const qint64 rowLimit = std::min<qint64>(pageCount * 512, table->num_rows);
-    qint64 count = 0;
-    while (mdb_fetch_row(table)) {
-        if (++count > rowLimit) throw Damage{};
-        out.tag(RowTag);
-        for (MdbColumn* c : cols) out.text(reader.value(c));
-        out.flushIfFull();
-    }
-    // Rows lost to a missing or unreadable page show as a short count.
-    const bool complete = count == static_cast<qint64>(table->num_rows);
-    mdb_free_tabledef(table);
-    if (!complete) throw Damage{};
+std::function<void(pid_t)>& readerStartedHook() {
+    static std::function<void(pid_t)> hook;
+    return hook;
 }
 
-[[noreturn]] void childMain(const QString& path, qint64 pageCount, int fd) {
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {  // libmdb's complaints and dumps
-        ::dup2(devnull, STDOUT_FILENO);
-        ::dup2(devnull, STDERR_FILENO);
-    }
-    const rlimit cpu{600, 600};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    Out out(fd);
-    MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    if (!mdb) _exit(2);
-    mdb_set_boolean_fmt_numbers(mdb);
-    try {
-        if (!mdb_read_catalog(mdb, MDB_ANY)) throw Damage{};
-        // Every object of the file must have come through: a catalogue page lost
-        // to damage would otherwise make tables silently vanish.
-        qint64 objects = -1;
-        for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-            if (entry->table_pg != 2) continue;
-            MdbTableDef* system = mdb_read_table(entry);
-            if (!system) throw Damage{};
-            objects = system->num_rows;
-            mdb_free_tabledef(system);
-            break;
-        }
-        if (objects != static_cast<qint64>(mdb->num_catalog)) throw Damage{};
-        for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-            if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
-            readTable(mdb, entry, pageCount, out);
-        }
-        out.tag(EndTag);
-    } catch (const Damage&) {
-        out.tag(FailTag);
-    }
-    out.flush();
-    _exit(0);
+QString readerProgram() {
+    const QString& given = readerProgramOverride();
+    return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/varlo3-jetread") : given;
 }
 
-// Runs the child and collects what it sends; an empty result means failure.
+// Runs the reader and collects what it sends; an empty result means failure.
 QByteArray runChild(const QString& path, qint64 pageCount) {
     // A sound file's texts take a few times its size at most; a child sending far
     // more is repeating itself.
     const qint64 outputLimit = pageCount * kPageSize * 16 + (16 << 20);
+    const QByteArray program = QFile::encodeName(readerProgram());
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray pages = QByteArray::number(pageCount);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    // The write end above the descriptors the reader is given: dup2 onto itself would
+    // leave it to close at the exec.
+    if (fds[1] <= kPipeDescriptor) {
+        const int high = ::fcntl(fds[1], F_DUPFD_CLOEXEC, kPipeDescriptor + 1);
+        ::close(fds[1]);
+        if (high < 0) {
+            ::close(fds[0]);
+            return {};
+        }
+        fds[1] = high;
+    }
+    // Nothing of the program reaches the reader but its pipe: the standard
+    // descriptors lead to /dev/null, the pipe is descriptor 3 and every other one is
+    // closed before the exec, whether or not it was opened to close there.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kPipeDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kPipeDescriptor + 1);
+    // Signals as a new program has them, whatever this thread blocks or ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(file.constData()),
+                    const_cast<char*>(pages.constData()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return {};
+        throw db::Error(db::ErrorKind::Other,
+                        QStringLiteral("前のバージョンのデータファイルを読み込むプログラム （%1） を起動できません。（%2）")
+                            .arg(QFileInfo(readerProgram()).fileName(), QString::fromLocal8Bit(std::strerror(spawned))));
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        childMain(path, pageCount, fds[1]);
-    }
+    if (readerStartedHook()) readerStartedHook()(pid);
     ::close(fds[1]);
     QByteArray data;
     bool stalled = false;  // or running away
@@ -501,6 +301,10 @@ void checkPassword(const QString& stored, const QString& given, const QString& p
 void testing::setFakeFiles(FakeFiles lookup) { fakeFiles() = std::move(lookup); }
 
 int testing::setQuietLimit(int milliseconds) { return std::exchange(quietLimitMs, milliseconds); }
+
+void testing::setReaderProgram(const QString& program) { readerProgramOverride() = program; }
+
+void testing::setReaderStartedHook(std::function<void(pid_t)> hook) { readerStartedHook() = std::move(hook); }
 
 std::unique_ptr<Reader> openFile(const QString& path, const QString& password) {
     if (fakeFiles()) {

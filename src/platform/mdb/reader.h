@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <sys/types.h>
 #include <memory>
 #include <optional>
 
@@ -101,6 +102,12 @@ void setFakeFiles(FakeFiles lookup);  // an empty function returns to real files
 // How long the reading of a real file may go without progress before it is
 // stopped as damaged; returns the previous limit.
 int setQuietLimit(int milliseconds);
+// The reader program that reads a real file (varlo3-jetread beside the running
+// program unless set: tests run from another folder); empty: that one again.
+void setReaderProgram(const QString& program);
+// Runs in the program once the reader has been started (its exec done), with its
+// process id (tests: its descriptor table); an empty function removes it.
+void setReaderStartedHook(std::function<void(pid_t)> hook);
 }  // namespace testing
 
 }  // namespace mdb

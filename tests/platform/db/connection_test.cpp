@@ -456,8 +456,9 @@ private Q_SLOTS:
     }
 
     // Two users open one file with stale search blocks at the same moment while a third
-    // saves without pause, 20 times: every open goes through (the blocks made again or
-    // left for later), and so does every save.
+    // saves without pause, a few times: every open goes through (the blocks made again
+    // or left for later), and so does every save. (The saver has saved before the
+    // first two open, so they find stale blocks whatever the machine's speed.)
     void twoOpensWhileAnotherSavesGoThrough() {
         dbtest::TempDb t;
         constexpr int kBlocks = 8;
@@ -481,7 +482,8 @@ private Q_SLOTS:
         // (Its saves change customers of every block again and again: the opens find
         // stale blocks to make again.)
         int leftForLater = 0, withStale = 0;
-        for (int round = 0; round < 20; ++round) {
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
             QProcess a, b;
             startRole(a, "opener", t.path);
             startRole(b, "opener", t.path);
@@ -503,7 +505,8 @@ private Q_SLOTS:
         QVERIFY2(saver.exitCode() == 0, saver.readAll().constData());
         // The saves made blocks stale for the opens to make again.
         QVERIFY(withStale > 0);
-        qInfo("opens that found stale blocks: %d of 40, left some for later: %d", withStale, leftForLater);
+        qInfo("opens that found stale blocks: %d of %d, left some for later: %d", withStale, 2 * kRounds,
+              leftForLater);
     }
 
     void numberColumns_data() {

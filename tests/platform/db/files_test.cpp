@@ -20,6 +20,7 @@
 #include "dbfixture.h"
 #include "platform/db/files.h"
 #include "platform/db/internal.h"
+#include "platform/db/openfiles.h"
 #include "platform/db/recordset.h"
 #include "support/testmain.h"
 
@@ -28,18 +29,34 @@ using dbtest::kPassword;
 
 namespace {
 
-// Started as a second (and third) process by simultaneousNewFilesOfOneName: says
-// "ready", waits for a line on its input, copies the template named in the
-// environment to the target, and exits 0 when it made the file, 3 when told the
-// name exists, 4 after another failure.
+// Started as another process by simultaneousNewFilesOfOneName: says "ready",
+// waits for a line on its input, copies the template named in the environment to
+// the target, and exits 0 when it made the file, 3 when told the name exists, 4
+// after another failure. With VARLO_COPY_HOLD set it stops once more, when its copy
+// is whole and about to take the target's name: says "naming" and waits for
+// another line.
 const int copierExit = [] {
     const char* source = std::getenv("VARLO_COPY_SOURCE");
     const char* target = std::getenv("VARLO_COPY_TARGET");
     if (!source || !target) return 0;
+    const auto waitForLine = [] {
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin)) std::_Exit(5);
+    };
+    if (std::getenv("VARLO_COPY_HOLD")) {
+        db::testing::setFileStepHook([name = QString::fromUtf8(target), waitForLine](const char* step,
+                                                                                   const QString& path) {
+            if (std::strcmp(step, "rename") == 0 && path == name) {
+                std::fputs("naming\n", stdout);
+                std::fflush(stdout);
+                waitForLine();
+            }
+            return 0;
+        });
+    }
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    char line[16];
-    if (!std::fgets(line, sizeof line, stdin)) std::_Exit(5);
+    waitForLine();
     int code = 0;
     try {
         db::copyNewFile(QString::fromUtf8(source), QString::fromUtf8(target));
@@ -48,6 +65,43 @@ const int copierExit = [] {
     }
     std::_Exit(code);
 }();
+
+// One copier of simultaneousNewFilesOfOneName, as the test drives it.
+class Copier {
+public:
+    Copier(const QString& source, const QString& target, bool hold) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARLO_COPY_SOURCE"), source);
+        env.insert(QStringLiteral("VARLO_COPY_TARGET"), target);
+        if (hold) env.insert(QStringLiteral("VARLO_COPY_HOLD"), QStringLiteral("1"));
+        p_.setProcessEnvironment(env);
+        p_.start(QCoreApplication::applicationFilePath(), {});
+    }
+    ~Copier() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished();
+        }
+    }
+    // The next line it says (empty when it ended first).
+    QByteArray says() {
+        while (!p_.canReadLine() && p_.waitForReadyRead(60000)) {
+        }
+        return p_.readLine();
+    }
+    void go() {
+        p_.write("go\n");
+        p_.waitForBytesWritten(60000);
+    }
+    // Its exit code once it ended; -1 when it did not end normally.
+    int result() {
+        if (!p_.waitForFinished(60000) || p_.exitStatus() != QProcess::NormalExit) return -1;
+        return p_.exitCode();
+    }
+
+private:
+    QProcess p_;
+};
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -517,43 +571,62 @@ private Q_SLOTS:
         QCOMPARE(sumOf(source), QStringLiteral("3"));
     }
 
-    // Two processes make a new file of one name from a template at the same
-    // moment, 100 times: each time exactly one makes it, whole (it opens and holds
-    // the template's rows), the other is told the name exists, and no temporary
-    // file is left in the folder.
+    // Two processes make a new file of one name from a template: whichever way their
+    // steps meet, exactly one makes it, whole (it opens and holds the template's
+    // rows), the other is told the name exists, and no hidden copy is left in the
+    // folder. The copiers are held at their steps so that each meeting happens as
+    // the row says, whatever the machine's speed; the one where both copies are
+    // whole and both take the name at once is the race itself, tried a few times.
+    void simultaneousNewFilesOfOneName_data() {
+        QTest::addColumn<QString>("meeting");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("both copies whole, both take the name at once") << QStringLiteral("together") << 3;
+        QTest::newRow("named while the other copies") << QStringLiteral("while copying") << 1;
+        QTest::newRow("named before the other begins") << QStringLiteral("before") << 1;
+    }
     void simultaneousNewFilesOfOneName() {
+        QFETCH(QString, meeting);
+        QFETCH(int, rounds);
         QTemporaryDir dir;
-        // Large enough that the two copies overlap.
-        const QString tmpl = makeFile(dir.path(), QStringLiteral("template.db"), 20000);
+        const QString tmpl = makeFile(dir.path(), QStringLiteral("template.db"));
         const QString sum = sumOf(tmpl);
         QStringList expected{QStringLiteral("template.db")};
-        for (int round = 0; round < 100; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             const QString target = dir.filePath(QStringLiteral("店%1.mdb").arg(round));
-            std::unique_ptr<QProcess> copiers[2];
-            for (auto& c : copiers) {
-                c = std::make_unique<QProcess>();
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert(QStringLiteral("VARLO_COPY_SOURCE"), tmpl);
-                env.insert(QStringLiteral("VARLO_COPY_TARGET"), target);
-                c->setProcessEnvironment(env);
-                c->start(QCoreApplication::applicationFilePath(), {});
-            }
-            for (auto& c : copiers) {
-                QByteArray told;
-                while (!told.contains('\n') && c->waitForReadyRead(60000)) told += c->readAllStandardOutput();
-                QCOMPARE(told, QByteArray("ready\n"));
-            }
-            // Both told at once (a write waits in the process's buffer until flushed).
-            for (auto& c : copiers) c->write("go\n");
-            for (auto& c : copiers) QVERIFY(c->waitForBytesWritten(60000));
-            QList<int> codes;
-            for (auto& c : copiers) {
-                QVERIFY(c->waitForFinished(60000));
-                QCOMPARE(c->exitStatus(), QProcess::NormalExit);
-                codes << c->exitCode();
+            const bool together = meeting == QLatin1String("together");
+            // The first is held with its copy whole; the second is held too only
+            // when both are to take the name at once.
+            Copier first(tmpl, target, meeting != QLatin1String("before")), second(tmpl, target, together);
+            QCOMPARE(first.says(), QByteArray("ready\n"));
+            QCOMPARE(second.says(), QByteArray("ready\n"));
+            int codes[2] = {-1, -1};
+            if (together) {
+                first.go();
+                second.go();
+                QCOMPARE(first.says(), QByteArray("naming\n"));
+                QCOMPARE(second.says(), QByteArray("naming\n"));
+                // Both told at once (a write waits in the process's buffer until flushed).
+                first.go();
+                second.go();
+                codes[0] = first.result();
+                codes[1] = second.result();
+            } else if (meeting == QLatin1String("while copying")) {
+                first.go();
+                QCOMPARE(first.says(), QByteArray("naming\n"));
+                second.go();
+                codes[1] = second.result();
+                QCOMPARE(codes[1], 0);
+                first.go();
+                codes[0] = first.result();
+            } else {
+                first.go();
+                codes[0] = first.result();
+                QCOMPARE(codes[0], 0);
+                second.go();
+                codes[1] = second.result();
             }
             // Whoever was told it succeeded left a whole file; then exactly one did.
-            if (codes.contains(0)) {
+            if (codes[0] == 0 || codes[1] == 0) {
                 QString opened;
                 try {
                     opened = sumOf(target);
@@ -562,11 +635,38 @@ private Q_SLOTS:
                 }
                 QCOMPARE(opened, sum);
             }
-            std::sort(codes.begin(), codes.end());
-            QCOMPARE(codes, (QList<int>{0, 3}));
+            QList<int> sorted{codes[0], codes[1]};
+            std::sort(sorted.begin(), sorted.end());
+            QCOMPARE(sorted, (QList<int>{0, 3}));
             expected << QFileInfo(target).fileName();
             expected.sort();
             QCOMPARE(filesIn(dir.path()), expected);
+        }
+    }
+
+    // Asking whether a running program holds a file as the one it makes leaves
+    // nothing open: twenty questions about a file this process holds (as its maker
+    // and through a connection), and about one nobody holds, and the process has as
+    // many descriptors as before.
+    void askingWhoHoldsAFileLeavesNoDescriptor() {
+        QTemporaryDir dir;
+        const QString tmpl = makeFile(dir.path(), QStringLiteral("template.db"), 5);
+        const QString target = dir.filePath(QStringLiteral("店.mdb"));
+        const auto descriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).size();
+        };
+        db::NewFileBuild build(tmpl, target);
+        build.publish();
+        {
+            db::Connection cn;
+            cn.open(target, kPassword);
+            const auto before = descriptors();
+            for (int i = 0; i < 20; ++i) {
+                QVERIFY(db::heldByItsMaker(target));
+                QVERIFY(!db::heldByItsMaker(tmpl));
+            }
+            QCOMPARE(descriptors(), before);
+            QCOMPARE(db::internal::HeldFile::descriptorsOf(target), 1);
         }
     }
 

@@ -694,8 +694,7 @@ private Q_SLOTS:
         QFETCH(bool, condition);
         QFETCH(QList<int>, gone);
         // Every block read to its end: the rows read are a count no machine's speed changes.
-        db::internal::setPieceTime(std::chrono::hours(1));
-        auto restore = qScopeGuard([] { db::internal::setPieceTime(db::internal::kPieceTime); });
+        const testsupport::PieceTime pieceTime{std::chrono::hours(1)};
         t->cn.execute(QStringLiteral("CREATE TABLE 注文 (注文ID COUNTER, 番号 LONG, 状態 TEXT(10))"));
         t->cn.beginTrans();
         for (int i = 1; i <= 95; ++i)

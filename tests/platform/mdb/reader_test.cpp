@@ -4,9 +4,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/mdb/casepath.h"
 #include "platform/mdb/reader.h"
@@ -179,6 +183,69 @@ private Q_SLOTS:
 
     // Missing, truncated and garbled files give a clear message, quickly, and the
     // program goes on.
+    // The reader is a program of its own: started with exec, it holds nothing of the
+    // program but its pipe (descriptor 3) and the standard descriptors, which lead to
+    // /dev/null: neither the program's open data file nor a descriptor the program
+    // opened without asking to close it at an exec. (What it opens itself, the file
+    // it reads, is its own.) Looked at while it is stopped just after its start, in
+    // a few rounds: one that finds it ended already tells nothing.
+    void theReaderHoldsOnlyItsPipe() {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        QVERIFY(!path.isEmpty());
+        const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+        const int leftOpen = ::open(QFile::encodeName(plain).constData(), O_CREAT | O_RDWR, 0600);
+        QVERIFY(leftOpen >= 0);
+        const auto closeIt = qScopeGuard([leftOpen] { ::close(leftOpen); });
+        db::Connection data;
+        data.create(dir.filePath(QStringLiteral("data.mdb")), QStringLiteral("pw"));
+        const QString dataFile = QFileInfo(dir.filePath(QStringLiteral("data.mdb"))).canonicalFilePath();
+
+        QList<QMap<int, QString>> tables;
+        mdb::testing::setReaderStartedHook([&](pid_t pid) {
+            ::kill(pid, SIGSTOP);
+            const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+            // Until it has stopped, or ended already.
+            for (;;) {
+                QFile stat(proc + QStringLiteral("stat"));
+                if (!stat.open(QIODevice::ReadOnly)) break;
+                const QByteArray line = stat.readAll();
+                const qsizetype close = line.lastIndexOf(") ");
+                const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : 'X';
+                if (state == 'T' || state == 't' || state == 'Z' || state == 'X') break;
+                ::usleep(1000);
+            }
+            QMap<int, QString> table;
+            const QDir fds(proc + QStringLiteral("fd"));
+            for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            {
+                char target[4096];
+                const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+                table.insert(fd.toInt(), n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString());
+            }
+            ::kill(pid, SIGCONT);
+            if (!table.isEmpty()) tables << table;
+        });
+        const auto restore = qScopeGuard([] { mdb::testing::setReaderStartedHook({}); });
+        for (int round = 0; round < 5 && tables.isEmpty(); ++round)
+            QCOMPARE(mdb::openFile(path, QString())->rows(u"DateTest").size(), 6);
+        QVERIFY2(!tables.isEmpty(), "the reader ended before it could be looked at, every time");
+        const QString read = QFileInfo(path).canonicalFilePath();
+        for (const auto& table : tables) {
+            QCOMPARE(table.value(0), QStringLiteral("/dev/null"));
+            QCOMPARE(table.value(1), QStringLiteral("/dev/null"));
+            QCOMPARE(table.value(2), QStringLiteral("/dev/null"));
+            QVERIFY2(table.value(3).startsWith(QStringLiteral("pipe:")), qPrintable(table.value(3)));
+            for (auto it = table.begin(); it != table.end(); ++it) {
+                if (it.key() <= 3) continue;
+                // Beyond those, only what the reader opened itself.
+                QVERIFY2(it.value() == read, qPrintable(QStringLiteral("%1 -> %2").arg(it.key()).arg(it.value())));
+            }
+            QVERIFY(!table.values().contains(plain));
+            QVERIFY(!table.values().contains(dataFile));
+        }
+    }
+
     void damagedFilesAreRefused() {
         QTemporaryDir dir;
         const QString good = copyOf(dir, QStringLiteral("good.mdb"));
