@@ -9,7 +9,8 @@ namespace ui {
 
 namespace {
 // What the widest code or address shown in `item` lacks, at its least, of its width on
-// one line.
+// one line. Added to the column's least it gives what keeps the column's codes whole:
+// exactly where a code's least sets its part of the column, a little more otherwise.
 int lackOfWhole(QLayoutItem* item) {
     if (!item || item->isEmpty()) return 0;
     if (QLayout* l = item->layout()) {

@@ -371,6 +371,17 @@ private Q_SLOTS:
             if (tab == 1) click(w.ListView5, 1);  // the delivery's lease
         });
         QCOMPARE(w.risu[3]->text(), QString("12345678"));
+        if (screenSize.width() == 1024) {
+            // Too narrow for the web address on one line: it goes on after a separator, and
+            // the columns gave way in proportion, none of the names and addresses squeezed
+            // down to its least.
+            QVERIFY(qobject_cast<ui::ValueLabel*>(w.UserText[14])->lines().size() > 1);
+            for (int i : {3, 6, 9}) {
+                QLabel* v = w.UserText[static_cast<size_t>(i)];
+                QVERIFY2(v->width() > v->minimumSizeHint().width() * 3 / 2,
+                         qPrintable(QString("%1: %2 px, its least %3").arg(v->text()).arg(v->width()).arg(v->minimumSizeHint().width())));
+            }
+        }
     }
 
     // On a large screen the widest values lie in their columns row under row, each row
