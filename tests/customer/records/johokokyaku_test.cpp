@@ -491,7 +491,8 @@ private Q_SLOTS:
         kokyaku& k = openShop(shop);
         openOn(k, 0, "甲");
         QVERIFY(johokokyaku::loaded());
-        QApplication::sendEvent(&k, new QEvent(QEvent::WindowActivate));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&k, &activate);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!johokokyaku::loaded());
     }

@@ -468,7 +468,8 @@ private Q_SLOTS:
         Shop shop;
         care& c = openShop(shop);
         openOn(c, 0, 1);
-        QApplication::sendEvent(&c, new QEvent(QEvent::WindowActivate));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&c, &activate);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!johocare::loaded());
     }
