@@ -200,8 +200,9 @@ ui::ValueLabel* InfoWindow::field(int index, const QString& caption, QWidget* on
     }
     value->setFont(valueFont);
     value->setTextInteractionFlags(Qt::NoTextInteraction);
-    static constexpr ui::ValueLabel::Fit fits[] = {ui::ValueLabel::Cut, ui::ValueLabel::Whole, ui::ValueLabel::Lines,
-                                                   ui::ValueLabel::Wrap, ui::ValueLabel::Wrap};
+    static constexpr ui::ValueLabel::Fit fits[] = {ui::ValueLabel::Cut,  ui::ValueLabel::Whole,
+                                                   ui::ValueLabel::Lines, ui::ValueLabel::Wrap,
+                                                   ui::ValueLabel::Separators, ui::ValueLabel::Wrap};
     value->setFit(fits[kind]);
     value->setWidest(widest);
     captions_[index] = name;

@@ -102,7 +102,7 @@ public:
     // How a value gives way when the window is short of width: the label's fits
     // (ValueLabel), and Note: as many lines as it has, in a box of a few lines at most
     // that scrolls for the rest.
-    enum Kind { Cut, Whole, Lines, Wrap, Note };
+    enum Kind { Cut, Whole, Lines, Wrap, Separators, Note };
 
     ~InfoWindow() override;
 

@@ -113,6 +113,13 @@ inline void checkValuesWholeOrReachable(QWidget* window, const QString& what) {
         QVERIFY2(!v->isElided(), qPrintable(name + QString(" cut: %1x%2").arg(v->width()).arg(v->height())));
         QVERIFY2(v->contentsRect().height() >= v->fontMetrics().height(),
                  qPrintable(name + QString(" %1 px high").arg(v->height())));
+        // No line begins with a half-width sound mark or a combining mark.
+        const QStringList lines = v->lines();
+        for (int i = 1; i < lines.size(); ++i) {
+            const char32_t first = lines[i].toUcs4().value(0);
+            QVERIFY2(first != 0xFF9E && first != 0xFF9F && !QChar::isMark(first),
+                     qPrintable(name + QString(" line %1 「%2」 begins with a mark").arg(i + 1).arg(lines[i])));
+        }
         // Up through its parents: what each shows of it, or reaches by scrolling.
         QRect r = v->rect();
         const QWidget* w = v;
@@ -154,10 +161,45 @@ inline void checkValuesWholeOrReachable(QWidget* window, const QString& what) {
     QVERIFY2(seen > 0, qPrintable(what + ": no value on show"));
 }
 
+// The page of the tab on show fits the window's width: the page is as wide as what its
+// box shows of it (no sideways scroll bar), that box lies whole inside the window, and
+// every control on the page (values, captions, buttons, lists) lies inside that width,
+// so that nothing of it is reached only by scrolling sideways. `what` names the page.
+inline void checkPageFitsWidth(QWidget* window, QTabWidget* tabs, const QString& what) {
+    QWidget* tab = tabs->currentWidget();
+    QVERIFY(tab);
+    QAbstractScrollArea* box = nullptr;
+    for (auto* area : tab->findChildren<QAbstractScrollArea*>())
+        if (area->objectName().startsWith(QLatin1String("PageScroll"))) box = area;
+    QVERIFY2(box, qPrintable(what + ": no page box"));
+    QWidget* view = box->viewport();
+    QWidget* page = view->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(page);
+    const QString size = QString(" (page %1 px, shown %2 px, window %3 px)").arg(page->width()).arg(view->width()).arg(window->width());
+    QVERIFY2(!box->horizontalScrollBar()->isVisibleTo(box), qPrintable(what + ": the page scrolls sideways" + size));
+    QCOMPARE(page->width(), view->width());
+    const QRect shown(view->mapTo(window, QPoint(0, 0)), view->size());
+    QVERIFY2(window->rect().contains(shown), qPrintable(what + ": the page's box reaches beyond the window" + size));
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || qobject_cast<QScrollBar*>(w)) continue;
+        // A control inside another's box (a note's label, a list's own parts) is that box's.
+        bool inBox = false;
+        for (QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p)) inBox = true;
+        if (inBox) continue;
+        const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+        QVERIFY2(r.left() >= 0 && r.right() < page->width(),
+                 qPrintable(QString("%1: %2 「%3」 at x %4..%5 beyond the page's %6 px")
+                                .arg(what, w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName())
+                                .arg(w->property("text").toString().left(20))
+                                .arg(r.left()).arg(r.right()).arg(page->width())));
+    }
+}
+
 // Clicks through the tabs of an information window (its tab strip `tabs`) as a person
 // does, the first again last; on each, after `onTab`, the window lies whole on `screen`,
-// clear of the band titles `bands` around `list`, and on the pages other than the
-// linked files' every value shows whole or is scrolled to.
+// clear of the band titles `bands` around `list`, its page fits the window's width, and
+// on the pages other than the linked files' every value shows whole or is scrolled to.
 inline void checkEveryTab(QWidget* info, QTabWidget* tabs, QScreen* screen, QWidget* list,
                           const QList<QWidget*>& bands, const std::function<void(int)>& onTab = {}) {
     for (int tab : {0, 1, 2, 0}) {
@@ -169,6 +211,8 @@ inline void checkEveryTab(QWidget* info, QTabWidget* tabs, QScreen* screen, QWid
         info->grab();
         QVERIFY2(screen->availableGeometry().contains(info->frameGeometry()), qPrintable(what));
         checkClearOf(info->frameGeometry(), list, bands);
+        if (QTest::currentTestFailed()) return;
+        checkPageFitsWidth(info, tabs, what);
         if (QTest::currentTestFailed()) return;
         if (tab != 2) checkValuesWholeOrReachable(info, what);
         if (QTest::currentTestFailed()) return;

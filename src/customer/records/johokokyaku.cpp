@@ -38,7 +38,8 @@ using Kind = common::InfoWindow::Kind;
 // Caption, column of ユーザー, type size and weight of each field of the first tab,
 // the widest value the window makes room for, and how the value gives way when the
 // screen is too narrow for all: names and addresses take further lines, telephone and
-// fax numbers, the e-mail and web addresses are never cut, and the note scrolls.
+// fax numbers stay whole, the e-mail and web addresses stay whole or go on after one of
+// their separators, and the note scrolls.
 struct FieldDef {
     const char* caption;
     const char* column;
@@ -61,8 +62,8 @@ constexpr FieldDef kFields[17] = {
     {"TEL", "自宅TEL", 12, true, "03-9999-0000(代)", Kind::Whole},
     {"FAX", "自宅FAX", 12, true, "03-9999-0000(代)", Kind::Whole},
     {"住所", "自宅住所", 12, true, "東京都千代田区丸の内", Kind::Lines},
-    {"E-MAIL", "E-MAIL", 12, true, "sales-department.tokyo@yamada-shoji-holdings.co.jp", Kind::Whole},
-    {"URL", "URL", 12, true, "https://www.yamada-shoji-holdings.co.jp/support/", Kind::Whole},
+    {"E-MAIL", "E-MAIL", 12, true, "sales-department.tokyo@yamada-shoji-holdings.co.jp", Kind::Separators},
+    {"URL", "URL", 12, true, "https://www.yamada-shoji-holdings.co.jp/support/", Kind::Separators},
     {"備考", "備考", 12, true, "東京都千代田区丸の内", Kind::Note},
     {"印字", "Y印字", 12, false, "なし", Kind::Whole},
 };
@@ -254,16 +255,17 @@ void johokokyaku::buildFields(QWidget* page) {
     contacts->setRowStretch(8, 1);
     auto* web = grid();
     put(web, 13, 0);
-    web->addWidget(MAIL, 0, 2);
+    web->addWidget(MAIL, 0, 2, Qt::AlignTop);
     put(web, 14, 1);
-    web->addWidget(URL, 1, 2);
+    web->addWidget(URL, 1, 2, Qt::AlignTop);
     put(web, 15, 2, 2);
     put(web, 16, 3);
     web->addWidget(ListView4, 4, 0, 1, 3);
     web->setRowStretch(4, 1);
     // Each column asks for the width its values need on one line, and they share what
     // the window has more or less (ValueLabel's fits): the names and the addresses take
-    // further lines alike, the numbers and the e-mail and web addresses stay whole.
+    // further lines alike, the numbers stay whole, and the e-mail and web addresses go
+    // on after a separator, their buttons beside their first lines.
     auto* columns = new ui::ShareColumns(16);
     columns->addLayout(names);
     columns->addLayout(contacts);

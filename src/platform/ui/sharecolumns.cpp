@@ -3,7 +3,26 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/ui/valuelabel.h"
+
 namespace ui {
+
+namespace {
+// What the widest code or address shown in `item` lacks, at its least, of its width on
+// one line. Added to the column's least it gives what keeps the column's codes whole:
+// exactly where a code's least sets its part of the column, a little more otherwise.
+int lackOfWhole(QLayoutItem* item) {
+    if (!item || item->isEmpty()) return 0;
+    if (QLayout* l = item->layout()) {
+        int lack = 0;
+        for (int i = 0; i < l->count(); ++i) lack = std::max(lack, lackOfWhole(l->itemAt(i)));
+        return lack;
+    }
+    const auto* v = qobject_cast<const ValueLabel*>(item->widget());
+    if (!v || v->fit() != ValueLabel::Separators) return 0;
+    return std::max(0, v->oneLineWidth() - v->minimumSizeHint().width());
+}
+}  // namespace
 
 ShareColumns::ShareColumns(int gap, QWidget* parent) : QLayout(parent), gap_(std::max(0, gap)) {}
 
@@ -70,17 +89,28 @@ QList<int> ShareColumns::widths(int width) const {
         // Less than their least: each its least (the page then scrolls).
         return least;
     }
-    // Between: each gives way in proportion to what it can give.
-    const long give = hints - room, can = hints - leasts;
+    // Room for every code and address on one line: the columns give way down to that.
+    QList<int> whole;
+    long wholes = 0;
+    for (int i = 0; i < n; ++i) {
+        whole << std::clamp(wholeLeast(items_[i]), least[i], hint[i]);
+        wholes += whole[i];
+    }
+    const QList<int>& floor = room >= wholes ? whole : least;
+    const long floors = room >= wholes ? wholes : leasts;
+    // Each gives way in proportion to what it can give.
+    const long give = hints - room, can = hints - floors;
     long taken = 0, sofar = 0;
     for (int i = 0; i < n; ++i) {
-        sofar += hint[i] - least[i];
-        const long take = give * sofar / can - taken;
+        sofar += hint[i] - floor[i];
+        const long take = can > 0 ? give * sofar / can - taken : 0;
         taken += take;
         out << hint[i] - static_cast<int>(take);
     }
     return out;
 }
+
+int ShareColumns::wholeLeast(QLayoutItem* item) const { return item->minimumSize().width() + lackOfWhole(item); }
 
 QSize ShareColumns::sizeHint() const {
     const QMargins m = contentsMargins();

@@ -5,6 +5,10 @@
 // long addresses both take a further line or two, rather than one of them going down
 // to its least while the other keeps its own; given more, the columns that grow share
 // it alike. Each column keeps its own rows: it is laid out at the height of the page.
+// Codes and addresses that go on after a separator (ValueLabel's Separators fit: e-mail
+// and web addresses, model numbers) are read best on one line: while the width holds
+// every column with those on one line, the columns give way only down to that; short
+// of it, all give way in proportion, those too.
 //
 //   auto* columns = new ui::ShareColumns(16);  // 16 px between the columns
 //   columns->addLayout(names);
@@ -36,6 +40,8 @@ public:
 private:
     // The width of each column within `width` (the room inside the margins).
     QList<int> widths(int width) const;
+    // The least width of column `item` that keeps its codes and addresses on one line.
+    int wholeLeast(QLayoutItem* item) const;
 
     QList<QLayoutItem*> items_;
     // Not the layout's spacing, which the columns' own layouts would take for the

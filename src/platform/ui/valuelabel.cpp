@@ -2,11 +2,14 @@
 
 #include <QEvent>
 #include <algorithm>
+#include <cmath>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QToolTip>
 
 namespace ui {
@@ -14,7 +17,152 @@ namespace ui {
 namespace {
 // The narrowest a label that may take further lines is made: a few characters a line.
 int fewCharacters(const QFontMetrics& fm) { return fm.horizontalAdvance(QStringLiteral("東京都千代田")); }
+
+// True when the character at `at` belongs to the one before it, so that no line may
+// begin with it: inside a character (a cluster of marks, the second half of a surrogate
+// pair), a combining mark, a half-width sound mark (ﾞ ﾟ, letters that follow their
+// kana), a joiner.
+bool clingsToPrevious(const QString& s, int at, QTextBoundaryFinder& graphemes) {
+    if (at <= 0 || at >= s.size()) return false;
+    graphemes.setPosition(at);
+    if (!graphemes.isAtBoundary()) return true;
+    const QChar ch = s.at(at);
+    if (ch.isLowSurrogate()) return true;
+    char32_t c = ch.unicode();
+    if (ch.isHighSurrogate() && at + 1 < s.size() && s.at(at + 1).isLowSurrogate())
+        c = QChar::surrogateToUcs4(ch, s.at(at + 1));
+    if (c == 0xFF9E || c == 0xFF9F || c == 0x200D) return true;
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A line that would end at `end` ends where the next one begins with a character of its
+// own: before the character whose marks would begin the next line, or, where the line
+// holds nothing else, after the marks (a little over the width rather than apart).
+int lineEnd(const QString& s, int start, int end, QTextBoundaryFinder& graphemes) {
+    int at = end;
+    while (at > start && clingsToPrevious(s, at, graphemes)) --at;
+    if (at > start) return at;
+    at = end;
+    while (at < s.size() && clingsToPrevious(s, at, graphemes)) ++at;
+    return at;
+}
+
+QString withoutTrailingSpaces(QString line) {
+    while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+    return line;
+}
+
+// A character after which a code or an address may go on on the next line.
+bool isSeparator(QChar c) {
+    static const QString separators = QStringLiteral("/.-_@:?&=#,;~+|\\／．－＿＠：");
+    return c.isSpace() || separators.contains(c);
+}
+
+// One line of text (no line feed) broken where the line-breaking rules allow.
+void wrapWords(const QString& text, const QFont& font, int width, QStringList& out) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int from = 0;
+    while (from < text.size()) {
+        // Laid out from `from`; again from a line end that had to move.
+        QTextLayout layout(text.mid(from), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int again = -1;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const int start = from + line.textStart();
+            const int end = start + line.textLength();
+            const int kept = end < text.size() ? lineEnd(text, start, end, graphemes) : end;
+            out << withoutTrailingSpaces(text.mid(start, kept - start));
+            if (kept != end) {
+                again = kept;
+                break;
+            }
+        }
+        layout.endLayout();
+        if (again < 0) break;
+        from = again;
+    }
+}
+
+// One line of text broken only after its separators; a part wider than the width
+// between characters.
+void wrapAtSeparators(const QString& text, const QFont& font, int width, QStringList& out) {
+    const QFontMetricsF fm(font);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    const int size = static_cast<int>(text.size());
+    auto fits = [&](int from, int to) {
+        return fm.horizontalAdvance(withoutTrailingSpaces(text.mid(from, to - from))) <= width;
+    };
+    int start = 0;
+    while (start < size) {
+        if (fits(start, size)) {
+            out << withoutTrailingSpaces(text.mid(start));
+            return;
+        }
+        int end = -1;
+        for (int at = start + 1; at < size; ++at) {
+            if (!isSeparator(text.at(at - 1)) || clingsToPrevious(text, at, graphemes)) continue;
+            if (!fits(start, at)) break;
+            end = at;
+        }
+        if (end < 0) {
+            // No separator within the width: as many characters as fit, one at least.
+            int at = start + 1;
+            while (at < size && clingsToPrevious(text, at, graphemes)) ++at;
+            end = at;
+            for (++at; at < size; ++at) {
+                if (clingsToPrevious(text, at, graphemes)) continue;
+                if (!fits(start, at)) break;
+                end = at;
+            }
+        }
+        out << withoutTrailingSpaces(text.mid(start, end - start));
+        start = end;
+    }
+}
+
+QStringList paragraphs(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n'));
+}
 }  // namespace
+
+QStringList wrappedLines(const QString& text, const QFont& font, int width, bool atSeparators) {
+    QStringList out;
+    width = std::max(1, width);
+    for (const QString& line : paragraphs(text)) {
+        if (line.isEmpty()) out << QString();
+        else if (atSeparators) wrapAtSeparators(line, font, width, out);
+        else wrapWords(line, font, width, out);
+    }
+    return out;
+}
+
+int widestSeparatedPart(const QString& text, const QFont& font) {
+    const QFontMetricsF fm(font);
+    qreal widest = 0;
+    for (const QString& line : paragraphs(text)) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+        int from = 0;
+        for (int at = 1; at <= line.size(); ++at) {
+            if (at < line.size() && (!isSeparator(line.at(at - 1)) || clingsToPrevious(line, at, graphemes))) continue;
+            widest = std::max(widest, fm.horizontalAdvance(withoutTrailingSpaces(line.mid(from, at - from))));
+            from = at;
+        }
+    }
+    return static_cast<int>(std::ceil(widest));
+}
 
 ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -25,8 +173,66 @@ ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
 
 void ValueLabel::setFit(Fit fit) {
     fit_ = fit;
-    setWordWrap(fit == Lines || fit == Wrap);
+    setWordWrap(fit == Lines || fit == Wrap || fit == Separators);
     updateGeometry();
+}
+
+int ValueLabel::textWidth(int width) const {
+    return width - contentsMargins().left() - contentsMargins().right() - 2 * margin();
+}
+
+const QStringList& ValueLabel::linesAt(int textWidth) const {
+    const QString t = text();
+    const bool wraps = wordWrap();
+    if (laid_.width != (wraps ? textWidth : 0) || laid_.fit != fit_ || laid_.text != t || laid_.font != font()) {
+        laid_.text = t;
+        laid_.font = font();
+        laid_.fit = fit_;
+        laid_.width = wraps ? textWidth : 0;
+        laid_.height = -1;
+        if (wraps) {
+            laid_.lines = wrappedLines(t, font(), textWidth, fit_ == Separators);
+        } else {
+            QString line = t;
+            line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            laid_.lines = QStringList{line};
+        }
+    }
+    return laid_.lines;
+}
+
+QStringList ValueLabel::lines() const { return linesAt(textWidth(width())); }
+
+int ValueLabel::linesHeight(const QStringList& lines, int count) const {
+    // As the painting lays them out, one under another.
+    const QStringList shown = lines.mid(0, std::max(1, count));
+    return QFontMetrics(font())
+        .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, shown.join(QLatin1Char('\n')))
+        .height();
+}
+
+int ValueLabel::shownLines() const {
+    const QStringList& all = lines();
+    const int room = contentsRect().height() - 2 * margin();
+    if (allLinesHeight() <= room) return static_cast<int>(all.size());
+    // The most lines whose height the room holds (one at least).
+    int fit = 1, over = static_cast<int>(all.size());
+    while (over - fit > 1) {
+        const int mid = (fit + over) / 2;
+        (linesHeight(all, mid) <= room ? fit : over) = mid;
+    }
+    return fit;
+}
+
+int ValueLabel::allLinesHeight() const {
+    if (laid_.height < 0) laid_.height = linesHeight(laid_.lines, static_cast<int>(laid_.lines.size()));
+    return laid_.height;
+}
+
+int ValueLabel::heightForWidth(int width) const {
+    if (!wordWrap()) return QLabel::heightForWidth(width);
+    linesAt(textWidth(width));
+    return allLinesHeight() + 2 * margin() + contentsMargins().top() + contentsMargins().bottom();
 }
 
 int ValueLabel::oneLineWidth() const {
@@ -42,8 +248,7 @@ bool ValueLabel::isElided() const {
     const QRect r = contentsRect();
     const QFontMetrics fm(font());
     if (!wordWrap()) return t.contains(QLatin1Char('\n')) || fm.horizontalAdvance(t) > r.width();
-    const QRect need = fm.boundingRect(QRect(0, 0, r.width(), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, t);
-    return need.height() > r.height();
+    return lines().size() > shownLines();
 }
 
 QSize ValueLabel::sizeHint() const {
@@ -69,6 +274,12 @@ QSize ValueLabel::minimumSizeHint() const {
     case Lines:
     case Wrap:
         return {std::min(fewCharacters(fm), sizeHint().width()), fm.height()};
+    case Separators:
+        if (!text().isEmpty())
+            return {widestSeparatedPart(text(), font()) + 2 * margin() + 2 + contentsMargins().left() +
+                        contentsMargins().right(),
+                    fm.height()};
+        break;
     case Cut:
         break;
     }
@@ -80,7 +291,17 @@ void ValueLabel::paintEvent(QPaintEvent* e) {
     const bool cut = isElided();
     const QString tip = cut ? text() : QString();
     if (toolTip() != tip) setToolTip(tip);
-    if (wordWrap() || !cut) {
+    if (wordWrap()) {
+        // The lines laid out here, as many as show whole, one under another.
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const QStringList shown = lines().mid(0, shownLines());
+        style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+                              shown.join(QLatin1Char('\n')), foregroundRole());
+        return;
+    }
+    if (!cut) {
         QLabel::paintEvent(e);
         return;
     }

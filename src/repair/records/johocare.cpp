@@ -282,9 +282,10 @@ void johocare::buildPage0() {
                  {12, u"ｼﾘｱﾙ", u"SN0123456789"}, {13, u"付属品", u"ACアダプター、マウス"}};
     for (int r = 0; r < 5; ++r) {
         const int i = rows[r].index;
-        // The maker and the product take further lines, the model and serial stay whole.
+        // The maker and the product take further lines, the model and serial numbers go
+        // on after one of their separators (they are read part by part).
         value(i, p, QString::fromUtf16(rows[r].caption), QString::fromUtf16(rows[r].widest),
-              i == 13 ? Kind::Wrap : i == 11 || i == 12 ? Kind::Whole : Kind::Lines);
+              i == 13 ? Kind::Wrap : i == 11 || i == 12 ? Kind::Separators : Kind::Lines);
         article->addWidget(CareLabel[static_cast<size_t>(i)], r, 0);
         article->addWidget(CareText[static_cast<size_t>(i)], r, 1, 1, 3);
     }

@@ -79,15 +79,17 @@ QString lease(int id, int deliveryId, const QString& name) {
 }
 
 // A customer with the widest realistic values: 30-character names, addresses of three
-// lines, 40-character e-mail and web addresses, a note of several lines, 8-digit yen;
+// lines, an e-mail address of 58 characters and a web address of 82, a note of several
+// long lines, 8-digit yen;
 // a subject of it, a delivery with its lease and a free item.
 const QString kWidestName = "株式会社山田商事ホールディングス東京本社営業本部第一営業部門";
 const QString kWidestUser = "勅使河原 三郎左衛門（東京本社営業本部第一営業部 部長代理）";
 const QString kWidestAddress = "〒100-0005 東京都千代田区丸の内一丁目1番1号 山田ビルディング12階 営業本部受付";
 QStringList widestRows() {
-    const QString mail = "sales-department.tokyo@yamadashoji.co.jp";
-    const QString url = "https://www.yamadashoji-hd.co.jp/support";
-    const QString note = "毎月第三水曜日に定期訪問。請求書は経理部宛に郵送のこと。\n駐車場なし（近隣のコインパーキングを利用）。\n"
+    const QString mail = "support.sales-department.tokyo@yamada-shoji-holdings.co.jp";
+    const QString url = "https://www.yamada-shoji-holdings.co.jp/support/contact/sales-department/index.htm";
+    const QString note = "毎月第三水曜日に定期訪問。請求書は経理部宛に郵送のこと。担当者が不在の時は総務部の山田様に連絡。\n"
+                         "駐車場なし（近隣のコインパーキングを利用）。\n"
                          "複合機のトナーは予備を二本置いておくこと。";
     QStringList rows{customer(1, kWidestName, 1, mail), subject(1, 1, "複合機の定期点検と消耗品の補充"),
                      "UPDATE ユーザー SET 表示名フリガナ = 'ｶﾌﾞｼｷｶﾞｲｼｬﾔﾏﾀﾞｼｮｳｼﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ ﾄｳｷｮｳﾎﾝｼｬ', "
@@ -338,8 +340,10 @@ private Q_SLOTS:
 
     // Opened over the customer or the subject list with no place saved, on a small, the
     // smallest usual and a large screen, with the widest values: on every page each
-    // value shows whole, or the page scrolls to it; no line is cut in half; the window
-    // stays clear of the band titles through every change of tab.
+    // value shows whole, or the page scrolls down to it; the page is as wide as the
+    // window, nothing on it reached by scrolling sideways; no line is cut in half, none
+    // begins with a sound mark; the window stays clear of the band titles through every
+    // change of tab.
     void everyValueWholeOrScrolledTo_data() { testsupport::infoWindowScreensData("customers", "subjects"); }
     void everyValueWholeOrScrolledTo() {
         QFETCH(QSize, screenSize);
@@ -359,14 +363,25 @@ private Q_SLOTS:
         johokokyaku& w = openOn(k, list, kWidestName);
         QVERIFY(w.isVisible());
         QCOMPARE(w.UserText[6]->text(), kWidestUser);
-        QCOMPARE(w.UserText[13]->text().size(), 40);
-        QCOMPARE(w.UserText[14]->text().size(), 40);
+        QCOMPARE(w.UserText[13]->text().size(), 58);
+        QCOMPARE(w.UserText[14]->text().size(), 82);
         ui::ListView* from = list == 0 ? k.ListView1 : k.ListView2;
         const QList<QWidget*> bands = list == 0 ? QList<QWidget*>{k.lblKohaikei} : QList<QWidget*>{k.lblKehaikei, k.lblRohaikei};
         testsupport::checkEveryTab(&w, w.SSTab1, screen, from, bands, [&](int tab) {
             if (tab == 1) click(w.ListView5, 1);  // the delivery's lease
         });
         QCOMPARE(w.risu[3]->text(), QString("12345678"));
+        if (screenSize.width() == 1024) {
+            // Too narrow for the web address on one line: it goes on after a separator, and
+            // the columns gave way in proportion, none of the names and addresses squeezed
+            // down to its least.
+            QVERIFY(qobject_cast<ui::ValueLabel*>(w.UserText[14])->lines().size() > 1);
+            for (int i : {3, 6, 9}) {
+                QLabel* v = w.UserText[static_cast<size_t>(i)];
+                QVERIFY2(v->width() > v->minimumSizeHint().width() * 3 / 2,
+                         qPrintable(QString("%1: %2 px, its least %3").arg(v->text()).arg(v->width()).arg(v->minimumSizeHint().width())));
+            }
+        }
     }
 
     // On a large screen the widest values lie in their columns row under row, each row
@@ -476,7 +491,8 @@ private Q_SLOTS:
         kokyaku& k = openShop(shop);
         openOn(k, 0, "甲");
         QVERIFY(johokokyaku::loaded());
-        QApplication::sendEvent(&k, new QEvent(QEvent::WindowActivate));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&k, &activate);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!johokokyaku::loaded());
     }

@@ -321,8 +321,10 @@ private Q_SLOTS:
 
     // Opened over the repair or the unpaid list with no place saved, on a small, the
     // smallest usual and a large screen, with the widest values: on every page each
-    // value shows whole, or the page scrolls to it; no line is cut in half; the window
-    // stays clear of the band titles through every change of tab.
+    // value shows whole, or the page scrolls down to it; the page is as wide as the
+    // window, nothing on it reached by scrolling sideways; no line is cut in half, none
+    // begins with a sound mark; the window stays clear of the band titles through every
+    // change of tab.
     void everyValueWholeOrScrolledTo_data() { testsupport::infoWindowScreensData("repairs", "unpaid"); }
     void everyValueWholeOrScrolledTo() {
         QFETCH(QSize, screenSize);
@@ -331,13 +333,16 @@ private Q_SLOTS:
         const QString address = "〒100-0005 東京都千代田区丸の内一丁目1番1号 山田ビルディング12階 営業本部受付";
         const QString lines = "電源を入れると数秒後に画面が消える。\nファンが高速で回り続ける。\n落下の跡あり（本体右下）。\n"
                               "データの保存は不要とのこと。";
+        // A serial number of 50 characters in groups, as copied from a label.
+        const QString serial = "SN-2026-0158-ABCD-EFGH-1234-5678-90AB-CDEF-0000-12";
         QCOMPARE(customer.size(), 30);
+        QCOMPARE(serial.size(), 50);
         QStringList rows{repair({1, customer, "株式会社山田商事ホールディングス 東京本社営業本部"}),
                          "UPDATE 修理 SET 自宅TEL = '090-9999-0000', 会社TEL = '03-9999-0000(代)', 自宅住所 = '" + address +
                              "', 会社住所 = '" + address + "', 受付番号 = '2026-000158', 受付者 = '勅使河原 三郎左衛門', "
                              "担当者 = '勅使河原 三郎左衛門', メーカー名 = 'ＡＢＣ電機株式会社 サービス部', "
                              "品名 = 'ノートパソコン 15.6型 フルHD 業務用モデル（法人向け）', 型番 = 'LCD-156FHD-N01-JP-2026-BLK', "
-                             "シリアル = 'SN-0123456789-ABCDEFG', 付属品 = 'ACアダプター、マウス、キャリングケース、保証書', "
+                             "シリアル = '" + serial + "', 付属品 = 'ACアダプター、マウス、キャリングケース、保証書', "
                              "故障内容 = '" + lines + "', 処置内容 = '" + lines + "', 備考 = '" + lines + "'"};
         rows << line(1, 1, "液晶パネル 15.6型 フルHD ノングレア", 12345678, 23456789, 99999999)
              << item(1, "保守契約番号", 1, "する") << content(1, 1, "HSK-2024-000158（年間保守・部品代込み）");
@@ -351,6 +356,7 @@ private Q_SLOTS:
         johocare& w = openOn(c, list, 1);
         QVERIFY(w.isVisible());
         QCOMPARE(w.CareText[3]->text(), customer);
+        QCOMPARE(w.CareText[12]->text(), serial);
         testsupport::checkEveryTab(&w, w.SSTab1, screen, c.recordList(list),
                                    {list == 0 ? c.lblCahaikei : c.lblMihaikei, c.lblRohaikei});
         QCOMPARE(w.ListView3->item(w.ListView3->count()).subItem(5), QString("99999999"));
@@ -462,7 +468,8 @@ private Q_SLOTS:
         Shop shop;
         care& c = openShop(shop);
         openOn(c, 0, 1);
-        QApplication::sendEvent(&c, new QEvent(QEvent::WindowActivate));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&c, &activate);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!johocare::loaded());
     }
