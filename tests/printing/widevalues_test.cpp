@@ -16,6 +16,7 @@
 #include "platform/report/output.h"
 #include "printing/customerlayouts.h"
 #include "printing/customerprint.h"
+#include "printing/levelfile.h"
 #include "printing/pdftext.h"
 #include "printing/repairlayouts.h"
 #include "support/testmain.h"
@@ -23,9 +24,8 @@
 namespace {
 
 using report::ControlKind;
-using report::SectionKind;
 
-QString folded(const QString& name) { return name.normalized(QString::NormalizationForm_KC); }
+using layouttest::folded;
 
 const QString kHomeAddress = QStringLiteral(
     "東京都千代田区丸の内一丁目二番三号丸の内第二ビルディング十五階東棟奥"
@@ -109,71 +109,6 @@ QString withoutSpace(const QString& t) {
     return out;
 }
 
-// The levels a layout prints, top first, each with the columns its fields and totals read.
-struct Level {
-    QString name;
-    QStringList columns;
-};
-
-std::vector<Level> levelsOf(const report::Layout& l) {
-    std::vector<Level> chain;
-    auto at = [&](const QString& name) -> Level& {
-        for (Level& lv : chain)
-            if (folded(lv.name) == folded(name)) return lv;
-        chain.push_back({name, {}});
-        return chain.back();
-    };
-    for (const auto& s : l.sections())
-        if ((s.kind == SectionKind::GroupHeader || s.kind == SectionKind::Detail) && !s.level.isEmpty()) at(s.level);
-    if (chain.empty()) at(l.command);
-    for (const auto& s : l.sections())
-        for (const auto& c : s.controls) {
-            if (c.kind != ControlKind::Field && c.kind != ControlKind::Total) continue;
-            const QString level = !c.level.isEmpty() ? c.level : !s.level.isEmpty() ? s.level : chain.front().name;
-            Level& lv = at(level);
-            if (!lv.columns.contains(c.column)) lv.columns << c.column;
-        }
-    return chain;
-}
-
-// One row on every level, each related to the row above it, in a file of its own.
-struct WideFile {
-    QTemporaryDir dir;
-    db::Connection cn;
-    std::unique_ptr<report::DataEnvironment> env;
-
-    WideFile(const report::Layout& layout, bool repairSide, const QStringList& overrides) {
-        cn.create(dir.filePath(QStringLiteral("wide.mdb")), QStringLiteral("wide"));
-        const std::vector<Level> levels = levelsOf(layout);
-        report::LevelSpec top;
-        report::LevelSpec* spec = nullptr;
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const QString table = QStringLiteral("段%1").arg(i);
-            QStringList defs = {QStringLiteral("鍵 LONG"), QStringLiteral("親 LONG")};
-            QStringList marks = {QStringLiteral("?"), QStringLiteral("?")};
-            std::vector<db::Value> values = {1, 1};
-            for (const QString& column : levels[i].columns) {
-                const db::Value v = widest(column, repairSide, overrides);
-                defs << QStringLiteral("[%1] %2").arg(column, v.isNumber() ? QStringLiteral("LONG") : QStringLiteral("MEMO"));
-                marks << QStringLiteral("?");
-                values.push_back(v);
-            }
-            cn.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
-            cn.execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QStringLiteral(", "))), values);
-            report::LevelSpec level{levels[i].name, QStringLiteral("SELECT * FROM ") + table, {}, {}};
-            if (!spec) {
-                top = level;
-                spec = &top;
-            } else {
-                level.relations = {{QStringLiteral("鍵"), QStringLiteral("親")}};
-                spec = &spec->append(level);
-            }
-        }
-        env = std::make_unique<report::DataEnvironment>(cn);
-        env->addCommand(report::Command(layout.command, top));
-    }
-};
-
 // The longest title the print forms give each report.
 QString titleOf(const QString& report) {
     std::array<bool, printing::kKanaRows> mixed{};
@@ -204,7 +139,9 @@ struct Printed {
 Printed print(report::Layout layout, bool repairSide, const report::Margins& margins, const QString& name,
               const QStringList& overrides = {}) {
     static QTemporaryDir out;
-    WideFile file(layout, repairSide, overrides);
+    const layouttest::LevelFile file(
+        layout, [](int, int) { return 1; },
+        [&](int, const QString& column, int) { return widest(column, repairSide, overrides); });
     layout.margins = margins;
     layout.title = titleOf(layout.name);
     report::Document doc(layout, file.env->execute(layout.command), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));

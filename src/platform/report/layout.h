@@ -14,6 +14,9 @@
 //   head.label(3500, 0, 3600, 330, QStringLiteral("%i")).styled(report::Style::TitleBand).size(14.25);
 //   head.label(7600, 0, 3000, 240, QStringLiteral("%p / %P")).rightAligned();
 //   head.bar(0, 400, r.width);
+//   auto& name = r.add(report::SectionKind::GroupHeader, QStringLiteral("Section6"), 660, QStringLiteral("終了リース"));
+//   name.heading = true;
+//   name.field(0, 0, r.width, 390, QStringLiteral("表示名")).size(14.25).bold();
 //   auto& item = r.add(report::SectionKind::Detail, QStringLiteral("Section1"), 1500, QStringLiteral("終了品"));
 //   item.keepTogether = true;
 //   item.field(6000, 300, 1200, 240, QStringLiteral("定価")).format(report::kYenFormat).rightAligned();
@@ -125,6 +128,10 @@ public:
     QString level;  // group header/footer, detail: the command level it prints once per row of
     int height = 0;
     bool keepTogether = false;
+    // A group's heading: printed whole on one page (as keepTogether) and on the same page
+    // as the band that follows it, its group's first row, so that it never stands alone at
+    // a page's foot. Headings one under another go with the first row of the innermost.
+    bool heading = false;
     bool visible = true;
     std::deque<Control> controls;  // references stay valid as controls are added
 

@@ -674,6 +674,95 @@ private Q_SLOTS:
         QVERIFY(all.indexOf(QStringLiteral("長文160")) < all.indexOf(QStringLiteral("住所の下")));
     }
 
+    // Group headings go on a page only with the band after them. The page's end falls
+    // where each case puts it (the report's header, tall as it is asked, pushes the
+    // rest down): the heading of a customer (組) above the heading of an order (子)
+    // above its lines (孫); 子二 has no lines. Each word given prints on that page only.
+    void headingsGoWithTheirFirstRow_data() {
+        QTest::addColumn<int>("room");        // twips page 1 leaves under its headers
+        QTest::addColumn<int>("firstLines");  // lines of 孫一's text
+        QTest::addColumn<int>("lastLines");   // lines of 孫三's text
+        QTest::addColumn<QStringList>("pages");  // "word@page"
+        // Page 1 from the top of its body: 組一 0-900, 子一 -1200, 孫一 -1460, 孫二
+        // -1720, 子二 -2020, 組二 -2920, 子三 -3220, 孫三 -3480 (lines of one line each).
+        QTest::newRow("a chain of headings goes with its first row")
+            << 3320 << 1 << 1 << QStringList{"子二@1", "組二@2", "クミニ@2", "子三@2", "孫三の01行@2"};
+        QTest::newRow("a heading is never split")
+            << 2520 << 1 << 1 << QStringList{"子二@1", "組二@2", "クミニ@2", "子三@2"};
+        QTest::newRow("a heading without rows stays at the foot")
+            << 2040 << 1 << 1 << QStringList{"孫二@1", "子二@1", "組二@2", "子三@2"};
+        QTest::newRow("a heading without rows goes on when it does not fit")
+            << 1920 << 1 << 1 << QStringList{"孫二@1", "子二@2", "組二@2"};
+        QTest::newRow("a row taller than a page begins under its headings")
+            << 5020 << 1 << 100 << QStringList{"組二@1", "子三@1", "孫三の01行@1", "孫三の30行@2"};
+        QTest::newRow("a row taller than a page whose first line has no room")
+            << 3320 << 1 << 100 << QStringList{"子二@1", "組二@2", "子三@2", "孫三の01行@2", "孫三の100行@3"};
+        QTest::newRow("under the report's header, no room for the first row's line")
+            << 1300 << 1 << 1 << QStringList{"表紙@1", "組一@2", "子一@2", "孫一の01行@2"};
+        QTest::newRow("under the report's header, the first row begins there")
+            << 1500 << 3 << 1 << QStringList{"表紙@1", "組一@1", "子一@1", "孫一の01行@1", "孫一の03行@2"};
+    }
+    void headingsGoWithTheirFirstRow() {
+        QFETCH(int, room);
+        QFETCH(int, firstLines);
+        QFETCH(int, lastLines);
+        QFETCH(QStringList, pages);
+        Shop shop;
+        shop.cn.execute(QStringLiteral("CREATE TABLE 組 (番号 LONG, 名 TEXT(20), 読み TEXT(20))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 子 (組番号 LONG, 番号 LONG, 名 TEXT(20))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 孫 (子番号 LONG, 順 LONG, 本文 MEMO)"));
+        for (const char* row : {"1, '組一', 'クミイチ'", "2, '組二', 'クミニ'"})
+            shop.cn.execute(QStringLiteral("INSERT INTO 組 VALUES (%1)").arg(QString::fromUtf8(row)));
+        for (const char* row : {"1, 1, '子一'", "1, 2, '子二'", "2, 3, '子三'"})
+            shop.cn.execute(QStringLiteral("INSERT INTO 子 VALUES (%1)").arg(QString::fromUtf8(row)));
+        const auto text = [](const QString& name, int lines) {
+            QStringList out;
+            for (int i = 1; i <= lines; ++i) out << QStringLiteral("%1の%2行").arg(name).arg(i, 2, 10, QLatin1Char('0'));
+            return out.join(QStringLiteral("\r\n"));
+        };
+        const QString line = QStringLiteral("INSERT INTO 孫 VALUES (?, ?, ?)");
+        shop.cn.execute(line, {1, 1, text(QStringLiteral("孫一"), firstLines)});
+        shop.cn.execute(line, {1, 2, QStringLiteral("孫二")});
+        shop.cn.execute(line, {3, 1, text(QStringLiteral("孫三"), lastLines)});
+        report::DataEnvironment env(shop.cn);
+        env.addCommand(QStringLiteral("見出し"),
+                       QStringLiteral("SHAPE {SELECT * FROM 組 ORDER BY 番号}  AS 組 APPEND (( SHAPE {SELECT * FROM 子 "
+                                      "ORDER BY 番号}  AS 子 APPEND ({SELECT * FROM 孫 ORDER BY 順}  AS 孫 RELATE '番号' TO "
+                                      "'子番号') AS 孫) AS 子 RELATE '番号' TO '組番号') AS 子"));
+        using report::SectionKind;
+        report::Layout l(QStringLiteral("見出しの帳票"), QStringLiteral("見出し"), QStringLiteral("見出し"));
+        l.margins = {720, 720, 720, 720};
+        const int body = report::kPageHeight - 2 * 720 - 500 - 300;
+        l.add(SectionKind::ReportHeader, QStringLiteral("表紙"), body - room).label(0, 0, 3000, 240, QStringLiteral("表紙"));
+        l.add(SectionKind::PageHeader, QStringLiteral("頭"), 500).label(0, 0, 3000, 240, QStringLiteral("%p / %P"));
+        auto& customer = l.add(SectionKind::GroupHeader, QStringLiteral("組_Header"), 900, QStringLiteral("組"));
+        customer.heading = true;
+        customer.field(0, 0, 4000, 300, QStringLiteral("名")).size(12).bold();
+        customer.field(0, 600, 4000, 240, QStringLiteral("読み"));
+        auto& order = l.add(SectionKind::GroupHeader, QStringLiteral("子_Header"), 300, QStringLiteral("子"));
+        order.heading = true;
+        order.field(300, 0, 3000, 240, QStringLiteral("名"));
+        l.add(SectionKind::Detail, QStringLiteral("孫_Detail"), 260, QStringLiteral("孫"))
+            .field(600, 0, 6000, 240, QStringLiteral("本文"))
+            .canGrow();
+        l.add(SectionKind::PageFooter, QStringLiteral("足"), 300).label(0, 0, 3000, 240, QStringLiteral("ページの足"));
+        report::Document doc(l, env.execute(l.command));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("headings.pdf"));
+        report::writePdf(doc, pdf);
+        QStringList texts;
+        for (int p = 1; p <= doc.pageCount(); ++p) texts << pageText(pdf, p);
+        for (const QString& expected : pages) {
+            const QString word = expected.section(QLatin1Char('@'), 0, 0);
+            QList<int> on;
+            for (int p = 0; p < texts.size(); ++p)
+                if (texts[p].contains(word)) on << p + 1;
+            QVERIFY2(on == QList<int>{expected.section(QLatin1Char('@'), 1).toInt()},
+                     qPrintable(QStringLiteral("%1 on the pages %2 of:\n%3")
+                                    .arg(word, QString::number(on.value(0)), texts.join(QStringLiteral("\n----\n")))));
+        }
+    }
+
     // The PDF is written by threads (each writer every other page, the files joined):
     // its pages are those one painter on one PDF writer makes, word for word and place
     // for place, in the same order.
