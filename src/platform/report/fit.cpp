@@ -155,9 +155,12 @@ bool holdsWrapped(const FontEntry& f, double width, double height, const QString
 }
 
 // The largest size (twips) from `least` up to below `f`'s at which the text, wrapped at
-// the width, holds in the box; 0 when none does. A text can hold only where its line
-// width times its line height is at most the box's area, both growing with the size: that
-// bounds the search from above, and a search by halves finds the size in a few layouts.
+// the width, holds in the box; 0 when none does. A text can hold only where the width of
+// its printed characters times its line height is at most the box's area, both growing
+// with the size: that bounds the search from above (the spaces are left out of the
+// width, since wrapping drops those that end a line), and a search by halves finds the
+// size in a few layouts. Where the size found is the bound itself, the sizes above it
+// are tried too: the bound takes the characters' widths as growing exactly with the size.
 int largestWrapped(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, double height,
                    const QString& t, bool anywhere, int least) {
     const int size = f.font.pixelSize();
@@ -166,8 +169,11 @@ int largestWrapped(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, dou
     // A box of one line even at the least size holds only a text of one line: the
     // one-line fit covers it.
     if (roomOf(sized(fonts, wanted, least), height) < 2) return 0;
-    double advance = 0;
-    for (const QString& line : t.split(QChar::LineSeparator)) advance += line.isEmpty() ? 0 : f.advance(line);
+    QString printed;
+    printed.reserve(t.size());
+    for (QChar ch : t)
+        if (!ch.isSpace()) printed += ch;
+    const double advance = printed.isEmpty() ? 0 : f.advance(printed);
     int hi = size - 1;
     if (advance > 0) {
         const double scale = std::sqrt(width * height / (advance * f.lineHeight));
@@ -176,11 +182,23 @@ int largestWrapped(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, dou
     int lo = least;
     if (hi < lo) hi = lo;
     auto holds = [&](int px) { return holdsWrapped(sized(fonts, wanted, px), width, height, t, anywhere); };
+    // The largest size from `from`, which holds, up to `top`.
+    auto search = [&](int from, int top) {
+        while (from < top) {
+            const int mid = (from + top + 1) / 2;
+            if (holds(mid)) from = mid;
+            else top = mid - 1;
+        }
+        return from;
+    };
     if (!holds(lo)) return 0;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (holds(mid)) lo = mid;
-        else hi = mid - 1;
+    const int bound = hi;
+    lo = search(lo, hi);
+    if (lo < bound) return lo;
+    for (int step = 1; lo < size - 1; step *= 2) {
+        const int next = std::min(size - 1, lo + step);
+        if (!holds(next)) return search(lo, next - 1);
+        lo = next;
     }
     return lo;
 }

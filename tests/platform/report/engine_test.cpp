@@ -552,6 +552,78 @@ private Q_SLOTS:
         }
     }
 
+    // A text wrapped over the lines of its box is printed at the largest size, down to
+    // 7 pt, at which it holds there: the size the fitting finds is the one found by laying
+    // the text out at every size (in twentieths of a point), in boxes of two to eight
+    // lines from 400 to 3000 twips wide. Wrapping drops the spaces that end a line.
+    void wrappedTextTakesTheLargestSizeThatHolds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("points");
+        QTest::newRow("words between full-width spaces")
+            << QStringLiteral("設置場所　保守契約　経理部長　事務所奥　本社二階　年二回点") << 9.0;
+        QTest::newRow("words of several lengths between full-width spaces")
+            << QStringLiteral("設置場所　本社二階　経理課　事務所奥　保守契約　年二回　担当　鈴木") << 11.25;
+        QTest::newRow("words between spaces")
+            << QStringLiteral("Head office sales department, second section of the Tokyo branch") << 9.0;
+        QTest::newRow("Japanese without spaces")
+            << QStringLiteral("東京都千代田区丸の内一丁目二番三号丸の内第二ビルディング十五階東棟") << 9.0;
+        QTest::newRow("lines of their own")
+            << QStringLiteral("毎月第三水曜日に定期訪問\r\n駐車場なし　裏口から入る") << 9.0;
+    }
+    void wrappedTextTakesTheLargestSizeThatHolds() {
+        QFETCH(QString, text);
+        QFETCH(double, points);
+        ui::installFontSubstitutions();
+        report::detail::Fonts fonts;
+        const report::FontSpec wanted{QStringLiteral("ＭＳ Ｐゴシック"), points, false};
+        const report::detail::FontEntry& f = fonts.get(wanted);
+        const QString shown = report::detail::displayText(text);
+        const int size = f.font.pixelSize(), least = 140;
+        // Whether the text wrapped at the width holds on the lines the box holds at px.
+        const auto holds = [&](int px, double width, int height) {
+            report::FontSpec s = wanted;
+            s.size = px / 20.0;
+            const report::detail::FontEntry& e = fonts.get(s);
+            QTextLayout tl(shown, e.font);
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            tl.setTextOption(opt);
+            tl.beginLayout();
+            int lines = 0;
+            for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+                line.setLineWidth(width);
+                ++lines;
+            }
+            tl.endLayout();
+            return lines <= std::max(1, static_cast<int>(std::floor((height + 0.5) / e.lineHeight)));
+        };
+        int checked = 0;
+        QStringList wrong;
+        for (int height : {330, 480, 570, 720, 960, 1230, 1500}) {
+            for (int width = 400; width <= 3000; width += 20) {
+                const double inner = width - 2 * report::detail::kTextPad;
+                // Too long for one line at four fifths of its size: wrapped, not shrunk on
+                // one line.
+                if (f.advance(shown.section(QChar::LineSeparator, 0, 0)) * 0.8 <= inner) continue;
+                int largest = 0;
+                for (int px = size; px >= least && largest == 0; --px)
+                    if (holds(px, inner, height)) largest = px;
+                if (largest == 0) continue;  // cut at the least size
+                const report::detail::FittedText fit = report::detail::fitText(
+                    fonts, wanted, f, QRectF(0, 0, inner, height), text, report::ValueKind::Text);
+                ++checked;
+                if (fit.font->font.pixelSize() != largest)
+                    wrong << QStringLiteral("%1 x %2 twips: %3 pt, not %4 pt")
+                                 .arg(width)
+                                 .arg(height)
+                                 .arg(fit.font->font.pixelSize() / 20.0)
+                                 .arg(largest / 20.0);
+            }
+        }
+        QVERIFY2(checked >= 100, qPrintable(QString::number(checked)));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
     // Fitting a text costs a few layouts however far it shrinks: a one-line text too long
     // for a box of one line even at the least size is cut without laying it out at each
     // size; a text that holds at a smaller size on the box's lines is found by halves; a
