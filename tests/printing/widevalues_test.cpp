@@ -327,6 +327,61 @@ private Q_SLOTS:
         }
     }
 
+    // A serial number of 50 characters and a part number of 30, of groups of digits
+    // between hyphens, wrap at 7 pt after their hyphens only: no group is broken. The
+    // repair report's part number column holds 30 characters on one line.
+    void codesBreakAfterTheirSeparators_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("repairSide");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("wraps");
+        const QString serial = QStringLiteral("SN-2024-0001-2345-6789-0123-4567-8901-2345-6789-AB");
+        const QString part = QStringLiteral("PN-2024-0012-3456-7890-1234-AB");
+        QCOMPARE(serial.size(), 50);
+        QCOMPARE(part.size(), 30);
+        for (const char* r : {"DataReport1", "DataReport9"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 serial").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << false << QStringLiteral("ｼﾘｱﾙ") << serial << true;
+        for (const char* r : {"DataReport4", "DataReport5", "DataReport6"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 serial").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << true << QStringLiteral("シリアル") << serial << true;
+        QTest::newRow("DataReport4 part number") << QStringLiteral("DataReport4") << true << QStringLiteral("部番") << part
+                                                 << false;
+        QTest::newRow("DataReport5 part number") << QStringLiteral("DataReport5") << true << QStringLiteral("部番") << part
+                                                 << true;
+    }
+    void codesBreakAfterTheirSeparators() {
+        QFETCH(QString, report);
+        QFETCH(bool, repairSide);
+        QFETCH(QString, column);
+        QFETCH(QString, code);
+        QFETCH(bool, wraps);
+        const Printed p = print(layoutNamed(report)(), repairSide, {720, 720, 720, 720},
+                                QStringLiteral("%1-code-%2").arg(report, column), {column + QLatin1Char('=') + code});
+        // Its lines one after another as the page reads them.
+        const QString text = pdftest::fileText(p.path);
+        const int at = static_cast<int>(text.indexOf(code.left(8)));
+        QVERIFY2(at >= 0, qPrintable(text));
+        QStringList lines;
+        int read = 0;
+        for (int i = at; i < text.size() && read < code.size(); ++i) {
+            if (text[i] == QLatin1Char('\n')) {
+                lines << QString();
+                continue;
+            }
+            if (lines.isEmpty()) lines << QString();
+            QVERIFY2(text[i] == code[read], qPrintable(text.mid(at, 200)));
+            lines.back() += text[i];
+            ++read;
+        }
+        lines.removeAll(QString());
+        QCOMPARE(lines.join(QString()), code);
+        QVERIFY2((lines.size() > 1) == wraps, qPrintable(lines.join(QLatin1Char('|'))));
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(lines[i].endsWith(QLatin1Char('-')), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+
     // The customer list: a home address of several lines moves column D's rule and the
     // company address down; the other columns keep their lines, and a grown name in
     // column B moves the rows of columns B and C together.

@@ -624,6 +624,47 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
+    // A code too long for its line breaks after a separator (a hyphen, a slash, a space,
+    // ...), else between letters and digits, else between letters, and inside a run of
+    // digits only where nothing else fits; never between a letter and its sound mark. In
+    // a font of fixed pitch at the least size (a half-width character 70 twips wide), in
+    // a box that holds so many characters a line.
+    void codesBreakWhereTheyRead_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("characters");  // a line
+        QTest::addColumn<QString>("lines");   // as printed, "|" between them
+        QTest::newRow("digit groups") << QStringLiteral("SN-2024-0001-2345-6789") << 10
+                                      << QStringLiteral("SN-2024-|0001-2345-|6789");
+        QTest::newRow("slashes") << QStringLiteral("AB/CD/EFGH/IJKL") << 10 << QStringLiteral("AB/CD/|EFGH/IJKL");
+        QTest::newRow("spaces") << QStringLiteral("PN 2024 ABC") << 10 << QStringLiteral("PN 2024|ABC");
+        QTest::newRow("the first separator that fits") << QStringLiteral("LCD-156FHD-N01-JP") << 10
+                                                       << QStringLiteral("LCD-|156FHD-|N01-JP");
+        QTest::newRow("letters and digits") << QStringLiteral("QL820NWB12345678") << 10
+                                            << QStringLiteral("QL820NWB|12345678");
+        QTest::newRow("digits kept between letters") << QStringLiteral("ABC12345678XYZ") << 10
+                                                     << QStringLiteral("ABC|12345678|XYZ");
+        QTest::newRow("letters only") << QStringLiteral("ABCDEFGHIJKLMNOP") << 10 << QStringLiteral("ABCDEFGHIJ|KLMNOP");
+        QTest::newRow("digits only") << QStringLiteral("1234567890123456") << 10 << QStringLiteral("1234567890|123456");
+        QTest::newRow("digits longer than a line") << QStringLiteral("SN-12345678901234-X") << 10
+                                                   << QStringLiteral("SN-|1234567890|1234-X");
+        QTest::newRow("sound marks") << QStringLiteral("ｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟ") << 5 << QStringLiteral("ｶﾞｷﾞ|ｸﾞｹﾞ|ｺﾞﾊﾟ");
+    }
+    void codesBreakWhereTheyRead() {
+        QFETCH(QString, code);
+        QFETCH(int, characters);
+        QFETCH(QString, lines);
+        ui::installFontSubstitutions();
+        report::detail::Fonts fonts;
+        const report::FontSpec wanted{QStringLiteral("ＭＳ ゴシック"), 7, false};
+        const report::detail::FontEntry& f = fonts.get(wanted);
+        QCOMPARE(f.advance(QStringLiteral("0123456789")), 700.0);
+        const report::detail::FittedText fit = report::detail::fitText(
+            fonts, wanted, f, QRectF(0, 0, characters * 70 + 35, 240), code, report::ValueKind::Code);
+        QCOMPARE(fit.font, &f);
+        QCOMPARE(QString(fit.text).replace(QChar::LineSeparator, QLatin1Char('|')), lines);
+        QCOMPARE(fit.height, std::max(240.0, lines.count(QLatin1Char('|')) * f.lineHeight + f.lineHeight));
+    }
+
     // Fitting a text costs a few layouts however far it shrinks: a one-line text too long
     // for a box of one line even at the least size is cut without laying it out at each
     // size; a text that holds at a smaller size on the box's lines is found by halves; a
