@@ -126,11 +126,13 @@ report::Layout dataReport1() {
     cell(c1, dy + 2 * h, "型番", false).asCode(), cell(c2, dy + 2 * h, "ｼﾘｱﾙ", false).asCode();
     cell(c3, dy + 2 * h, "定価", true);
     cell(c1, dy + 3 * h, "売値", true), cell(c2, dy + 3 * h, "仕切", true), cell(c3, dy + 3 * h, "備考", false);
-    // A lease name too long for its line continues under the lease's rows, from under
-    // its first line to the right edge, so that the rows beside the delivery's stay on
-    // their lines.
+    // A lease name too long for its line continues under the lease's rows to the right
+    // edge, so that the rows beside the delivery's stay on their lines; a caption of its
+    // own, printed only with it, says whose it is beside the delivery's note.
     auto& leaseName = pair(d, lease, dy, leaseLabel, leaseField, h, "リース名", "リース名").size(mid);
-    d.continuation(leaseName.left, dy + 3 * h, kWidth - leaseName.left, h, leaseName);
+    const int restLabel = 1200;
+    auto& rest = d.continuation(lease + restLabel, dy + 3 * h, kWidth - lease - restLabel, h, leaseName);
+    d.label(lease, dy + 3 * h, restLabel, h, s("ﾘｰｽ名(続き)")).styled(Style::FieldLabel).onlyWith(d.indexOf(rest));
     pair(d, second, dy, dateLabel, dateField, h, "開始日", "開始日").size(mid);
     pair(d, lease, dy + h, leaseLabel, leaseField, h, "月々支払", "月々支払").size(mid).rightAligned().asAmount();
     pair(d, second, dy + h, dateLabel, dateField, h, "終了日", "終了日").size(mid);

@@ -150,6 +150,10 @@ void Document::Impl::plan() {
                     throw layoutError(QStringLiteral("レポート %1 のセクション %2: フィールド '%3' の続きの欄がありません。")
                                           .arg(where, s.name, c.column));
             }
+            if (c.shownWith >= 0 && (c.kind != ControlKind::Label || c.shownWith >= static_cast<int>(s.controls.size()) ||
+                                     s.controls[static_cast<std::size_t>(c.shownWith)].kind != ControlKind::Field))
+                throw layoutError(QStringLiteral("レポート %1 のセクション %2: 見出し '%3' が付く欄がありません。")
+                                      .arg(where, s.name, c.caption));
             if (c.visible) {
                 sp.order.push_back(static_cast<int>(ci));
                 if (mayGrow(c)) sp.hasGrow = true;

@@ -99,6 +99,10 @@ struct Control {
     int continues = -1;
     // Field: the control (by index) the rest of its text continues in; -1: none.
     int continuedIn = -1;
+    // Label: printed only where the field of its section at this index prints some text
+    // (the caption of a box that only some values need, such as a continuation); -1:
+    // always.
+    int shownWith = -1;
 
     // Builder calls; each returns the control.
     Control& size(double points);
@@ -116,6 +120,7 @@ struct Control {
     Control& hidden() { visible = false; return *this; }
     Control& format(const QString& f) { formatText = f; return *this; }
     Control& from(const QString& levelName) { level = levelName; return *this; }
+    Control& onlyWith(int field) { shownWith = field; return *this; }
     Control& styled(Style s);
 };
 
@@ -146,6 +151,8 @@ public:
     // the same size, growing downwards as far as it needs. It takes the field's column,
     // font, colours and alignment as they are when it is added.
     Control& continuation(int left, int top, int width, int height, Control& of);
+    // The index of one of the section's controls (Control::shownWith names a control so).
+    int indexOf(const Control& c) const;
 
 private:
     friend class Layout;
