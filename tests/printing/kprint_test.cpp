@@ -2,6 +2,8 @@
 // F4 or the toolbar, the pages, options and boxes, a print button; checked by the
 // preview's pages (read back from PDF), the messages shown and the work tables.
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
@@ -97,6 +99,14 @@ struct Printing : Shop {
             if (beforeSaving) beforeSaving();
             pages = p.document().pageCount();
             report::writePdf(p.document(), pdf);
+            const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
+            if (!keep.isEmpty()) {
+                const QString kept = QDir(keep).filePath(QStringLiteral("kprint-%1-%2.pdf")
+                                                              .arg(QString::fromUtf8(QTest::currentTestFunction()))
+                                                              .arg(previews));
+                QFile::remove(kept);
+                QFile::copy(pdf, kept);
+            }
             text = pdftest::fileText(pdf);
             p.unload();
         });

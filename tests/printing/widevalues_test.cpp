@@ -247,6 +247,24 @@ private Q_SLOTS:
                 << QString::fromUtf8(r) << true << 720 << 720 << sheet << QStringList();
         QTest::newRow("DataReport6 long codes") << QStringLiteral("DataReport6") << true << 720 << 720 << codes
                                                 << QStringList();
+        // Notes of three lines where their boxes grow (of two in those that do not: a third
+        // is cut), a serial of 50 characters and a part number of 30, names of companies in
+        // half-width katakana, on every report with rows of those.
+        const QString notes = QStringLiteral("2階事務所に設置\r\n保守は年1回（4月）\r\n鍵は総務部で借りる");
+        const QString company = QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ ﾔﾏﾀﾞｼｮｳｼﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ ﾄｳｷｮｳﾎﾝｼｬ");
+        QStringList widest = {QStringLiteral("シリアル=SN-2024-0001-2345-6789-0123-4567-8901-2345-6789-AB"),
+                              QStringLiteral("部番=PN-2024-0012-3456-7890-1234-AB"), QStringLiteral("備考=") + note,
+                              QStringLiteral("備考2=") + note};
+        for (const char* column : {"Rログ", "ログ", "付属品", "故障内容", "処置内容"})
+            widest << QString::fromUtf8(column) + QLatin1Char('=') + notes;
+        for (const char* column : {"表示名", "会社名", "自社名", "お客様名", "メーカー名", "ﾒｰｶｰ"})
+            widest << QString::fromUtf8(column) + QLatin1Char('=') + company;
+        for (const char* r : {"DataReport1", "DataReport2", "DataReport3", "DataReport9"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 widest values").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << false << 720 << 720 << widest << QStringList();
+        for (const char* r : {"DataReport4", "DataReport5", "DataReport6", "DataReport7"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 widest values").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << true << 720 << 720 << widest << QStringList();
     }
     void everyValueWholeInsideTheMargins() {
         QFETCH(QString, report);
