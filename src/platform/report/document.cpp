@@ -500,11 +500,12 @@ void Document::Impl::paginate() {
         for (const Waiting& w : waiting) lead += w.height;
         const int room = bodyBottom - y;
         if (lead + (si >= 0 ? h : 0) > room) {
-            const bool begins = si >= 0 && room > lead &&
-                                splitPoint(si, pathPool.data() + pathAt, 0, room - lead) >=
-                                    firstLine(si, pathPool.data() + pathAt);
+            const auto begins = [&] {
+                return si >= 0 && room > lead &&
+                       splitPoint(si, pathPool.data() + pathAt, 0, room - lead) >= firstLine(si, pathPool.data() + pathAt);
+            };
             const bool rowsAbove = y > pageStart, atTop = y <= m.top + headerH;
-            if (rowsAbove ? lead + h <= freshRoom || !begins : !atTop && !begins) newPage();
+            if (rowsAbove ? lead + h <= freshRoom || !begins() : !atTop && !begins()) newPage();
         }
         const bool fromTop = y <= pageStart;
         for (const Waiting& w : waiting) place(w.section, w.height, w.pathAt);
