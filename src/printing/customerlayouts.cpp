@@ -48,6 +48,7 @@ report::Layout dataReport1() {
     r.add(SectionKind::PageHeader, s("PageHeader"), 300).label(kWidth - 3000, 0, 3000, 240, s("%p / %P")).rightAligned();
 
     auto& c = r.add(SectionKind::GroupHeader, s("ユーザー_Header"), 6200, s("ユーザー"));
+    c.heading = true;
     const int half = kWidth / 2, big = 400;
     int y = 0;
     c.label(0, y, kWidth, big, s("表　　示　　名")).styled(Style::HeadingBand).size(15.75);
@@ -125,11 +126,13 @@ report::Layout dataReport1() {
     cell(c1, dy + 2 * h, "型番", false).asCode(), cell(c2, dy + 2 * h, "ｼﾘｱﾙ", false).asCode();
     cell(c3, dy + 2 * h, "定価", true);
     cell(c1, dy + 3 * h, "売値", true), cell(c2, dy + 3 * h, "仕切", true), cell(c3, dy + 3 * h, "備考", false);
-    // A lease name too long for its line continues under the lease's rows, from under
-    // its first line to the right edge, so that the rows beside the delivery's stay on
-    // their lines.
+    // A lease name too long for its line continues under the lease's rows to the right
+    // edge, so that the rows beside the delivery's stay on their lines; a caption of its
+    // own, printed only with it, says whose it is beside the delivery's note.
     auto& leaseName = pair(d, lease, dy, leaseLabel, leaseField, h, "リース名", "リース名").size(mid);
-    d.continuation(leaseName.left, dy + 3 * h, kWidth - leaseName.left, h, leaseName);
+    const int restLabel = 1200;
+    auto& rest = d.continuation(lease + restLabel, dy + 3 * h, kWidth - lease - restLabel, h, leaseName);
+    d.label(lease, dy + 3 * h, restLabel, h, s("ﾘｰｽ名(続き)")).styled(Style::FieldLabel).onlyWith(d.indexOf(rest));
     pair(d, second, dy, dateLabel, dateField, h, "開始日", "開始日").size(mid);
     pair(d, lease, dy + h, leaseLabel, leaseField, h, "月々支払", "月々支払").size(mid).rightAligned().asAmount();
     pair(d, second, dy + h, dateLabel, dateField, h, "終了日", "終了日").size(mid);
@@ -138,7 +141,7 @@ report::Layout dataReport1() {
         if (ctl.kind == report::ControlKind::Label) ctl.size(mid);
 
     auto& k = r.add(SectionKind::GroupHeader, s("件名_Header"), 60 + 3 * h + 30, s("印刷件名"));
-    k.keepTogether = true;
+    k.heading = true;
     k.rule(0, 0, kWidth);
     k.label(0, 60, 300, 3 * h, s("件名情報")).styled(Style::HeadingBand).size(9);
     subjectDates(k, 360, 60, h, mid);
@@ -193,7 +196,7 @@ report::Layout dataReport2() {
     ph.rule(0, 6 * lh + 90, kWidth);
 
     auto& c = r.add(SectionKind::GroupHeader, s("ユーザー_Header"), 6 * lh + 60, s("ユーザーリスト"));
-    c.keepTogether = true;
+    c.heading = true;
     // Every name continues on the next lines where it is too long for its column: the
     // band grows with it. Columns B and C touch, so that their rows move together and a
     // name stays beside its numbers.
@@ -239,7 +242,7 @@ report::Layout dataReport3() {
     ph.rule(0, 380, kWidth);
 
     auto& k = r.add(SectionKind::GroupHeader, s("件名一覧_Header"), 4 * kLine + 60, s("件名一覧"));
-    k.keepTogether = true;
+    k.heading = true;
     k.label(0, 0, 300, 4 * kLine, s("件名情報")).styled(Style::HeadingBand).size(9);
     subjectDates(k, 360, 0, kLine, 9);
     const int step = (kWidth - 360) / 3;
@@ -270,6 +273,7 @@ report::Layout dataReport9() {
     ph.bar(0, 430, kWidth);
 
     auto& c = r.add(SectionKind::GroupHeader, s("Section6"), 660, s("終了リース"));
+    c.heading = true;
     c.field(0, 0, kWidth, 240, s("表示名ﾌﾘｶﾞﾅ")).size(8.25);
     c.field(0, 250, kWidth, 390, s("表示名")).size(14.25).bold();
 

@@ -37,8 +37,9 @@ void repairPageHeader(report::Layout& r, const char* heading) {
 
 // The repair block, row for row the same in the customer's report and the shop's copy.
 // The halves of a row touch, so that a long name continued on the next lines moves the
-// rows below it in both halves.
+// rows below it in both halves. It heads the repair's free items and parts lines.
 void repairBlock(report::Section& c) {
+    c.heading = true;
     const int h = kBigRow, lw = kBigLabel;
     const auto big = [&](int left, int top, int width, int height, const char* caption, const char* column) -> report::Control& {
         return pair(c, left, top, lw, width - lw - 30, height, caption, column).size(kBig);
@@ -107,7 +108,7 @@ report::Section& blockHeading(report::Layout& r, const char* name, const char* l
     const int top = 60, head = top + kBigRow + 30;
     const int height = columns.size() > 1 ? head + kMidRow + 60 : head + 30;
     auto& sec = r.add(SectionKind::GroupHeader, s(name), height, s(level));
-    sec.keepTogether = true;
+    sec.heading = true;
     sec.bar(0, 0, kWidth);
     sec.field(0, top, kWidth, kBigRow, s("項目0")).size(kBig).bold();
     for (std::size_t i = 0; i + 1 < columns.size(); ++i)
@@ -255,7 +256,7 @@ report::Layout dataReport6() {
     ph.bar(0, 420, kWidth);
 
     auto& c = r.add(SectionKind::GroupHeader, s("修理リスト_Header"), 9 * h + 60, s("修理リスト"));
-    c.keepTogether = true;
+    c.heading = true;
     // Row 1: seven short pairs.
     int x = 0;
     const auto cell = [&](int labelWidth, int fieldWidth, const char* caption, const char* column) -> report::Control& {

@@ -97,7 +97,8 @@ private Q_SLOTS:
                    "紹介", "田中", "新型複合機", "先のリー", "12000", "旧型複合機", "300000", "2026/04/01(水)",
                    "入替の相談", "新しい記録", "古い記録", "- 終", "了 -"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" in:\n") + text));
-        for (const char* absent : {"北", "地区", "未記入", "後のリース", "印刷しない件名", "項目なし", "納品情報なし"})
+        // A lease name that fits its line has no continuation, nor its caption.
+        for (const char* absent : {"北", "地区", "未記入", "後のリース", "印刷しない件名", "項目なし", "納品情報なし", "続き"})
             QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
     }
 
@@ -158,7 +159,7 @@ private Q_SLOTS:
     // customer's, a delivery's, a lease's, a subject's) smaller on their box's lines, a
     // model and a serial of 30 characters, an address of 40 kept as a free item, and a
     // lease name too long for its line, which continues under the lease's rows while
-    // those stay on the lines of the delivery's.
+    // those stay on the lines of the delivery's, after a caption of its own.
     void longValuesWholeAtTheLeastSize() {
         const QString customerNote = "毎月第三水曜日に定期訪問。請求書は経理部宛に郵送のこと。\r\n駐車場なし（近隣のコインパーキングを利用）。";
         const QString deliveryNote = "2階事務所に設置\r\n保守は年1回", leaseNote = "保守契約込み（年2回点検）\r\n中途解約不可",
@@ -253,11 +254,22 @@ private Q_SLOTS:
         QVERIFY2(!name.isEmpty() && name != whole && whole.startsWith(name), qPrintable(name));
         const auto leaseNoteEnd = pdftest::phrase(words, leaseNote.section("\r\n", 1, 1));
         const double subject = label("判定").box.top();
+        std::optional<pdftest::Word> rest;
         for (const auto& w : words)
             if (w.box.left() >= nameLeft - 0.5 && w.box.top() > leaseNoteEnd->box.bottom() - 0.5 &&
-                w.box.bottom() < subject)
+                w.box.bottom() < subject) {
+                if (!rest) rest = w;
                 name += w.text;
+            }
         QCOMPARE(name, whole);
+        // The rest's caption says whose it is: level with its first line, left of it, in the
+        // lease's part of the row (under the name's caption), right of the delivery's note.
+        const pdftest::Word restCaption = label("ﾘｰｽ名(続き)");
+        const auto deliveryNoteEnd = pdftest::phrase(words, deliveryNote.section("\r\n", 0, 0));
+        QVERIFY2(level(restCaption, *rest), qPrintable(text));
+        QVERIFY(restCaption.box.right() <= rest->box.left());
+        QVERIFY(qAbs(restCaption.box.left() - caption.box.left()) < 0.5);
+        QVERIFY(restCaption.box.left() > deliveryNoteEnd->box.right());
     }
 
     void placeholdersAndHiddenSections_data() {

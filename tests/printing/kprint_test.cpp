@@ -2,6 +2,8 @@
 // F4 or the toolbar, the pages, options and boxes, a print button; checked by the
 // preview's pages (read back from PDF), the messages shown and the work tables.
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
@@ -97,6 +99,14 @@ struct Printing : Shop {
             if (beforeSaving) beforeSaving();
             pages = p.document().pageCount();
             report::writePdf(p.document(), pdf);
+            const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
+            if (!keep.isEmpty()) {
+                const QString kept = QDir(keep).filePath(QStringLiteral("kprint-%1-%2.pdf")
+                                                              .arg(QString::fromUtf8(QTest::currentTestFunction()))
+                                                              .arg(previews));
+                QFile::remove(kept);
+                QFile::copy(pdf, kept);
+            }
             text = pdftest::fileText(pdf);
             p.unload();
         });
@@ -683,6 +693,68 @@ private Q_SLOTS:
         printOpenSubjects();
         QCOMPARE(p.previews, 2);
         QCOMPARE(printtest::listedByPage(p.text, shown), pages);
+    }
+
+    // 今月終了リース over many pages: 25 customers with one to four leases each (64 in all) ending
+    // this month, notes of one to three lines so that the pages end at varied places.
+    // Each customer's heading (its reading above its name) stands whole on one page, and
+    // its first lease follows it there: never split between two pages, never alone at a
+    // page's foot.
+    void endingLeasesKeepEachCustomerWithItsFirstLease() {
+        Printing p;
+        const QString month = kToday.toString(QStringLiteral("yyyy/MM/"));
+        QStringList rows;
+        int leases = 0;
+        for (int c = 1; c <= 25; ++c) {
+            rows << QString("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
+                            "(%1, 0, 'ﾔﾏ%2ｼｮｳﾃﾝ', '山%2商店', 1)")
+                        .arg(100 + c)
+                        .arg(c);
+            for (int k = 1; k <= 1 + (c * 7) % 4; ++k) {
+                ++leases;
+                QStringList note;
+                for (int line = 0; line <= (c + k) % 3; ++line) note << QString("設置場所の記録%1-%2-%3").arg(c).arg(k).arg(line);
+                rows << QString("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, 品名, 備考, 売値) VALUES "
+                                "(%1, 0, %2, '2021/04/01(木)', '機%3-%4', '%5', 98000)")
+                            .arg(1000 + leases)
+                            .arg(100 + c)
+                            .arg(c)
+                            .arg(k)
+                            .arg(note.join("\r\n"));
+                rows << QString("INSERT INTO リースリスト (ﾘｰｽID, ﾘｰｽ識別ID, 納品ID, ﾕｰｻﾞｰID, ﾘｰｽ名, 終了日, 月々支払) VALUES "
+                                "(%1, 0, %1, %2, '五年リース', '%3%4(x)', 12000)")
+                            .arg(1000 + leases)
+                            .arg(100 + c)
+                            .arg(month)
+                            .arg(1 + (c + k) % 28, 2, 10, QLatin1Char('0'));
+            }
+        }
+        QCOMPARE(leases, 64);
+        Module2::KyakuCn->beginTrans();
+        for (const QString& r : rows) Module2::KyakuCn->execute(r);
+        Module2::KyakuCn->commitTrans();
+        kprint& f = p.open();
+        f.SSTab1->setTab(2);
+        f.Option7[0]->click();
+        f.Command8->click();
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(p.caption, QString("今月終了リース"));
+
+        for (int c = 1; c <= 25; ++c) {
+            QCOMPARE(p.text.count(QString("ﾔﾏ%1ｼｮｳﾃﾝ").arg(c)), 1);
+            QCOMPARE(p.text.count(QString("山%1商店").arg(c)), 1);
+        }
+        QCOMPARE(p.text.count(QRegularExpression("機\\d+-\\d+")), leases);
+        // The customers' readings, names and leases of each page in reading order.
+        static const QRegularExpression shown(QStringLiteral("ﾔﾏ\\d+|山\\d+|機\\d+|\\d+ / \\d+"));
+        const QList<QStringList> pages = printtest::listedByPage(p.text, shown);
+        QCOMPARE(pages.size(), p.pages);
+        QVERIFY2(pages.size() >= 9, qPrintable(QString::number(pages.size())));
+        // A reading is followed by its name on its page, and a name by one of its leases.
+        QString wrong = printtest::pagesWrong(pages, "ﾔﾏ", "山");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        wrong = printtest::pagesWrong(pages, "山", "機");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {

@@ -16,6 +16,7 @@
 #include "platform/report/output.h"
 #include "printing/customerlayouts.h"
 #include "printing/customerprint.h"
+#include "printing/levelfile.h"
 #include "printing/pdftext.h"
 #include "printing/repairlayouts.h"
 #include "support/testmain.h"
@@ -23,9 +24,8 @@
 namespace {
 
 using report::ControlKind;
-using report::SectionKind;
 
-QString folded(const QString& name) { return name.normalized(QString::NormalizationForm_KC); }
+using layouttest::folded;
 
 const QString kHomeAddress = QStringLiteral(
     "東京都千代田区丸の内一丁目二番三号丸の内第二ビルディング十五階東棟奥"
@@ -109,71 +109,6 @@ QString withoutSpace(const QString& t) {
     return out;
 }
 
-// The levels a layout prints, top first, each with the columns its fields and totals read.
-struct Level {
-    QString name;
-    QStringList columns;
-};
-
-std::vector<Level> levelsOf(const report::Layout& l) {
-    std::vector<Level> chain;
-    auto at = [&](const QString& name) -> Level& {
-        for (Level& lv : chain)
-            if (folded(lv.name) == folded(name)) return lv;
-        chain.push_back({name, {}});
-        return chain.back();
-    };
-    for (const auto& s : l.sections())
-        if ((s.kind == SectionKind::GroupHeader || s.kind == SectionKind::Detail) && !s.level.isEmpty()) at(s.level);
-    if (chain.empty()) at(l.command);
-    for (const auto& s : l.sections())
-        for (const auto& c : s.controls) {
-            if (c.kind != ControlKind::Field && c.kind != ControlKind::Total) continue;
-            const QString level = !c.level.isEmpty() ? c.level : !s.level.isEmpty() ? s.level : chain.front().name;
-            Level& lv = at(level);
-            if (!lv.columns.contains(c.column)) lv.columns << c.column;
-        }
-    return chain;
-}
-
-// One row on every level, each related to the row above it, in a file of its own.
-struct WideFile {
-    QTemporaryDir dir;
-    db::Connection cn;
-    std::unique_ptr<report::DataEnvironment> env;
-
-    WideFile(const report::Layout& layout, bool repairSide, const QStringList& overrides) {
-        cn.create(dir.filePath(QStringLiteral("wide.mdb")), QStringLiteral("wide"));
-        const std::vector<Level> levels = levelsOf(layout);
-        report::LevelSpec top;
-        report::LevelSpec* spec = nullptr;
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const QString table = QStringLiteral("段%1").arg(i);
-            QStringList defs = {QStringLiteral("鍵 LONG"), QStringLiteral("親 LONG")};
-            QStringList marks = {QStringLiteral("?"), QStringLiteral("?")};
-            std::vector<db::Value> values = {1, 1};
-            for (const QString& column : levels[i].columns) {
-                const db::Value v = widest(column, repairSide, overrides);
-                defs << QStringLiteral("[%1] %2").arg(column, v.isNumber() ? QStringLiteral("LONG") : QStringLiteral("MEMO"));
-                marks << QStringLiteral("?");
-                values.push_back(v);
-            }
-            cn.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
-            cn.execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QStringLiteral(", "))), values);
-            report::LevelSpec level{levels[i].name, QStringLiteral("SELECT * FROM ") + table, {}, {}};
-            if (!spec) {
-                top = level;
-                spec = &top;
-            } else {
-                level.relations = {{QStringLiteral("鍵"), QStringLiteral("親")}};
-                spec = &spec->append(level);
-            }
-        }
-        env = std::make_unique<report::DataEnvironment>(cn);
-        env->addCommand(report::Command(layout.command, top));
-    }
-};
-
 // The longest title the print forms give each report.
 QString titleOf(const QString& report) {
     std::array<bool, printing::kKanaRows> mixed{};
@@ -204,7 +139,9 @@ struct Printed {
 Printed print(report::Layout layout, bool repairSide, const report::Margins& margins, const QString& name,
               const QStringList& overrides = {}) {
     static QTemporaryDir out;
-    WideFile file(layout, repairSide, overrides);
+    const layouttest::LevelFile file(
+        layout, [](int, int) { return 1; },
+        [&](int, const QString& column, int) { return widest(column, repairSide, overrides); });
     layout.margins = margins;
     layout.title = titleOf(layout.name);
     report::Document doc(layout, file.env->execute(layout.command), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
@@ -310,6 +247,24 @@ private Q_SLOTS:
                 << QString::fromUtf8(r) << true << 720 << 720 << sheet << QStringList();
         QTest::newRow("DataReport6 long codes") << QStringLiteral("DataReport6") << true << 720 << 720 << codes
                                                 << QStringList();
+        // Notes of three lines where their boxes grow (of two in those that do not: a third
+        // is cut), a serial of 50 characters and a part number of 30, names of companies in
+        // half-width katakana, on every report with rows of those.
+        const QString notes = QStringLiteral("2階事務所に設置\r\n保守は年1回（4月）\r\n鍵は総務部で借りる");
+        const QString company = QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ ﾔﾏﾀﾞｼｮｳｼﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ ﾄｳｷｮｳﾎﾝｼｬ");
+        QStringList widest = {QStringLiteral("シリアル=SN-2024-0001-2345-6789-0123-4567-8901-2345-6789-AB"),
+                              QStringLiteral("部番=PN-2024-0012-3456-7890-1234-AB"), QStringLiteral("備考=") + note,
+                              QStringLiteral("備考2=") + note};
+        for (const char* column : {"Rログ", "ログ", "付属品", "故障内容", "処置内容"})
+            widest << QString::fromUtf8(column) + QLatin1Char('=') + notes;
+        for (const char* column : {"表示名", "会社名", "自社名", "お客様名", "メーカー名", "ﾒｰｶｰ"})
+            widest << QString::fromUtf8(column) + QLatin1Char('=') + company;
+        for (const char* r : {"DataReport1", "DataReport2", "DataReport3", "DataReport9"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 widest values").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << false << 720 << 720 << widest << QStringList();
+        for (const char* r : {"DataReport4", "DataReport5", "DataReport6", "DataReport7"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 widest values").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << true << 720 << 720 << widest << QStringList();
     }
     void everyValueWholeInsideTheMargins() {
         QFETCH(QString, report);
@@ -388,6 +343,61 @@ private Q_SLOTS:
             for (const auto& page : p.words) found += pdftest::countWhole(page.words, value);
             QVERIFY2(found >= fields, qPrintable(QStringLiteral("%1: %2 of %3").arg(value).arg(found).arg(fields)));
         }
+    }
+
+    // A serial number of 50 characters and a part number of 30, of groups of digits
+    // between hyphens, wrap at 7 pt after their hyphens only: no group is broken. The
+    // repair report's part number column holds 30 characters on one line.
+    void codesBreakAfterTheirSeparators_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("repairSide");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("wraps");
+        const QString serial = QStringLiteral("SN-2024-0001-2345-6789-0123-4567-8901-2345-6789-AB");
+        const QString part = QStringLiteral("PN-2024-0012-3456-7890-1234-AB");
+        QCOMPARE(serial.size(), 50);
+        QCOMPARE(part.size(), 30);
+        for (const char* r : {"DataReport1", "DataReport9"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 serial").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << false << QStringLiteral("ｼﾘｱﾙ") << serial << true;
+        for (const char* r : {"DataReport4", "DataReport5", "DataReport6"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 serial").arg(QString::fromUtf8(r))))
+                << QString::fromUtf8(r) << true << QStringLiteral("シリアル") << serial << true;
+        QTest::newRow("DataReport4 part number") << QStringLiteral("DataReport4") << true << QStringLiteral("部番") << part
+                                                 << false;
+        QTest::newRow("DataReport5 part number") << QStringLiteral("DataReport5") << true << QStringLiteral("部番") << part
+                                                 << true;
+    }
+    void codesBreakAfterTheirSeparators() {
+        QFETCH(QString, report);
+        QFETCH(bool, repairSide);
+        QFETCH(QString, column);
+        QFETCH(QString, code);
+        QFETCH(bool, wraps);
+        const Printed p = print(layoutNamed(report)(), repairSide, {720, 720, 720, 720},
+                                QStringLiteral("%1-code-%2").arg(report, column), {column + QLatin1Char('=') + code});
+        // Its lines one after another as the page reads them.
+        const QString text = pdftest::fileText(p.path);
+        const int at = static_cast<int>(text.indexOf(code.left(8)));
+        QVERIFY2(at >= 0, qPrintable(text));
+        QStringList lines;
+        int read = 0;
+        for (int i = at; i < text.size() && read < code.size(); ++i) {
+            if (text[i] == QLatin1Char('\n')) {
+                lines << QString();
+                continue;
+            }
+            if (lines.isEmpty()) lines << QString();
+            QVERIFY2(text[i] == code[read], qPrintable(text.mid(at, 200)));
+            lines.back() += text[i];
+            ++read;
+        }
+        lines.removeAll(QString());
+        QCOMPARE(lines.join(QString()), code);
+        QVERIFY2((lines.size() > 1) == wraps, qPrintable(lines.join(QLatin1Char('|'))));
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(lines[i].endsWith(QLatin1Char('-')), qPrintable(lines.join(QLatin1Char('|'))));
     }
 
     // The customer list: a home address of several lines moves column D's rule and the

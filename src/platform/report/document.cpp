@@ -150,6 +150,10 @@ void Document::Impl::plan() {
                     throw layoutError(QStringLiteral("レポート %1 のセクション %2: フィールド '%3' の続きの欄がありません。")
                                           .arg(where, s.name, c.column));
             }
+            if (c.shownWith >= 0 && (c.kind != ControlKind::Label || c.shownWith >= static_cast<int>(s.controls.size()) ||
+                                     s.controls[static_cast<std::size_t>(c.shownWith)].kind != ControlKind::Field))
+                throw layoutError(QStringLiteral("レポート %1 のセクション %2: 見出し '%3' が付く欄がありません。")
+                                      .arg(where, s.name, c.caption));
             if (c.visible) {
                 sp.order.push_back(static_cast<int>(ci));
                 if (mayGrow(c)) sp.hasGrow = true;
@@ -368,6 +372,20 @@ int Document::Impl::splitPoint(int section, const int* path, int from, int limit
     return std::max(from, static_cast<int>(y));
 }
 
+int Document::Impl::firstLine(int section, const int* path) const {
+    const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
+    std::vector<Placed> placed;
+    const int height = bandHeight(section, path, &placed);
+    double line = height;
+    for (int i : sp.order) {
+        const Control& c = sp.section->controls[static_cast<std::size_t>(i)];
+        if (!isText(c.kind)) continue;
+        const Placed& p = placed[static_cast<std::size_t>(i)];
+        line = std::min(line, p.top + std::min(p.height, sp.bind[static_cast<std::size_t>(i)].font->lineHeight));
+    }
+    return std::min(height, static_cast<int>(std::ceil(line)));
+}
+
 // ---- pages --------------------------------------------------------------------------------
 
 void Document::Impl::paginate() {
@@ -413,18 +431,18 @@ void Document::Impl::paginate() {
     };
 
     int y = m.top, pageStart = m.top;
-    auto add = [&](int si, int at, int offset, int height) {
-        placements.push_back(Placement{si, currentPath(), at, offset, height});
+    auto add = [&](int si, int at, int offset, int height, int pathAt) {
+        placements.push_back(Placement{si, pathAt, at, offset, height});
     };
     auto placePageHeader = [&]() {
         if (headerH > 0) {
-            add(pageHeader, y, 0, headerH);
+            add(pageHeader, y, 0, headerH, currentPath());
             y += headerH;
         }
         pageStart = y;
     };
     auto closePage = [&]() {
-        if (footerH > 0) add(pageFooter, kPageHeight - m.bottom - footerH, 0, footerH);
+        if (footerH > 0) add(pageFooter, kPageHeight - m.bottom - footerH, 0, footerH, currentPath());
         pages.back().count = static_cast<int>(placements.size()) - pages.back().first;
     };
     auto newPage = [&]() {
@@ -433,14 +451,16 @@ void Document::Impl::paginate() {
         y = m.top;
         placePageHeader();
     };
-    auto place = [&](int si, int h) {
-        const bool keep = plans[static_cast<std::size_t>(si)].section->keepTogether;
+    // Places a band of height h printed for the path at pathAt in the pool.
+    auto place = [&](int si, int h, int pathAt) {
+        const Section& sec = *plans[static_cast<std::size_t>(si)].section;
+        const bool keep = sec.keepTogether || sec.heading;
         int done = 0;
         for (;;) {
             const int avail = bodyBottom - y;
             const int rest = h - done;
             if (rest <= avail) {
-                add(si, y, done, rest);
+                add(si, y, done, rest, pathAt);
                 y += rest;
                 return;
             }
@@ -449,7 +469,7 @@ void Document::Impl::paginate() {
                 newPage();
                 continue;
             }
-            int cut = avail > 0 ? splitPoint(si, path.data(), done, done + avail) - done : 0;
+            int cut = avail > 0 ? splitPoint(si, pathPool.data() + pathAt, done, done + avail) - done : 0;
             if (cut <= 0) {
                 if (!pageEmpty) {
                     newPage();
@@ -457,17 +477,53 @@ void Document::Impl::paginate() {
                 }
                 cut = std::max(avail, 1);
             }
-            add(si, y, done, cut);
+            add(si, y, done, cut, pathAt);
             done += cut;
             newPage();
         }
+    };
+    // Headings laid out but not yet placed: each goes on a page only together with the
+    // band after it (its group's first row, a group footer, or the next heading and, in
+    // turn, its first row), so that none stands alone at a page's foot.
+    struct Waiting {
+        int section, height, pathAt, depth;
+    };
+    std::vector<Waiting> waiting;
+    // Places the waiting headings and the band si (none when si < 0) after them. Where
+    // the page cannot hold them and the band whole, they go to a new page, unless the band
+    // is too tall for any page (or this is the first page, under the report's header) and
+    // the headings and the band's first line fit here: the band then goes on over the
+    // next pages from under them. Placed from a page's top, they keep the band after them
+    // on that page.
+    auto placeAfterHeadings = [&](int si, int h, int pathAt) {
+        int lead = 0;
+        for (const Waiting& w : waiting) lead += w.height;
+        const int room = bodyBottom - y;
+        if (lead + (si >= 0 ? h : 0) > room) {
+            const auto begins = [&] {
+                return si >= 0 && room > lead &&
+                       splitPoint(si, pathPool.data() + pathAt, 0, room - lead) >= firstLine(si, pathPool.data() + pathAt);
+            };
+            const bool rowsAbove = y > pageStart, atTop = y <= m.top + headerH;
+            if (rowsAbove ? lead + h <= freshRoom || !begins() : !atTop && !begins()) newPage();
+        }
+        const bool fromTop = y <= pageStart;
+        for (const Waiting& w : waiting) place(w.section, w.height, w.pathAt);
+        waiting.clear();
+        if (si < 0) return;
+        if (fromTop) pageStart = y;
+        place(si, h, pathAt);
     };
     auto emit = [&](int si) {
         if (!shown(si) && !(si >= 0 && plans[static_cast<std::size_t>(si)].section->visible &&
                             plans[static_cast<std::size_t>(si)].hasGrow))
             return;
         const int h = bandHeight(si, path.data(), nullptr);
-        if (h > 0) place(si, h);
+        if (h <= 0) return;
+        const SectionPlan& sp = plans[static_cast<std::size_t>(si)];
+        if (sp.section->heading && sp.depth >= 0) waiting.push_back({si, h, currentPath(), sp.depth});
+        else if (!waiting.empty()) placeAfterHeadings(si, h, currentPath());
+        else place(si, h, currentPath());
     };
 
     pages.push_back({0, 0});
@@ -488,6 +544,9 @@ void Document::Impl::paginate() {
             if (d < last) walk(d + 1, row);
             else if (detailSection >= 0) emit(detailSection);
             if (d < last || detailSection < 0) emit(groupFooter[static_cast<std::size_t>(d)]);
+            // The group printed nothing after its heading: the heading (with those above
+            // it still waiting) is placed as it is.
+            if (!waiting.empty() && waiting.back().depth >= d) placeAfterHeadings(-1, 0, 0);
         }
     };
     walk(0, -1);

@@ -227,6 +227,9 @@ struct Document::Impl {
     int bandHeight(int section, const int* path, std::vector<detail::Placed>* placed) const;
     // The furthest cut at or above `limit` (band units) that splits no line of text.
     int splitPoint(int section, const int* path, int from, int limit) const;
+    // The least of the band (band units) that holds its topmost line of text whole: the
+    // whole band when it has no text.
+    int firstLine(int section, const int* path) const;
     void paintBand(PageDrawing& d, const detail::Placement& pl, const CaptionContext& ctx) const;
 };
 

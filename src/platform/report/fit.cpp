@@ -34,20 +34,21 @@ thread_local int layoutsMade = 0;
 
 bool endsLine(QChar ch) { return ch == QChar::LineSeparator || ch.isSpace(); }
 
-// Begins laying the text out, wrapping at word boundaries or, for a code, anywhere.
-void beginWrapped(QTextLayout& tl, bool anywhere) {
+// Begins laying the text out, wrapping at word boundaries (or, where a word is longer
+// than a line, anywhere) or not at all.
+void beginLayout(QTextLayout& tl, QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere) {
     ++layoutsMade;
     QTextOption opt;
-    opt.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setWrapMode(mode);
     tl.setTextOption(opt);
     tl.beginLayout();
 }
 
 // The first `most` lines of the text wrapped at the width, each without the spaces or the
 // line break that end it; `end` is where the text after them starts.
-QStringList firstLines(const FontEntry& f, double width, const QString& t, bool anywhere, int most, int& end) {
+QStringList firstLines(const FontEntry& f, double width, const QString& t, int most, int& end) {
     QTextLayout tl(t, f.font);
-    beginWrapped(tl, anywhere);
+    beginLayout(tl);
     QStringList lines;
     end = 0;
     while (lines.size() < most) {
@@ -66,7 +67,7 @@ QStringList firstLines(const FontEntry& f, double width, const QString& t, bool 
 // The text cut to `lines` lines of the box's width, its last line ending in an ellipsis.
 QString elided(const FontEntry& f, double width, const QString& t, int lines) {
     int restStart = 0;
-    QStringList kept = lines > 1 ? firstLines(f, width, t, false, lines - 1, restStart) : QStringList();
+    QStringList kept = lines > 1 ? firstLines(f, width, t, lines - 1, restStart) : QStringList();
     QString rest = t.mid(restStart);
     const int stop = rest.indexOf(QChar::LineSeparator);
     const bool cutHere = stop >= 0;
@@ -88,11 +89,78 @@ QString elided(const FontEntry& f, double width, const QString& t, int lines) {
     return kept.join(QChar::LineSeparator);
 }
 
-// The text with a line separator wherever a line of the width ends, breaking between any
-// two characters: drawn, each line then fits as it is.
-QString brokenAnywhere(const FontEntry& f, double width, const QString& t) {
-    int end = 0;
-    return firstLines(f, width, t, true, std::numeric_limits<int>::max(), end).join(QChar::LineSeparator);
+// How well a code reads broken between two of its characters, best first: 0 after a
+// separator (a space, a hyphen, a slash, a dot, ...; after the last of several), 1
+// between a letter and a digit or before a hyphen, a slash or an opening bracket, 2
+// between two letters (or other characters, such as Japanese ones), 3 inside a run of
+// digits or before a space.
+int breakRank(QChar before, QChar after) {
+    const auto separator = [](QChar c) { return c.isSpace() || c.isPunct() || c.isSymbol(); };
+    const auto opening = [](QChar c) {
+        return c.category() == QChar::Punctuation_Open || c.category() == QChar::Punctuation_InitialQuote;
+    };
+    if (after.isSpace()) return 3;
+    if (separator(before) && !opening(before)) return separator(after) ? 2 : 0;
+    if (opening(after) || after.category() == QChar::Punctuation_Dash || after == u'/' || after == u'／' ||
+        after == u'\\')
+        return 1;
+    if (before.isDigit() && after.isDigit()) return 3;
+    if ((before.isDigit() && after.isLetter()) || (before.isLetter() && after.isDigit())) return 1;
+    return 2;
+}
+
+// A code's lines at the width, each [first, end) of the text without the spaces that end
+// it; at most `most` of them. Each line goes as far as the best break (breakRank) at
+// which it fits, the furthest of equal ones, and never between a character and a mark
+// that combines with it; where no break fits, as far as its first character. The text's
+// own line breaks end lines too. One layout gives where each character stands.
+std::vector<std::pair<int, int>> codeLines(const FontEntry& f, double width, const QString& t, int most) {
+    QTextLayout tl(t, f.font);
+    beginLayout(tl, QTextOption::NoWrap);
+    for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) line.setLineWidth(1e9);
+    tl.endLayout();
+    const int n = static_cast<int>(t.size());
+    thread_local std::vector<double> x;
+    x.resize(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) x[static_cast<std::size_t>(i)] = tl.lineForTextPosition(i).cursorToX(i);
+    const auto at = [](int i) { return x[static_cast<std::size_t>(i)]; };
+    std::vector<std::pair<int, int>> lines;
+    for (int start = 0; start <= n && static_cast<int>(lines.size()) < most;) {
+        int end = static_cast<int>(t.indexOf(QChar::LineSeparator, start));
+        if (end < 0) end = n;
+        int best = -1, bestRank = 4;
+        for (int p = start + 1; p <= end; ++p) {
+            if (!tl.isValidCursorPosition(p)) continue;
+            int shown = p;
+            while (shown > start && t[shown - 1].isSpace()) --shown;
+            if (at(shown) - at(start) > width) break;
+            const int rank = p == end ? -1 : breakRank(t[p - 1], t[p]);
+            if (rank <= bestRank) best = p, bestRank = rank;
+        }
+        if (best < 0) {
+            // Not even its first character fits: it stands alone on its line.
+            best = std::min(start + 1, end);
+            while (best < end && !tl.isValidCursorPosition(best)) ++best;
+        }
+        int shown = best;
+        while (shown > start && t[shown - 1].isSpace()) --shown;
+        lines.emplace_back(start, shown);
+        start = best < end ? best : end + 1;
+    }
+    return lines;
+}
+
+// The code with a line separator wherever a line of the width ends (codeLines): drawn,
+// each line then fits as it is.
+QString brokenCode(const FontEntry& f, double width, const QString& t) {
+    QString out;
+    bool firstLine = true;
+    for (const auto& [first, end] : codeLines(f, width, t, std::numeric_limits<int>::max())) {
+        if (!firstLine) out += QChar::LineSeparator;
+        out += QStringView(t).mid(first, end - first);
+        firstLine = false;
+    }
+    return out;
 }
 
 int linesOf(const QString& t) { return static_cast<int>(t.count(QChar::LineSeparator)) + 1; }
@@ -135,15 +203,16 @@ int largestOneLine(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, dou
     return 0;
 }
 
-// Whether the text wrapped at the width holds in the box's lines in this font. The text's
-// own lines are counted first: more of them than the box holds need no layout, and a
-// layout stops at the first line past the box.
-bool holdsWrapped(const FontEntry& f, double width, double height, const QString& t, bool anywhere) {
+// Whether the text wrapped at the width (a code broken as codeLines breaks it) holds in
+// the box's lines in this font. The text's own lines are counted first: more of them than
+// the box holds need no layout, and a layout stops at the first line past the box.
+bool holdsWrapped(const FontEntry& f, double width, double height, const QString& t, bool code) {
     const int room = roomOf(f, height);
     if (linesOf(t) > room) return false;
     if (room == 1) return fitsOneLine(f, width, t);
+    if (code) return static_cast<int>(codeLines(f, width, t, room + 1).size()) <= room;
     QTextLayout tl(t, f.font);
-    beginWrapped(tl, anywhere);
+    beginLayout(tl);
     int n = 0;
     for (;;) {
         QTextLine line = tl.createLine();
@@ -155,19 +224,25 @@ bool holdsWrapped(const FontEntry& f, double width, double height, const QString
 }
 
 // The largest size (twips) from `least` up to below `f`'s at which the text, wrapped at
-// the width, holds in the box; 0 when none does. A text can hold only where its line
-// width times its line height is at most the box's area, both growing with the size: that
-// bounds the search from above, and a search by halves finds the size in a few layouts.
+// the width, holds in the box; 0 when none does. A text can hold only where the width of
+// its printed characters times its line height is at most the box's area, both growing
+// with the size: that bounds the search from above (the spaces are left out of the
+// width, since wrapping drops those that end a line), and a search by halves finds the
+// size in a few layouts. Where the size found is the bound itself, the sizes above it
+// are tried too: the bound takes the characters' widths as growing exactly with the size.
 int largestWrapped(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double width, double height,
-                   const QString& t, bool anywhere, int least) {
+                   const QString& t, bool code, int least) {
     const int size = f.font.pixelSize();
     least = std::max(1, least);
     if (least > size - 1) return 0;
     // A box of one line even at the least size holds only a text of one line: the
     // one-line fit covers it.
     if (roomOf(sized(fonts, wanted, least), height) < 2) return 0;
-    double advance = 0;
-    for (const QString& line : t.split(QChar::LineSeparator)) advance += line.isEmpty() ? 0 : f.advance(line);
+    QString printed;
+    printed.reserve(t.size());
+    for (QChar ch : t)
+        if (!ch.isSpace()) printed += ch;
+    const double advance = printed.isEmpty() ? 0 : f.advance(printed);
     int hi = size - 1;
     if (advance > 0) {
         const double scale = std::sqrt(width * height / (advance * f.lineHeight));
@@ -175,12 +250,24 @@ int largestWrapped(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, dou
     }
     int lo = least;
     if (hi < lo) hi = lo;
-    auto holds = [&](int px) { return holdsWrapped(sized(fonts, wanted, px), width, height, t, anywhere); };
+    auto holds = [&](int px) { return holdsWrapped(sized(fonts, wanted, px), width, height, t, code); };
+    // The largest size from `from`, which holds, up to `top`.
+    auto search = [&](int from, int top) {
+        while (from < top) {
+            const int mid = (from + top + 1) / 2;
+            if (holds(mid)) from = mid;
+            else top = mid - 1;
+        }
+        return from;
+    };
     if (!holds(lo)) return 0;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (holds(mid)) lo = mid;
-        else hi = mid - 1;
+    const int bound = hi;
+    lo = search(lo, hi);
+    if (lo < bound) return lo;
+    for (int step = 1; lo < size - 1; step *= 2) {
+        const int next = std::min(size - 1, lo + step);
+        if (!holds(next)) return search(lo, next - 1);
+        lo = next;
     }
     return lo;
 }
@@ -200,12 +287,12 @@ KeptFit fitAnew(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double
         out.below = f.ascent - sized(fonts, wanted, px).ascent;
         return out;
     };
-    // Wrapped over the box's lines from its top; a code broken between any two characters.
+    // Wrapped over the box's lines from its top; a code broken where it reads best.
     auto wrapped = [&](int px) {
         out.pixels = px;
         if (kind == ValueKind::Code) {
             const FontEntry& s = sized(fonts, wanted, px);
-            out.text = brokenAnywhere(s, width, t);
+            out.text = brokenCode(s, width, t);
             out.changed = true;
             out.height = std::max(height, linesOf(out.text) * s.lineHeight);
         }
@@ -218,11 +305,11 @@ KeptFit fitAnew(Fonts& fonts, const FontSpec& wanted, const FontEntry& f, double
         return px > 0 ? onOneLine(px) : onOneLine(1);
     }
     const int least = leastReadable(size);
-    const bool anywhere = kind == ValueKind::Code;
+    const bool code = kind == ValueKind::Code;
     const int single = oneLine ? largestOneLine(fonts, wanted, f, width, t, advance, least) : 0;
     if (single > 0 && single >= std::ceil(size * kLeastOneLineScale)) return onOneLine(single);
-    if (holdsWrapped(f, width, height, t, anywhere)) return wrapped(size);
-    const int several = largestWrapped(fonts, wanted, f, width, height, t, anywhere, least);
+    if (holdsWrapped(f, width, height, t, code)) return wrapped(size);
+    const int several = largestWrapped(fonts, wanted, f, width, height, t, code, least);
     if (several > single) return wrapped(several);
     if (single > 0) return onOneLine(single);
     // Not whole even at the least size.
@@ -286,7 +373,7 @@ ContinuedText splitContinued(Fonts& fonts, const FontSpec& wanted, const FontEnt
     if (t.isEmpty()) return {};
     if (grownOneLine(fonts, wanted, f, width, t) > 0) return {t, {}};
     int end = 0;
-    ContinuedText out{firstLines(f, width, t, false, 1, end).value(0), t.mid(end)};
+    ContinuedText out{firstLines(f, width, t, 1, end).value(0), t.mid(end)};
     while (!out.rest.isEmpty() && endsLine(out.rest.front())) out.rest.remove(0, 1);
     return out;
 }

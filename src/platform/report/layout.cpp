@@ -114,6 +114,12 @@ Control& Section::continuation(int left, int top, int width, int height, Control
     return controls.back();
 }
 
+int Section::indexOf(const Control& c) const {
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (&controls[i] == &c) return static_cast<int>(i);
+    throw std::invalid_argument("not a control of this section");
+}
+
 Layout::Layout(QString n, QString c, QString cmd) : name(std::move(n)), caption(std::move(c)), command(std::move(cmd)) {}
 
 Section& Layout::add(SectionKind kind, const QString& sectionName, int height, const QString& level) {

@@ -14,6 +14,9 @@
 //   head.label(3500, 0, 3600, 330, QStringLiteral("%i")).styled(report::Style::TitleBand).size(14.25);
 //   head.label(7600, 0, 3000, 240, QStringLiteral("%p / %P")).rightAligned();
 //   head.bar(0, 400, r.width);
+//   auto& name = r.add(report::SectionKind::GroupHeader, QStringLiteral("Section6"), 660, QStringLiteral("終了リース"));
+//   name.heading = true;
+//   name.field(0, 0, r.width, 390, QStringLiteral("表示名")).size(14.25).bold();
 //   auto& item = r.add(report::SectionKind::Detail, QStringLiteral("Section1"), 1500, QStringLiteral("終了品"));
 //   item.keepTogether = true;
 //   item.field(6000, 300, 1200, 240, QStringLiteral("定価")).format(report::kYenFormat).rightAligned();
@@ -96,6 +99,10 @@ struct Control {
     int continues = -1;
     // Field: the control (by index) the rest of its text continues in; -1: none.
     int continuedIn = -1;
+    // Label: printed only where the field of its section at this index prints some text
+    // (the caption of a box that only some values need, such as a continuation); -1:
+    // always.
+    int shownWith = -1;
 
     // Builder calls; each returns the control.
     Control& size(double points);
@@ -113,6 +120,7 @@ struct Control {
     Control& hidden() { visible = false; return *this; }
     Control& format(const QString& f) { formatText = f; return *this; }
     Control& from(const QString& levelName) { level = levelName; return *this; }
+    Control& onlyWith(int field) { shownWith = field; return *this; }
     Control& styled(Style s);
 };
 
@@ -125,6 +133,10 @@ public:
     QString level;  // group header/footer, detail: the command level it prints once per row of
     int height = 0;
     bool keepTogether = false;
+    // A group's heading: printed whole on one page (as keepTogether) and on the same page
+    // as the band that follows it, its group's first row, so that it never stands alone at
+    // a page's foot. Headings one under another go with the first row of the innermost.
+    bool heading = false;
     bool visible = true;
     std::deque<Control> controls;  // references stay valid as controls are added
 
@@ -139,6 +151,8 @@ public:
     // the same size, growing downwards as far as it needs. It takes the field's column,
     // font, colours and alignment as they are when it is added.
     Control& continuation(int left, int top, int width, int height, Control& of);
+    // The index of one of the section's controls (Control::shownWith names a control so).
+    int indexOf(const Control& c) const;
 
 private:
     friend class Layout;

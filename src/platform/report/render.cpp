@@ -298,6 +298,7 @@ void Document::Impl::paintBand(PageDrawing& p, const detail::Placement& pl, cons
         if (!c.visible) continue;
         const QRectF r(c.left, placed[i].top, c.width, placed[i].height);
         if (split && (r.bottom() < pl.offset || r.top() > pl.offset + pl.height)) continue;
+        if (c.shownWith >= 0 && text(sp, c.shownWith, path, nullptr).isEmpty()) continue;
         switch (c.kind) {
         case ControlKind::Rule:
             p.fillRect(QRectF(r.left(), r.top(), r.width(), thin), c.foreColor);

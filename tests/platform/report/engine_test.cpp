@@ -552,6 +552,119 @@ private Q_SLOTS:
         }
     }
 
+    // A text wrapped over the lines of its box is printed at the largest size, down to
+    // 7 pt, at which it holds there: the size the fitting finds is the one found by laying
+    // the text out at every size (in twentieths of a point), in boxes of two to eight
+    // lines from 400 to 3000 twips wide. Wrapping drops the spaces that end a line.
+    void wrappedTextTakesTheLargestSizeThatHolds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("points");
+        QTest::newRow("words between full-width spaces")
+            << QStringLiteral("設置場所　保守契約　経理部長　事務所奥　本社二階　年二回点") << 9.0;
+        QTest::newRow("words of several lengths between full-width spaces")
+            << QStringLiteral("設置場所　本社二階　経理課　事務所奥　保守契約　年二回　担当　鈴木") << 11.25;
+        QTest::newRow("words between spaces")
+            << QStringLiteral("Head office sales department, second section of the Tokyo branch") << 9.0;
+        QTest::newRow("Japanese without spaces")
+            << QStringLiteral("東京都千代田区丸の内一丁目二番三号丸の内第二ビルディング十五階東棟") << 9.0;
+        QTest::newRow("lines of their own")
+            << QStringLiteral("毎月第三水曜日に定期訪問\r\n駐車場なし　裏口から入る") << 9.0;
+    }
+    void wrappedTextTakesTheLargestSizeThatHolds() {
+        QFETCH(QString, text);
+        QFETCH(double, points);
+        ui::installFontSubstitutions();
+        report::detail::Fonts fonts;
+        const report::FontSpec wanted{QStringLiteral("ＭＳ Ｐゴシック"), points, false};
+        const report::detail::FontEntry& f = fonts.get(wanted);
+        const QString shown = report::detail::displayText(text);
+        const int size = f.font.pixelSize(), least = 140;
+        // Whether the text wrapped at the width holds on the lines the box holds at px.
+        const auto holds = [&](int px, double width, int height) {
+            report::FontSpec s = wanted;
+            s.size = px / 20.0;
+            const report::detail::FontEntry& e = fonts.get(s);
+            QTextLayout tl(shown, e.font);
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            tl.setTextOption(opt);
+            tl.beginLayout();
+            int lines = 0;
+            for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+                line.setLineWidth(width);
+                ++lines;
+            }
+            tl.endLayout();
+            return lines <= std::max(1, static_cast<int>(std::floor((height + 0.5) / e.lineHeight)));
+        };
+        int checked = 0;
+        QStringList wrong;
+        for (int height : {330, 480, 570, 720, 960, 1230, 1500}) {
+            for (int width = 400; width <= 3000; width += 20) {
+                const double inner = width - 2 * report::detail::kTextPad;
+                // Too long for one line at four fifths of its size: wrapped, not shrunk on
+                // one line.
+                if (f.advance(shown.section(QChar::LineSeparator, 0, 0)) * 0.8 <= inner) continue;
+                int largest = 0;
+                for (int px = size; px >= least && largest == 0; --px)
+                    if (holds(px, inner, height)) largest = px;
+                if (largest == 0) continue;  // cut at the least size
+                const report::detail::FittedText fit = report::detail::fitText(
+                    fonts, wanted, f, QRectF(0, 0, inner, height), text, report::ValueKind::Text);
+                ++checked;
+                if (fit.font->font.pixelSize() != largest)
+                    wrong << QStringLiteral("%1 x %2 twips: %3 pt, not %4 pt")
+                                 .arg(width)
+                                 .arg(height)
+                                 .arg(fit.font->font.pixelSize() / 20.0)
+                                 .arg(largest / 20.0);
+            }
+        }
+        QVERIFY2(checked >= 100, qPrintable(QString::number(checked)));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // A code too long for its line breaks after a separator (a hyphen, a slash, a space,
+    // ...), else between letters and digits, else between letters, and inside a run of
+    // digits only where nothing else fits; never between a letter and its sound mark. In
+    // a font of fixed pitch at the least size (a half-width character 70 twips wide), in
+    // a box that holds so many characters a line.
+    void codesBreakWhereTheyRead_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("characters");  // a line
+        QTest::addColumn<QString>("lines");   // as printed, "|" between them
+        QTest::newRow("digit groups") << QStringLiteral("SN-2024-0001-2345-6789") << 10
+                                      << QStringLiteral("SN-2024-|0001-2345-|6789");
+        QTest::newRow("slashes") << QStringLiteral("AB/CD/EFGH/IJKL") << 10 << QStringLiteral("AB/CD/|EFGH/IJKL");
+        QTest::newRow("spaces") << QStringLiteral("PN 2024 ABC") << 10 << QStringLiteral("PN 2024|ABC");
+        QTest::newRow("the first separator that fits") << QStringLiteral("LCD-156FHD-N01-JP") << 10
+                                                       << QStringLiteral("LCD-|156FHD-|N01-JP");
+        QTest::newRow("letters and digits") << QStringLiteral("QL820NWB12345678") << 10
+                                            << QStringLiteral("QL820NWB|12345678");
+        QTest::newRow("digits kept between letters") << QStringLiteral("ABC12345678XYZ") << 10
+                                                     << QStringLiteral("ABC|12345678|XYZ");
+        QTest::newRow("letters only") << QStringLiteral("ABCDEFGHIJKLMNOP") << 10 << QStringLiteral("ABCDEFGHIJ|KLMNOP");
+        QTest::newRow("digits only") << QStringLiteral("1234567890123456") << 10 << QStringLiteral("1234567890|123456");
+        QTest::newRow("digits longer than a line") << QStringLiteral("SN-12345678901234-X") << 10
+                                                   << QStringLiteral("SN-|1234567890|1234-X");
+        QTest::newRow("sound marks") << QStringLiteral("ｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟ") << 5 << QStringLiteral("ｶﾞｷﾞ|ｸﾞｹﾞ|ｺﾞﾊﾟ");
+    }
+    void codesBreakWhereTheyRead() {
+        QFETCH(QString, code);
+        QFETCH(int, characters);
+        QFETCH(QString, lines);
+        ui::installFontSubstitutions();
+        report::detail::Fonts fonts;
+        const report::FontSpec wanted{QStringLiteral("ＭＳ ゴシック"), 7, false};
+        const report::detail::FontEntry& f = fonts.get(wanted);
+        QCOMPARE(f.advance(QStringLiteral("0123456789")), 700.0);
+        const report::detail::FittedText fit = report::detail::fitText(
+            fonts, wanted, f, QRectF(0, 0, characters * 70 + 35, 240), code, report::ValueKind::Code);
+        QCOMPARE(fit.font, &f);
+        QCOMPARE(QString(fit.text).replace(QChar::LineSeparator, QLatin1Char('|')), lines);
+        QCOMPARE(fit.height, std::max(240.0, lines.count(QLatin1Char('|')) * f.lineHeight + f.lineHeight));
+    }
+
     // Fitting a text costs a few layouts however far it shrinks: a one-line text too long
     // for a box of one line even at the least size is cut without laying it out at each
     // size; a text that holds at a smaller size on the box's lines is found by halves; a
@@ -672,6 +785,95 @@ private Q_SLOTS:
         }
         for (const QString& w : lines) QVERIFY2(all.count(w) == 1, qPrintable(w));  // no line lost or cut twice
         QVERIFY(all.indexOf(QStringLiteral("長文160")) < all.indexOf(QStringLiteral("住所の下")));
+    }
+
+    // Group headings go on a page only with the band after them. The page's end falls
+    // where each case puts it (the report's header, tall as it is asked, pushes the
+    // rest down): the heading of a customer (組) above the heading of an order (子)
+    // above its lines (孫); 子二 has no lines. Each word given prints on that page only.
+    void headingsGoWithTheirFirstRow_data() {
+        QTest::addColumn<int>("room");        // twips page 1 leaves under its headers
+        QTest::addColumn<int>("firstLines");  // lines of 孫一's text
+        QTest::addColumn<int>("lastLines");   // lines of 孫三's text
+        QTest::addColumn<QStringList>("pages");  // "word@page"
+        // Page 1 from the top of its body: 組一 0-900, 子一 -1200, 孫一 -1460, 孫二
+        // -1720, 子二 -2020, 組二 -2920, 子三 -3220, 孫三 -3480 (lines of one line each).
+        QTest::newRow("a chain of headings goes with its first row")
+            << 3320 << 1 << 1 << QStringList{"子二@1", "組二@2", "クミニ@2", "子三@2", "孫三の01行@2"};
+        QTest::newRow("a heading is never split")
+            << 2520 << 1 << 1 << QStringList{"子二@1", "組二@2", "クミニ@2", "子三@2"};
+        QTest::newRow("a heading without rows stays at the foot")
+            << 2040 << 1 << 1 << QStringList{"孫二@1", "子二@1", "組二@2", "子三@2"};
+        QTest::newRow("a heading without rows goes on when it does not fit")
+            << 1920 << 1 << 1 << QStringList{"孫二@1", "子二@2", "組二@2"};
+        QTest::newRow("a row taller than a page begins under its headings")
+            << 5020 << 1 << 100 << QStringList{"組二@1", "子三@1", "孫三の01行@1", "孫三の30行@2"};
+        QTest::newRow("a row taller than a page whose first line has no room")
+            << 3320 << 1 << 100 << QStringList{"子二@1", "組二@2", "子三@2", "孫三の01行@2", "孫三の100行@3"};
+        QTest::newRow("under the report's header, no room for the first row's line")
+            << 1300 << 1 << 1 << QStringList{"表紙@1", "組一@2", "子一@2", "孫一の01行@2"};
+        QTest::newRow("under the report's header, the first row begins there")
+            << 1500 << 3 << 1 << QStringList{"表紙@1", "組一@1", "子一@1", "孫一の01行@1", "孫一の03行@2"};
+    }
+    void headingsGoWithTheirFirstRow() {
+        QFETCH(int, room);
+        QFETCH(int, firstLines);
+        QFETCH(int, lastLines);
+        QFETCH(QStringList, pages);
+        Shop shop;
+        shop.cn.execute(QStringLiteral("CREATE TABLE 組 (番号 LONG, 名 TEXT(20), 読み TEXT(20))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 子 (組番号 LONG, 番号 LONG, 名 TEXT(20))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 孫 (子番号 LONG, 順 LONG, 本文 MEMO)"));
+        for (const char* row : {"1, '組一', 'クミイチ'", "2, '組二', 'クミニ'"})
+            shop.cn.execute(QStringLiteral("INSERT INTO 組 VALUES (%1)").arg(QString::fromUtf8(row)));
+        for (const char* row : {"1, 1, '子一'", "1, 2, '子二'", "2, 3, '子三'"})
+            shop.cn.execute(QStringLiteral("INSERT INTO 子 VALUES (%1)").arg(QString::fromUtf8(row)));
+        const auto text = [](const QString& name, int lines) {
+            QStringList out;
+            for (int i = 1; i <= lines; ++i) out << QStringLiteral("%1の%2行").arg(name).arg(i, 2, 10, QLatin1Char('0'));
+            return out.join(QStringLiteral("\r\n"));
+        };
+        const QString line = QStringLiteral("INSERT INTO 孫 VALUES (?, ?, ?)");
+        shop.cn.execute(line, {1, 1, text(QStringLiteral("孫一"), firstLines)});
+        shop.cn.execute(line, {1, 2, QStringLiteral("孫二")});
+        shop.cn.execute(line, {3, 1, text(QStringLiteral("孫三"), lastLines)});
+        report::DataEnvironment env(shop.cn);
+        env.addCommand(QStringLiteral("見出し"),
+                       QStringLiteral("SHAPE {SELECT * FROM 組 ORDER BY 番号}  AS 組 APPEND (( SHAPE {SELECT * FROM 子 "
+                                      "ORDER BY 番号}  AS 子 APPEND ({SELECT * FROM 孫 ORDER BY 順}  AS 孫 RELATE '番号' TO "
+                                      "'子番号') AS 孫) AS 子 RELATE '番号' TO '組番号') AS 子"));
+        using report::SectionKind;
+        report::Layout l(QStringLiteral("見出しの帳票"), QStringLiteral("見出し"), QStringLiteral("見出し"));
+        l.margins = {720, 720, 720, 720};
+        const int body = report::kPageHeight - 2 * 720 - 500 - 300;
+        l.add(SectionKind::ReportHeader, QStringLiteral("表紙"), body - room).label(0, 0, 3000, 240, QStringLiteral("表紙"));
+        l.add(SectionKind::PageHeader, QStringLiteral("頭"), 500).label(0, 0, 3000, 240, QStringLiteral("%p / %P"));
+        auto& customer = l.add(SectionKind::GroupHeader, QStringLiteral("組_Header"), 900, QStringLiteral("組"));
+        customer.heading = true;
+        customer.field(0, 0, 4000, 300, QStringLiteral("名")).size(12).bold();
+        customer.field(0, 600, 4000, 240, QStringLiteral("読み"));
+        auto& order = l.add(SectionKind::GroupHeader, QStringLiteral("子_Header"), 300, QStringLiteral("子"));
+        order.heading = true;
+        order.field(300, 0, 3000, 240, QStringLiteral("名"));
+        l.add(SectionKind::Detail, QStringLiteral("孫_Detail"), 260, QStringLiteral("孫"))
+            .field(600, 0, 6000, 240, QStringLiteral("本文"))
+            .canGrow();
+        l.add(SectionKind::PageFooter, QStringLiteral("足"), 300).label(0, 0, 3000, 240, QStringLiteral("ページの足"));
+        report::Document doc(l, env.execute(l.command));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("headings.pdf"));
+        report::writePdf(doc, pdf);
+        QStringList texts;
+        for (int p = 1; p <= doc.pageCount(); ++p) texts << pageText(pdf, p);
+        for (const QString& expected : pages) {
+            const QString word = expected.section(QLatin1Char('@'), 0, 0);
+            QList<int> on;
+            for (int p = 0; p < texts.size(); ++p)
+                if (texts[p].contains(word)) on << p + 1;
+            QVERIFY2(on == QList<int>{expected.section(QLatin1Char('@'), 1).toInt()},
+                     qPrintable(QStringLiteral("%1 on the pages %2 of:\n%3")
+                                    .arg(word, QString::number(on.value(0)), texts.join(QStringLiteral("\n----\n")))));
+        }
     }
 
     // The PDF is written by threads (each writer every other page, the files joined):
