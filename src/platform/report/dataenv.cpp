@@ -217,6 +217,14 @@ bool appendKeyPart(const db::Value& v, QString& key) {
     return false;
 }
 
+// Whether two values relate as appendKeyPart's keys of them are equal; whole numbers,
+// the most common keys, without making the keys.
+bool sameKeyPart(const db::Value& a, const db::Value& b) {
+    if (a.type() == db::Value::Type::Integer && b.type() == db::Value::Type::Integer) return a.toInt() == b.toInt();
+    QString ka, kb;
+    return appendKeyPart(a, ka) && appendKeyPart(b, kb) && ka == kb;
+}
+
 }  // namespace
 
 LevelSpec parseShape(const QString& text, const QString& topName) { return ShapeReader(text).command(topName); }
@@ -299,15 +307,13 @@ db::Value RowSet::value(int row, int column) const {
 bool RowSet::exists(int row, int parentRow) const {
     rs_.setAbsolutePosition(row + 1);
     if (rs_.rowGone()) return false;
-    // Handed to its parent by the values its keys had when the command ran: read again,
-    // they must still relate it to that parent (rows read whole never change).
-    if (!parent_ || readWhole_ || parentRow < 0) return true;
-    QString own, parents;
-    for (const auto& p : keyColumns_) {
-        if (!appendKeyPart(value(row, p.second), own)) return false;
-        if (!appendKeyPart(parent_->value(parentRow, p.first), parents)) return false;
-    }
-    return own == parents;
+    // Handed to its parent by the values its keys and the parent's had when the command
+    // ran: as read now, they must still relate it to that parent row. (Between two
+    // levels read whole nothing changes.)
+    if (!parent_ || parentRow < 0 || (readWhole_ && parent_->readWhole_)) return true;
+    for (const auto& p : keyColumns_)
+        if (!sameKeyPart(value(row, p.second), parent_->value(parentRow, p.first))) return false;
+    return true;
 }
 
 void RowSet::readOnly(std::vector<int> columns) const {
@@ -315,8 +321,7 @@ void RowSet::readOnly(std::vector<int> columns) const {
         for (const auto& child : children_)
             for (const auto& k : child->keyColumns_) columns.push_back(k.first);
         // What exists() compares with the parent row.
-        if (!readWhole_)
-            for (const auto& k : keyColumns_) columns.push_back(k.second);
+        for (const auto& k : keyColumns_) columns.push_back(k.second);
     }
     rs_.setColumnsRead(columns);
 }

@@ -93,8 +93,9 @@ public:
     // another user deleted after the level's keys were read, or changed so that it no
     // longer meets the level's condition (its values read as Null), or, below a parent,
     // whose relation columns no longer equal those of `parentRow`, the parent row it was
-    // handed to. A report leaves such a row out with the rows below it. Reads the row
-    // when it has not been.
+    // handed to, as both read now (a level read whole keeps its values, but its parent
+    // may be read again). A report leaves such a row out with the rows below it. Reads
+    // the row when it has not been.
     bool exists(int row, int parentRow = -1) const;
     const RowSet* parent() const { return parent_; }
     // The level's query as its command gave it.

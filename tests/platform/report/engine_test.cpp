@@ -278,6 +278,53 @@ private Q_SLOTS:
         QCOMPARE(textOf(fresh, QStringLiteral("fresh.pdf")), pages);
     }
 
+    // A level read whole (as a print reads its work tables) below a level read from the
+    // file: another user changes the number of a customer after the command ran, so
+    // that the orders read whole under its old number are no longer its own. They are
+    // left out with their lines, before the pages are laid out or after, as orders read
+    // by key are; the other customers print as they were. Changed before the pages are
+    // laid out, the pages are those of the report read after the change.
+    void aLevelReadWholeMeetsItsParentAsRead_data() {
+        QTest::addColumn<bool>("laidOut");
+        QTest::newRow("before the pages are laid out") << false;
+        QTest::newRow("after the pages are laid out") << true;
+    }
+    void aLevelReadWholeMeetsItsParentAsRead() {
+        QFETCH(bool, laidOut);
+        Shop shop;
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        const report::Layout layout = demoWithMargins(720, 720);
+        const QDateTime at(QDate(2026, 4, 1), QTime(9, 5, 7));
+        auto rows = env.execute(QStringLiteral("客一覧"), {QStringLiteral("注文")});
+        std::unique_ptr<report::Document> doc;
+        if (laidOut) doc = std::make_unique<report::Document>(layout, std::move(rows), at);
+        shop.cn.execute(QStringLiteral("UPDATE 客 SET ユーザー番号 = 3 WHERE 名前 = '山田商店'"));
+        if (!laidOut) doc = std::make_unique<report::Document>(layout, std::move(rows), at);
+        QTemporaryDir out;
+        const auto textOf = [&](const report::Document& d, const QString& name) {
+            const QString pdf = out.filePath(name);
+            report::writePdf(d, pdf);
+            QStringList pages;
+            for (int p = 1; p <= pdfPages(pdf); ++p) pages << pageText(pdf, p);
+            return pages;
+        };
+        const QStringList pages = textOf(*doc, QStringLiteral("changed.pdf"));
+        QCOMPARE(pages.size(), doc->pageCount());
+        for (int p = 0; p < pages.size(); ++p)
+            QVERIFY2(pages[p].contains(QStringLiteral("%1 / %2").arg(p + 1).arg(pages.size())), qPrintable(pages[p]));
+        const QString all = pages.join(QLatin1Char('\f'));
+        for (const QString& w : {QStringLiteral("山田商店"), QStringLiteral("大きな会社"), QStringLiteral("大口注文"),
+                                 QStringLiteral("大口品"), QStringLiteral("番号なし客"), QStringLiteral("帳票の終わり")})
+            QVERIFY2(all.contains(w), qPrintable(w + QStringLiteral(" missing in:\n") + all));
+        for (const QString& w : {QStringLiteral("春の注文"), QStringLiteral("夏の注文"), QStringLiteral("机"),
+                                 QStringLiteral("椅子"), QStringLiteral("棚")})
+            QVERIFY2(!all.contains(w), qPrintable(w + QStringLiteral(" printed in:\n") + all));
+        if (laidOut) return;
+        const report::Document fresh(layout, env.execute(QStringLiteral("客一覧")), at);
+        QCOMPARE(textOf(fresh, QStringLiteral("fresh.pdf")), pages);
+    }
+
     // The demo report on two pages, as pdftotext reads it.
     void demoPdf() {
         Shop shop;
