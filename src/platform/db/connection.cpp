@@ -1203,6 +1203,13 @@ bool Connection::inTransaction() const {
     return true;
 }
 
+long long Connection::othersChangeCount() const {
+    d_->ensureOpen();
+    Statement st(d_->db, "PRAGMA data_version");
+    st.step();
+    return sqlite3_column_int64(st.get(), 0);
+}
+
 std::int64_t Connection::lastInsertId() const {
     d_->ensureOpen();
     return sqlite3_last_insert_rowid(d_->db);
