@@ -650,17 +650,28 @@ private Q_SLOTS:
         QCOMPARE(listedByPage(p.text), pages);
     }
 
-    // Another user marks open subjects done (判定 完了) while 続行中の件名 prints: after the
-    // print has read which subjects it lists, before it reads them; or after the pages
-    // are laid out, before they are written. A subject done is left out with its log,
-    // never printed as 完了; each page says which of how many it is. Changed before they
-    // are read, the list is the one printed afterwards.
-    void aSubjectNoLongerOpenIsLeftOut_data() {
-        QTest::addColumn<bool>("laidOut");  // changed after the pages were laid out
-        QTest::newRow("done before the subjects are read") << false;
-        QTest::newRow("done after the pages are laid out") << true;
+    // Another user marks open subjects done (判定 完了), or corrects their customer, while
+    // 続行中の件名 prints: after the print has read which subjects it lists, before it
+    // reads them; or after the pages are laid out, before they are written. A subject
+    // done is left out with its log, never printed as 完了; a subject of another customer
+    // is printed once with its log, under the name of the customer it has as read (the
+    // new one when read after the correction), never left out. Each page says which of
+    // how many it is. Changed before they are read, the list is the one printed
+    // afterwards.
+    void aSubjectChangedWhileItPrints_data() {
+        QTest::addColumn<QString>("change");  // of subjects 100, 102, ... 298
+        QTest::addColumn<bool>("done");       // out of the list (else moved to 青木商店)
+        QTest::addColumn<bool>("laidOut");    // changed after the pages were laid out
+        const QString done = QStringLiteral("UPDATE 件名 SET 判定 = '完了' WHERE 件名ID = %1");
+        const QString moved = QStringLiteral("UPDATE 件名 SET ﾕｰｻﾞｰID = 2 WHERE 件名ID = %1");
+        QTest::newRow("done before the subjects are read") << done << true << false;
+        QTest::newRow("done after the pages are laid out") << done << true << true;
+        QTest::newRow("customer corrected before the subjects are read") << moved << false << false;
+        QTest::newRow("customer corrected after the pages are laid out") << moved << false << true;
     }
-    void aSubjectNoLongerOpenIsLeftOut() {
+    void aSubjectChangedWhileItPrints() {
+        QFETCH(QString, change);
+        QFETCH(bool, done);
         QFETCH(bool, laidOut);
         Printing p;
         // 山田商店's open subjects, newest first: 件名399 ... 件名100, each with its log.
@@ -676,11 +687,11 @@ private Q_SLOTS:
         }
         Module2::KyakuCn->commitTrans();
         // 100 subjects beyond the first rows the print reads in one go.
-        QList<int> done;
+        QList<int> changed;
         QStringList statements;
         for (int id = 100; id < 300; id += 2) {
-            done << id;
-            statements << QString("UPDATE 件名 SET 判定 = '完了' WHERE 件名ID = %1").arg(id);
+            changed << id;
+            statements << change.arg(id);
         }
         printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
         QVERIFY2(other.ready(), other.told().constData());
@@ -702,16 +713,25 @@ private Q_SLOTS:
         QCOMPARE(p.caption, QString("件名リスト印刷"));
 
         const QString text = p.text;
+        static const QRegularExpression shown(QStringLiteral("山田商店|青木商店|件名\\d+|記録\\d+|\\d+ / \\d+"));
+        const QList<QStringList> pages = printtest::listedByPage(text, shown);
+        QStringList words;
+        for (const QStringList& page : pages) words << page;
         QStringList order;
         for (int id = 399; id >= 100; --id) {
-            const int times = done.contains(id) ? 0 : 1;
-            QCOMPARE(text.count(QString("件名%1").arg(id)), times);
+            const QString subject = QString("件名%1").arg(id);
+            const int times = done && changed.contains(id) ? 0 : 1;
+            QCOMPARE(text.count(subject), times);
             QCOMPARE(text.count(QString("記録%1").arg(id)), times);
-            if (times) order << QString("件名%1").arg(id) << QString("記録%1").arg(id);
+            if (!times) continue;
+            order << subject << QString("記録%1").arg(id);
+            // The customer's name heads the subject's block.
+            const QString customer = words.value(words.indexOf(subject) - 1);
+            if (!changed.contains(id)) QCOMPARE(customer, QString("山田商店"));
+            else if (!laidOut) QCOMPARE(customer, QString("青木商店"));
+            else QVERIFY2(customer == "山田商店" || customer == "青木商店", qPrintable(subject + " under " + customer));
         }
         QVERIFY2(pdftest::inOrder(text, order).isEmpty(), qPrintable(text));
-        static const QRegularExpression shown(QStringLiteral("件名\\d+|記録\\d+|\\d+ / \\d+"));
-        const QList<QStringList> pages = printtest::listedByPage(text, shown);
         QCOMPARE(pages.size(), p.pages);
         QVERIFY(pages.size() > 2);
         // Every subject of a page is followed by its log.
@@ -896,82 +916,6 @@ private Q_SLOTS:
         QCOMPARE(listed.size(), 12);
         const QList<QStringList> pages = printtest::listedByPage(p.text, shown);
         printSheet();
-        QCOMPARE(p.previews, 2);
-        QCOMPARE(printtest::listedByPage(p.text, shown), pages);
-    }
-
-    // Another user corrects the customer of open subjects while 続行中の件名 prints: after
-    // the print has read which subjects it lists, before it reads them; or after the
-    // pages are laid out, before they are written. Each subject is printed once with its
-    // log, under the name of the customer it has as read (the new one when read after the
-    // correction); none is left out. Corrected before they are read, the list is the one
-    // printed afterwards.
-    void aSubjectWhoseCustomerIsCorrectedIsStillPrinted_data() {
-        QTest::addColumn<bool>("laidOut");  // corrected after the pages were laid out
-        QTest::newRow("corrected before the subjects are read") << false;
-        QTest::newRow("corrected after the pages are laid out") << true;
-    }
-    void aSubjectWhoseCustomerIsCorrectedIsStillPrinted() {
-        QFETCH(bool, laidOut);
-        Printing p;
-        // 山田商店's open subjects, newest first: 件名399 ... 件名100, each with its log.
-        Module2::KyakuCn->beginTrans();
-        for (int id = 100; id < 400; ++id) {
-            const QString day = stored(QDate(2020, 1, 1).addDays(id));
-            Module2::KyakuCn->execute("INSERT INTO 件名 (件名ID, 件名識別ID, ﾕｰｻﾞｰID, 登録日, 件名, 判定, K印字) VALUES "
-                                      "(?, 0, 1, ?, ?, '続行', 1)",
-                                      {id, day, QString("件名%1").arg(id)});
-            Module2::KyakuCn->execute("INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ﾕｰｻﾞｰID, 登録日, 記録者, Rログ) VALUES "
-                                      "(?, 0, ?, 1, ?, '鈴木', ?)",
-                                      {id, id, day, QString("記録%1").arg(id)});
-        }
-        Module2::KyakuCn->commitTrans();
-        // 100 subjects beyond the first rows the print reads in one go go to 青木商店.
-        QList<int> moved;
-        QStringList statements;
-        for (int id = 100; id < 300; id += 2) {
-            moved << id;
-            statements << QString("UPDATE 件名 SET ﾕｰｻﾞｰID = 2 WHERE 件名ID = %1").arg(id);
-        }
-        printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
-        QVERIFY2(other.ready(), other.told().constData());
-        bool asked = false;
-        other.saveDuringPrint(statements, laidOut, p.beforeSaving, asked);
-        const auto printOpenSubjects = [&] {
-            kprint& f = p.open();
-            f.SSTab1->setTab(1);
-            f.Option2[0]->click();
-            f.Command2->click();
-        };
-        printOpenSubjects();
-        db::testing::setBlockRowHook({});
-        p.beforeSaving = {};
-        QVERIFY(asked);
-        QVERIFY2(other.heard("done"), other.told().constData());
-        QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
-        QCOMPARE(p.previews, 1);
-
-        static const QRegularExpression shown(QStringLiteral("山田商店|青木商店|件名\\d+|記録\\d+|\\d+ / \\d+"));
-        const QList<QStringList> pages = printtest::listedByPage(p.text, shown);
-        QCOMPARE(pages.size(), p.pages);
-        const QString wrong = printtest::pagesWrong(pages, "件名", "記録");
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        QStringList words;
-        for (const QStringList& page : pages) words << page;
-        QStringList order;
-        for (int id = 399; id >= 100; --id) {
-            const QString subject = QString("件名%1").arg(id);
-            QCOMPARE(words.count(subject), 1);
-            order << subject;
-            // The customer's name heads the subject's block.
-            const QString customer = words.value(words.indexOf(subject) - 1);
-            if (!moved.contains(id)) QCOMPARE(customer, QString("山田商店"));
-            else if (!laidOut) QCOMPARE(customer, QString("青木商店"));
-            else QVERIFY2(customer == "山田商店" || customer == "青木商店", qPrintable(subject + " under " + customer));
-        }
-        QVERIFY2(pdftest::inOrder(p.text, order).isEmpty(), qPrintable(p.text));
-        if (laidOut) return;
-        printOpenSubjects();
         QCOMPARE(p.previews, 2);
         QCOMPARE(printtest::listedByPage(p.text, shown), pages);
     }
