@@ -1015,6 +1015,16 @@ Value Recordset::field(int index) const {
     return d_->decode(d_->startOf(static_cast<std::size_t>(d_->pos)), index);
 }
 
+Value Recordset::fieldAt(long long position, int index) {
+    d_->ready();
+    if (d_->edit == Impl::EditMode::None && position >= 1 && position <= d_->count() && index >= 0 &&
+        index < d_->fieldCount)
+        return d_->decode(d_->startOf(static_cast<std::size_t>(position - 1)), index);
+    // Past the rows, a column it does not have, a row being edited: as field() says.
+    setAbsolutePosition(position);
+    return field(index);
+}
+
 bool Recordset::rowGone() const {
     d_->checkOpen();
     if (d_->edit == Impl::EditMode::Add || (!d_->keysLoaded && d_->pendingAdd)) return false;

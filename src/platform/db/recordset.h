@@ -77,6 +77,9 @@ public:
     Value field(const QString& name) const;
     Value field(int index) const;
     Value operator[](const QString& name) const { return field(name); }
+    // The field of the row at `position` (1-based, as setAbsolutePosition takes it),
+    // the current row left as it is: a report reads its rows' values by position.
+    Value fieldAt(long long position, int index);
     // The value's text as Value::toString gives it, without building the value
     // (a date/time is written from its stored form, with no time-zone work).
     QString fieldText(int index) const;

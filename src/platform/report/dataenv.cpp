@@ -299,10 +299,7 @@ QStringList RowSet::columnNames() const {
     return names;
 }
 
-db::Value RowSet::value(int row, int column) const {
-    rs_.setAbsolutePosition(row + 1);
-    return rs_.field(column);
-}
+db::Value RowSet::value(int row, int column) const { return rs_.fieldAt(row + 1, column); }
 
 bool RowSet::exists(int row, int parentRow) const {
     rs_.setAbsolutePosition(row + 1);
@@ -311,9 +308,19 @@ bool RowSet::exists(int row, int parentRow) const {
     // ran: as read now, they must still relate it to that parent row. (Between two
     // levels read whole nothing changes.)
     if (!parent_ || parentRow < 0 || (readWhole_ && parent_->readWhole_)) return true;
+    // Read whole, the rows below one parent row all have the key that row had: the
+    // answer is that row's, the same until a row is read again.
+    const long long readSoFar = db::Recordset::rowsRead();
+    if (readWhole_ && parentRow == checkedParent_ && readSoFar == checkedAt_) return checkedHolds_;
+    bool holds = true;
     for (const auto& p : keyColumns_)
-        if (!sameKeyPart(value(row, p.second), parent_->value(parentRow, p.first))) return false;
-    return true;
+        if (!sameKeyPart(value(row, p.second), parent_->value(parentRow, p.first))) holds = false;
+    if (readWhole_) {
+        checkedParent_ = parentRow;
+        checkedAt_ = db::Recordset::rowsRead();
+        checkedHolds_ = holds;
+    }
+    return holds;
 }
 
 void RowSet::readOnly(std::vector<int> columns) const {

@@ -121,6 +121,11 @@ private:
     QString source_;
     mutable db::Recordset rs_;
     bool readWhole_ = false;  // read when the command ran, kept as read
+    // Read whole: the parent row exists() last compared with, and its answer, good
+    // while Recordset::rowsRead() is still checkedAt_ (no row read again since).
+    mutable int checkedParent_ = -1;
+    mutable long long checkedAt_ = -1;
+    mutable bool checkedHolds_ = false;
     long long rowCount_ = 0;
     QHash<QString, int> columns_;
     const RowSet* parent_ = nullptr;
