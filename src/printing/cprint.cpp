@@ -248,6 +248,7 @@ void cprint::Command4_Click() {
         auto env = printing::makeDataEnvironment2(cn);
         env->command(s("修理リスト")).setText(printing::repairListCommand(where, order));
         printing::PrintJob job{cn, {s("２印刷自由項目内容")}};
+        job.preparedInPieces = true;
         // Without the free items the table stays empty and every repair prints without them.
         if (Check5->isChecked()) job.prepare = [&cn, condition] { printing::prepareRepairFreeItems(cn, condition); };
         Module3::Report6Show({job, *env, {}, this}, Module1::ReportTitle);

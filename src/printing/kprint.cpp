@@ -197,6 +197,7 @@ void kprint::customerList() {
         .setText(printing::customerListCommand(choice.condition, file->lists[0].order, file->lists[0].order2));
     QList<int> hidden;
     printing::PrintJob job{*cn, common::customerWorkTables()};
+    job.preparedInPieces = true;
     // Free items are prepared only for a list that shows them.
     if (Check2[12]->isChecked())
         job.prepare = [cn, condition = choice.condition] { printing::prepareCustomerFreeItems(*cn, condition); };

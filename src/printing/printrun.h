@@ -31,11 +31,19 @@ struct PrintJob {
     QStringList workTables;             // private to the print, empty when the preparation starts
     std::function<void()> prepare = {};  // fills the work tables; throws on failure
     QStringList keptRows = {};          // of workTables, those that start with the file's rows
+    // The preparation reads the file in pieces, letting other users save between them
+    // (a list's free items), so it is never held in one read nor made again (see
+    // readPrint): its rows hang below records by the records' own keys, which no
+    // change moves.
+    bool preparedInPieces = false;
 };
 
 // The rows of the layout's command, read from freshly prepared private work tables;
 // the levels read from them are held whole, and the tables are dropped before this
-// returns. Throws; the file's work tables are untouched either way.
+// returns. The work rows and the levels read from the file above them are of one
+// moment of the file: when another user commits a change between the preparation and
+// the reading of the levels, both are made again in one read of the file (unless
+// preparedInPieces). Throws; the file's work tables are untouched either way.
 std::unique_ptr<report::RowSet> readPrint(const PrintJob& job, report::DataEnvironment& env, const QString& command);
 
 // The report laid out from freshly prepared rows, with the margins of the file's
@@ -62,7 +70,8 @@ bool showFormPrint(report::Layout layout, const FormPrint& print, const QString&
 
 namespace testing {
 // Runs after each print's preparation, before its rows are read (tests: what another
-// user does meanwhile). An empty function removes it.
+// user does meanwhile); again when the print prepares again. An empty function removes
+// it.
 void setAfterPreparation(std::function<void()> hook);
 }  // namespace testing
 

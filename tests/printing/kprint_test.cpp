@@ -144,6 +144,44 @@ QList<QStringList> listedByPage(const QString& text) {
     return printtest::listedByPage(text, shown);
 }
 
+// The customers and deliveries 今月終了リース shows, and its page marks, page by page.
+QList<QStringList> listedLeasesByPage(const QString& text) {
+    static const QRegularExpression shown(QStringLiteral("田中商店\\d+|リース品\\d+|\\d+ / \\d+"));
+    return printtest::listedByPage(text, shown);
+}
+
+// What is wrong with 今月終了リース's pages (empty when nothing): each says which of how
+// many it is; each delivery (リース品<n>) is printed once, below a customer
+// (田中商店<m>); no customer without a delivery. `under`: each delivery's customer.
+QString endingLeasesWrong(const QList<QStringList>& pages, QHash<int, int>& under) {
+    under.clear();
+    QString customer;
+    int rowsUnder = 1;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        for (const QString& w : pages[i]) {
+            if (w.contains(" / ")) {
+                if (w != QString("%1 / %2").arg(i + 1).arg(pages.size())) return w + " on page " + QString::number(i + 1);
+            } else if (w.startsWith("田中商店")) {
+                if (rowsUnder == 0) return customer + " printed without a delivery";
+                customer = w;
+                rowsUnder = 0;
+            } else {
+                const int id = w.mid(4).toInt();
+                if (under.contains(id)) return w + " printed twice";
+                if (customer.isEmpty()) return w + " printed below no customer";
+                under.insert(id, customer.mid(4).toInt());
+                ++rowsUnder;
+            }
+        }
+    if (rowsUnder == 0) return customer + " printed without a delivery";
+    return {};
+}
+
+// The times the other user has said `line` so far.
+int told(const printtest::OtherUser& other, const char* line) {
+    return static_cast<int>(other.told().count(QByteArray(line) + '\n'));
+}
+
 // Rows of a table as a connection sees it.
 int rowsSeenBy(db::Connection& cn, const QString& table) {
     db::Recordset rs;
@@ -622,17 +660,28 @@ private Q_SLOTS:
         QCOMPARE(listedByPage(p.text), pages);
     }
 
-    // Another user marks open subjects done (判定 完了) while 続行中の件名 prints: after the
-    // print has read which subjects it lists, before it reads them; or after the pages
-    // are laid out, before they are written. A subject done is left out with its log,
-    // never printed as 完了; each page says which of how many it is. Changed before they
-    // are read, the list is the one printed afterwards.
-    void aSubjectNoLongerOpenIsLeftOut_data() {
-        QTest::addColumn<bool>("laidOut");  // changed after the pages were laid out
-        QTest::newRow("done before the subjects are read") << false;
-        QTest::newRow("done after the pages are laid out") << true;
+    // Another user marks open subjects done (判定 完了), or corrects their customer, while
+    // 続行中の件名 prints: after the print has read which subjects it lists, before it
+    // reads them; or after the pages are laid out, before they are written. A subject
+    // done is left out with its log, never printed as 完了; a subject of another customer
+    // is printed once with its log, under the name of the customer it has as read (the
+    // new one when read after the correction), never left out. Each page says which of
+    // how many it is. Changed before they are read, the list is the one printed
+    // afterwards.
+    void aSubjectChangedWhileItPrints_data() {
+        QTest::addColumn<QString>("change");  // of subjects 100, 102, ... 298
+        QTest::addColumn<bool>("done");       // out of the list (else moved to 青木商店)
+        QTest::addColumn<bool>("laidOut");    // changed after the pages were laid out
+        const QString done = QStringLiteral("UPDATE 件名 SET 判定 = '完了' WHERE 件名ID = %1");
+        const QString moved = QStringLiteral("UPDATE 件名 SET ﾕｰｻﾞｰID = 2 WHERE 件名ID = %1");
+        QTest::newRow("done before the subjects are read") << done << true << false;
+        QTest::newRow("done after the pages are laid out") << done << true << true;
+        QTest::newRow("customer corrected before the subjects are read") << moved << false << false;
+        QTest::newRow("customer corrected after the pages are laid out") << moved << false << true;
     }
-    void aSubjectNoLongerOpenIsLeftOut() {
+    void aSubjectChangedWhileItPrints() {
+        QFETCH(QString, change);
+        QFETCH(bool, done);
         QFETCH(bool, laidOut);
         Printing p;
         // 山田商店's open subjects, newest first: 件名399 ... 件名100, each with its log.
@@ -648,11 +697,11 @@ private Q_SLOTS:
         }
         Module2::KyakuCn->commitTrans();
         // 100 subjects beyond the first rows the print reads in one go.
-        QList<int> done;
+        QList<int> changed;
         QStringList statements;
         for (int id = 100; id < 300; id += 2) {
-            done << id;
-            statements << QString("UPDATE 件名 SET 判定 = '完了' WHERE 件名ID = %1").arg(id);
+            changed << id;
+            statements << change.arg(id);
         }
         printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
         QVERIFY2(other.ready(), other.told().constData());
@@ -674,16 +723,25 @@ private Q_SLOTS:
         QCOMPARE(p.caption, QString("件名リスト印刷"));
 
         const QString text = p.text;
+        static const QRegularExpression shown(QStringLiteral("山田商店|青木商店|件名\\d+|記録\\d+|\\d+ / \\d+"));
+        const QList<QStringList> pages = printtest::listedByPage(text, shown);
+        QStringList words;
+        for (const QStringList& page : pages) words << page;
         QStringList order;
         for (int id = 399; id >= 100; --id) {
-            const int times = done.contains(id) ? 0 : 1;
-            QCOMPARE(text.count(QString("件名%1").arg(id)), times);
+            const QString subject = QString("件名%1").arg(id);
+            const int times = done && changed.contains(id) ? 0 : 1;
+            QCOMPARE(text.count(subject), times);
             QCOMPARE(text.count(QString("記録%1").arg(id)), times);
-            if (times) order << QString("件名%1").arg(id) << QString("記録%1").arg(id);
+            if (!times) continue;
+            order << subject << QString("記録%1").arg(id);
+            // The customer's name heads the subject's block.
+            const QString customer = words.value(words.indexOf(subject) - 1);
+            if (!changed.contains(id)) QCOMPARE(customer, QString("山田商店"));
+            else if (!laidOut) QCOMPARE(customer, QString("青木商店"));
+            else QVERIFY2(customer == "山田商店" || customer == "青木商店", qPrintable(subject + " under " + customer));
         }
         QVERIFY2(pdftest::inOrder(text, order).isEmpty(), qPrintable(text));
-        static const QRegularExpression shown(QStringLiteral("件名\\d+|記録\\d+|\\d+ / \\d+"));
-        const QList<QStringList> pages = printtest::listedByPage(text, shown);
         QCOMPARE(pages.size(), p.pages);
         QVERIFY(pages.size() > 2);
         // Every subject of a page is followed by its log.
@@ -755,6 +813,183 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         wrong = printtest::pagesWrong(pages, "山", "機");
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Another user moves deliveries, with their leases, from customer to customer once
+    // 今月終了リース has prepared its rows, before it reads the customers they print
+    // under: to customers listed already, to customers that had no lease ending, or away
+    // from customers then left with none. Each delivery is printed once, under the
+    // customer that has it; no customer is printed without one; the pages are those of
+    // the list printed after the move. Moved again while the print prepares again, the
+    // second move waits for the print's read: the print is that of the first move.
+    void aDeliveryMovedWhileTheEndingLeasesPrintIsUnderItsCustomer_data() {
+        QTest::addColumn<QList<int>>("from");  // the deliveries of these customers ...
+        QTest::addColumn<QList<int>>("to");    // ... move to these
+        QTest::addColumn<QList<int>>("againFrom");  // and then these ...
+        QTest::addColumn<QList<int>>("againTo");    // ... to these
+        QTest::newRow("to customers listed")
+            << QList<int>{100, 101, 102, 103, 104} << QList<int>{120, 121, 122, 123, 124} << QList<int>{} << QList<int>{};
+        QTest::newRow("to customers not listed")
+            << QList<int>{105, 106, 107} << QList<int>{200, 201, 202} << QList<int>{} << QList<int>{};
+        QTest::newRow("to and fro")
+            << QList<int>{108, 130, 131} << QList<int>{130, 108, 203} << QList<int>{} << QList<int>{};
+        QTest::newRow("moved again meanwhile")
+            << QList<int>{100, 101} << QList<int>{200, 120} << QList<int>{110, 111} << QList<int>{201, 121};
+    }
+    void aDeliveryMovedWhileTheEndingLeasesPrintIsUnderItsCustomer() {
+        QFETCH(QList<int>, from);
+        QFETCH(QList<int>, to);
+        QFETCH(QList<int>, againFrom);
+        QFETCH(QList<int>, againTo);
+        Printing p;
+        // Customers 100 to 139 each with a delivery (リース品<its number>) whose lease ends
+        // this month; 200 to 203 with none.
+        const QString month = kToday.toString(QStringLiteral("yyyy/MM/"));
+        Module2::KyakuCn->beginTrans();
+        for (int id : QList<int>{200, 201, 202, 203})
+            Module2::KyakuCn->execute("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
+                                      "(?, 0, ?, ?, 1)",
+                                      {id, QString("ﾀﾅｶ%1").arg(id), QString("田中商店%1").arg(id)});
+        for (int id = 100; id < 140; ++id) {
+            Module2::KyakuCn->execute("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
+                                      "(?, 0, ?, ?, 1)",
+                                      {id, QString("ﾀﾅｶ%1").arg(id), QString("田中商店%1").arg(id)});
+            Module2::KyakuCn->execute("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, 品名) VALUES "
+                                      "(?, 0, ?, '2024/04/01(月)', ?)",
+                                      {id, id, QString("リース品%1").arg(id)});
+            Module2::KyakuCn->execute("INSERT INTO リースリスト (ﾘｰｽID, ﾘｰｽ識別ID, 納品ID, ﾕｰｻﾞｰID, ﾘｰｽ名, 終了日) VALUES "
+                                      "(?, 0, ?, ?, '三年リース', ?)",
+                                      {id, id, id, month + "20(x)"});
+        }
+        Module2::KyakuCn->commitTrans();
+        // Where each delivery is after the first move, and after both.
+        QHash<int, int> owner;
+        for (int id = 100; id < 140; ++id) owner.insert(id, id);
+        const auto moves = [](const QList<int>& from, const QList<int>& to, QHash<int, int>& owner) {
+            QStringList statements;
+            for (qsizetype i = 0; i < from.size(); ++i) {
+                owner[from[i]] = to[i];
+                statements << QString("UPDATE 納品リスト SET ﾕｰｻﾞｰID = %1 WHERE 納品ID = %2").arg(to[i]).arg(from[i])
+                           << QString("UPDATE リースリスト SET ﾕｰｻﾞｰID = %1 WHERE 納品ID = %2").arg(to[i]).arg(from[i]);
+            }
+            return statements;
+        };
+        const QStringList first = moves(from, to, owner);
+        QHash<int, int> ownerAfter = owner;
+        const QStringList again = moves(againFrom, againTo, ownerAfter);
+        printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
+        // The first move is committed before the print reads on; the second, asked for
+        // once the print prepares again, waits for its commit.
+        int preparations = 0;
+        printing::testing::setAfterPreparation([&] {
+            ++preparations;
+            if (preparations == 1) {
+                other.save(first);
+                other.heard("done");
+            } else if (preparations == 2 && !again.isEmpty()) {
+                other.save(again);
+                // (Its commit waits for the print's read; or, were nothing held, is done.)
+                other.heardEnough([](const QByteArray& told) {
+                    return told.contains("waiting\n") || told.count("done\n") >= 2;
+                });
+            }
+        });
+        const auto printEndingLeases = [&] {
+            kprint& f = p.open();
+            f.SSTab1->setTab(2);
+            f.Option7[0]->click();
+            f.Command8->click();
+        };
+        printEndingLeases();
+        printing::testing::setAfterPreparation({});
+        QCOMPARE(preparations, 2);
+        QVERIFY2(other.heard("done", again.isEmpty() ? 1 : 2), other.told().constData());
+        QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(p.caption, QString("今月終了リース"));
+
+        const QList<QStringList> pages = listedLeasesByPage(p.text);
+        QCOMPARE(pages.size(), p.pages);
+        QHash<int, int> under;
+        const QString wrong = endingLeasesWrong(pages, under);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(under, owner);
+        QCOMPARE(told(other, "waiting"), again.isEmpty() ? 0 : 1);
+        // The list printed now, nobody moving anything: the same pages, unless moved again.
+        printEndingLeases();
+        QCOMPARE(p.previews, 2);
+        const QList<QStringList> now = listedLeasesByPage(p.text);
+        const QString wrongNow = endingLeasesWrong(now, under);
+        QVERIFY2(wrongNow.isEmpty(), qPrintable(wrongNow));
+        QCOMPARE(under, ownerAfter);
+        if (again.isEmpty()) QCOMPARE(now, pages);
+    }
+
+    // Another user moves deliveries and subjects from one customer to another once the
+    // customer sheet (ユーザー情報) of 田中商店100 has prepared its rows, before it reads
+    // the customer: some of its own away, some of 田中商店101's to it. The sheet lists
+    // the deliveries and subjects the customer has after the move, each once with its
+    // logs, as the sheet printed then does.
+    void theCustomerSheetListsWhatTheCustomerHasWhenRowsMove() {
+        Printing p;
+        Module2::KyakuCn->beginTrans();
+        for (int id : {100, 101}) {
+            Module2::KyakuCn->execute("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
+                                      "(?, 0, ?, ?, 1)",
+                                      {id, QString("ﾔﾏﾀﾞ%1").arg(id), QString("田中商店%1").arg(id)});
+            // Deliveries 品物<id>0 to 品物<id>4, subjects 件名<id>0 to 件名<id>4 with a log each.
+            for (int k = 0; k < 5; ++k) {
+                const int n = id * 10 + k;
+                Module2::KyakuCn->execute("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, 品名) VALUES "
+                                          "(?, 0, ?, ?, ?)",
+                                          {n, id, stored(QDate(2024, 4, 1).addDays(k)), QString("品物%1").arg(n)});
+                Module2::KyakuCn->execute("INSERT INTO 件名 (件名ID, 件名識別ID, ﾕｰｻﾞｰID, 登録日, 件名, 判定, K印字) VALUES "
+                                          "(?, 0, ?, ?, ?, '続行', 1)",
+                                          {n, id, stored(QDate(2025, 4, 1).addDays(k)), QString("件名%1").arg(n)});
+                Module2::KyakuCn->execute("INSERT INTO ログ (ログID, ログ識別ID, 件名ID, ﾕｰｻﾞｰID, 登録日, 記録者, Rログ) "
+                                          "VALUES (?, 0, ?, ?, ?, '鈴木', ?)",
+                                          {n, n, id, stored(QDate(2025, 4, 2).addDays(k)), QString("記録%1").arg(n)});
+            }
+        }
+        Module2::KyakuCn->commitTrans();
+        QStringList statements;
+        for (const auto& [n, id] : {std::pair{1001, 101}, {1003, 101}, {1012, 100}}) {
+            statements << QString("UPDATE 納品リスト SET ﾕｰｻﾞｰID = %1 WHERE 納品ID = %2").arg(id).arg(n)
+                       << QString("UPDATE 件名 SET ﾕｰｻﾞｰID = %1 WHERE 件名ID = %2").arg(id).arg(n)
+                       << QString("UPDATE ログ SET ﾕｰｻﾞｰID = %1 WHERE 件名ID = %2").arg(id).arg(n);
+        }
+        printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
+        bool asked = false;
+        other.saveAfterPreparation(statements, asked);
+        const auto printSheet = [&] {
+            kprint& f = p.open(100);
+            f.Option1[0]->click();
+            f.Command1->click();
+        };
+        printSheet();
+        printing::testing::setAfterPreparation({});
+        QVERIFY(asked);
+        QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
+        QCOMPARE(p.previews, 1);
+        QVERIFY2(p.text.contains("田中商店100"), qPrintable(p.text));
+        static const QRegularExpression shown(QStringLiteral("品物\\d+|件名\\d+|記録\\d+|\\d+ / \\d+"));
+        QStringList listed;
+        for (const QStringList& page : printtest::listedByPage(p.text, shown))
+            for (const QString& w : page)
+                if (!w.contains(" / ")) listed << w;
+        for (int n : {1000, 1002, 1004, 1012}) {
+            QCOMPARE(listed.count(QString("品物%1").arg(n)), 1);
+            QCOMPARE(listed.count(QString("件名%1").arg(n)), 1);
+            QCOMPARE(listed.count(QString("記録%1").arg(n)), 1);
+            QCOMPARE(listed.value(listed.indexOf(QString("件名%1").arg(n)) + 1), QString("記録%1").arg(n));
+        }
+        QCOMPARE(listed.size(), 12);
+        const QList<QStringList> pages = printtest::listedByPage(p.text, shown);
+        printSheet();
+        QCOMPARE(p.previews, 2);
+        QCOMPARE(printtest::listedByPage(p.text, shown), pages);
     }
 
     void aFailedPrintIsShownKeepsTheDialogAndEmptiesTheTables() {

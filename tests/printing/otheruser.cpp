@@ -80,9 +80,13 @@ void OtherUser::save(const QStringList& statements) {
     process_.write(statements.join(QLatin1Char('\t')).toUtf8() + '\n');
 }
 
-bool OtherUser::heard(const QByteArray& line) {
-    while (!told_.contains(line + '\n')) {
-        if (process_.bytesAvailable() == 0 && !process_.waitForReadyRead(120000)) return told_.contains(line + '\n');
+bool OtherUser::heard(const QByteArray& line, int times) {
+    return heardEnough([&](const QByteArray& told) { return told.count(line + '\n') >= times; });
+}
+
+bool OtherUser::heardEnough(const std::function<bool(const QByteArray& told)>& enough) {
+    while (!enough(told_)) {
+        if (process_.bytesAvailable() == 0 && !process_.waitForReadyRead(120000)) return enough(told_);
         told_ += process_.readAllStandardOutput();
     }
     return true;
@@ -106,6 +110,16 @@ void OtherUser::saveDuringPrint(const QStringList& statements, bool laidOut, std
             save(statements);
             heard("waiting");
         });
+    });
+}
+
+void OtherUser::saveAfterPreparation(const QStringList& statements, bool& asked) {
+    asked = false;
+    printing::testing::setAfterPreparation([this, statements, &asked] {
+        if (asked) return;
+        asked = true;
+        save(statements);
+        heard("done");
     });
 }
 

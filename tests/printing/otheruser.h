@@ -28,8 +28,10 @@ public:
     // commit first waits for the file's lock (another user reading: nobody may start a
     // read then until it has committed), and "done" once it has committed.
     void save(const QStringList& statements);
-    // Waits until it has said `line` (true) or has ended.
-    bool heard(const QByteArray& line);
+    // Waits until it has said `line` (true), `times` times in all, or has ended.
+    bool heard(const QByteArray& line, int times = 1);
+    // Waits until what it has said so far is `enough` (true), or it has ended.
+    bool heardEnough(const std::function<bool(const QByteArray& told)>& enough);
     // Has it save `statements` during the next print: once the print has read which rows
     // it lists, at its first read of their values (the save's commit waits for that
     // read, and the print's next read waits for the commit); or, `laidOut`, once the
@@ -37,6 +39,11 @@ public:
     // writes the pages. `asked` turns true when it was told.
     void saveDuringPrint(const QStringList& statements, bool laidOut, std::function<void()>& beforeSaving,
                          bool& asked);
+    // Has it save `statements` once the next print has prepared its work rows, before
+    // the print reads anything else, and waits for the save's commit: the rows prepared
+    // and the rows then read from the file are of two moments. Once however often the
+    // print prepares; `asked` turns true when it was told.
+    void saveAfterPreparation(const QStringList& statements, bool& asked);
 
 private:
     QProcess process_;

@@ -3,6 +3,8 @@
 #include "support/testmain.h"
 #include "common/worktables.h"
 #include "printing/cprint_fixture.h"
+#include "printing/otheruser.h"
+#include "printing/printrun.h"
 #include "printing/repairlayouts.h"
 
 using cprinttest::inOrder;
@@ -255,6 +257,38 @@ private Q_SLOTS:
         QCOMPARE(label("５印刷ラベル２", "上部連結"), QString("0"));
         checkWorkTablesEmpty();
         QVERIFY(ui::testing::messages().empty());
+    }
+
+    // Another user moves logs between repairs once the shop's copy of 客A's repair has
+    // prepared its rows, before it reads the repair: one of its own to 客B's repair, one
+    // of 客B's to it. The copy lists the logs the repair has after the move, in their
+    // order, as the copy printed then does.
+    void theShopsCopyListsTheLogsTheRepairHasWhenLogsMove() {
+        Shop shop;
+        QStringList sql = repairFile();
+        sql << cwin::log(5, 2, 0, "2024/02/02(金)", "山田", "移った記録");
+        const QString path = shop.addRepairFile("修理店", sql);
+        care& c = Shop::openRepair("修理店");
+        select(c.ListView1, "客A");
+        printtest::OtherUser other(path, core::databasePassword());
+        QVERIFY2(other.ready(), other.told().constData());
+        bool asked = false;
+        other.saveAfterPreparation({"UPDATE 修理ログ SET 修理ID = 2 WHERE 修理ログID = 3",
+                                    "UPDATE 修理ログ SET 修理ID = 1 WHERE 修理ログID = 5"},
+                                   asked);
+        const cprinttest::Shown shown = shop.print(c, repairReport(true));
+        printing::testing::setAfterPreparation({});
+        QVERIFY(asked);
+        QCOMPARE(ui::testing::messages().size(), std::size_t(0));
+        QCOMPARE(shown.previews, 1);
+        const QStringList logs = {"先の記録", "移った記録", "後の記録"};
+        const QString missing = inOrder(shown.text, logs);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + " in:\n" + shown.text));
+        for (const QString& log : logs) QCOMPARE(shown.text.count(log), 1);
+        QVERIFY2(!shown.text.contains("同日の記録"), qPrintable(shown.text));
+        checkWorkTablesEmpty();
+        const cprinttest::Shown fresh = shop.print(c, repairReport(true));
+        QCOMPARE(fresh.text, shown.text);
     }
 
     void theUnpaidListsSelectedRepair() {

@@ -148,6 +148,76 @@ bool Statement::step() {
     throw internal::sqliteError(db_, rc);
 }
 
+// ---- KeptStatement ---------------------------------------------------------
+
+namespace {
+// Statements a connection keeps prepared: enough for the levels of a report and the
+// lists of a window, each read in one or two forms (every column, or a few).
+constexpr std::size_t kKeptStatements = 24;
+}  // namespace
+
+KeptStatement::KeptStatement(Connection::Impl& cn, const std::string& sql) : cn_(cn) {
+    Connection::Impl::Kept* free = nullptr;
+    for (const auto& k : cn.statements)
+        if (k->sql == sql) {
+            free = k.get();
+            break;
+        }
+    if (free && !free->inUse) {
+        free->inUse = true;
+        free->lastUse = ++cn.statementUses;
+        st_ = free->st;
+        kept_ = true;
+        return;
+    }
+    Statement fresh(cn.db, sql);
+    // (One of that text already in use: a read within a read uses its own.)
+    if (free) {
+        st_ = fresh.release();
+        return;
+    }
+    if (cn.statements.size() >= kKeptStatements) {
+        auto oldest = cn.statements.end();
+        for (auto it = cn.statements.begin(); it != cn.statements.end(); ++it)
+            if (!(*it)->inUse && (oldest == cn.statements.end() || (*it)->lastUse < (*oldest)->lastUse)) oldest = it;
+        if (oldest != cn.statements.end()) {
+            sqlite3_finalize((*oldest)->st);
+            cn.statements.erase(oldest);
+        }
+    }
+    auto k = std::make_unique<Connection::Impl::Kept>();
+    k->sql = sql;
+    k->st = st_ = fresh.release();
+    k->inUse = true;
+    k->lastUse = ++cn.statementUses;
+    cn.statements.push_back(std::move(k));
+    kept_ = true;
+}
+
+KeptStatement::~KeptStatement() {
+    if (!kept_) {
+        sqlite3_finalize(st_);
+        return;
+    }
+    // Reset at once: a statement left stepping would hold the file's read lock.
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    for (const auto& k : cn_.statements)
+        if (k->st == st_) k->inUse = false;
+}
+
+bool KeptStatement::step() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw internal::sqliteError(cn_.db, rc);
+}
+
+void Connection::Impl::finalizeStatements() noexcept {
+    for (const auto& k : statements) sqlite3_finalize(k->st);
+    statements.clear();
+}
+
 void bindValue(sqlite3_stmt* st, int index, const Value& v) {
     switch (v.type()) {
     case Value::Type::Null: sqlite3_bind_null(st, index); break;
@@ -705,6 +775,7 @@ void Connection::close() {
     if (!d_->db) return;
     d_->searchParts.reset();
     d_->invalidateSchema();
+    d_->finalizeStatements();
     if (sqlite3_close(d_->db) != SQLITE_OK) {
         // A statement of it still unfinalized: SQLite closes the file only with that
         // statement, and keeps its locks till then. The descriptors stay open with them.
@@ -1127,6 +1198,13 @@ bool Connection::inTransaction() const {
     // A transaction a failure ended is still the caller's to roll back.
     d_->noticeLostTransaction();
     return true;
+}
+
+long long Connection::othersChangeCount() const {
+    d_->ensureOpen();
+    Statement st(d_->db, "PRAGMA data_version");
+    st.step();
+    return sqlite3_column_int64(st.get(), 0);
 }
 
 std::int64_t Connection::lastInsertId() const {

@@ -96,6 +96,11 @@ public:
     void rollbackTrans();
     bool inTransaction() const;
 
+    // A count that changes whenever another connection (of this program or another)
+    // commits a change to the file: two equal counts, and the file is as it was between
+    // them.
+    long long othersChangeCount() const;
+
     // The AutoNumber of the row this connection inserted last.
     std::int64_t lastInsertId() const;
 

@@ -30,6 +30,12 @@ public:
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
     sqlite3_stmt* get() const { return st_; }
+    // The statement, no longer finalized here.
+    sqlite3_stmt* release() {
+        sqlite3_stmt* st = st_;
+        st_ = nullptr;
+        return st;
+    }
     void bind(const std::vector<Value>& params);
     // Steps once; true while there is a row. Throws db::Error on failure.
     bool step();
@@ -37,6 +43,24 @@ public:
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* st_ = nullptr;
+};
+
+// A statement a connection keeps prepared (Connection::Impl::statements) while it is
+// used once more with other values: reset, its values cleared, when this ends.
+class KeptStatement {
+public:
+    KeptStatement(Connection::Impl& cn, const std::string& sql);
+    ~KeptStatement();
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    // Steps once; true while there is a row. Throws db::Error on failure.
+    bool step();
+
+private:
+    Connection::Impl& cn_;
+    sqlite3_stmt* st_ = nullptr;
+    bool kept_ = false;  // the connection's; else prepared for this use alone
 };
 
 struct Connection::Impl : jet::SchemaLookup {
@@ -75,6 +99,19 @@ struct Connection::Impl : jet::SchemaLookup {
     std::vector<LeftCopy> leftCopies;
     // The connections that search parts of the file (keysort.h), kept while it is open.
     std::shared_ptr<internal::SearchParts> searchParts;
+
+    // Statements run again and again with other values (the blocks of rows a recordset
+    // reads by key), each prepared once (KeptStatement), the least recently used
+    // finalized past a few; all of them when the connection closes.
+    struct Kept {
+        std::string sql;
+        sqlite3_stmt* st = nullptr;
+        bool inUse = false;
+        unsigned long long lastUse = 0;
+    };
+    std::vector<std::unique_ptr<Kept>> statements;
+    unsigned long long statementUses = 0;
+    void finalizeStatements() noexcept;
 
     QHash<QString, std::shared_ptr<const jet::Translation>> translations;
     int translationsSearchGeneration = 0;  // see setSearchTextsUsed

@@ -1183,6 +1183,7 @@ public:
         std::vector<OutCol> outs;
         QString keysSql, rowsSql, rowsCondition;
         QStringList keyRefs;
+        int ownKey = 0;
         QString scanSql, piecesScanSql;
         std::vector<Translation::OrderTerm> orderTerms;
         QString scanSplit, scanSplitTable, scanSplitCount;
@@ -1525,6 +1526,13 @@ public:
             if (s) refs += QLatin1String(", ");
             refs += ref;
         }
+        // The row's own table: the first one in every row (every join keeps one side
+        // whole, so there is one).
+        for (size_t s = 0; s < sc.srcs.size(); ++s)
+            if (preserved(c, int(s))) {
+                r.ownKey = int(s);
+                break;
+            }
         r.keysSql = QLatin1String("SELECT ") + refs;
         from(r.keysSql, c, sc);
         where(r.keysSql, c, sc);
@@ -1590,6 +1598,7 @@ Translation select(Parser& p, const Emitter& em) {
         t.rowsSql = e.rowsSql.toStdString();
         t.rowsCondition = e.rowsCondition.toStdString();
         for (const QString& k : e.keyRefs) t.keyRefs.push_back(k.toStdString());
+        t.ownKey = e.ownKey;
         t.scanSql = e.scanSql.toStdString();
         t.piecesScanSql = e.piecesScanSql.toStdString();
         t.orderTerms = e.orderTerms;

@@ -79,6 +79,11 @@ struct Translation {
     std::string keysSql;
     std::string rowsSql;
     std::vector<std::string> keyRefs;
+    // Of keyRefs, the rowid of the row itself: of its first table that is in every row
+    // (never the Null side of an outer join). The other tables' rows are joined to it:
+    // a row read again by key is looked up by this key alone, and takes the rows its
+    // join finds then, as the query's condition decides.
+    int ownKey = 0;
     // The query's WHERE condition as SQLite text over rowsSql's sources (its parameters
     // numbered as in sql); empty without one. A read by key that adds it reads only the
     // rows that meet it at the moment of that read.

@@ -18,6 +18,7 @@
 #include "platform/db/error.h"
 #include "platform/db/internal.h"
 #include "platform/db/searchblocks.h"
+#include "platform/db/snapshot.h"
 
 namespace db::internal {
 namespace {
@@ -364,26 +365,6 @@ void bindRange(sqlite3_stmt* st, std::int64_t lo, std::int64_t hi) {
 }
 // The scan's rows whose split value lies from :lo to :hi.
 std::string rangeSql(const KeyScan& scan) { return scan.sql + " AND " + scan.split + " BETWEEN :lo AND :hi"; }
-
-// Reads on db in one read transaction (when db is not in one already), so that the
-// statements of one search see one moment of the file.
-class Snapshot {
-public:
-    explicit Snapshot(sqlite3* db) : db_(db), own_(sqlite3_get_autocommit(db) != 0) {
-        if (own_ && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) own_ = false;
-    }
-    // Ends the read; one whose end fails is rolled back (it wrote nothing), so that
-    // db is never left holding the file's read lock.
-    ~Snapshot() {
-        if (own_ && !sqlite3_get_autocommit(db_) && endTransaction(db_, "COMMIT") != SQLITE_OK) rollBackAll(db_);
-    }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-
-private:
-    sqlite3* db_;
-    bool own_;
-};
 
 // The rows of the blocks numbered lo to hi, found on db (see KeyScan::blockSql): read
 // in the blocks; the rows of stale blocks, of blocks that do not read as blocks and of

@@ -157,6 +157,8 @@ struct Recordset::Impl {
     // The query's condition, read again with each row's values (setRowsMeetCondition);
     // empty: the rows are read by key alone.
     std::string rowsCondition;
+    std::size_t ownKey = 0;  // of keyRefs, the row's own (jet::Translation::ownKey)
+    std::string wideReadSql, narrowReadSql;  // see readSql
     std::vector<Value> params;  // the query's own, for keysSql, rowsSql and the scan
     // A search whose rows are sorted after they are found: its keys are sorted here.
     internal::KeyScan scan;
@@ -229,6 +231,7 @@ struct Recordset::Impl {
         }
         rowStart.assign(keys.size() / arity, kUnread);
         gone.clear();
+        keysChanged();
         keysLoaded = true;
         pos = count() > 0 ? 0 : count();
         if (pendingAdd) {
@@ -292,52 +295,102 @@ struct Recordset::Impl {
         trim(want, hinted ? from : kUnread);
     }
 
-    // Reads `rows` (unread, by key) in one statement; when `mayCut`, it ends after
-    // internal::pieceTime() and true is returned, the rows not reached left unread. A row not
-    // found (deleted since the keys were read, or, with rowsCondition, no longer meeting
-    // the query's condition) reads as Null.
-    bool readRows(const std::vector<std::size_t>& rows, bool mayCut) {
-        const bool narrow = !readColumns.empty() && !narrowSelect.empty();
-        std::string sql = narrow ? narrowSelect + rowsSql + " WHERE " : rowsSql + " WHERE ";
+    // The statement that reads rows by their own keys (bound as one JSON array, :keys),
+    // with the query's condition when kept: one text for every block, so that the
+    // connection prepares it once (KeptStatement); `narrow`: the columns read only.
+    const std::string& readSql(bool narrow) {
+        std::string& sql = narrow ? narrowReadSql : wideReadSql;
+        if (!sql.empty()) return sql;
+        sql = narrow ? narrowSelect + rowsSql + " WHERE " : rowsSql + " WHERE ";
         // The condition in a form no index can serve, so that the rows are still looked
         // up by their keys (an index on a column it compares would read every row that
         // the index narrows to, for each block).
         if (!rowsCondition.empty()) sql += "coalesce((" + rowsCondition + "), 0) AND ";
-        for (std::size_t k = 0; k < arity; ++k) {
-            std::vector<std::int64_t> values;
-            bool missing = false;
-            for (std::size_t j : rows) {
-                const std::int64_t v = keys[j * arity + k];
-                if (v == kNoKey) missing = true;
-                else values.push_back(v);
-            }
-            std::sort(values.begin(), values.end());
-            values.erase(std::unique(values.begin(), values.end()), values.end());
-            if (k) sql += " AND ";
-            sql += "(";
-            if (!values.empty()) {
-                sql += keyRefs[k] + " IN (";
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    if (i) sql += ",";
-                    sql += std::to_string(values[i]);
-                }
-                sql += ")";
-                if (missing) sql += " OR ";
-            }
-            if (missing) sql += keyRefs[k] + " IS NULL";
-            sql += ")";
-        }
+        sql += keyRefs[ownKey] + " IN (SELECT value FROM json_each(:keys))";
         if (narrow) sql += ")";
+        return sql;
+    }
+
+    // Every row's position by its own key, for a query over several tables (see
+    // readRows); made when first needed, dropped when the keys change.
+    std::unordered_multimap<std::int64_t, std::size_t> byOwnKey;
+    void keysChanged() { byOwnKey.clear(); }
+    // Whether some row of the recordset has exactly these keys.
+    bool someRowHas(const std::int64_t* tuple) {
+        if (byOwnKey.empty())
+            for (std::size_t j = 0; j < rowStart.size(); ++j) byOwnKey.emplace(keys[j * arity + ownKey], j);
+        const auto range = byOwnKey.equal_range(tuple[ownKey]);
+        for (auto it = range.first; it != range.second; ++it)
+            if (std::equal(tuple, tuple + arity, keys.begin() + static_cast<std::ptrdiff_t>(it->second * arity)))
+                return true;
+        return false;
+    }
+
+    // The statement's row as the cells of a row of ours, appended to `out`.
+    void appendRow(std::string& out, sqlite3_stmt* st, bool narrow) {
+        if (!narrow) {
+            for (int c = 0; c < fieldCount; ++c) appendCell(out, st, c, c);
+            return;
+        }
+        std::size_t next = 0;
+        for (int c = 0; c < fieldCount; ++c) {
+            if (next < readColumns.size() && readColumns[next] == c)
+                appendCell(out, st, static_cast<int>(next++), c);
+            else
+                out.push_back(static_cast<char>(TNull));
+        }
+    }
+
+    // Reads `rows` (unread, by key) in one statement; when `mayCut`, it ends after
+    // internal::pieceTime() and true is returned, the rows not reached left unread. A row
+    // is looked up by its own key (Translation::ownKey) and read as its join finds it
+    // now: another row joined to it in place of the one its keys name (a subject's
+    // customer corrected) is still the row. Where the join gives one row of its own
+    // table several times, the joined rows' keys tell which is which; one of them that
+    // no longer joins is matched, if anything, by a row of that own key that no other
+    // row of the recordset names. A row not found (deleted since the keys were read,
+    // or, with rowsCondition, no longer meeting the query's condition) reads as Null.
+    bool readRows(const std::vector<std::size_t>& rows, bool mayCut) {
+        const bool narrow = !readColumns.empty() && !narrowSelect.empty();
         const int keyColumn = narrow ? static_cast<int>(readColumns.size()) : rowsKeyColumn;
-        std::unordered_multimap<std::int64_t, std::size_t> byFirst;
-        for (std::size_t j : rows) byFirst.emplace(keys[j * arity], j);
+        std::unordered_multimap<std::int64_t, std::size_t> byOwn;
+        std::vector<std::int64_t> own;
+        own.reserve(rows.size());
+        for (std::size_t j : rows) {
+            const std::int64_t k = keys[j * arity + ownKey];
+            byOwn.emplace(k, j);
+            own.push_back(k);
+        }
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        std::string list = "[";
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            if (i) list += ',';
+            list += std::to_string(own[i]);
+        }
+        list += ']';
+
+        KeptStatement st(*cn->impl(), readSql(narrow));
+        const int keysAt = sqlite3_bind_parameter_index(st.get(), ":keys");
+        for (int i = 1; i <= sqlite3_bind_parameter_count(st.get()); ++i)
+            if (i != keysAt && static_cast<std::size_t>(i) <= params.size())
+                bindValue(st.get(), i, params[static_cast<std::size_t>(i - 1)]);
+        sqlite3_bind_text(st.get(), keysAt, list.data(), static_cast<int>(list.size()), SQLITE_STATIC);
+
+        // Rows found whose keys name none of `rows`: another row joined to one of them.
+        std::string spare;
+        struct Spare {
+            std::vector<std::int64_t> keys;
+            std::size_t from, to;  // its cells in `spare`
+            bool taken = false;
+        };
+        std::vector<Spare> spares;
+        std::vector<std::int64_t> found(arity);
         // One read of the file, ended (when it may be) once it has read for a while:
         // the rows it did not reach are read when visited, so that a block never keeps
         // another user's save waiting long (a slow disk, a busy processor).
         const auto started = std::chrono::steady_clock::now();
         bool cut = false;
-        Statement st(cn->handle(), sql);
-        st.bind(params);
         while (st.step()) {
             if (const auto& hook = blockRowHook()) hook();
             if (mayCut && std::chrono::steady_clock::now() - started >= internal::pieceTime()) {
@@ -345,38 +398,42 @@ struct Recordset::Impl {
                 break;
             }
             ++rowsReadCounter;
-            std::int64_t k0 = sqlite3_column_type(st.get(), keyColumn) == SQLITE_NULL
-                                  ? kNoKey
-                                  : sqlite3_column_int64(st.get(), keyColumn);
-            const auto range = byFirst.equal_range(k0);
-            for (auto it = range.first; it != range.second; ++it) {
+            for (std::size_t k = 0; k < arity; ++k) {
+                const int c = keyColumn + static_cast<int>(k);
+                found[k] = sqlite3_column_type(st.get(), c) == SQLITE_NULL ? kNoKey : sqlite3_column_int64(st.get(), c);
+            }
+            const auto range = byOwn.equal_range(found[ownKey]);
+            bool taken = false;
+            for (auto it = range.first; it != range.second && !taken; ++it) {
                 const std::size_t j = it->second;
-                bool same = true;
-                for (std::size_t k = 1; k < arity && same; ++k) {
-                    const int c = keyColumn + static_cast<int>(k);
-                    const std::int64_t v = sqlite3_column_type(st.get(), c) == SQLITE_NULL
-                                               ? kNoKey
-                                               : sqlite3_column_int64(st.get(), c);
-                    same = v == keys[j * arity + k];
-                }
                 // A row once not found stays so: its rowid may be another row's now.
-                if (!same || rowStart[j] != kUnread || isGone(j)) continue;
+                if (rowStart[j] != kUnread || isGone(j) ||
+                    !std::equal(found.begin(), found.end(), keys.begin() + static_cast<std::ptrdiff_t>(j * arity)))
+                    continue;
                 rowStart[j] = data.size();
                 held.push_back(j);
-                if (narrow) {
-                    std::size_t next = 0;
-                    for (int c = 0; c < fieldCount; ++c) {
-                        if (next < readColumns.size() && readColumns[next] == c)
-                            appendCell(st.get(), static_cast<int>(next++), c);
-                        else
-                            data.push_back(static_cast<char>(TNull));
-                    }
-                } else {
-                    for (int c = 0; c < fieldCount; ++c) appendCell(st.get(), c);
-                }
-                break;
+                appendRow(data, st.get(), narrow);
+                taken = true;
+            }
+            if (!taken && arity > 1 && range.first != range.second) {
+                const std::size_t from = spare.size();
+                appendRow(spare, st.get(), narrow);
+                spares.push_back({found, from, spare.size()});
             }
         }
+        if (!cut)
+            for (std::size_t j : rows) {
+                if (rowStart[j] != kUnread || isGone(j)) continue;
+                const std::int64_t k = keys[j * arity + ownKey];
+                for (Spare& sp : spares) {
+                    if (sp.taken || sp.keys[ownKey] != k || someRowHas(sp.keys.data())) continue;
+                    sp.taken = true;
+                    rowStart[j] = data.size();
+                    held.push_back(j);
+                    data.append(spare, sp.from, sp.to - sp.from);
+                    break;
+                }
+            }
         // A row deleted since the keys were read shows as Null.
         for (std::size_t j : rows)
             if (!cut && rowStart[j] == kUnread) {
@@ -492,6 +549,7 @@ struct Recordset::Impl {
         if (!keyed || columns == readColumns) return;
         readColumns = std::move(columns);
         narrowSelect.clear();
+        narrowReadSql.clear();
         if (!readColumns.empty()) {
             // The columns by name over the full row query: only where every name is its own.
             QSet<QString> seen;
@@ -516,23 +574,23 @@ struct Recordset::Impl {
         data = std::move(kept);
     }
 
-    void appendCell(sqlite3_stmt* st, int col) { appendCell(st, col, col); }
-    // The statement's column `col` as the cell of field `field`.
-    void appendCell(sqlite3_stmt* st, int col, int field) {
+    void appendCell(sqlite3_stmt* st, int col) { appendCell(data, st, col, col); }
+    // The statement's column `col` as the cell of field `field`, appended to `data`.
+    void appendCell(std::string& out, sqlite3_stmt* st, int col, int field) const {
         switch (sqlite3_column_type(st, col)) {
         case SQLITE_NULL:
-            data.push_back(static_cast<char>(TNull));
+            out.push_back(static_cast<char>(TNull));
             return;
         case SQLITE_INTEGER: {
-            data.push_back(static_cast<char>(TInt));
+            out.push_back(static_cast<char>(TInt));
             const std::int64_t v = sqlite3_column_int64(st, col);
-            data.append(reinterpret_cast<const char*>(&v), sizeof v);
+            out.append(reinterpret_cast<const char*>(&v), sizeof v);
             return;
         }
         case SQLITE_FLOAT: {
-            data.push_back(static_cast<char>(TReal));
+            out.push_back(static_cast<char>(TReal));
             const double v = sqlite3_column_double(st, col);
-            data.append(reinterpret_cast<const char*>(&v), sizeof v);
+            out.append(reinterpret_cast<const char*>(&v), sizeof v);
             return;
         }
         default: {
@@ -544,10 +602,10 @@ struct Recordset::Impl {
                  (internal::looksLikeStoredDateTime(t, n) || looksLikeStoredDate(t, n))) ||
                 (untyped[c] && internal::looksLikeStoredDateTime(t, n)))
                 tag = TDate;
-            data.push_back(static_cast<char>(tag));
+            out.push_back(static_cast<char>(tag));
             const std::uint32_t len = static_cast<std::uint32_t>(n);
-            data.append(reinterpret_cast<const char*>(&len), sizeof len);
-            data.append(t ? t : "", static_cast<std::size_t>(n));
+            out.append(reinterpret_cast<const char*>(&len), sizeof len);
+            out.append(t ? t : "", static_cast<std::size_t>(n));
             return;
         }
         }
@@ -727,6 +785,7 @@ void Recordset::open(const QString& sqlOrTable, Connection& cn, const std::vecto
             d->rowsSql = tr->rowsSql;
             if (rowsMeetCondition_) d->rowsCondition = tr->rowsCondition;
             d->keyRefs = tr->keyRefs;
+            d->ownKey = static_cast<std::size_t>(tr->ownKey);
             d->scan.sql = tr->scanSql.empty() && keysInPieces_ ? tr->piecesScanSql : tr->scanSql;
             d->scan.wholeToo = tr->scanSorts;
             d->scan.terms = tr->orderTerms;
@@ -956,6 +1015,16 @@ Value Recordset::field(int index) const {
     return d_->decode(d_->startOf(static_cast<std::size_t>(d_->pos)), index);
 }
 
+Value Recordset::fieldAt(long long position, int index) {
+    d_->ready();
+    if (d_->edit == Impl::EditMode::None && position >= 1 && position <= d_->count() && index >= 0 &&
+        index < d_->fieldCount)
+        return d_->decode(d_->startOf(static_cast<std::size_t>(position - 1)), index);
+    // Past the rows, a column it does not have, a row being edited: as field() says.
+    setAbsolutePosition(position);
+    return field(index);
+}
+
 bool Recordset::rowGone() const {
     d_->checkOpen();
     if (d_->edit == Impl::EditMode::Add || (!d_->keysLoaded && d_->pendingAdd)) return false;
@@ -1181,7 +1250,10 @@ void Recordset::update() {
             d.pendingStart = start;
         } else if (d.edit == Impl::EditMode::Add) {
             d.rowStart.push_back(start);
-            if (d.keyed) d.keys.push_back(rowid);
+            if (d.keyed) {
+                d.keys.push_back(rowid);
+                d.keysChanged();
+            }
             else d.rowids.push_back(rowid);
             d.pos = d.count() - 1;
             d.written(static_cast<std::size_t>(d.pos), true);
@@ -1217,7 +1289,10 @@ void Recordset::deleteCurrent() {
     if (d.keyed) d.keys.erase(d.keys.begin() + static_cast<std::ptrdiff_t>(row * d.arity),
                               d.keys.begin() + static_cast<std::ptrdiff_t>((row + 1) * d.arity));
     else d.rowids.erase(d.rowids.begin() + static_cast<std::ptrdiff_t>(row));
-    if (d.keyed) d.forget(row);
+    if (d.keyed) {
+        d.keysChanged();
+        d.forget(row);
+    }
     d.atDeleted = true;
 }
 

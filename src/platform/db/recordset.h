@@ -21,7 +21,8 @@ namespace db {
 // reads only the rows' keys then (the rowids of its tables, in the result's
 // order) and each row's values when it is first visited, a block at a time, so
 // a list of a million rows opens without reading them; a row deleted meanwhile
-// reads as Null. What it keeps of the rows read is bounded (setRowBudget): a row
+// reads as Null. A row of a join is the row of its own table (the first one in
+// every row): read by that key, it is joined to the rows its join finds then. What it keeps of the rows read is bounded (setRowBudget): a row
 // dropped reads again, as the table then holds it, when visited (setRowsMeetCondition:
 // a row that no longer meets the query's condition then reads as gone). Other queries
 // (DISTINCT, UNION, aggregates, and parameters outside a report's levels) are read
@@ -76,6 +77,9 @@ public:
     Value field(const QString& name) const;
     Value field(int index) const;
     Value operator[](const QString& name) const { return field(name); }
+    // The field of the row at `position` (1-based, as setAbsolutePosition takes it),
+    // the current row left as it is: a report reads its rows' values by position.
+    Value fieldAt(long long position, int index);
     // The value's text as Value::toString gives it, without building the value
     // (a date/time is written from its stored form, with no time-zone work).
     QString fieldText(int index) const;
@@ -133,9 +137,9 @@ public:
     // Rows read by key meet the query's WHERE as that read finds them (set before
     // opening; a report's levels): a row another user changed since the keys were read
     // so that it no longer meets it reads as gone (rowGone), as a deleted row does, and
-    // stays so. (A row whose tables no longer join as they did is not found by its keys
-    // in any case.) Off, such a row reads with its new values, as a window's list shows
-    // it until the list is queried again.
+    // stays so; a row whose join now finds another row meets it or not with that row.
+    // Off, such a row reads with its new values, as a window's list shows it until the
+    // list is queried again.
     void setRowsMeetCondition(bool on);
 
     struct Impl;

@@ -217,6 +217,14 @@ bool appendKeyPart(const db::Value& v, QString& key) {
     return false;
 }
 
+// Whether two values relate as appendKeyPart's keys of them are equal; whole numbers,
+// the most common keys, without making the keys.
+bool sameKeyPart(const db::Value& a, const db::Value& b) {
+    if (a.type() == db::Value::Type::Integer && b.type() == db::Value::Type::Integer) return a.toInt() == b.toInt();
+    QString ka, kb;
+    return appendKeyPart(a, ka) && appendKeyPart(b, kb) && ka == kb;
+}
+
 }  // namespace
 
 LevelSpec parseShape(const QString& text, const QString& topName) { return ShapeReader(text).command(topName); }
@@ -291,23 +299,28 @@ QStringList RowSet::columnNames() const {
     return names;
 }
 
-db::Value RowSet::value(int row, int column) const {
-    rs_.setAbsolutePosition(row + 1);
-    return rs_.field(column);
-}
+db::Value RowSet::value(int row, int column) const { return rs_.fieldAt(row + 1, column); }
 
 bool RowSet::exists(int row, int parentRow) const {
     rs_.setAbsolutePosition(row + 1);
     if (rs_.rowGone()) return false;
-    // Handed to its parent by the values its keys had when the command ran: read again,
-    // they must still relate it to that parent (rows read whole never change).
-    if (!parent_ || readWhole_ || parentRow < 0) return true;
-    QString own, parents;
-    for (const auto& p : keyColumns_) {
-        if (!appendKeyPart(value(row, p.second), own)) return false;
-        if (!appendKeyPart(parent_->value(parentRow, p.first), parents)) return false;
+    // Handed to its parent by the values its keys and the parent's had when the command
+    // ran: as read now, they must still relate it to that parent row. (Between two
+    // levels read whole nothing changes.)
+    if (!parent_ || parentRow < 0 || (readWhole_ && parent_->readWhole_)) return true;
+    // Read whole, the rows below one parent row all have the key that row had: the
+    // answer is that row's, the same until a row is read again.
+    const long long readSoFar = db::Recordset::rowsRead();
+    if (readWhole_ && parentRow == checkedParent_ && readSoFar == checkedAt_) return checkedHolds_;
+    bool holds = true;
+    for (const auto& p : keyColumns_)
+        if (!sameKeyPart(value(row, p.second), parent_->value(parentRow, p.first))) holds = false;
+    if (readWhole_) {
+        checkedParent_ = parentRow;
+        checkedAt_ = db::Recordset::rowsRead();
+        checkedHolds_ = holds;
     }
-    return own == parents;
+    return holds;
 }
 
 void RowSet::readOnly(std::vector<int> columns) const {
@@ -315,8 +328,7 @@ void RowSet::readOnly(std::vector<int> columns) const {
         for (const auto& child : children_)
             for (const auto& k : child->keyColumns_) columns.push_back(k.first);
         // What exists() compares with the parent row.
-        if (!readWhole_)
-            for (const auto& k : keyColumns_) columns.push_back(k.second);
+        for (const auto& k : keyColumns_) columns.push_back(k.second);
     }
     rs_.setColumnsRead(columns);
 }

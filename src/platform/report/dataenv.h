@@ -93,8 +93,9 @@ public:
     // another user deleted after the level's keys were read, or changed so that it no
     // longer meets the level's condition (its values read as Null), or, below a parent,
     // whose relation columns no longer equal those of `parentRow`, the parent row it was
-    // handed to. A report leaves such a row out with the rows below it. Reads the row
-    // when it has not been.
+    // handed to, as both read now (a level read whole keeps its values, but its parent
+    // may be read again). A report leaves such a row out with the rows below it. Reads
+    // the row when it has not been.
     bool exists(int row, int parentRow = -1) const;
     const RowSet* parent() const { return parent_; }
     // The level's query as its command gave it.
@@ -120,6 +121,11 @@ private:
     QString source_;
     mutable db::Recordset rs_;
     bool readWhole_ = false;  // read when the command ran, kept as read
+    // Read whole: the parent row exists() last compared with, and its answer, good
+    // while Recordset::rowsRead() is still checkedAt_ (no row read again since).
+    mutable int checkedParent_ = -1;
+    mutable long long checkedAt_ = -1;
+    mutable bool checkedHolds_ = false;
     long long rowCount_ = 0;
     QHash<QString, int> columns_;
     const RowSet* parent_ = nullptr;

@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QProcess>
+#include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "dbfixture.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/keysort.h"
+#include "platform/db/openfiles.h"
 #include "platform/db/recordset.h"
 #include "platform/db/searchtext.h"
 #include "support/timedreads.h"
@@ -743,6 +746,102 @@ private Q_SLOTS:
         rs.setColumnsRead({});
         walk();
         QCOMPARE(seenGone, gone);
+    }
+
+    // A row of a join read again by key is the row of its own table (the first one in
+    // every row), joined as the join finds it at that read: an order moved to another
+    // customer (a subject's customer corrected) reads with that customer, not as gone,
+    // as a list shows it and a report prints it; the query's condition decides, on the
+    // joined row as well. Where the join gives a row of its own table several times (a
+    // customer with two orders), the joined rows' keys tell them apart: one whose order
+    // went reads as gone, and no row reads as another's. Each row reads as a fresh read
+    // after the change gives it, or as gone.
+    void aJoinedRowReadsAsItsOwnRowJoinsNow_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("condition");  // setRowsMeetCondition (a report's level)
+        QTest::addColumn<QString>("change");  // made after the keys were read; tab between statements
+        QTest::addColumn<QList<int>>("gone"); // 注文ID of the rows that read as gone
+        const QString orders = QStringLiteral("SELECT 注文.注文ID, 顧客.表示名, 顧客.区分, 注文.状態 FROM 注文 ");
+        const QString inner = orders + QStringLiteral("INNER JOIN 顧客 ON 注文.番号 = 顧客.番号 ");
+        const QString open = QStringLiteral("WHERE 注文.状態 = '続行' ORDER BY 注文.注文ID");
+        const QString moved = QStringLiteral("UPDATE 注文 SET 番号 = 番号 + 1 WHERE 注文ID = 3 OR 注文ID = 51");
+        const QString away = QStringLiteral("UPDATE 注文 SET 番号 = 番号 + 1000 WHERE 注文ID = 3 OR 注文ID = 51");
+        QTest::newRow("moved to another customer") << inner + open << true << moved << QList<int>{};
+        QTest::newRow("moved, a window's list") << inner + open << false << moved << QList<int>{};
+        QTest::newRow("moved to no customer, outer join")
+            << orders + QStringLiteral("LEFT JOIN 顧客 ON 注文.番号 = 顧客.番号 ") + open + QStringLiteral(" DESC")
+            << true << away << QList<int>{};
+        QTest::newRow("moved to no customer, inner join") << inner + open << true << away << QList<int>{3, 51};
+        QTest::newRow("moved to a customer out of the condition")
+            << inner + QStringLiteral("WHERE 顧客.区分 = 'A' ORDER BY 顧客.表示名") << true
+            << QStringLiteral("UPDATE 顧客 SET 区分 = 'B' WHERE 番号 = 10\tUPDATE 注文 SET 番号 = 10 WHERE 注文ID = 3")
+            << QList<int>{3, 10, 105};
+        QTest::newRow("a customer's orders, one gone, one moved")
+            << QStringLiteral("SELECT 注文.注文ID, 顧客.表示名, 注文.状態 FROM 顧客 INNER JOIN 注文 ON 顧客.番号 = 注文.番号 "
+                              "ORDER BY 顧客.番号 DESC, 注文.注文ID")
+            << true << QStringLiteral("DELETE FROM 注文 WHERE 注文ID = 5\tUPDATE 注文 SET 番号 = 8 WHERE 注文ID = 7")
+            << QList<int>{5, 7};
+    }
+    void aJoinedRowReadsAsItsOwnRowJoinsNow() {
+        QFETCH(QString, sql);
+        QFETCH(bool, condition);
+        QFETCH(QString, change);
+        QFETCH(QList<int>, gone);
+        // Every block read to its end, at a size no machine's speed changes.
+        const testsupport::PieceTime pieceTime{std::chrono::hours(1)};
+        // Two orders for each customer: 注文ID n and 95 + n for customer n.
+        t->cn.execute(QStringLiteral("CREATE TABLE 注文 (注文ID COUNTER, 番号 LONG, 状態 TEXT(10))"));
+        t->cn.beginTrans();
+        for (int i = 1; i <= 190; ++i)
+            t->cn.execute(QStringLiteral("INSERT INTO 注文 (番号, 状態) VALUES (?, '続行')"), {(i - 1) % 95 + 1});
+        t->cn.commitTrans();
+        db::Recordset before;  // the rows' 注文ID in the list's order
+        before.openWhole(sql, t->cn);
+        db::Recordset rs;
+        rs.setKeysInPieces(true);
+        rs.setRowsMeetCondition(condition);
+        rs.open(sql, t->cn);
+        QCOMPARE(rs.recordCount(), before.recordCount());
+        for (const QString& statement : change.split(QLatin1Char('\t'))) t->cn.execute(statement);
+        QHash<qint64, QList<db::Value>> now;  // a fresh read's rows by 注文ID
+        db::Recordset fresh;
+        fresh.openWhole(sql, t->cn);
+        for (; !fresh.eof(); fresh.moveNext()) {
+            QList<db::Value> values;
+            for (int f = 0; f < fresh.fieldCount(); ++f) values << fresh.field(f);
+            now.insert(fresh.field(0).toInt(), values);
+        }
+        QList<int> seenGone;
+        QSet<qint64> seen;
+        for (rs.moveFirst(), before.moveFirst(); !rs.eof(); rs.moveNext(), before.moveNext()) {
+            const qint64 id = before.field(0).toInt();
+            if (rs.rowGone()) {
+                seenGone << static_cast<int>(id);
+                continue;
+            }
+            QCOMPARE(rs.field(0).toInt(), id);
+            QVERIFY2(!seen.contains(id), qPrintable(QString::number(id)));
+            seen.insert(id);
+            QVERIFY2(now.contains(id), qPrintable(QString::number(id)));
+            for (int f = 0; f < rs.fieldCount(); ++f) QCOMPARE(rs.field(f), now[id][f]);
+        }
+        std::sort(seenGone.begin(), seenGone.end());
+        QCOMPARE(seenGone, gone);
+    }
+
+    // A connection whose recordsets read their rows by key closes whole, the recordsets
+    // still open: no statement of their reads is left to keep its file held.
+    void readsByKeyLeaveNothingOpenAtClose() {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT 番号, 表示名 FROM 顧客 WHERE 区分 = 'A' ORDER BY 番号 DESC"), t->cn);
+        rs.setColumnsRead({0});
+        for (; !rs.eof(); rs.moveNext()) QVERIFY(!rs.rowGone());
+        rs.setColumnsRead({});
+        rs.moveFirst();
+        QCOMPARE(rs.field(1).toString(), QStringLiteral("顧客095"));
+        QCOMPARE(db::internal::HeldFile::descriptorsOf(t->path), 1);
+        t->cn.close();
+        QCOMPARE(db::internal::HeldFile::descriptorsOf(t->path), 0);
     }
 
     // Opened whole, every row is read at the open, in one pass, and stays as read: a

@@ -227,33 +227,64 @@ private Q_SLOTS:
     // level's condition (its origin, which a parameter chooses), an order to another
     // customer and an order line to another order; before the pages are laid out, or
     // after. Each is left out with the rows below it, and out of the totals; the others
-    // print, and each page says which of how many it is. Changed before the pages are
-    // laid out, the pages are those of a print made after the change.
+    // print, and each page says which of how many it is. The same with the orders read
+    // whole (as a print reads its work tables) when their customer's number changes:
+    // they are no longer its own. Changed before the pages are laid out, the pages are
+    // those of a print made after the change.
     void rowsMeetTheirLevelWhenRead_data() {
         QTest::addColumn<bool>("laidOut");
-        QTest::newRow("before the pages are laid out") << false;
-        QTest::newRow("after the pages are laid out") << true;
+        QTest::addColumn<QStringList>("whole");    // the tables of the levels read whole
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<int>("millions");         // ¥1,000,000 printed: 机 and its totals
+        const QStringList moved = {QStringLiteral("UPDATE 客 SET 識別 = 7 WHERE 名前 = '大きな会社'"),
+                                   QStringLiteral("UPDATE 注文 SET 客識別 = 5 WHERE 注文番号 = 11"),
+                                   QStringLiteral("UPDATE 明細 SET 注文番号 = 20 WHERE 品名 = '椅子'")};
+        const QStringList movedShown = {QStringLiteral("山田商店"), QStringLiteral("春の注文"), QStringLiteral("机"),
+                                        QStringLiteral("¥1,000,000"), QStringLiteral("番号なし客"),
+                                        QStringLiteral("帳票の終わり")};
+        const QStringList movedAbsent = {QStringLiteral("大きな会社"), QStringLiteral("行01"), QStringLiteral("大口注文"),
+                                         QStringLiteral("大口品"), QStringLiteral("夏の注文"), QStringLiteral("棚"),
+                                         QStringLiteral("椅子"), QStringLiteral("¥34,567"), QStringLiteral("¥1,200,000"),
+                                         QStringLiteral("¥1,234,567")};
+        const QStringList renumbered = {QStringLiteral("UPDATE 客 SET ユーザー番号 = 3 WHERE 名前 = '山田商店'")};
+        const QStringList renumberedShown = {QStringLiteral("山田商店"), QStringLiteral("大きな会社"),
+                                             QStringLiteral("大口注文"), QStringLiteral("大口品"),
+                                             QStringLiteral("番号なし客"), QStringLiteral("帳票の終わり")};
+        const QStringList renumberedAbsent = {QStringLiteral("春の注文"), QStringLiteral("夏の注文"), QStringLiteral("机"),
+                                              QStringLiteral("椅子"), QStringLiteral("棚")};
+        for (const bool laidOut : {false, true}) {
+            const char* when = laidOut ? "after the pages are laid out" : "before the pages are laid out";
+            QTest::addRow("%s", when) << laidOut << QStringList() << moved << movedShown << movedAbsent << 3;
+            QTest::addRow("orders read whole, %s", when) << laidOut << QStringList{QStringLiteral("注文")} << renumbered
+                                                          << renumberedShown << renumberedAbsent << 0;
+        }
     }
     void rowsMeetTheirLevelWhenRead() {
         QFETCH(bool, laidOut);
+        QFETCH(QStringList, whole);
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        QFETCH(int, millions);
         Shop shop;
         report::DataEnvironment env(shop.cn);
         addDemoCommand(env);
         const report::Layout layout = demoWithMargins(720, 720);
         const QDateTime at(QDate(2026, 4, 1), QTime(9, 5, 7));
-        auto rows = env.execute(QStringLiteral("客一覧"));
+        auto rows = env.execute(QStringLiteral("客一覧"), whole);
         std::unique_ptr<report::Document> doc;
         if (laidOut) doc = std::make_unique<report::Document>(layout, std::move(rows), at);
-        shop.cn.execute(QStringLiteral("UPDATE 客 SET 識別 = 7 WHERE 名前 = '大きな会社'"));
-        shop.cn.execute(QStringLiteral("UPDATE 注文 SET 客識別 = 5 WHERE 注文番号 = 11"));
-        shop.cn.execute(QStringLiteral("UPDATE 明細 SET 注文番号 = 20 WHERE 品名 = '椅子'"));
+        for (const QString& change : changes) shop.cn.execute(change);
         if (!laidOut) doc = std::make_unique<report::Document>(layout, std::move(rows), at);
         QTemporaryDir out;
         const auto textOf = [&](const report::Document& d, const QString& name) {
             const QString pdf = out.filePath(name);
             report::writePdf(d, pdf);
             const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
-            if (!keep.isEmpty()) QFile::copy(pdf, QDir(keep).filePath(QString::number(laidOut) + name));
+            if (!keep.isEmpty())
+                QFile::copy(pdf, QDir(keep).filePath(QString::fromUtf8(QTest::currentDataTag()) + QLatin1Char(' ') + name));
             QStringList pages;
             for (int p = 1; p <= pdfPages(pdf); ++p) pages << pageText(pdf, p);
             return pages;
@@ -263,16 +294,10 @@ private Q_SLOTS:
         for (int p = 0; p < pages.size(); ++p)
             QVERIFY2(pages[p].contains(QStringLiteral("%1 / %2").arg(p + 1).arg(pages.size())), qPrintable(pages[p]));
         const QString all = pages.join(QLatin1Char('\f'));
-        for (const QString& w : {QStringLiteral("山田商店"), QStringLiteral("春の注文"), QStringLiteral("机"),
-                                 QStringLiteral("¥1,000,000"), QStringLiteral("番号なし客"), QStringLiteral("帳票の終わり")})
-            QVERIFY2(all.contains(w), qPrintable(w + QStringLiteral(" missing in:\n") + all));
-        for (const QString& w : {QStringLiteral("大きな会社"), QStringLiteral("行01"), QStringLiteral("大口注文"),
-                                 QStringLiteral("大口品"), QStringLiteral("夏の注文"), QStringLiteral("棚"),
-                                 QStringLiteral("椅子"), QStringLiteral("¥34,567"), QStringLiteral("¥1,200,000"),
-                                 QStringLiteral("¥1,234,567")})
-            QVERIFY2(!all.contains(w), qPrintable(w + QStringLiteral(" printed in:\n") + all));
-        // The order's and the customer's totals are those of 机 alone.
-        QCOMPARE(all.count(QStringLiteral("¥1,000,000")), 3);
+        for (const QString& w : shown) QVERIFY2(all.contains(w), qPrintable(w + QStringLiteral(" missing in:\n") + all));
+        for (const QString& w : absent) QVERIFY2(!all.contains(w), qPrintable(w + QStringLiteral(" printed in:\n") + all));
+        // With the order moved, the order's and the customer's totals are those of 机 alone.
+        QCOMPARE(all.count(QStringLiteral("¥1,000,000")), millions);
         if (laidOut) return;
         const report::Document fresh(layout, env.execute(QStringLiteral("客一覧")), at);
         QCOMPARE(textOf(fresh, QStringLiteral("fresh.pdf")), pages);
