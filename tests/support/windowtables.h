@@ -290,7 +290,7 @@ inline void closeEditor(int way, QAbstractButton* close, QAbstractButton* save) 
 // A form open on a side's file when the file's main window is closed (a close event,
 // as the title bar's × sends) or another file of the side is opened in its place: each
 // form closes as its own 閉じる does first. A form that asks before it drops typed input
-// (an editor) asks, and いいえ keeps it, its window and its file; the others close
+// (an editor, 設定) asks, and いいえ keeps it, its window and its file; the others close
 // without a word. Rows, for each form (its name, and whether it asks): nothing typed,
 // typed and dropped, typed and kept.
 struct FormOnFile {
