@@ -3,6 +3,7 @@
 // editors do, before a value not applied is dropped. Each side's test runs every row on
 // its own 設定 (opened over its main window, which 設定 keeps disabled).
 #include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 #include "common/settingsformbase.h"
@@ -27,9 +28,15 @@ inline void settingsChangeData() {
 }
 
 // Makes the row's change in `f` as a person does, then presses Escape in the control changed
-// with the row's answer queued; returns the questions asked meanwhile. `window` is the
-// side's main window: disabled while 設定 is open, usable again once it is gone.
-inline QStringList escapeAfterChange(common::SettingsForm& f, QWidget& window, const QString& change, int answer) {
+// with the row's answer queued: the question is asked when a value is not applied, 設定
+// closes or stays as the row says, with the value kept, and `window` (the side's main
+// window, disabled while 設定 is open) is usable again once 設定 is gone.
+inline void escapeAfterChange(common::SettingsForm& f, QWidget& window) {
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    const QString shownMargin = f.Text2->text();
+    QPointer<common::SettingsForm> form(&f);
     if (change == "display" || change == "applied")
         f.Combo9->setCurrentIndex(f.Combo9->currentIndex() == 0 ? 1 : 0);
     if (change == "margin") {
@@ -53,7 +60,10 @@ inline QStringList escapeAfterChange(common::SettingsForm& f, QWidget& window, c
     QTest::keyClick(at, Qt::Key_Escape);
     QStringList asked;
     for (const auto& m : ui::testing::messages()) asked << m.prompt;
-    return asked;
+    QCOMPARE(asked, answer != 0 ? QStringList{QStringLiteral("入力した内容を保存せずに閉じますか？")} : QStringList());
+    QCOMPARE(bool(form && form->isLoaded()), !closes);
+    QCOMPARE(window.isEnabled(), closes);
+    if (!closes && change == "margin") QCOMPARE(f.Text2->text(), shownMargin + QStringLiteral("5"));
 }
 
 }  // namespace testsupport

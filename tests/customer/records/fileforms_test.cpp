@@ -200,29 +200,12 @@ private Q_SLOTS:
     }
     void closingTheInformationWindowClosesItsFormsFirst() {
         QFETCH(QString, form);
-        QFETCH(bool, typed);
-        QFETCH(int, answer);
-        QFETCH(bool, asked);
-        QFETCH(bool, closes);
         Files files;
         kokyaku& k = openFile("顧客B");
         const Opened o = openForm(form, k);
-        QVERIFY2(o.form && o.form->isVisible(), qPrintable(form));
-        QVERIFY(johokokyaku::loaded());
-        johokokyaku& w = johokokyaku::instance();
-        QCOMPARE(o.form->owner(), static_cast<QWidget*>(&w));
-        QVERIFY(!w.isEnabled() && !k.isEnabled());
-        if (typed) o.type();
-        ui::testing::reset();
-        if (answer != 0) ui::testing::setNextAnswers({answer});
-
-        w.close();
-        QCOMPARE(prompts(), asked ? QStringList{kDrop} : QStringList());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(bool(o.form), !closes);
-        QCOMPARE(johokokyaku::loaded(), !closes);
-        QVERIFY(kokyaku::loaded() && k.isVisible());
-        QCOMPARE(k.isEnabled(), closes);
+        QVERIFY2(johokokyaku::loaded(), qPrintable(form));
+        testsupport::closeInformationWindowOverForm(johokokyaku::instance(), k, o.form, o.type);
+        QVERIFY(kokyaku::loaded());
     }
 
     // Another customer file opened from the open dialog (F3) in place of 顧客B closes

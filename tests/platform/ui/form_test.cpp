@@ -79,7 +79,8 @@ void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-// A main window with a list-like box that has the focus.
+// A main window with a list-like box that has the focus; counts the activations
+// Form_Activate sees.
 class MainForm : public ui::Form {
 public:
     MainForm() {
@@ -89,6 +90,10 @@ public:
         l->addWidget(box);
     }
     QLineEdit* box;
+    int activations = 0;
+
+protected:
+    void Form_Activate() override { ++activations; }
 };
 
 // A form that works on something of its opener's: it closes first when that window is
@@ -115,22 +120,6 @@ protected:
 private:
     QStringList& closed_;
     QString name_;
-};
-
-// Counts the activations Form_Activate sees.
-class CountingMain : public ui::Form {
-public:
-    CountingMain() {
-        setMainWindow(true);
-        auto* l = new QVBoxLayout(this);
-        box = new QLineEdit(this);
-        l->addWidget(box);
-    }
-    QLineEdit* box;
-    int activations = 0;
-
-protected:
-    void Form_Activate() override { ++activations; }
 };
 
 // Shows the main window and makes it the active one, its box focused.
@@ -543,7 +532,7 @@ private Q_SLOTS:
     void aGreyedWindowHandsTheActivationOn() {
         QFETCH(int, forms);
         QFETCH(bool, byRecord);
-        CountingMain main;
+        MainForm main;
         main.showModeless();
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));

@@ -192,29 +192,12 @@ private Q_SLOTS:
     }
     void closingTheInformationWindowClosesItsFormsFirst() {
         QFETCH(QString, form);
-        QFETCH(bool, typed);
-        QFETCH(int, answer);
-        QFETCH(bool, asked);
-        QFETCH(bool, closes);
         Files files;
         care& c = Shop::openRepair("修理B");
         const Opened o = openForm(form, c);
-        QVERIFY2(o.form && o.form->isVisible(), qPrintable(form));
-        QVERIFY(johocare::loaded());
-        johocare& w = johocare::instance();
-        QCOMPARE(o.form->owner(), static_cast<QWidget*>(&w));
-        QVERIFY(!w.isEnabled() && !c.isEnabled());
-        if (typed) o.type();
-        ui::testing::reset();
-        if (answer != 0) ui::testing::setNextAnswers({answer});
-
-        w.close();
-        QCOMPARE(prompts(), asked ? QStringList{kDrop} : QStringList());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(bool(o.form), !closes);
-        QCOMPARE(johocare::loaded(), !closes);
-        QVERIFY(care::loaded() && c.isVisible());
-        QCOMPARE(c.isEnabled(), closes);
+        QVERIFY2(johocare::loaded(), qPrintable(form));
+        testsupport::closeInformationWindowOverForm(johocare::instance(), c, o.form, o.type);
+        QVERIFY(care::loaded());
     }
 
     // Another repair file opened from the open dialog (F3) in place of 修理B closes
