@@ -138,11 +138,7 @@ FreeItemEditor::FreeItemEditor(FreeItemEditorConfig config) : cfg_(std::move(con
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    bond_ = new FileBond(this, [this] { return cfg_.file; }, [this] {
-        if (!closeOnEscapeAgreed(naiyo->text() != shownText_)) return false;
-        Command3_Click();
-        return !isLoaded();
-    });
+    bond_ = new FileBond(this, [this] { return cfg_.file; });
 }
 
 void FreeItemEditor::openFor(const ui::ListItem& row, const QString& ownerKey, const QList<QWidget*>& owners) {
@@ -258,8 +254,14 @@ void FreeItemEditor::showEvent(QShowEvent* e) {
 
 bool FreeItemEditor::escapePressed() {
     if (!Command3->isEnabled() || !Command3->isVisible()) return false;
-    if (closeOnEscapeAgreed(naiyo->text() != shownText_)) Command3_Click();
+    closeAsPerson();
     return true;
+}
+
+bool FreeItemEditor::closeAsPerson() {
+    if (!closeOnEscapeAgreed(naiyo->text() != shownText_)) return false;
+    Command3_Click();
+    return !isLoaded();
 }
 
 bool FreeItemEditor::add() {

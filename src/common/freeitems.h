@@ -104,6 +104,8 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+    // Closes as 閉じる does; after a change only when the person agrees to lose it.
+    bool closeAsPerson() override;
 
 protected:
     explicit FreeItemEditor(FreeItemEditorConfig config);

@@ -56,8 +56,7 @@ RecordEditor::RecordEditor(const QString& caption, bool continuousEntry) {
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    bond_ = new FileBond(
-        this, [this] { return protocol_.file ? protocol_.file : protocol_.belongsTo; }, [this] { return closeAsked(); });
+    bond_ = new FileBond(this, [this] { return protocol_.file ? protocol_.file : protocol_.belongsTo; });
 }
 
 bool RecordEditor::addMode() const { return Command1->text() == captionAdd(); }
@@ -125,7 +124,7 @@ QString RecordEditor::parentKeyNow() const {
     return protocol_.parentKey ? protocol_.parentKey() : QString();
 }
 
-bool RecordEditor::closeAsked() {
+bool RecordEditor::closeAsPerson() {
     if (!closeOnEscapeAgreed(fieldsChanged())) return false;
     Command3_Click();
     return !isLoaded();
@@ -183,7 +182,7 @@ QWidget* RecordEditor::firstControl() {
 
 bool RecordEditor::escapePressed() {
     if (!Command3->isEnabled() || !Command3->isVisible()) return false;
-    if (closeOnEscapeAgreed(fieldsChanged())) Command3_Click();
+    closeAsPerson();
     return true;
 }
 

@@ -181,6 +181,8 @@ public:
     // True when a field holds something else than when the dialog was shown (or last
     // cleared for the next entry).
     bool fieldsChanged() const;
+    // Closes as 閉じる does; with input not saved only when the person agrees.
+    bool closeAsPerson() override;
 
 protected:
     // Escape closes as 閉じる does, but after a change only when the person agrees
@@ -214,8 +216,6 @@ private:
     // The key of the row changed or deleted, and of the parent of a new row.
     QString recordKeyNow() const;
     QString parentKeyNow() const;
-    // Closes as 閉じる does; with input not saved only when the person agrees.
-    bool closeAsked();
 
     RecordProtocol protocol_;
     FileBond* bond_;  // the file the dialog was shown for

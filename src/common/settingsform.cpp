@@ -61,7 +61,8 @@ void marginBox(QLineEdit* box, ui::ScrollBar* spin) {
     // Pasted text obeys the same rule as typed text.
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     ui::onKeyPress(box, [](ui::KeyArgs& k) {
-        if (k.text.isEmpty()) return;
+        // Escape closes 設定 from here as from any other control.
+        if (k.text.isEmpty() || k.key == Qt::Key_Escape) return;
         const QChar c = k.text.at(0);
         if (k.text.size() == 1 && (c == QLatin1Char('\b') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
             return;

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "common/datacore.h"
+#include "common/recordeditor.h"
 #include "common/settingseditors.h"
 #include "common/settingsrow.h"
 #include "platform/ui/twips.h"
@@ -190,13 +191,39 @@ void SettingsForm::Form_Load() {
     procs_.pages().ZiyuListHyouzi();
     procs_.pages().CustmListHyouzi();
     SSTab1->setTab(0);
-}
-
-void SettingsForm::Form_Unload(bool&) {
-    if (QWidget* w = procs_.window()) w->setEnabled(true);
+    shownDisplay_ = displayState();
+    shownMargins_ = marginState();
 }
 
 void SettingsForm::Command13_Click() { unload(); }
+
+QStringList SettingsForm::displayState() const {
+    QStringList out;
+    for (const FormCombo& fc : procs_.sideDef->formCombos)
+        if (const QComboBox* c = combo(fc.combo)) out << fieldState(c);
+    return out;
+}
+
+QStringList SettingsForm::marginState() const {
+    return {Text2->text(), Text3->text(), Text5->text(), Text4->text()};
+}
+
+bool SettingsForm::valuesChanged() const {
+    return displayState() != shownDisplay_ || marginState() != shownMargins_ || ListView2->count() > 0 ||
+           ListView4->count() > 0;
+}
+
+bool SettingsForm::escapePressed() {
+    if (!Command13->isEnabled() || !Command13->isVisible()) return false;
+    closeAsPerson();
+    return true;
+}
+
+bool SettingsForm::closeAsPerson() {
+    if (!closeOnEscapeAgreed(valuesChanged())) return false;
+    Command13_Click();
+    return !isLoaded();
+}
 
 // The update check of the settings row against the stamp last loaded; false
 // (after the check's own message, or a database error shown) ends an apply.
@@ -219,6 +246,7 @@ void SettingsForm::Command5_Click() {
     procs_.reloadSettings();
     procs_.sortOrderSet();
     if (procs_.window()) procs_.refreshWindow();
+    shownDisplay_ = displayState();
     procs_.inform(procs_.sideName + QStringLiteral("管理の表示設定が変更されました。"));
 }
 
@@ -227,6 +255,7 @@ void SettingsForm::Command6_Click() {
     // A refused box stores none of them, and nothing is reported as changed.
     if (!procs_.saveMargins(Text2->text(), Text3->text(), Text5->text(), Text4->text())) return;
     procs_.reloadSettings();
+    shownMargins_ = marginState();
     procs_.inform(procs_.sideName + QStringLiteral("管理の印刷余白設定が変更されました。"));
 }
 

@@ -2,7 +2,8 @@
 // The settings form "設定" of either side: display and sort options, free-item
 // names, saved searches and print margins of the open data file, each page with
 // its own apply button. Opened modeless from the side's window, which stays
-// disabled until the form is closed; closing saves nothing.
+// disabled until the form is closed; closing saves nothing, and asks first when a value
+// was changed and not applied (Escape, or the side's window closing).
 //
 // The pages, the loading and every handler are written once here. What differs
 // by side comes in as SettingsFormProcs (the side's procedures, its window, its
@@ -106,6 +107,12 @@ public:
     void ListView3_DblClick();
     void Command9_Click();
 
+    // True when a value of the display or margin page differs from what was shown or
+    // last applied, or an order page holds a new order not applied yet.
+    bool valuesChanged() const;
+    // Closes as 閉じる does; after a change only when the person agrees to lose it.
+    bool closeAsPerson() override;
+
 protected:
     explicit SettingsForm(SettingsFormProcs procs);
     // Builds the controls; run from the side's constructor (the display page
@@ -129,19 +136,23 @@ protected:
     static QComboBox* newCombo(QWidget* parent, int n);
 
     void Form_Load() override;
-    void Form_Unload(bool& cancel) override;
+    bool escapePressed() override;
 
 private:
     void buildFreeItemPage(QWidget* page);
     void buildSearchPage(QWidget* page);
     void buildMarginPage(QWidget* page);
     bool settingsRowUnchanged();
+    QStringList displayState() const;
+    QStringList marginState() const;
 
     SettingsFormProcs procs_;
     // The file the form was shown for: nothing is applied to another one.
     FileBond* bond_ = nullptr;
     std::unique_ptr<OrderTab> ziyuTab_;
     std::unique_ptr<OrderTab> custmTab_;
+    // The display and margin pages as shown or last applied.
+    QStringList shownDisplay_, shownMargins_;
 };
 
 // The procedures behind a settings form's two order pages and their dialogs:

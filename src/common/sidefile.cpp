@@ -124,8 +124,7 @@ bool SideFile::closeForms() {
         const QPointer<FileBond> bond = bonds_.back();
         bonds_.pop_back();
         const QPointer<ui::Form> form = bond->form_;
-        if (bond->close_) bond->close_();
-        else form->unload();
+        form->closeAsPerson();
         if (form && form->isLoaded()) {
             // The person kept the form's input: it stays, in front, and so does the file.
             if (bond) bonds_.push_back(bond);
@@ -138,9 +137,10 @@ bool SideFile::closeForms() {
 
 // ---------------------------------------------------------------- FileBond
 
-FileBond::FileBond(ui::Form* form, std::function<SideFile*()> file, std::function<bool()> closeAsPerson)
-    : QObject(form), form_(form), fileOf_(std::move(file)), close_(std::move(closeAsPerson)) {
+FileBond::FileBond(ui::Form* form, std::function<SideFile*()> file)
+    : QObject(form), form_(form), fileOf_(std::move(file)) {
     form->installEventFilter(this);
+    form->setClosesWithOpener(true);
 }
 
 void FileBond::bind() {

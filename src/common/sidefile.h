@@ -47,13 +47,13 @@ class SideFile;
 // that the file is still the one open (stillOpen) rather than write into whatever
 // file the side holds by then. A form opened from another form of the same side's
 // file (a dialog over an editor or an information window) stands for the file its
-// opener was shown for.
+// opener was shown for. The form belongs to its file's main window and to the window
+// it was opened from: it is closed as the person closes it (its closeAsPerson, which
+// asks where the form asks) before either of them closes.
 class FileBond : public QObject {
     Q_OBJECT
 public:
-    // closeAsPerson: closes the form as its own 閉じる does, asking first where the
-    // form asks; false when the form stays open. Empty: the form is unloaded.
-    FileBond(ui::Form* form, std::function<SideFile*()> file, std::function<bool()> closeAsPerson = {});
+    FileBond(ui::Form* form, std::function<SideFile*()> file);
 
     // The side's file object the form was shown for (null before it was shown).
     SideFile* file() const { return file_; }
@@ -72,7 +72,6 @@ private:
     friend class SideFile;
     ui::Form* form_;
     std::function<SideFile*()> fileOf_;
-    std::function<bool()> close_;
     bool bound_ = false;
     SideFile* file_ = nullptr;
     quint64 openId_ = 0;

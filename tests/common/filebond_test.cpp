@@ -21,12 +21,13 @@ public:
     FileForm(QStringList& closed, const QString& name, common::SideFile* file)
         : closed_(closed), name_(name) {
         box = new QLineEdit(this);
-        bond = new common::FileBond(this, [file] { return file; }, [this] {
-            if (box->text() != shownText_ &&
-                ui::msgBox(QStringLiteral("入力した内容を保存せずに閉じますか？"), ui::YesNo + ui::Question) != ui::Yes)
-                return false;
-            return unload();
-        });
+        bond = new common::FileBond(this, [file] { return file; });
+    }
+    bool closeAsPerson() override {
+        if (box->text() != shownText_ &&
+            ui::msgBox(QStringLiteral("入力した内容を保存せずに閉じますか？"), ui::YesNo + ui::Question) != ui::Yes)
+            return false;
+        return unload();
     }
     void showHere() {
         showModeless();
@@ -77,7 +78,8 @@ private Q_SLOTS:
     }
 
     // Replacing the file closes its forms, the one shown last first; a form of the
-    // other side's file stays. Nobody is asked when no input was typed.
+    // other side's file, opened from that side's window, stays. Nobody is asked when no
+    // input was typed.
     void replacingTheFileClosesItsFormsLastShownFirst() {
         Files f;
         QVERIFY(f.make());
@@ -86,7 +88,10 @@ private Q_SLOTS:
         auto* first = new FileForm(closed, "first", &f.file);
         auto* second = new FileForm(closed, "second", &f.file);
         auto* elsewhere = new FileForm(closed, "elsewhere", &other);
+        ui::Form otherSide;
+        otherSide.setMainWindow(true);
         first->showHere();
+        otherSide.showModeless();
         elsewhere->showHere();
         second->showHere();
         QVERIFY(f.replaceWithA());

@@ -7,6 +7,7 @@
 
 #include "platform/mdb/reader.h"
 #include "platform/ui/desktop.h"
+#include "support/xdesktop.h"
 
 namespace testsupport {
 std::vector<Registration>& registry() {
@@ -40,6 +41,8 @@ void offscreenAt1280x800(const QTemporaryDir& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A desktop of the tests' own when the executable is asked to run on one.
+    testsupport::startXDesktop();
     QTemporaryDir screenDir;
     offscreenAt1280x800(screenDir);
     QApplication app(argc, argv);

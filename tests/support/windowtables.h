@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -15,6 +16,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/valuelabel.h"
@@ -334,7 +336,7 @@ inline void closeEditor(int way, QAbstractButton* close, QAbstractButton* save) 
 // A form open on a side's file when the file's main window is closed (a close event,
 // as the title bar's × sends) or another file of the side is opened in its place: each
 // form closes as its own 閉じる does first. A form that asks before it drops typed input
-// (an editor) asks, and いいえ keeps it, its window and its file; the others close
+// (an editor, 設定) asks, and いいえ keeps it, its window and its file; the others close
 // without a word. Rows, for each form (its name, and whether it asks): nothing typed,
 // typed and dropped, typed and kept.
 struct FormOnFile {
@@ -358,6 +360,35 @@ inline void formOnFileData(const QList<FormOnFile>& forms) {
         }
     }
 }
+// The information window `info` closed by its title bar's × while `form`, opened from it
+// on the main window `window`, is open; `type` is what the person typed into it (run
+// when the row says typed). The row's answer is queued for the question. The form closes
+// first, asking when input was typed, then the information window, and the main window
+// is usable again; when the person keeps the input, both stay.
+inline void closeInformationWindowOverForm(ui::Form& info, QWidget& window, const QPointer<ui::Form>& form,
+                                           const std::function<void()>& type) {
+    QFETCH(bool, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->owner(), static_cast<QWidget*>(&info));
+    QVERIFY(!info.isEnabled() && !window.isEnabled());
+    if (typed) type();
+    ui::testing::reset();
+    if (answer != 0) ui::testing::setNextAnswers({answer});
+    QPointer<ui::Form> infoLeft(&info);
+    info.close();
+    QStringList prompts;
+    for (const auto& m : ui::testing::messages()) prompts << m.prompt;
+    QCOMPARE(prompts, asked ? QStringList{QStringLiteral("入力した内容を保存せずに閉じますか？")} : QStringList());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(bool(form), !closes);
+    QCOMPARE(bool(infoLeft && infoLeft->isLoaded()), !closes);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.isEnabled(), closes);
+}
+
 // One row per form name.
 inline void formNameData(const QStringList& forms) {
     QTest::addColumn<QString>("form");

@@ -110,7 +110,9 @@ void kset::buildDisplayPage(QWidget* page) {
 
 namespace Module2 {
 void openSettings() {
-    if (kokyaku::loaded()) kokyaku::instance().setEnabled(false);
-    kset::instance().showModeless();
+    // The window stays disabled until 設定 closes, and a click on it hands the keys to 設定.
+    QList<QWidget*> owners;
+    if (kokyaku::loaded()) owners << &kokyaku::instance();
+    kset::instance().showModeless(owners);
 }
 }  // namespace Module2

@@ -19,6 +19,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/ui/activation.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
@@ -122,14 +123,6 @@ QWidget* firstInTabOrder(QWidget* window) {
 // A window that can take the activation back: shown and enabled.
 bool canTakeActivation(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
 
-// A window the person can be working in: shown, and a window of its own rather than a
-// pop-up menu, a drop-down's list or a tool tip.
-bool isPersonsWindow(const QWidget* w) {
-    if (!w || !w->isVisible()) return false;
-    const Qt::WindowType type = w->windowType();
-    return type != Qt::Popup && type != Qt::ToolTip;
-}
-
 // Activates a window that takes the activation back, its focus where it was (or on its
 // first control).
 void activateForm(QWidget* target) {
@@ -156,9 +149,18 @@ QWidget* activationHeir(const Form* self, QWidget* owner) {
     return nullptr;
 }
 
-// How long after a form closed the window manager's answer is still looked for: after
-// it, the heir takes the activation if nobody has it.
+// How long after a form closed the window manager's answer is looked for where it keeps
+// no record of the active window: then the heir takes the activation if, to Qt, nobody
+// has it.
 constexpr int kLateCloseAnswerMs = 600;
+// Where it keeps one, its answers to a close are followed this long: each change of its
+// record is judged when it comes, and the record is read once more at the end. A busy
+// desktop answers late; the person's next key or click, a form shown or another
+// program's window ends it sooner.
+constexpr int kCloseAnswersMs = 5000;
+// A window manager that keeps naming a gone window is asked this many times at most
+// for one close.
+constexpr int kMostRequests = 6;
 
 // How many times a form was shown since the program started.
 quint64& formsShown() {
@@ -188,17 +190,20 @@ void awaitActivation(QWidget* window) {
     }
 }
 
-// When the person last pressed a key or a mouse button in the program.
+// When the person last pressed a key or a mouse button in the program, and how many
+// times.
 class InputWatch : public QObject {
 public:
     using QObject::QObject;
     qint64 last = -1;  // on clockMs(); none yet
+    quint64 count = 0;
     bool eventFilter(QObject* watched, QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::KeyPress:
             last = clockMs();
+            ++count;
             break;
         default:
             break;
@@ -218,6 +223,79 @@ bool inputSince(qint64 msecs) {
     const InputWatch* w = inputWatch();
     return !w || w->last >= msecs;
 }
+quint64 inputCount() {
+    const InputWatch* w = inputWatch();
+    return w ? w->count : 0;
+}
+
+// Gives the activation to the heir of a closed form by the rule of activation.h: at
+// once, and again whenever the window manager answers the close by naming no window, a
+// gone one or a disabled one of the program (a busy window manager was seen naming the
+// closed window after the heir had asked for the activation, with the keys going
+// nowhere), until the answers are over. Where the window manager keeps no record, Qt's
+// view decides, once the events of the close are handled and once more on the clock's
+// kLateCloseAnswerMs. A window of another program named active ends it: the person went
+// there. So does the person's next key or click in the program, and a form shown
+// meanwhile (which takes the activation itself).
+class ActivationReturn : public QObject {
+public:
+    static void start(QWidget* heir, QWidget* closed) {
+        auto* r = new ActivationReturn(heir, closed);
+        r->look();
+        if (r->done_) return;
+        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, r, &ActivationReturn::look);
+        const bool recorded = windowManagerRecord().kind != ActiveRecord::NoRecord;
+        afterMs(0, r, [r] { r->look(); });
+        afterMs(kLateCloseAnswerMs, r, [r, recorded] {
+            r->look();
+            if (!recorded) r->finish();
+        });
+        if (recorded)
+            afterMs(kCloseAnswersMs, r, [r] {
+                r->look();
+                r->finish();
+            });
+    }
+
+private:
+    // Made a child of the heir: it goes with it.
+    ActivationReturn(QWidget* heir, QWidget* closed)
+        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), inputsBefore_(inputCount()) {}
+
+    void look() {
+        if (done_) return;
+        QWidget* heir = heir_.data();
+        if (!heir || closingAll() || !canTakeActivation(heir) || formsShown() != shownBefore_ ||
+            inputCount() != inputsBefore_) {
+            finish();
+            return;
+        }
+        const ActiveRecord wm = windowManagerRecord();
+        if (wm.kind == ActiveRecord::Other) {
+            finish();
+            return;
+        }
+        if (!heirTakesActivation(wm, QApplication::activeWindow(), closed_.data())) return;
+        if (requests_ >= kMostRequests) {
+            finish();
+            return;
+        }
+        ++requests_;
+        activateForm(heir);
+    }
+    void finish() {
+        if (done_) return;
+        done_ = true;
+        deleteLater();
+    }
+
+    QPointer<QWidget> heir_;
+    QPointer<QWidget> closed_;
+    const quint64 shownBefore_;
+    const quint64 inputsBefore_;
+    int requests_ = 0;
+    bool done_ = false;
+};
 
 void forgetDefault(Form* f) {
     auto& d = defaults();
@@ -248,6 +326,16 @@ void registerDefault(std::type_index type, Form* form) { defaults()[type] = form
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
     inputWatch();
+    // A disabled window the window manager names active hands the activation on, also
+    // when Qt has not (yet) seen that window activated.
+    static const bool watching = [] {
+        QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, [] {
+            const ActiveRecord wm = windowManagerRecord();
+            if (wm.kind == ActiveRecord::Disabled && !closingAll()) handOnActivation(wm.window);
+        });
+        return true;
+    }();
+    Q_UNUSED(watching);
     detail::keepEveryBoxOnOneLine();
 }
 
@@ -268,6 +356,7 @@ void Form::load() {
 
 bool Form::unload(UnloadMode mode) {
     if (!loaded_ || unloading_) return true;
+    if (!closeFormsOpenedHere()) return false;
     bool cancel = false;
     Form_QueryUnload(cancel, mode);
     if (cancel) return false;
@@ -394,32 +483,64 @@ void Form::releaseOwners() {
 
 void Form::returnActivation() {
     if (mainWindow_ || closingAll() || !qApp) return;
-    // The person went to another window meanwhile: it keeps the activation. A pop-up
-    // menu, a drop-down's list or a window already gone is not one (a menu closed in
-    // this form can still be named the active window for a moment).
-    if (QWidget* active = QApplication::activeWindow(); active && isPersonsWindow(active->window()) &&
-                                                         active->window() != this)
-        return;
-    QWidget* target = activationHeir(this, owner_);
-    if (!target) return;
-    activateForm(target);
     // The window manager hands the activation over once this window is gone, and may
-    // pass it to nobody (after menus, pastes and resizes it was seen keeping it on the
-    // gone window): once the events of the closing have been handled, and again once
-    // the window manager has answered, the heir takes it if nobody has it. A form shown
-    // meanwhile (this one again included) takes the activation itself. The looks keep
-    // the heir, not this form: an unload has destroyed the form before they come.
-    QPointer<QWidget> heir(target);
-    const quint64 shownBefore = formsShown();
-    auto again = [heir, shownBefore] {
-        if (!heir || closingAll() || !canTakeActivation(heir)) return;
-        if (formsShown() != shownBefore) return;
-        QWidget* active = QApplication::activeWindow();
-        if (active && isPersonsWindow(active->window())) return;
-        activateForm(heir);
-    };
-    afterMs(0, heir, again);
-    afterMs(kLateCloseAnswerMs, heir, again);
+    // pass it to nobody, or keep naming the gone window (after menus, pastes, resizes
+    // and closes on a busy desktop). The heir takes it by the rule, now and as the
+    // window manager answers; the person's own choice of a window, of the program or
+    // another program, is never overruled. The answers are followed on the heir, not on
+    // this form: an unload destroys the form before they come.
+    if (QWidget* heir = activationHeir(this, owner_)) ActivationReturn::start(heir, this);
+}
+
+bool Form::closeFormsOpenedHere() {
+    if (!closesWithOpener_) return true;
+    // Closing one may close others: the forms are looked at anew each time, the one
+    // shown last first.
+    for (int n = 0; n < 64; ++n) {
+        QPointer<Form> next;
+        const auto order = shownOrder();
+        for (auto it = order.crbegin(); it != order.crend() && !next; ++it)
+            if (Form* f = it->data(); f && f != this && f->closesWithOpener_ && f->isLoaded() && f->owner_ == this)
+                next = f;
+        if (!next) return true;
+        next->closeAsPerson();
+        if (next && next->isLoaded()) {
+            // The person kept its input: it stays, in front, and so does this window.
+            next->raise();
+            next->activateWindow();
+            return false;
+        }
+    }
+    return false;
+}
+
+Form* Form::holderOf(QWidget* window) {
+    Form* holder = nullptr;
+    // A form may be disabled in turn by a form opened over it: the last of the chain
+    // holds the activation (the bound keeps a loop of windows from going round).
+    for (int depth = 0; window && depth < 16; ++depth) {
+        Form* next = nullptr;
+        const auto order = shownOrder();
+        for (auto it = order.crbegin(); it != order.crend() && !next; ++it) {
+            Form* f = it->data();
+            if (!f || f == window || !f->isLoaded() || !f->isVisible()) continue;
+            for (const DisabledOwner& o : f->disabledOwners_)
+                if (o.window && o.window->window() == window) next = f;
+        }
+        if (!next) break;
+        holder = next;
+        if (holder->isEnabled()) break;
+        window = holder;
+    }
+    return holder;
+}
+
+void Form::handOnActivation(QWidget* disabled) {
+    if (!disabled || disabled->isEnabled()) return;
+    Form* holder = holderOf(disabled->window());
+    if (!holder) return;
+    holder->raise();
+    activateForm(holder);
 }
 
 void Form::setVisible(bool visible) {
@@ -497,6 +618,16 @@ bool Form::event(QEvent* e) {
         ++formsShown();
         markShown(this);
         setProperty("ui_shownAt", clockMs());
+    }
+    if (e->type() == QEvent::WindowActivate && !isEnabled()) {
+        // Greyed, it takes no key: the form that keeps it so has the activation, as on the
+        // desktop the program came from. Once the events that came with it are handled:
+        // an activation asked for before the window was greyed can arrive after the form
+        // that greys it, and a window shown since takes the activation itself.
+        afterMs(0, this, [this] {
+            if (QApplication::activeWindow() == this) handOnActivation(this);
+        });
+        return QWidget::event(e);
     }
     if (e->type() == QEvent::WindowActivate) markShown(this);
     if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) Form_Activate();

@@ -41,8 +41,15 @@
 //   strip);
 // - going back: when a form that had the activation is hidden or unloaded, its owner
 //   windows are enabled first, and the window it was shown for is activated again with
-//   the control that had the focus there (the window manager alone may leave the
-//   activation nowhere, or give it to another window of the program);
+//   the control that had the focus there, by the rule of activation.h: whenever the
+//   window manager names no window, a gone one or a disabled one of the program while
+//   the close is being answered, never when it names another program's window;
+// - a disabled window: one that becomes active (the person clicked it, greyed as it is)
+//   hands the activation on at once to the form that disabled it (showModeless), or to
+//   the form that disabled that one in turn;
+// - closing with the opener: of the forms that belong together (setClosesWithOpener),
+//   one opened from another is closed first, as the person closes it (closeAsPerson),
+//   when that other one is unloaded; when it stays open, so does its opener;
 // - Enter on a focused push or tool button clicks it, as on Windows (a field's own key
 //   handlers and the form's key preview see the key first);
 // - Escape clicks the form's cancel button (setCancelButton), as on Windows.
@@ -112,6 +119,15 @@ public:
     // when nothing was open.
     QWidget* owner() const { return owner_.data(); }
 
+    // Closes the form as its own 閉じる does, asking first where the form asks (input not
+    // saved); false when it stays open. Unloads it unless the form says otherwise.
+    virtual bool closeAsPerson() { return unload(); }
+    // Forms that belong together (those working on one file): such a form is closed
+    // (closeAsPerson) before the window it was opened from is unloaded when that window
+    // is one of them too, and that window stays open when the form does. A window of
+    // another kind (a notice, a menu) that goes leaves the forms opened over it alone.
+    void setClosesWithOpener(bool on) { closesWithOpener_ = on; }
+
     // Places the form so that its frame, title bar included, has its top left corner at
     // the point (screen pixels) when it is shown, whenever the window manager learns its
     // frame's size. (move() places the inside of a window that has been shown before.)
@@ -170,6 +186,11 @@ private:
     void prepareShowing();
     void windowDeactivated();
     void returnActivation();
+    bool closeFormsOpenedHere();
+    // The form that keeps `window` disabled, the last of a chain of them; null when none
+    // that is shown does.
+    static Form* holderOf(QWidget* window);
+    static void handOnActivation(QWidget* disabled);
 
     bool loaded_ = false;
     bool unloading_ = false;
@@ -177,6 +198,7 @@ private:
     bool redispatching_ = false;
     bool mainWindow_ = false;
     bool resizable_ = false;
+    bool closesWithOpener_ = false;
     QPointer<QWidget> owner_;
     QPointer<QAbstractButton> cancelButton_;
     std::optional<QPoint> framePosition_;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/ui/activation.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/form.h"
 #include "platform/ui/shell.h"
@@ -59,6 +60,7 @@ void reset() {
     st() = State{};
     st().forced = forced;
     useRealClock();
+    useRealWindowManagerRecord();
     forgetLaunchRequests();
 }
 

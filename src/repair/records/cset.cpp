@@ -107,7 +107,9 @@ void cset::buildDisplayPage(QWidget* page) {
 
 namespace Module3 {
 void openSettings() {
-    if (care::loaded()) care::instance().setEnabled(false);
-    cset::instance().showModeless();
+    // The window stays disabled until 設定 closes, and a click on it hands the keys to 設定.
+    QList<QWidget*> owners;
+    if (care::loaded()) owners << &care::instance();
+    cset::instance().showModeless(owners);
 }
 }  // namespace Module3

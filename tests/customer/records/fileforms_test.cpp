@@ -136,7 +136,7 @@ Opened openForm(const QString& name, kokyaku& k) {
 
 const QList<testsupport::FormOnFile> kForms = {{"納品情報編集(追加)", true}, {"納品情報編集(変更)", true},
                                                {"リース情報編集(追加)", true}, {"自由項目内容編集", true},
-                                               {"設定", false},               {"顧客情報", false}};
+                                               {"設定", true},               {"顧客情報", false}};
 
 }  // namespace
 
@@ -173,10 +173,13 @@ private Q_SLOTS:
             QVERIFY(window && kokyaku::loaded() && k.isVisible());
             QCOMPARE(Module2::DataName, QString("顧客B"));
             QVERIFY(o.form && o.form->isLoaded());
-            // The person goes on and saves: into 顧客B, never 顧客A.
+            // The person goes on and saves: into 顧客B, never 顧客A (設定 saves into its
+            // own table, which the window writes as it closes).
+            const QStringList saved = form == "設定" ? QStringList{"設定"} : kTables;
+            const QStringList before = testsupport::fileRows(files.pathB, saved);
             o.save();
             QCOMPARE(testsupport::fileRows(files.pathA, kTables), a);
-            QVERIFY(testsupport::fileRows(files.pathB, kTables) != b);
+            QVERIFY(testsupport::fileRows(files.pathB, saved) != before);
             return;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -186,6 +189,23 @@ private Q_SLOTS:
         kokyaku& next = openFile("顧客A");
         QCOMPARE(next.caption(), QString("顧客A"));
         QCOMPARE(testsupport::fileRows(files.pathA, kTables), a);
+    }
+
+    // The information window closed by its title bar's × while a form opened from it is
+    // open: the form closes first (asking before typed input is dropped), then the
+    // information window, and the 顧客 window is usable again. When the person keeps the
+    // input, the form and the information window stay.
+    void closingTheInformationWindowClosesItsFormsFirst_data() {
+        testsupport::formOnFileData({{"納品情報編集(追加)", true}, {"リース情報編集(追加)", true}, {"自由項目内容編集", true}});
+    }
+    void closingTheInformationWindowClosesItsFormsFirst() {
+        QFETCH(QString, form);
+        Files files;
+        kokyaku& k = openFile("顧客B");
+        const Opened o = openForm(form, k);
+        QVERIFY2(johokokyaku::loaded(), qPrintable(form));
+        testsupport::closeInformationWindowOverForm(johokokyaku::instance(), k, o.form, o.type);
+        QVERIFY(kokyaku::loaded());
     }
 
     // Another customer file opened from the open dialog (F3) in place of 顧客B closes

@@ -14,6 +14,7 @@
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/msgbox.h"
 #include "support/listview.h"
+#include "support/settingsclose.h"
 #include "support/testmain.h"
 
 using kwin::Shop;
@@ -171,6 +172,16 @@ private Q_SLOTS:
         QVERIFY(k.isEnabled());
         QCOMPARE(setting("予定表示").toInt(), 1);
         QVERIFY(ui::testing::messages().empty());
+    }
+
+    // Escape on 設定 after a value was changed and not applied asks, as an editor does,
+    // whether to close without saving; いいえ keeps 設定 with the value. Nothing changed,
+    // or the change applied, it closes at once and the window is usable again.
+    void escapeAsksBeforeAChangedValueIsDropped_data() { testsupport::settingsChangeData(); }
+    void escapeAsksBeforeAChangedValueIsDropped() {
+        Shop shop;
+        kokyaku& k = openShop(shop);
+        testsupport::escapeAfterChange(openSettings(k), k);
     }
 
     // ---------------------------------------------------------------- display page

@@ -1,9 +1,11 @@
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/ui/activation.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -77,7 +79,8 @@ void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-// A main window with a list-like box that has the focus.
+// A main window with a list-like box that has the focus; counts the activations
+// Form_Activate sees.
 class MainForm : public ui::Form {
 public:
     MainForm() {
@@ -87,6 +90,36 @@ public:
         l->addWidget(box);
     }
     QLineEdit* box;
+    int activations = 0;
+
+protected:
+    void Form_Activate() override { ++activations; }
+};
+
+// A form that works on something of its opener's: it closes first when that window is
+// closed, asking as an editor does (here: kept when `keep` says so).
+class BoundForm : public ui::Form {
+public:
+    explicit BoundForm(QStringList& closed, const QString& name) : closed_(closed), name_(name) {
+        setClosesWithOpener(true);
+        auto* l = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        l->addWidget(box);
+    }
+    bool closeAsPerson() override {
+        ++asked;
+        return !keep && unload();
+    }
+    QLineEdit* box;
+    bool keep = false;
+    int asked = 0;
+
+protected:
+    void Form_Unload(bool&) override { closed_ << name_; }
+
+private:
+    QStringList& closed_;
+    QString name_;
 };
 
 // Shows the main window and makes it the active one, its box focused.
@@ -393,6 +426,190 @@ private Q_SLOTS:
         settle();
         QCOMPARE(QApplication::activeWindow() == &f, takenBack);
         QCOMPARE(NameForm::lostFocus, takenBack ? 0 : 1);
+    }
+
+    // The window manager's record decides, after a form closed, whether the window below
+    // it takes the activation: when it names nobody, the closed form or a disabled window
+    // of the program, the window below takes it; when it names another program's window,
+    // never (also not on the later looks); when it names another shown window of the
+    // program, that window keeps it. A later answer is judged as it comes, whatever Qt
+    // names meanwhile: naming the gone form or nobody, the window below takes the
+    // activation again; naming another program's window ends the answers, and a later
+    // "nobody" takes nothing.
+    void theWindowManagersRecordDecidesAfterAClose_data() {
+        QTest::addColumn<QString>("atClose");  // what the window manager names as the form closes
+        QTest::addColumn<QString>("qtLater");  // then Qt names: another "form" of the program, a window of another "program"
+        QTest::addColumn<QString>("later");    // and the window manager's later answers
+        QTest::addColumn<QString>("active");   // who is active once every look has run
+        QTest::newRow("nobody") << "nobody" << "" << "" << "main";
+        QTest::newRow("the closed form") << "closed" << "" << "" << "main";
+        QTest::newRow("a disabled window of the program") << "disabled" << "" << "" << "main";
+        QTest::newRow("another program's window") << "other program" << "" << "" << "none";
+        QTest::newRow("another window of the program") << "other form" << "" << "" << "other form";
+        QTest::newRow("late: the gone form, Qt naming another form") << "closed" << "form" << "closed" << "main";
+        QTest::newRow("late: nobody, Qt naming another form") << "closed" << "form" << "nobody" << "main";
+        QTest::newRow("late: another program, then nobody") << "closed" << "program" << "other program, nobody"
+                                                             << "none";
+    }
+    void theWindowManagersRecordDecidesAfterAClose() {
+        QFETCH(QString, atClose);
+        QFETCH(QString, qtLater);
+        QFETCH(QString, later);
+        QFETCH(QString, active);
+        ui::testing::useTestClock();
+        MainForm otherForm;  // shown first: the form below is the main window
+        otherForm.showModeless();
+        MainForm grey;  // greyed by something that is no form: nothing to hand on to
+        grey.showModeless();
+        grey.setEnabled(false);
+        MainForm main;
+        showActive(main);
+        QWindow otherProgram;  // a window Qt has, but not as a window of the program's
+        auto record = [&](const QString& what, QWidget* closed) {
+            ui::ActiveRecord r;
+            if (what == "nobody") r.kind = ui::ActiveRecord::Nobody;
+            else if (what == "closed") r = {ui::ActiveRecord::Program, closed};  // hidden by then: gone
+            else if (what == "disabled") r = {ui::ActiveRecord::Program, &grey};
+            else if (what == "other program") r.kind = ui::ActiveRecord::Other;
+            else if (what == "other form") r = {ui::ActiveRecord::Program, &otherForm};
+            ui::testing::setWindowManagerRecord(r);
+            settle();
+        };
+        auto qtNames = [&](const QString& what) {
+            if (what == "form") {
+                otherForm.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&otherForm));
+            } else {
+                otherProgram.show();
+                otherProgram.requestActivate();
+                settle();
+                QVERIFY(!QApplication::activeWindow());
+            }
+        };
+
+        auto& f = NameForm::instance();
+        f.showModeless({&main});
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        settle();
+        QCOMPARE(f.owner(), static_cast<QWidget*>(&main));
+        if (atClose == "other form") qtNames("form");
+        else if (atClose == "other program") qtNames("program");
+        record(atClose, &f);
+        if (atClose.startsWith("other")) {
+            f.unload();
+        } else {
+            f.ok->setFocus();
+            QTest::keyClick(f.ok, Qt::Key_Return);
+        }
+        QVERIFY(!NameForm::loaded());
+        settle();
+        flushDeletes();
+        if (!qtLater.isEmpty()) qtNames(qtLater);
+        if (!later.isEmpty())
+            for (const QString& answer : later.split(QStringLiteral(", "))) record(answer, nullptr);
+        ui::testing::advanceClock(10000);
+        settle();
+        QWidget* const expected = active == "main"         ? static_cast<QWidget*>(&main)
+                                  : active == "other form" ? static_cast<QWidget*>(&otherForm)
+                                                           : nullptr;
+        QCOMPARE(QApplication::activeWindow(), expected);
+        if (active == "main") QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.box));
+    }
+
+    // A greyed window that becomes active (a click on it) hands the activation on at
+    // once to the form that keeps it greyed, the last of a chain of them, and does not
+    // count as activated itself; the window manager naming it does the same while Qt
+    // names another window. The keys typed next are that form's.
+    void aGreyedWindowHandsTheActivationOn_data() {
+        QTest::addColumn<int>("forms");
+        QTest::addColumn<bool>("byRecord");
+        QTest::newRow("one form, Qt activates it") << 1 << false;
+        QTest::newRow("a chain of two, Qt activates it") << 2 << false;
+        QTest::newRow("one form, the window manager names it") << 1 << true;
+        QTest::newRow("a chain of two, the window manager names it") << 2 << true;
+    }
+    void aGreyedWindowHandsTheActivationOn() {
+        QFETCH(int, forms);
+        QFETCH(bool, byRecord);
+        MainForm main;
+        main.showModeless();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QStringList closed;
+        BoundForm first(closed, QStringLiteral("first"));
+        BoundForm second(closed, QStringLiteral("second"));
+        first.showModeless({&main});
+        if (forms == 2) second.showModeless({&first});
+        BoundForm& holder = forms == 2 ? second : first;
+        holder.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&holder));
+        settle();
+        QVERIFY(!main.isEnabled());
+        const int activationsBefore = main.activations;
+
+        QWindow elsewhere;
+        elsewhere.show();
+        elsewhere.requestActivate();
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        if (byRecord) ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &main});
+        else main.activateWindow();
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&holder));
+        QCOMPARE(main.activations, activationsBefore);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QCOMPARE(holder.box->text(), QStringLiteral("ab"));
+        QCOMPARE(main.box->text(), QString());
+    }
+
+    // Forms that belong together: one opened from another is closed first when that one
+    // is unloaded, and the forms opened from it before it; one that stays open (the
+    // person kept its input) keeps its opener open. A form opened from another window
+    // stays, and so does one opened from a window of another kind when that goes.
+    void formsClosingWithTheirOpenerCloseFirst_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("closed") << false;
+        QTest::newRow("kept") << true;
+    }
+    void formsClosingWithTheirOpenerCloseFirst() {
+        QFETCH(bool, kept);
+        MainForm main;
+        showActive(main);
+        QStringList closed;
+        QPointer<BoundForm> opener = new BoundForm(closed, QStringLiteral("opener"));
+        opener->showModeless({&main});
+        settle();
+        QPointer<BoundForm> a = new BoundForm(closed, QStringLiteral("a"));
+        a->showModeless({opener});
+        settle();
+        QPointer<BoundForm> b = new BoundForm(closed, QStringLiteral("b"));
+        b->showModeless({a});
+        settle();
+        MainForm elsewhere;
+        showActive(elsewhere);
+        QPointer<BoundForm> c = new BoundForm(closed, QStringLiteral("c"));
+        c->showModeless();
+        QCOMPARE(a->owner(), static_cast<QWidget*>(opener.data()));
+        QCOMPARE(b->owner(), static_cast<QWidget*>(a.data()));
+        QCOMPARE(c->owner(), static_cast<QWidget*>(&elsewhere));
+        a->keep = kept;
+
+        QCOMPARE(opener->close(), !kept);
+        QCOMPARE(closed, kept ? QStringList()
+                              : QStringList({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("opener")}));
+        QCOMPARE(a->asked, 1);
+        QCOMPARE(bool(a && a->isLoaded()), kept);
+        QCOMPARE(bool(b && b->isLoaded()), kept);
+        QCOMPARE(bool(opener && opener->isLoaded()), kept);
+        QVERIFY(c && c->isLoaded());
+        // The kept form is brought to the front with the keys, which go on to the form
+        // that greys it.
+        settle();
+        if (kept) QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(b.data()));
+        QVERIFY(elsewhere.close());
+        QVERIFY(c && c->isLoaded());
+        QCOMPARE(c->asked, 0);
     }
 
     void busyCursorRestoresThePointer() {

@@ -13,6 +13,7 @@
 #include "repair/records/upcziyu.h"
 #include "repair/window/care_fixture.h"
 #include "repair/window/module3_core.h"
+#include "support/settingsclose.h"
 #include "support/testmain.h"
 
 using cwin::Shop;
@@ -168,6 +169,16 @@ private Q_SLOTS:
         QVERIFY(c.isEnabled());
         QCOMPARE(setting("予定表示").toInt(), 1);
         QVERIFY(ui::testing::messages().empty());
+    }
+
+    // Escape on 設定 after a value was changed and not applied asks, as an editor does,
+    // whether to close without saving; いいえ keeps 設定 with the value. Nothing changed,
+    // or the change applied, it closes at once and the window is usable again.
+    void escapeAsksBeforeAChangedValueIsDropped_data() { testsupport::settingsChangeData(); }
+    void escapeAsksBeforeAChangedValueIsDropped() {
+        Shop shop;
+        care& c = openShop(shop);
+        testsupport::escapeAfterChange(openSettings(c), c);
     }
 
     // ---------------------------------------------------------------- display page

@@ -128,7 +128,7 @@ Opened openForm(const QString& name, care& c) {
 
 const QList<testsupport::FormOnFile> kForms = {
     {"修理情報編集(変更)", true}, {"修理情報編集(追加)", true}, {"ログ情報編集", true}, {"自由項目内容編集", true},
-    {"設定", false},           {"修理情報", false},         {"ログプレビュー", false}};
+    {"設定", true},           {"修理情報", false},         {"ログプレビュー", false}};
 
 }  // namespace
 
@@ -165,10 +165,13 @@ private Q_SLOTS:
             QVERIFY(window && care::loaded() && c.isVisible());
             QCOMPARE(Module3::CareDataName, QString("修理B"));
             QVERIFY(o.form && o.form->isLoaded());
-            // The person goes on and saves: into 修理B, never 修理A.
+            // The person goes on and saves: into 修理B, never 修理A (設定 saves into its
+            // own table, which the window writes as it closes).
+            const QStringList saved = form == "設定" ? QStringList{"設定"} : kTables;
+            const QStringList before = testsupport::fileRows(files.pathB, saved);
             o.save();
             QCOMPARE(testsupport::fileRows(files.pathA, kTables), a);
-            QVERIFY(testsupport::fileRows(files.pathB, kTables) != b);
+            QVERIFY(testsupport::fileRows(files.pathB, saved) != before);
             return;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -178,6 +181,23 @@ private Q_SLOTS:
         care& next = Shop::openRepair("修理A");
         QCOMPARE(next.caption(), QString("修理A"));
         QCOMPARE(testsupport::fileRows(files.pathA, kTables), a);
+    }
+
+    // The information window closed by its title bar's × while a form opened from it is
+    // open: the form closes first (asking before typed input is dropped), then the
+    // information window, and the 修理 window is usable again. When the person keeps the
+    // input, the form and the information window stay.
+    void closingTheInformationWindowClosesItsFormsFirst_data() {
+        testsupport::formOnFileData({{"自由項目内容編集", true}});
+    }
+    void closingTheInformationWindowClosesItsFormsFirst() {
+        QFETCH(QString, form);
+        Files files;
+        care& c = Shop::openRepair("修理B");
+        const Opened o = openForm(form, c);
+        QVERIFY2(johocare::loaded(), qPrintable(form));
+        testsupport::closeInformationWindowOverForm(johocare::instance(), c, o.form, o.type);
+        QVERIFY(care::loaded());
     }
 
     // Another repair file opened from the open dialog (F3) in place of 修理B closes

@@ -1,0 +1,435 @@
+#include "support/xdesktop.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace testsupport {
+
+namespace {
+
+struct Desktop {
+    pid_t server = 0;
+    pid_t windowManager = 0;
+    QString missing = QStringLiteral("no X desktop was asked for (VARLO_TEST_X_WM is not set)");
+    QString wm;
+    std::string configHome;
+};
+
+Desktop& desk() {
+    static Desktop d;
+    return d;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string all = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= all.size()) {
+        const size_t end = all.find(':', start);
+        const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Starts a program in a process group of its own (so that what it starts in turn is
+// ended with it) that ends with this process; its output goes to the null device.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int keepFd = -1) {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+    }
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keepFd) ::close(fd);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+bool running(pid_t pid) {
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// Ends the process group a program was started in (spawn).
+void end(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::kill(-pid, SIGKILL);  // whatever of the group is left
+    pid = 0;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    return a;
+}
+
+// The first 32-bit value of a property, if it has one.
+bool property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type, quint32& value) {
+    xcb_get_property_reply_t* p = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1), nullptr);
+    const bool has = p && p->format == 32 && xcb_get_property_value_length(p) >= 4;
+    if (has) value = *static_cast<const quint32*>(xcb_get_property_value(p));
+    std::free(p);
+    return has;
+}
+
+// The window manager is up once it names its check window on the root.
+bool windowManagerUp(const std::string& display, pid_t wm) {
+    QDeadlineTimer limit(60000);
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    bool up = false;
+    while (!up && !limit.hasExpired() && running(wm)) {
+        quint32 w = 0;
+        up = property32(c, root, check, XCB_ATOM_WINDOW, w) && w != 0;
+        if (!up) ::usleep(20000);
+    }
+    xcb_disconnect(c);
+    return up;
+}
+
+void stopAtExit() { stopXDesktop(); }
+
+}  // namespace
+
+void startXDesktop() {
+    Desktop& d = desk();
+    const QByteArray wm = qgetenv("VARLO_TEST_X_WM");
+    if (wm.isEmpty() || d.server) return;
+    d.wm = QString::fromLocal8Bit(wm);
+    if (!onPath("Xvfb")) {
+        d.missing = QStringLiteral("Xvfb is not installed (Debian: xvfb)");
+        return;
+    }
+    if (!onPath(wm.toStdString())) {
+        d.missing = QStringLiteral("the window manager %1 is not installed").arg(d.wm);
+        return;
+    }
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        d.missing = QStringLiteral("no pipe for Xvfb");
+        return;
+    }
+    d.server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten",
+                      "tcp", "-noreset"},
+                     {}, pipeFds[1]);
+    ::close(pipeFds[1]);
+    std::string number;
+    QDeadlineTimer limit(60000);
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        const int left = static_cast<int>(std::max<qint64>(0, limit.remainingTime()));
+        if (::poll(&p, 1, left) <= 0) break;
+        char c = 0;
+        if (::read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    ::close(pipeFds[0]);
+    if (number.empty() || !running(d.server)) {
+        end(d.server);
+        d.missing = QStringLiteral("Xvfb did not start");
+        return;
+    }
+    const std::string display = ":" + number;
+    // The window manager with its own settings as shipped: an empty configuration folder.
+    char folder[] = "/tmp/varlo-xdesktop-XXXXXX";
+    if (::mkdtemp(folder)) d.configHome = folder;
+    std::vector<std::string> env{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + d.configHome,
+                                 "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"};
+    std::vector<std::string> args{wm.toStdString()};
+    if (wm == "xfwm4") {
+        // It reads its settings from xfconfd, which a session bus of its own starts.
+        if (!onPath("dbus-run-session")) {
+            end(d.server);
+            d.missing = QStringLiteral("xfwm4 needs a session bus: dbus-run-session is not installed (Debian: dbus-daemon)");
+            return;
+        }
+        args = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+    }
+    if (wm == "metacity") args.insert(args.end(), {"--sm-disable", "--no-composite"});
+    d.windowManager = spawn(args, env);
+    if (!windowManagerUp(display, d.windowManager)) {
+        stopXDesktop();
+        d.missing = QStringLiteral("the window manager %1 did not come up").arg(d.wm);
+        return;
+    }
+    std::atexit(stopAtExit);
+    d.missing.clear();
+    qputenv("DISPLAY", QByteArray::fromStdString(display));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void stopXDesktop() {
+    Desktop& d = desk();
+    end(d.windowManager);
+    end(d.server);
+    if (!d.configHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(d.configHome, ignored);
+        d.configHome.clear();
+    }
+}
+
+QString xDesktopMissing() { return desk().missing; }
+QString xWindowManager() { return desk().wm; }
+
+// ---------------------------------------------------------------- the person
+
+struct XPerson::Impl {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t active = 0, requestExtents = 0, frameExtents = 0, netName = 0, utf8 = 0;
+    xcb_window_t probe = 0;  // asks the window manager its question (settle)
+    xcb_window_t other = 0;
+    std::vector<xcb_keysym_t> keysyms;
+    int keysymsPerCode = 0;
+    xcb_keycode_t minCode = 0;
+
+    xcb_keycode_t codeOf(quint32 keysym) const {
+        for (size_t i = 0; i < keysyms.size(); ++i)
+            if (keysyms[i] == keysym) return static_cast<xcb_keycode_t>(minCode + i / keysymsPerCode);
+        return 0;
+    }
+};
+
+XPerson::XPerson() : d(std::make_unique<Impl>()) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    int screen = 0;
+    d->c = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(d->c)) {
+        xcb_disconnect(d->c);
+        d->c = nullptr;
+        return;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(d->c);
+    xcb_screen_t* s = xcb_setup_roots_iterator(setup).data;
+    d->root = s->root;
+    d->active = atom(d->c, "_NET_ACTIVE_WINDOW");
+    d->requestExtents = atom(d->c, "_NET_REQUEST_FRAME_EXTENTS");
+    d->frameExtents = atom(d->c, "_NET_FRAME_EXTENTS");
+    d->netName = atom(d->c, "_NET_WM_NAME");
+    d->utf8 = atom(d->c, "UTF8_STRING");
+    d->minCode = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    if (xcb_get_keyboard_mapping_reply_t* m = xcb_get_keyboard_mapping_reply(
+            d->c, xcb_get_keyboard_mapping(d->c, setup->min_keycode, count), nullptr)) {
+        const xcb_keysym_t* k = xcb_get_keyboard_mapping_keysyms(m);
+        d->keysyms.assign(k, k + xcb_get_keyboard_mapping_keysyms_length(m));
+        d->keysymsPerCode = m->keysyms_per_keycode;
+        std::free(m);
+    }
+    d->probe = xcb_generate_id(d->c);
+    xcb_create_window(d->c, XCB_COPY_FROM_PARENT, d->probe, d->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, 0, nullptr);
+    xcb_flush(d->c);
+}
+
+XPerson::~XPerson() {
+    if (d->c) xcb_disconnect(d->c);
+}
+
+bool XPerson::isReady() const { return d->c && d->keysymsPerCode > 0; }
+
+quint32 XPerson::activeWindow() const {
+    quint32 w = 0;
+    return d->c && property32(d->c, d->root, d->active, XCB_ATOM_WINDOW, w) ? w : 0;
+}
+
+bool XPerson::waitUntilActive(quint32 window, int limitMs) const {
+    QDeadlineTimer limit(limitMs);
+    while (activeWindow() != window) {
+        if (limit.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+bool XPerson::waitUntilActive(const QWidget* window, int limitMs) const {
+    return window && waitUntilActive(static_cast<quint32>(window->window()->winId()), limitMs);
+}
+
+bool XPerson::activate(const QWidget* window, int limitMs) const {
+    if (!d->c || !window) return false;
+    QDeadlineTimer limit(limitMs);
+    const QWidget* top = window->window();
+    // Mapped first: a window manager activates only a window it has taken in.
+    while (!(top->windowHandle() && top->windowHandle()->isExposed())) {
+        if (limit.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    const auto id = static_cast<xcb_window_t>(top->winId());
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = id;
+    e.type = d->active;
+    e.data.data32[0] = 2;  // from a pager: the person's own choice
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(d->c);
+    return waitUntilActive(id, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
+}
+
+void XPerson::key(quint32 keysym) const {
+    const xcb_keycode_t code = d->codeOf(keysym);
+    if (!d->c || !code) return;
+    xcb_test_fake_input(d->c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(d->c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(d->c);
+}
+
+void XPerson::type(const QString& text) const {
+    for (const QChar ch : text) key(ch.unicode());
+}
+
+void XPerson::click(const QPoint& at) const {
+    if (!d->c) return;
+    xcb_test_fake_input(d->c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, d->root, static_cast<int16_t>(at.x()),
+                        static_cast<int16_t>(at.y()), 0);
+    xcb_test_fake_input(d->c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(d->c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(d->c);
+}
+
+QPoint XPerson::uncovered(const QWidget* window) {
+    const QRect inside = window->geometry();
+    QList<QRect> others;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible()) others << w->frameGeometry();
+    for (int y = inside.top() + 8; y < inside.bottom() - 8; y += 8)
+        for (int x = inside.left() + 8; x < inside.right() - 8; x += 16) {
+            bool covered = false;
+            for (const QRect& r : others) covered = covered || r.adjusted(-4, -4, 4, 4).contains(x, y);
+            if (!covered) return QPoint(x, y);
+        }
+    return inside.center();
+}
+
+bool XPerson::settle(int limitMs) const {
+    if (!d->c) return false;
+    QDeadlineTimer limit(limitMs);
+    for (int round = 0; round < 2; ++round) {
+        // What the program asked for reaches the X server first: its events handled,
+        // its requests sent and answered.
+        QCoreApplication::processEvents();
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t* qt = x11->connection();
+            std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        }
+        xcb_delete_property(d->c, d->probe, d->frameExtents);
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = d->probe;
+        e.type = d->requestExtents;
+        xcb_send_event(d->c, 0, d->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(d->c);
+        quint32 left = 0;
+        while (!property32(d->c, d->probe, d->frameExtents, XCB_ATOM_CARDINAL, left)) {
+            if (limit.hasExpired()) return false;
+            QTest::qWait(5);
+        }
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+quint32 XPerson::otherProgram(const QRect& place) {
+    if (!d->c) return 0;
+    if (d->other) return d->other;
+    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(d->c)).data;
+    d->other = xcb_generate_id(d->c);
+    const uint32_t values[] = {s->white_pixel};
+    xcb_create_window(d->c, XCB_COPY_FROM_PARENT, d->other, d->root, static_cast<int16_t>(place.x()),
+                      static_cast<int16_t>(place.y()), static_cast<uint16_t>(place.width()),
+                      static_cast<uint16_t>(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
+                      XCB_CW_BACK_PIXEL, values);
+    const QByteArray name = QStringLiteral("他のプログラム").toUtf8();
+    xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, d->other, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5, "other");
+    xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, d->other, d->netName, d->utf8, 8, name.size(), name.constData());
+    static const char wmClass[] = "other\0Other";
+    xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, d->other, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
+    // It takes the keyboard when the window manager gives it the activation.
+    const uint32_t hints[9] = {1 /* InputHint */, 1 /* input */, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, d->other, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    // Placed where asked, as a program that remembers its place asks.
+    uint32_t sizeHints[18] = {};
+    sizeHints[0] = 1 | 2;  // USPosition, USSize
+    sizeHints[1] = static_cast<uint32_t>(place.x());
+    sizeHints[2] = static_cast<uint32_t>(place.y());
+    sizeHints[3] = static_cast<uint32_t>(place.width());
+    sizeHints[4] = static_cast<uint32_t>(place.height());
+    xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, d->other, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, sizeHints);
+    xcb_map_window(d->c, d->other);
+    xcb_flush(d->c);
+    // Taken in: the window manager gives it its WM_STATE.
+    const xcb_atom_t wmState = atom(d->c, "WM_STATE");
+    QDeadlineTimer limit(20000);
+    quint32 state = 0;
+    while (!property32(d->c, d->other, wmState, wmState, state) && !limit.hasExpired()) QTest::qWait(10);
+    return d->other;
+}
+
+QRect XPerson::otherProgramPlace() const {
+    if (!d->c || !d->other) return {};
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(d->c, xcb_get_geometry(d->c, d->other), nullptr);
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        d->c, xcb_translate_coordinates(d->c, d->other, d->root, 0, 0), nullptr);
+    QRect r;
+    if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    std::free(g);
+    std::free(t);
+    return r;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,88 @@
+#pragma once
+// A desktop of the tests' own, for what only a real X server and window manager show:
+// who has the activation after a window closes or a greyed window is clicked, and where
+// the keys then go.
+//
+// The test executable is started with VARLO_TEST_X_WM=openbox (or xfwm4, metacity):
+// before the QApplication is made, startXDesktop() starts Xvfb on a free display and
+// that window manager on it, and the program's windows then live there (the xcb
+// platform). Both are ended when the executable ends (and with it, should it die).
+// Where Xvfb or the window manager is not installed, or does not come up, nothing runs
+// on X: the application stays on the offscreen platform and each test skips, saying why
+// (xDesktopMissing()).
+//
+// XPerson is the person at that desktop: keys and clicks go through the X server's test
+// extension, as a keyboard's and a mouse's do, so that the window manager sees them; it
+// reads what the window manager records and has a window of another program to switch
+// to. Its waits poll with a generous limit and return as soon as the answer is there.
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+class QWidget;
+
+namespace testsupport {
+
+// Starts Xvfb and the window manager named by VARLO_TEST_X_WM, when it is set. Call
+// before the QApplication is made; the environment then points Qt at that display.
+void startXDesktop();
+// Ends the window manager and the X server (done at exit as well).
+void stopXDesktop();
+// Why the X tests cannot run (empty while the desktop runs): a test skips with it.
+QString xDesktopMissing();
+// The window manager the desktop runs ("openbox", ...).
+QString xWindowManager();
+
+class XPerson {
+public:
+    XPerson();
+    ~XPerson();
+    XPerson(const XPerson&) = delete;
+    XPerson& operator=(const XPerson&) = delete;
+
+    bool isReady() const;
+
+    // The window the window manager records as active (_NET_ACTIVE_WINDOW); 0 for none.
+    quint32 activeWindow() const;
+    // True once the window manager names `window` (a top-level widget's native window,
+    // or a window of another program) active; false after the limit.
+    bool waitUntilActive(quint32 window, int limitMs = 20000) const;
+    bool waitUntilActive(const QWidget* window, int limitMs = 20000) const;
+
+    // Activates a window as a person does from the taskbar (a pager's request to the
+    // window manager, which it grants whatever the window's program did last); returns
+    // once the window manager names it active, false after the limit.
+    bool activate(const QWidget* window, int limitMs = 20000) const;
+
+    // A key pressed and let go (an X keysym: 'a', 0xff0d Return, 0xffc0 F3, ...).
+    void key(quint32 keysym) const;
+    // Lower-case letters and digits, one key each.
+    void type(const QString& text) const;
+    // A click of the left button at a point of the screen.
+    void click(const QPoint& at) const;
+    // A point inside `window` (not on its frame: the title bar holds the window
+    // manager's menu and buttons), near its top left, that no other shown window of the
+    // program covers.
+    static QPoint uncovered(const QWidget* window);
+
+    // Waits until everything the program and the person have sent has reached the
+    // window manager and it has acted on it (its record written): a question it must
+    // answer, asked twice, so that what it did in answer to the earlier events has
+    // been done too. False after the limit.
+    bool settle(int limitMs = 20000) const;
+
+    // A window of another program (a client of its own on the display), asked for at
+    // `place` and returned once the window manager has taken it in (it may have made it
+    // active); made once, then the same window.
+    quint32 otherProgram(const QRect& place);
+    // Where that window is on the screen now.
+    QRect otherProgramPlace() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace testsupport
