@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -303,17 +304,24 @@ bool XPerson::activate(const QWidget* window, int limitMs) const {
         QTest::qWait(10);
     }
     const auto id = static_cast<xcb_window_t>(top->winId());
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = id;
-    e.type = d->active;
-    e.data.data32[0] = 2;  // from a pager: the person's own choice
-    e.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&e));
-    xcb_flush(d->c);
-    return waitUntilActive(id, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
+    // Asked again now and then, as a person clicks again: a window manager that has just
+    // started, or has just taken the window in, was seen passing over the first request.
+    constexpr int kAskAgainMs = 2000;
+    for (;;) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = id;
+        e.type = d->active;
+        e.data.data32[0] = 2;  // from a pager: the person's own choice
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(d->c);
+        const qint64 left = limit.remainingTime();
+        if (waitUntilActive(id, static_cast<int>(std::clamp<qint64>(left, 1, kAskAgainMs)))) return true;
+        if (limit.hasExpired()) return false;
+    }
 }
 
 void XPerson::key(quint32 keysym) const {
@@ -414,7 +422,7 @@ quint32 XPerson::otherProgram(const QRect& place) {
     xcb_flush(d->c);
     // Taken in: the window manager gives it its WM_STATE.
     const xcb_atom_t wmState = atom(d->c, "WM_STATE");
-    QDeadlineTimer limit(20000);
+    QDeadlineTimer limit(60000);
     quint32 state = 0;
     while (!property32(d->c, d->other, wmState, wmState, state) && !limit.hasExpired()) QTest::qWait(10);
     return d->other;

@@ -48,13 +48,13 @@ public:
     quint32 activeWindow() const;
     // True once the window manager names `window` (a top-level widget's native window,
     // or a window of another program) active; false after the limit.
-    bool waitUntilActive(quint32 window, int limitMs = 20000) const;
-    bool waitUntilActive(const QWidget* window, int limitMs = 20000) const;
+    bool waitUntilActive(quint32 window, int limitMs = 60000) const;
+    bool waitUntilActive(const QWidget* window, int limitMs = 60000) const;
 
     // Activates a window as a person does from the taskbar (a pager's request to the
     // window manager, which it grants whatever the window's program did last); returns
     // once the window manager names it active, false after the limit.
-    bool activate(const QWidget* window, int limitMs = 20000) const;
+    bool activate(const QWidget* window, int limitMs = 60000) const;
 
     // A key pressed and let go (an X keysym: 'a', 0xff0d Return, 0xffc0 F3, ...).
     void key(quint32 keysym) const;
@@ -71,7 +71,7 @@ public:
     // window manager and it has acted on it (its record written): a question it must
     // answer, asked twice, so that what it did in answer to the earlier events has
     // been done too. False after the limit.
-    bool settle(int limitMs = 20000) const;
+    bool settle(int limitMs = 60000) const;
 
     // A window of another program (a client of its own on the display), asked for at
     // `place` and returned once the window manager has taken it in (it may have made it

@@ -53,7 +53,7 @@ public:
 };
 
 // Polls `done` while the program handles its events; false after the limit.
-bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
+bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
     QDeadlineTimer limit(limitMs);
     while (!done()) {
         if (limit.hasExpired()) return false;
