@@ -304,8 +304,8 @@ bool XPerson::activate(const QWidget* window, int limitMs) const {
         QTest::qWait(10);
     }
     const auto id = static_cast<xcb_window_t>(top->winId());
-    // Asked again now and then, as a person clicks again: a window manager that has just
-    // started, or has just taken the window in, was seen passing over the first request.
+    // Asked again now and then, as a person clicks again: on a very busy machine the first
+    // activation after the window manager started was seen not granted for 20 s.
     constexpr int kAskAgainMs = 2000;
     for (;;) {
         xcb_client_message_event_t e{};
