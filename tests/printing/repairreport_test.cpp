@@ -1,5 +1,7 @@
 // The repair report from the repair window's F4: the customer's copy and the shop's
 // copy of the selected repair, as the print form prepares, reads and prints them.
+#include <QRegularExpression>
+
 #include "support/testmain.h"
 #include "common/worktables.h"
 #include "printing/cprint_fixture.h"
@@ -288,7 +290,12 @@ private Q_SLOTS:
         QVERIFY2(!shown.text.contains("同日の記録"), qPrintable(shown.text));
         checkWorkTablesEmpty();
         const cprinttest::Shown fresh = shop.print(c, repairReport(true));
-        QCOMPARE(fresh.text, shown.text);
+        // The same pages but for the date and time of printing in their heading, which
+        // the second print may give a second later.
+        const QRegularExpression printedAt(QStringLiteral("\\d+年\\d+月\\d+日 / \\d\\d:\\d\\d:\\d\\d"));
+        QVERIFY(shown.text.contains(printedAt));
+        QCOMPARE(QString(fresh.text).replace(printedAt, QStringLiteral("(printed at)")),
+                 QString(shown.text).replace(printedAt, QStringLiteral("(printed at)")));
     }
 
     void theUnpaidListsSelectedRepair() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -58,11 +59,23 @@ int main(int argc, char** argv) {
         if (!only && argv[i][0] != '-') only = argv[i];
         else args.push_back(argv[i]);
     }
+    // VARLO_TEST_TIMES_DIR: each class also writes its functions' times there (JUnit XML,
+    // one file per class and process), for tools/loadtest's list of the slowest functions;
+    // the text on standard output stays as it is.
+    const QString timesDir = qEnvironmentVariable("VARLO_TEST_TIMES_DIR");
+    const QByteArray exe = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit();
     int failed = 0;
     for (auto& reg : testsupport::registry()) {
         if (only && std::strcmp(only, reg.name) != 0) continue;
+        std::vector<char*> classArgs = args;
+        QByteArray timesOut, textOut = "-,txt", dashO = "-o";
+        if (!timesDir.isEmpty()) {
+            timesOut = QFile::encodeName(timesDir) + '/' + exe + '.' + reg.name + '.' +
+                       QByteArray::number(QCoreApplication::applicationPid()) + ".xml,junitxml";
+            for (QByteArray* a : {&dashO, &timesOut, &dashO, &textOut}) classArgs.push_back(a->data());
+        }
         auto obj = reg.make();
-        failed += QTest::qExec(obj.get(), static_cast<int>(args.size()), args.data());
+        failed += QTest::qExec(obj.get(), static_cast<int>(classArgs.size()), classArgs.data());
     }
     return failed == 0 ? 0 : 1;
 }

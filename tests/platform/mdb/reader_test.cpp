@@ -2,6 +2,7 @@
 #include <QScopeGuard>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstring>
 #include <fcntl.h>
@@ -186,9 +187,10 @@ private Q_SLOTS:
     // The reader is a program of its own: started with exec, it holds nothing of the
     // program but its pipe (descriptor 3) and the standard descriptors, which lead to
     // /dev/null: neither the program's open data file nor a descriptor the program
-    // opened without asking to close it at an exec. (What it opens itself, the file
-    // it reads, is its own.) Looked at while it is stopped just after its start, in
-    // a few rounds: one that finds it ended already tells nothing.
+    // opened without asking to close it at an exec. (What it opens itself is its own:
+    // the file it reads, and while it starts the libraries and caches the loader opens,
+    // which the program does not hold.) Looked at while it is stopped just after its
+    // start, in a few rounds: one that finds it ended already tells nothing.
     void theReaderHoldsOnlyItsPipe() {
         QTemporaryDir dir;
         const QString path = copyOf(dir);
@@ -202,6 +204,18 @@ private Q_SLOTS:
         const QString dataFile = QFileInfo(dir.filePath(QStringLiteral("data.mdb"))).canonicalFilePath();
 
         QList<QMap<int, QString>> tables;
+        QSet<QString> programHolds;  // what the program's own descriptors lead to
+        const auto descriptors = [](const QString& proc) {
+            QMap<int, QString> table;
+            const QDir fds(proc + QStringLiteral("fd"));
+            for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            {
+                char target[4096];
+                const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+                table.insert(fd.toInt(), n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString());
+            }
+            return table;
+        };
         mdb::testing::setReaderStartedHook([&](pid_t pid) {
             ::kill(pid, SIGSTOP);
             const QString proc = QStringLiteral("/proc/%1/").arg(pid);
@@ -215,14 +229,8 @@ private Q_SLOTS:
                 if (state == 'T' || state == 't' || state == 'Z' || state == 'X') break;
                 ::usleep(1000);
             }
-            QMap<int, QString> table;
-            const QDir fds(proc + QStringLiteral("fd"));
-            for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-            {
-                char target[4096];
-                const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-                table.insert(fd.toInt(), n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString());
-            }
+            const QMap<int, QString> table = descriptors(proc);
+            for (const QString& target : descriptors(QStringLiteral("/proc/self/"))) programHolds << target;
             ::kill(pid, SIGCONT);
             if (!table.isEmpty()) tables << table;
         });
@@ -239,7 +247,8 @@ private Q_SLOTS:
             for (auto it = table.begin(); it != table.end(); ++it) {
                 if (it.key() <= 3) continue;
                 // Beyond those, only what the reader opened itself.
-                QVERIFY2(it.value() == read, qPrintable(QStringLiteral("%1 -> %2").arg(it.key()).arg(it.value())));
+                QVERIFY2(it.value() == read || !programHolds.contains(it.value()),
+                         qPrintable(QStringLiteral("%1 -> %2").arg(it.key()).arg(it.value())));
             }
             QVERIFY(!table.values().contains(plain));
             QVERIFY(!table.values().contains(dataFile));
