@@ -273,18 +273,24 @@ private Q_SLOTS:
         delete t;
     }
 
+    // Random files and searches, each row with its own seed: one connection in three
+    // rows of four rounds, so that no row runs long under the sanitizer on a busy machine.
     void sameRowsAsFolding_data() {
         QTest::addColumn<bool>("parts");
-        QTest::newRow("one connection") << false;
-        QTest::newRow("in parts") << true;
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("one connection") << false << quint32(815);
+        QTest::newRow("one connection, second seed") << false << quint32(816);
+        QTest::newRow("one connection, third seed") << false << quint32(817);
+        QTest::newRow("in parts") << true << quint32(4711);
     }
     void sameRowsAsFolding() {
         QFETCH(bool, parts);
+        QFETCH(quint32, seed);
         if (parts) {
             db::internal::setScanSplitMinimum(4);
             db::internal::setScanParts(3);
         }
-        QRandomGenerator r(parts ? 4711 : 815);
+        QRandomGenerator r(seed);
         // Customers over several blocks of texts.
         for (int i = 0; i < 150; ++i) addCustomer(r);
         int nextCase = 0;
@@ -298,7 +304,7 @@ private Q_SLOTS:
                                                 "(顧客.識別ID = 案件.案件識別ID) AND (顧客.顧客ID = 案件.顧客ID) WHERE ");
         int compared = 0, matched = 0;
         // Each search in parts opens connections of its own: fewer rounds of them.
-        const int rounds = parts ? 3 : 12;
+        const int rounds = parts ? 3 : 4;
         for (int round = 0; round < rounds; ++round) {
             write(r, nextCase);
             // Searched with blocks made stale by the writes, and with them made again.
