@@ -725,16 +725,21 @@ private Q_SLOTS:
 
         // The other user saves an owner's three values in one transaction when asked,
         // waiting for the lock as long as it takes; each save notes the pieces ended
-        // when it first found the lock taken (it then holds off new readers) and when
-        // it had saved.
+        // when it first found the lock taken (it then holds off new readers).
         std::atomic<int> ended{0}, asked{0}, saved{0};
         std::atomic<bool> reading{true}, saverFailed{false};
+        // Saves done when the piece under way began, and whether one was done while a
+        // piece still read (seen by the read itself: the count of pieces ended is made
+        // only after a piece has given back the lock, so a save can be done before it).
+        int savedWhenPieceBegan = 0;
+        bool savedDuringAPiece = false;
         // A piece that ends while a save waits for the lock: the save commits now (the
         // next piece cannot begin before), and the read waits here, holding no lock,
-        // until the other user has noted it.
+        // until the other user has done it.
         db::testing::setPieceEndHook([&] {
             ++ended;
             while (saved < asked && !saverFailed) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            savedWhenPieceBegan = saved;
         });
         db::Connection other;
         other.open(t.path, kPassword);
@@ -761,7 +766,7 @@ private Q_SLOTS:
             },
             &waits);
         QString failure;
-        QList<QPair<int, int>> spans;  // per save: pieces ended when it waited, when it had saved
+        QList<int> waitedAt;  // per save: the pieces ended when it found the lock taken
         std::thread saver([&] {
             try {
                 for (int k = 1;; ++k) {
@@ -772,7 +777,7 @@ private Q_SLOTS:
                     other.execute(QStringLiteral("UPDATE 値 SET 中身 = ? WHERE 客 = ?"),
                                   {QStringLiteral("版%1").arg(k), owners[k % owners.size()]});
                     other.commitTrans();
-                    spans << qMakePair(waits.waiting == k ? waits.waitedAt : -1, ended.load());
+                    waitedAt << (waits.waiting == k ? waits.waitedAt : -1);
                     ++saved;
                 }
             } catch (const db::Error& e) {
@@ -791,11 +796,13 @@ private Q_SLOTS:
         // asked for, and the read waits (holding its lock) until it waits for the lock.
         int rowsRead = 0, askedIn = -1;
         db::testing::setPackedRowHook([&] {
+            if (saved != savedWhenPieceBegan) savedDuringAPiece = true;
             if (++rowsRead % 7 != 0 || askedIn == ended || saverFailed) return;
             askedIn = ended;
             const int k = ++asked;
             while (waits.waiting < k && saved < k && !saverFailed)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (saved != savedWhenPieceBegan) savedDuringAPiece = true;
         });
         int inPieces = -1;
         QString readFailure;
@@ -812,12 +819,12 @@ private Q_SLOTS:
         QCOMPARE(int(saved), int(asked));
         if (saves >= 0) QCOMPARE(int(saved), saves);
         else QVERIFY(saved >= 1);
-        // Each save found the lock taken and was done as the piece it waited for ended.
-        for (const auto& [waitedAt, savedAt] : spans) {
-            QVERIFY2(waitedAt >= 0, "a save asked for during a piece found the lock free");
-            QVERIFY2(savedAt == waitedAt + 1, qPrintable(QStringLiteral("%1 -> %2").arg(waitedAt).arg(savedAt)));
-        }
-        if (saves > 1) QVERIFY2(piecesRead > spans.last().second, "the last save waited for the whole read");
+        // Each save found the lock taken and was done as the piece it waited for ended:
+        // not while that piece read, and before the next one began (the end of a piece
+        // waits for it).
+        for (int at : waitedAt) QVERIFY2(at >= 0, "a save asked for during a piece found the lock free");
+        QVERIFY2(!savedDuringAPiece, "a save was done while a piece read");
+        if (saves > 1) QVERIFY2(piecesRead > waitedAt.last() + 1, "the last save waited for the whole read");
         QCOMPARE(inPieces, count);
         // Each owner's values from one read: the three of a row are of one version.
         db::Recordset rs;
