@@ -498,8 +498,13 @@ private Q_SLOTS:
         // The other user waits for the lock as long as it takes (a minute at least:
         // past that, the read never gave it back), noting the pieces the read had ended
         // when it first found the lock taken.
-        std::atomic<int> piecesEnded{0}, waitedAt{-1}, savedAt{-1};
+        std::atomic<int> piecesEnded{0}, waitedAt{-1};
         std::atomic<bool> saving{false}, saved{false};
+        // The pieces ended when the read, at a piece's end, first found the save done,
+        // and whether it found it done while a piece read (the count of pieces ended is
+        // made only after a piece has given back the lock: the other user cannot tell).
+        std::atomic<int> savedAt{-1};
+        std::atomic<bool> savedDuringAPiece{false};
         struct Wait {
             std::atomic<int>* ended;
             std::atomic<int>* at;
@@ -519,6 +524,7 @@ private Q_SLOTS:
         QString failure;
         int rowsRead = 0;
         const auto slowRead = [&] {
+            if (saved && savedAt < 0) savedDuringAPiece = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(keys ? 10 : 5));
             if (++rowsRead != 10) return;
             saving = true;
@@ -529,7 +535,6 @@ private Q_SLOTS:
                     other.executeNative("INSERT INTO [2印刷自由項目内容] (上部連結, 上部連結識別, 順位, 印刷項目1) "
                                         "VALUES (1, 0, 1, '他の利用者の項目')");
                     other.commitTrans();
-                    savedAt = piecesEnded.load();
                 } catch (const db::Error& e) {
                     failure = e.description();
                 }
@@ -537,12 +542,15 @@ private Q_SLOTS:
             });
             // The read goes on once the save waits for the lock this piece holds.
             while (waitedAt < 0 && !saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (saved) savedDuringAPiece = true;
         };
         // The piece the save waited for ends: the save is done now (the next piece
         // cannot begin before), and the read waits here until the other user noted it.
         db::testing::setPieceEndHook([&] {
             ++piecesEnded;
-            if (saving) while (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!saving || savedAt >= 0) return;
+            while (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            savedAt = piecesEnded.load();
         });
         if (keys) db::testing::setKeyRowHook(slowRead);
         else db::testing::setPackedRowHook(slowRead);
@@ -556,6 +564,7 @@ private Q_SLOTS:
         qInfo("%d rows read in %d pieces; the save waited in piece %d and was done after it", rowsRead, int(piecesEnded),
               waitedAt + 1);
         QVERIFY2(waitedAt >= 0, "the save found the lock free");
+        QVERIFY2(!savedDuringAPiece, "the save was done while a piece read");
         QCOMPARE(int(savedAt), waitedAt + 1);
         // The read went on for many pieces after the save.
         QVERIFY2(piecesEnded > savedAt + 10, qPrintable(QString::number(piecesEnded)));
