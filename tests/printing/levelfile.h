@@ -64,7 +64,7 @@ public:
         : levels(levelsOf(layout)) {
         cn.create(dir.filePath(QStringLiteral("levels.mdb")), QStringLiteral("levels"));
         report::LevelSpec top;
-        report::LevelSpec* spec = nullptr;
+        report::LevelSpec* deepest = nullptr;  // the last level described so far
         cn.beginTrans();
         for (std::size_t i = 0; i < levels.size(); ++i) {
             const int level = static_cast<int>(i);
@@ -90,12 +90,12 @@ public:
                 }
             }
             report::LevelSpec next{levels[i].name, QStringLiteral("SELECT * FROM %1 ORDER BY 鍵").arg(table), {}, {}};
-            if (!spec) {
+            if (!deepest) {
                 top = next;
-                spec = &top;
+                deepest = &top;
             } else {
                 next.relations = {{QStringLiteral("鍵"), QStringLiteral("親")}};
-                spec = &spec->append(next);
+                deepest = &deepest->append(next);
             }
         }
         cn.commitTrans();
