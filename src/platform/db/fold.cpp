@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/utf8.h"
 #include "platform/db/internal.h"
 
 namespace db {
@@ -98,25 +99,6 @@ const Tables& tables() {
     return *t;
 }
 
-// Decodes one code point; returns its length, or 0 for a sequence the fast path
-// does not take (invalid UTF-8 or outside the BMP).
-inline int decode(const unsigned char* p, const unsigned char* end, char32_t& cp) {
-    const unsigned char b = *p;
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    if ((b & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-        cp = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
-        return cp >= 0x80 ? 2 : 0;
-    }
-    if ((b & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-        cp = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-        return (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) ? 3 : 0;
-    }
-    return 0;
-}
-
 // Folded code points of a UTF-8 text, one at a time, without allocation. The
 // character after the one returned is always looked at first: anything outside
 // the fast set there (a combining accent, say) might change the one before it.
@@ -136,7 +118,7 @@ struct FastFold {
     void fetch() {
         if (p >= end) return;
         char32_t cp = 0;
-        peekLen = decode(p, end, cp);
+        peekLen = core::decodeBmpUtf8(p, end, cp);
         if (peekLen == 0 || t.nfkc[cp] == kSlow) {
             slow = true;
             return;
@@ -250,7 +232,7 @@ size_t restartPoint(const unsigned char* p, size_t common, const Tables& t) {
         size_t k = j - 1;  // the character before: a kana the next one may join
         while (k > 0 && (p[k] & 0xC0) == 0x80) --k;
         char32_t cp = 0;
-        if (decode(p + k, p + j, cp) != static_cast<int>(j - k)) return std::string_view::npos;
+        if (core::decodeBmpUtf8(p + k, p + j, cp) != static_cast<int>(j - k)) return std::string_view::npos;
         const char16_t m = t.nfkc[cp];
         if (m == kSlow) return std::string_view::npos;
         j = k;

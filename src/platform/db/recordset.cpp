@@ -38,6 +38,21 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::min();  // th
 // the rows are read one after another (a whole list being shown).
 constexpr std::size_t kFirstBlock = 64;
 constexpr std::size_t kLargestBlock = 1024;
+// The connection's own lock taken once while a row's columns are read: each column
+// read takes it again, which is then only a count where it would otherwise be a lock
+// and an unlock for each of a wide row's dozens of calls. (Without one, as on a
+// connection opened without SQLite's mutex, nothing is taken.)
+class ColumnsHeld {
+public:
+    explicit ColumnsHeld(sqlite3_stmt* st) : mutex_(sqlite3_db_mutex(sqlite3_db_handle(st))) { sqlite3_mutex_enter(mutex_); }
+    ~ColumnsHeld() { sqlite3_mutex_leave(mutex_); }
+    ColumnsHeld(const ColumnsHeld&) = delete;
+    ColumnsHeld& operator=(const ColumnsHeld&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
 std::function<void()>& blockRowHook() {  // see testing::setBlockRowHook
     static std::function<void()> hook;
     return hook;
@@ -328,6 +343,7 @@ struct Recordset::Impl {
 
     // The statement's row as the cells of a row of ours, appended to `out`.
     void appendRow(std::string& out, sqlite3_stmt* st, bool narrow) {
+        const ColumnsHeld columnsHeld(st);
         if (!narrow) {
             for (int c = 0; c < fieldCount; ++c) appendCell(out, st, c, c);
             return;
@@ -498,17 +514,22 @@ struct Recordset::Impl {
             bytes += n;
             keep.push_back(r);
         }
-        std::string kept;
-        kept.reserve(bytes);
-        auto move = [&](std::size_t r) {
+        // The rows kept move down in the buffer in the order they stand in it, each to
+        // where the one before it ends: the buffer keeps its room for the rows read next
+        // (a long pass would otherwise grow a new one after every drop).
+        std::vector<std::size_t> byStart(keep);
+        byStart.insert(byStart.end(), pinned.begin(), pinned.end());
+        std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) { return rowStart[a] < rowStart[b]; });
+        byStart.erase(std::unique(byStart.begin(), byStart.end()), byStart.end());
+        std::size_t end = 0;
+        for (std::size_t r : byStart) {
             const std::size_t start = rowStart[r];
             const std::size_t n = rowLength(start);
-            rowStart[r] = kept.size();
-            kept.append(data, start, n);
-        };
-        for (std::size_t r : keep) move(r);
-        for (std::size_t r : pinned) move(r);
-        data = std::move(kept);
+            if (start != end) std::memmove(data.data() + end, data.data() + start, n);
+            rowStart[r] = end;
+            end += n;
+        }
+        data.resize(end);
         held = std::move(keep);
     }
 
@@ -715,6 +736,7 @@ struct Recordset::Impl {
             if (rc != SQLITE_ROW) throw internal::sqliteError(sqlite3_db_handle(st), rc);
             ++rowsReadCounter;
             rowStart.push_back(data.size());
+            const ColumnsHeld columnsHeld(st);
             for (int c = 0; c < cols; ++c) appendCell(st, c);
             if (rowidColumn >= 0) rowids.push_back(sqlite3_column_int64(st, rowidColumn));
         }
@@ -1023,6 +1045,17 @@ Value Recordset::fieldAt(long long position, int index) {
     // Past the rows, a column it does not have, a row being edited: as field() says.
     setAbsolutePosition(position);
     return field(index);
+}
+
+std::optional<std::string_view> Recordset::textBytesAt(long long position, int index) {
+    d_->ready();
+    if (d_->edit != Impl::EditMode::None || position < 1 || position > d_->count() || index < 0 ||
+        index >= d_->fieldCount)
+        return std::nullopt;
+    const char* p = nullptr;
+    std::uint32_t len = 0;
+    if (d_->cell(d_->startOf(static_cast<std::size_t>(position - 1)), index, p, len) != TText) return std::nullopt;
+    return std::string_view(p, len);
 }
 
 bool Recordset::rowGone() const {

@@ -2,7 +2,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -80,6 +82,10 @@ public:
     // The field of the row at `position` (1-based, as setAbsolutePosition takes it),
     // the current row left as it is: a report reads its rows' values by position.
     Value fieldAt(long long position, int index);
+    // The same field's stored text as UTF-8, when it holds text (not Null, a number or a
+    // date), without making a value of it: a quick look at many rows' lengths. Nothing
+    // where fieldAt would not read a stored row. Good until the recordset next reads.
+    std::optional<std::string_view> textBytesAt(long long position, int index);
     // The value's text as Value::toString gives it, without building the value
     // (a date/time is written from its stored form, with no time-zone work).
     QString fieldText(int index) const;

@@ -301,6 +301,10 @@ QStringList RowSet::columnNames() const {
 
 db::Value RowSet::value(int row, int column) const { return rs_.fieldAt(row + 1, column); }
 
+std::optional<std::string_view> RowSet::textBytes(int row, int column) const {
+    return rs_.textBytesAt(row + 1, column);
+}
+
 bool RowSet::exists(int row, int parentRow) const {
     rs_.setAbsolutePosition(row + 1);
     if (rs_.rowGone()) return false;

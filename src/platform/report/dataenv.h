@@ -89,6 +89,9 @@ public:
     int columnIndex(const QString& column) const;
     QStringList columnNames() const;
     db::Value value(int row, int column) const;
+    // The value's stored text as UTF-8 when it is a text, without making a value of it
+    // (see db::Recordset::textBytesAt).
+    std::optional<std::string_view> textBytes(int row, int column) const;
     // Whether the row is still in the file as the level selects it: false for a row
     // another user deleted after the level's keys were read, or changed so that it no
     // longer meets the level's condition (its values read as Null), or, below a parent,

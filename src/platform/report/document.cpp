@@ -254,6 +254,22 @@ QString Document::Impl::text(const SectionPlan& sp, int control, const int* path
 
 // ---- band heights -----------------------------------------------------------------------
 
+// A field shown as stored (no format, not continued in another box) whose text surely
+// fits its box on one line, told from the stored bytes without making a text of them.
+// Most rows' values are such, and a long list lays out all its rows before its first
+// page is shown.
+bool Document::Impl::surelyOneLine(const SectionPlan& sp, int control, const int* path, double width) const {
+    const Control& c = sp.section->controls[static_cast<std::size_t>(control)];
+    if (c.kind != ControlKind::Field || !c.formatText.isEmpty() || c.continues >= 0 || c.continuedIn >= 0)
+        return false;
+    const detail::Binding& b = sp.bind[static_cast<std::size_t>(control)];
+    const int row = path[b.pathIndex];
+    if (row < 0) return false;
+    const auto bytes = b.set->textBytes(row, b.column);
+    // As grownLines and fitText measure it.
+    return bytes && b.font->surelyFitsUtf8(*bytes, c.grows ? width : std::max(1.0, width));
+}
+
 int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>* placed) const {
     const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
     const Section& s = *sp.section;
@@ -273,9 +289,9 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
     for (int i : sp.order) {
         const Control& c = s.controls[static_cast<std::size_t>(i)];
         double g = c.height;
-        if (mayGrow(c)) {
+        const double width = c.width - 2 * detail::kTextPad;
+        if (mayGrow(c) && !surelyOneLine(sp, i, path, width)) {
             const detail::FontEntry& f = *sp.bind[static_cast<std::size_t>(i)].font;
-            const double width = c.width - 2 * detail::kTextPad;
             const QString t = text(sp, i, path, nullptr);
             if (c.grows) {
                 // A text a little too wide stays on one line in a slightly smaller font.

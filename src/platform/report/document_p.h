@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <optional>
+#include <string_view>
 #include <deque>
 #include <unordered_map>
 
@@ -37,12 +38,21 @@ struct FontEntry {
     // Whether the text surely fits on one line of the width without shaping it: the
     // widths of its characters, each measured once, add up to well below it (shaping
     // joins and kerns glyphs, never widens a text by a twentieth).
-    bool surelyFits(const QString& text, double width) const;
+    bool surelyFits(QStringView text, double width) const;
+    // The same for a text as stored (UTF-8), without making a QString of it: what
+    // surelyFits says of the text, and false for a text with a line break (one line
+    // or not, it is laid out), a character beyond the first plane or bytes that are not
+    // UTF-8 (left to the text itself).
+    bool surelyFitsUtf8(std::string_view text, double width) const;
+    // Whether any text of `chars` characters fits on one line of the width: no glyph of
+    // the report fonts is wider than its em.
+    bool anyFits(qsizetype chars, double width) const { return chars * font.pixelSize() * 1.1 <= width; }
 
 private:
     // A character's advance as the font's metrics give it; -1 for one measured only by
     // shaping (a half of a pair, a mark that combines, a format character).
     mutable CharTable<double> charAdvances_;
+    double charAdvance(QChar ch) const;
     struct Glyph {
         quint32 index = 0;  // 0: not set plainly by the font
         double advance = 0;
@@ -225,6 +235,7 @@ struct Document::Impl {
     double sum(const detail::SectionPlan& sp, const detail::Binding& b, const int* path) const;
     // The band's height with its fields grown; fills `placed` (per control) when given.
     int bandHeight(int section, const int* path, std::vector<detail::Placed>* placed) const;
+    bool surelyOneLine(const detail::SectionPlan& sp, int control, const int* path, double width) const;
     // The furthest cut at or above `limit` (band units) that splits no line of text.
     int splitPoint(int section, const int* path, int from, int limit) const;
     // The least of the band (band units) that holds its topmost line of text whole: the

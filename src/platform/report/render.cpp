@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
+#include <string>
 
+#include "platform/core/utf8.h"
 #include "platform/report/document_p.h"
 
 namespace report::detail {
@@ -18,24 +20,45 @@ QString displayText(const QString& t) {
     return s;
 }
 
-bool FontEntry::surelyFits(const QString& text, double width) const {
-    // No glyph of the report fonts is wider than its em: short texts need no measuring.
-    if (text.size() * font.pixelSize() * 1.1 <= width) return true;
+double FontEntry::charAdvance(QChar ch) const {
+    return charAdvances_.get(ch.unicode(), [&] {
+        // A character of a pair or one that joins others is measured only by shaping.
+        const auto c = ch.category();
+        return ch.isSurrogate() || c == QChar::Mark_NonSpacing || c == QChar::Mark_SpacingCombining ||
+                       c == QChar::Other_Format
+                   ? -1.0
+                   : metrics.horizontalAdvance(ch);
+    });
+}
+
+bool FontEntry::surelyFits(QStringView text, double width) const {
+    // Short texts need no measuring.
+    if (anyFits(text.size(), width)) return true;
     double sum = 0;
     for (QChar ch : text) {
-        const double a = charAdvances_.get(ch.unicode(), [&] {
-            // A character of a pair or one that joins others is measured only by shaping.
-            const auto c = ch.category();
-            return ch.isSurrogate() || c == QChar::Mark_NonSpacing || c == QChar::Mark_SpacingCombining ||
-                           c == QChar::Other_Format
-                       ? -1.0
-                       : metrics.horizontalAdvance(ch);
-        });
+        const double a = charAdvance(ch);
         if (a < 0) return false;
         sum += a;
         if (sum > width * 0.95) return false;
     }
     return true;
+}
+
+bool FontEntry::surelyFitsUtf8(std::string_view text, double width) const {
+    thread_local std::u16string chars;
+    chars.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        char32_t cp = 0;
+        const int n = core::decodeBmpUtf8(p, end, cp);
+        if (n == 0) return false;  // left to the text itself
+        p += n;
+        const auto ch = static_cast<char16_t>(cp);
+        if (ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator) return false;
+        chars.push_back(ch);
+    }
+    return surelyFits(QStringView(chars.data(), static_cast<qsizetype>(chars.size())), width);
 }
 
 namespace {

@@ -981,6 +981,34 @@ private Q_SLOTS:
         }
     }
 
+    // A text's stored bytes, read without making a value of them: the text field() gives,
+    // whether the rows are read by key or whole; nothing for Null, a number, a date, a
+    // position past the rows or a column the recordset lacks, nor while the row is edited.
+    void textBytesAsStored() {
+        const QString stored = QStringLiteral("ｶﾞｯｺｳ 学校 \U00020BB7\n二行目");
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名 = ? WHERE 番号 = 1"), {stored});
+        t->cn.execute(QStringLiteral("UPDATE 顧客 SET 表示名 = NULL WHERE 番号 = 2"));
+        const QString sql = QStringLiteral("SELECT 番号, 表示名, 更新日時 FROM 顧客 WHERE 番号 <= 3 ORDER BY 番号");
+        for (const bool whole : {false, true}) {
+            db::Recordset rs;
+            whole ? rs.openWhole(sql, t->cn) : rs.open(sql, t->cn);
+            const auto text = [&](long long position, int index) {
+                const auto bytes = rs.textBytesAt(position, index);
+                return bytes ? QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())) : QStringLiteral("<none>");
+            };
+            QCOMPARE(text(1, 1), stored);
+            QCOMPARE(text(3, 1), rs.fieldAt(3, 1).toString());
+            QCOMPARE(text(3, 1), QStringLiteral("顧客003"));
+            for (const auto& [position, index] : {std::pair{2, 1}, {1, 0}, {1, 2}, {0, 1}, {4, 1}, {1, 3}, {1, -1}})
+                QCOMPARE(text(position, index), QStringLiteral("<none>"));
+            rs.setAbsolutePosition(1);
+            rs.setField(QStringLiteral("表示名"), QStringLiteral("編集中"));
+            QCOMPARE(text(1, 1), QStringLiteral("<none>"));
+            rs.cancelUpdate();
+            QCOMPARE(text(1, 1), stored);
+        }
+    }
+
     void notUpdatable() {
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT DISTINCT 表示名フリガナ FROM 顧客"), t->cn);

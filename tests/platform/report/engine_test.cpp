@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <QScopeGuard>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -1058,6 +1059,42 @@ private Q_SLOTS:
                     QVERIFY2(std::abs(f.advance(t) - shapedWidth) < 0.01,
                              qPrintable(t + QStringLiteral(": %1 / %2").arg(f.advance(t)).arg(shapedWidth)));
                 }
+            }
+        }
+    }
+
+    // A value looked at as stored, before a text is made of it (as most rows of a long
+    // list are laid out): said to fit on one line exactly where its text is said to, and
+    // never for a text with a line break, a character beyond the first plane, or bytes
+    // that are not UTF-8, which are laid out as texts.
+    void storedTextsFitAsTheirTexts() {
+        ui::installFontSubstitutions();
+        report::detail::Fonts fonts;
+        QList<QByteArray> stored;
+        for (const QString& t :
+             {QString(), QStringLiteral("03-1234-5678"), QStringLiteral("R-2024-000123-ABCDEFGHIJKLMNOP"),
+              QStringLiteral("株式会社サンプル電機　東京営業所"), QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ ﾔﾏﾀﾞ ﾊﾟｰﾂ"),
+              QStringLiteral("info@example.co.jp"), QStringLiteral("Cafe\u0301 ｶ\u3099"), QStringLiteral("a\u200Db é ß"),
+              QStringLiteral("A😀B"), QStringLiteral("葛\U000E0100城"), QStringLiteral("一行目\n二行目"),
+              QStringLiteral("a\r\nb"), QStringLiteral("ab\rc"), QStringLiteral("a\u2028b")})
+            stored << t.toUtf8();
+        stored << QByteArray("ab\xff" "cd") << QByteArray("\xe6\x97") << QByteArray("\xc0\xae") << QByteArray("\xed\xa0\x80");
+        for (const report::FontSpec& spec : {report::FontSpec{QStringLiteral("ＭＳ Ｐゴシック"), 9, false},
+                                             report::FontSpec{QStringLiteral("ＭＳ ゴシック"), 14.25, true}}) {
+            const report::detail::FontEntry& f = fonts.get(spec);
+            for (const QByteArray& bytes : stored) {
+                const QString text = QString::fromUtf8(bytes);
+                const bool plain = text.toUtf8() == bytes && !text.contains(QLatin1Char('\n')) &&
+                                   !text.contains(QLatin1Char('\r')) && !text.contains(QChar::LineSeparator) &&
+                                   std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+                const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                for (double width = 1; width < 1e5; width *= 1.05) {
+                    const bool expected = plain && f.surelyFits(report::detail::displayText(text), width);
+                    QVERIFY2(f.surelyFitsUtf8(view, width) == expected,
+                             qPrintable(QStringLiteral("%1 at %2 px: %3").arg(text).arg(width).arg(expected)));
+                }
+                // What it is for: a short plain value in a wide box is taken as it is.
+                if (plain) QVERIFY2(f.surelyFitsUtf8(view, 1e5), qPrintable(text));
             }
         }
     }
