@@ -1079,9 +1079,9 @@ private Q_SLOTS:
               QStringLiteral("a\r\nb"), QStringLiteral("ab\rc"), QStringLiteral("a\u2028b")})
             stored << t.toUtf8();
         stored << QByteArray("ab\xff" "cd") << QByteArray("\xe6\x97") << QByteArray("\xc0\xae") << QByteArray("\xed\xa0\x80");
-        for (const report::FontSpec& spec : {report::FontSpec{QStringLiteral("ＭＳ Ｐゴシック"), 9, false},
-                                             report::FontSpec{QStringLiteral("ＭＳ ゴシック"), 14.25, true}}) {
-            const report::detail::FontEntry& f = fonts.get(spec);
+        for (const report::FontSpec& wanted : {report::FontSpec{QStringLiteral("ＭＳ Ｐゴシック"), 9, false},
+                                               report::FontSpec{QStringLiteral("ＭＳ ゴシック"), 14.25, true}}) {
+            const report::detail::FontEntry& f = fonts.get(wanted);
             for (const QByteArray& bytes : stored) {
                 const QString text = QString::fromUtf8(bytes);
                 const bool plain = text.toUtf8() == bytes && !text.contains(QLatin1Char('\n')) &&
