@@ -29,6 +29,7 @@
 #include <cstring>
 #include <ctime>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "../measure.h"
 #include "locktrace.h"
@@ -45,6 +46,19 @@ using bench::check;
 using bench::peakMb;
 
 double cpuMs() { return std::clock() * 1000.0 / CLOCKS_PER_SEC; }
+// This process's page faults and processor time in the kernel so far: memory given
+// back to the system and touched again costs a fault a page, and can take a large
+// share of a print's time that its own code does not show.
+struct KernelShare {
+    long faults = 0;
+    double kernelMs = 0;
+    static KernelShare now() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return {u.ru_minflt + u.ru_majflt, u.ru_stime.tv_sec * 1000.0 + u.ru_stime.tv_usec / 1000.0};
+    }
+    KernelShare since(const KernelShare& before) const { return {faults - before.faults, kernelMs - before.kernelMs}; }
+};
 // The system's monotonic clock (the same in every process), in ms.
 double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -78,6 +92,7 @@ struct Run {
     double startedAt = 0;  // nowMs() at the print button
     double keysFrom = 0, keysTo = 0;  // nowMs() at the first and last key the report read
     double preparedMs = 0, firstPageMs = 0, firstPageCpuMs = 0, pdfMs = 0, pdfCpuMs = 0;
+    KernelShare firstPageKernel, pdfKernel;
     int pages = 0, previews = 0;
     qint64 pdfBytes = 0;
     QString firstPageText;
@@ -114,6 +129,7 @@ Run printFromForm(const std::function<QPushButton*(kprint&)>& choose, const QStr
     Run out;
     QElapsedTimer t;
     double cpu = 0;
+    KernelShare kernel;
     printing::testing::setAfterPreparation([&] { out.preparedMs = t.nsecsElapsed() / 1e6; });
     static std::atomic<double> keysFrom, keysTo;  // the key read's rows come from several threads
     keysFrom = 0;
@@ -127,6 +143,7 @@ Run printFromForm(const std::function<QPushButton*(kprint&)>& choose, const QStr
     ui::testing::onModal<kprint>([&](kprint& f) {
         QPushButton* print = choose(f);
         cpu = cpuMs();
+        kernel = KernelShare::now();
         out.startedAt = nowMs();
         t.start();
         print->click();
@@ -135,13 +152,16 @@ Run printFromForm(const std::function<QPushButton*(kprint&)>& choose, const QStr
         // The preview has painted its first page when its window is made.
         out.firstPageMs = t.nsecsElapsed() / 1e6;
         out.firstPageCpuMs = cpuMs() - cpu;
+        out.firstPageKernel = KernelShare::now().since(kernel);
         ++out.previews;
         out.pages = p.document().pageCount();
         cpu = cpuMs();
+        kernel = KernelShare::now();
         t.restart();
         report::writePdf(p.document(), pdfPath);
         out.pdfMs = t.nsecsElapsed() / 1e6;
         out.pdfCpuMs = cpuMs() - cpu;
+        out.pdfKernel = KernelShare::now().since(kernel);
         p.unload();
     });
     const size_t shownBefore = ui::testing::messages().size();
@@ -278,6 +298,8 @@ bool printFigures(const char* heading, const Run& r, double firstPageTarget) {
         std::printf("%-52s %10.1f ms\n", "  whole PDF written", r.pdfMs);
     }
     std::printf("%-52s %10.1f ms / %.1f ms\n", "  processor time: first page / PDF", r.firstPageCpuMs, r.pdfCpuMs);
+    std::printf("%-52s %10.1f ms / %.1f ms\n", "    of it in the kernel", r.firstPageKernel.kernelMs, r.pdfKernel.kernelMs);
+    std::printf("%-52s %10ld / %ld\n", "  page faults: first page / PDF", r.firstPageKernel.faults, r.pdfKernel.faults);
     return ok;
 }
 
