@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -54,7 +56,7 @@ public:
         while (left > 0) {
             const ssize_t n = ::write(fd_, p, static_cast<size_t>(left));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) _exit(3);
+            if (n <= 0) _exit(ExitPipeGone);
             p += n;
             left -= n;
         }
@@ -236,43 +238,79 @@ void readTable(MdbHandle* mdb, MdbCatalogEntry* entry, qint64 pageCount, Out& ou
     if (!complete) throw Damage{};
 }
 
+// A fault while libmdb walks the file's pages (a bad address, an arithmetic fault,
+// glib's abort) comes from what the file holds: the parent hears it as a reader that
+// broke down on the file, apart from a reader killed from outside.
+void brokeDown(int) { _exit(ExitBrokeDown); }
+
+void catchFaults() {
+    // Its own stack, so that a runaway recursion still reaches the handler.
+    static char altStack[64 * 1024];
+    stack_t st{};
+    st.ss_sp = altStack;
+    st.ss_size = sizeof altStack;
+    ::sigaltstack(&st, nullptr);
+    struct sigaction sa{};
+    sa.sa_handler = brokeDown;
+    sa.sa_flags = SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) ::sigaction(sig, &sa, nullptr);
+}
+
+void limitResources(qint64 pageCount) {
+    const rlimit cpu{600, 600};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer reserves its shadow memory as private mappings: a build with
+    // it runs without the limit.)
+    const auto bytes = static_cast<rlim_t>(readerMemoryLimit(pageCount));
+    const rlimit data{bytes, bytes};
+    ::setrlimit(RLIMIT_DATA, &data);
+#endif
+}
+
 }  // namespace
 
 [[noreturn]] void readAllTables(const char* path, qint64 pageCount, int fd) {
-    // (libmdb's complaints and dumps go to the standard output and error, which its
-    // parent leads to /dev/null.)
-    const rlimit cpu{600, 600};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    Out out(fd);
-    MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
-    if (!mdb) _exit(2);
-    mdb_set_boolean_fmt_numbers(mdb);
+    // (libmdb's complaints and dumps go to the standard output and error, which lead
+    // to /dev/null.)
+    limitResources(pageCount);
+    catchFaults();
     try {
-        if (!mdb_read_catalog(mdb, MDB_ANY)) throw Damage{};
-        // Every object of the file must have come through: a catalogue page lost
-        // to damage would otherwise make tables silently vanish.
-        qint64 objects = -1;
-        for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-            if (entry->table_pg != 2) continue;
-            MdbTableDef* system = mdb_read_table(entry);
-            if (!system) throw Damage{};
-            objects = system->num_rows;
-            mdb_free_tabledef(system);
-            break;
+        Out out(fd);
+        MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
+        if (!mdb) _exit(ExitCannotOpen);
+        mdb_set_boolean_fmt_numbers(mdb);
+        try {
+            if (!mdb_read_catalog(mdb, MDB_ANY)) throw Damage{};
+            // Every object of the file must have come through: a catalogue page lost
+            // to damage would otherwise make tables silently vanish.
+            qint64 objects = -1;
+            for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+                auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+                if (entry->table_pg != 2) continue;
+                MdbTableDef* system = mdb_read_table(entry);
+                if (!system) throw Damage{};
+                objects = system->num_rows;
+                mdb_free_tabledef(system);
+                break;
+            }
+            if (objects != static_cast<qint64>(mdb->num_catalog)) throw Damage{};
+            for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+                auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+                if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
+                readTable(mdb, entry, pageCount, out);
+            }
+            out.tag(EndTag);
+        } catch (const Damage&) {
+            out.tag(FailTag);
         }
-        if (objects != static_cast<qint64>(mdb->num_catalog)) throw Damage{};
-        for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-            if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
-            readTable(mdb, entry, pageCount, out);
-        }
-        out.tag(EndTag);
-    } catch (const Damage&) {
-        out.tag(FailTag);
+        out.flush();
+    } catch (const std::bad_alloc&) {
+        // Qt's containers throw when the limit above refuses them.
+        _exit(ExitOutOfMemory);
     }
-    out.flush();
-    _exit(0);
+    _exit(ExitDone);
 }
 
 }  // namespace mdb::jetstream

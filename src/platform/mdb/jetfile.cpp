@@ -5,15 +5,20 @@
 // a page chain for ever. So the program's own process only reads the header; the
 // reader (varlo3-jetread, beside the program, jetchild.cpp) opens the file with
 // libmdb, reads every user table and streams the rows back through a pipe. It is
-// started with exec, holding nothing of the program but that pipe (the standard
-// descriptors lead to /dev/null), and runs nothing of the program's threads'
-// libraries between the start and the exec. The parent stops it when it goes
-// quiet for too long, and a reader that dies or reports damage becomes a clear
-// message. Values are decoded there from the row bytes libmdb locates, with bounds
+// started with exec, holding nothing of the program but that pipe and one for the
+// loader's complaint (standard input and output lead to /dev/null), and runs nothing
+// of the program's threads' libraries between the start and the exec. The program
+// builds the tables as the stream comes, and stops the reader when it goes quiet for
+// too long, when the whole reading outlasts its time or when the stream outgrows
+// what the file can hold; the reader limits its own memory. A reader that cannot
+// run says what is missing; only libmdb's refusal and a stream out of form or with
+// a damage report are the file's. Values are decoded there from the row bytes libmdb locates, with bounds
 // checks, so memo texts come whole and dates and money in the program's text forms.
 #include <QCoreApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QtEndian>
 
 #include <cerrno>
@@ -126,38 +131,135 @@ Header readHeader(const QString& path) {
 
 // ---- the stream from the reader (jetstream.h) ----------------------------------
 
-class In {
+struct BrokenStream {};
+
+// Takes the stream as it comes and builds the tables from it, so that what the
+// program holds is the tables read so far and at most one record not yet whole.
+class StreamParser {
 public:
-    explicit In(const QByteArray& data) : d_(data) {}
-    bool atEnd() const { return pos_ >= d_.size(); }
-    char tag() {
-        need(1);
-        return d_[pos_++];
+    explicit StreamParser(MemoryReader& out) : out_(out) {}
+
+    // More bytes of the stream; throws BrokenStream on a stream out of form or a
+    // damage report.
+    void feed(const char* data, qsizetype n) {
+        buf_.append(data, n);
+        while (step()) {
+        }
+        // Bytes taken leave the buffer once they are many, or all of it.
+        if (pos_ == buf_.size() || pos_ >= 64 * 1024) {
+            buf_.remove(0, pos_);
+            pos_ = 0;
+        }
     }
-    qint32 number() {
-        need(4);
-        const qint32 v = qFromLittleEndian<qint32>(d_.constData() + pos_);
-        pos_ += 4;
-        return v;
-    }
-    QString text() {
-        const qint32 n = number();
-        if (n == -1) return {};
-        if (n < 0 || n % 2) throw 0;
-        need(n);
-        QString s(n / 2, Qt::Uninitialized);
-        for (int i = 0; i < n / 2; ++i)
-            s[i] = QChar(qFromLittleEndian<quint16>(d_.constData() + pos_ + 2 * i));
-        pos_ += n;
-        return s.isNull() ? QStringLiteral("") : s;
-    }
+    // The stream ended: whole, with its end record and nothing after it.
+    bool complete() const { return state_ == State::Done && pos_ == buf_.size(); }
+    // What the program holds of the stream: the bytes not yet taken, and each value
+    // taken as one QString with its UTF-16 text.
+    qint64 kept() const { return buf_.size() - pos_ + parsed_; }
 
 private:
-    void need(qint64 n) {
-        if (n < 0 || pos_ + n > d_.size()) throw 0;
+    enum class State { Tag, TableName, ColumnCount, ColumnName, Value, Done };
+
+    qsizetype available() const { return buf_.size() - pos_; }
+    bool number(qint32* v) {
+        if (available() < 4) return false;
+        *v = qFromLittleEndian<qint32>(buf_.constData() + pos_);
+        pos_ += 4;
+        return true;
     }
-    const QByteArray& d_;
-    qint64 pos_ = 0;
+    bool text(QString* s) {
+        if (available() < 4) return false;
+        const qint32 n = qFromLittleEndian<qint32>(buf_.constData() + pos_);
+        if (n == -1) {
+            pos_ += 4;
+            *s = QString();
+        } else {
+            if (n < 0 || n % 2) throw BrokenStream{};
+            if (available() < 4 + qsizetype(n)) return false;
+            const char* p = buf_.constData() + pos_ + 4;
+            QString t(n / 2, Qt::Uninitialized);
+            for (int i = 0; i < n / 2; ++i) t[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
+            *s = t.isNull() ? QStringLiteral("") : t;
+            pos_ += 4 + n;
+            parsed_ += n;
+        }
+        parsed_ += qint64(sizeof(QString));
+        return true;
+    }
+    void finishTable() {
+        if (haveTable_) out_.addTable(name_, columns_, rows_);
+        rows_.clear();
+    }
+    // One step of the stream; false when it needs more bytes (or has ended).
+    bool step() {
+        switch (state_) {
+        case State::Tag: {
+            if (available() < 1) return false;
+            const char t = buf_[pos_++];
+            if (t == TableTag) {
+                finishTable();
+                state_ = State::TableName;
+            } else if (t == RowTag && haveTable_) {
+                row_.clear();
+                row_.reserve(columns_.size());
+                state_ = columns_.isEmpty() ? (rows_.append(row_), State::Tag) : State::Value;
+            } else if (t == EndTag) {
+                finishTable();
+                state_ = State::Done;
+            } else {
+                throw BrokenStream{};  // the reader's damage report, or a broken stream
+            }
+            return true;
+        }
+        case State::TableName:
+            if (!text(&name_)) return false;
+            state_ = State::ColumnCount;
+            return true;
+        case State::ColumnCount: {
+            qint32 n = 0;
+            if (!number(&n)) return false;
+            if (n < 0 || n > 4096) throw BrokenStream{};
+            columnCount_ = n;
+            columns_.clear();
+            haveTable_ = true;
+            state_ = n == 0 ? State::Tag : State::ColumnName;
+            return true;
+        }
+        case State::ColumnName: {
+            QString c;
+            if (!text(&c)) return false;
+            columns_.append(c);
+            if (columns_.size() == columnCount_) state_ = State::Tag;
+            return true;
+        }
+        case State::Value: {
+            QString v;
+            if (!text(&v)) return false;
+            row_.append(v);
+            if (row_.size() == columns_.size()) {
+                rows_.append(row_);
+                state_ = State::Tag;
+            }
+            return true;
+        }
+        case State::Done:
+            if (available() > 0) throw BrokenStream{};  // more after the end
+            return false;
+        }
+        return false;
+    }
+
+    MemoryReader& out_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    qint64 parsed_ = 0;
+    State state_ = State::Tag;
+    bool haveTable_ = false;
+    QString name_;
+    qint32 columnCount_ = 0;
+    QStringList columns_;
+    QStringList row_;
+    QList<QStringList> rows_;
 };
 
 QString& readerProgramOverride() {
@@ -175,35 +277,128 @@ QString readerProgram() {
     return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/varlo3-jetread") : given;
 }
 
-// Runs the reader and collects what it sends; an empty result means failure.
-QByteArray runChild(const QString& path, qint64 pageCount) {
-    // A sound file's texts take a few times its size at most; a child sending far
-    // more is repeating itself.
-    const qint64 outputLimit = pageCount * kPageSize * 16 + (16 << 20);
+// ---- what the reader's end means -------------------------------------------------
+//
+// Only a stream out of form and libmdb's own refusal are the file's: the rest is a
+// reader that cannot run, which says so and names what is missing.
+
+QString readerName() { return QFileInfo(readerProgram()).fileName(); }
+
+QString readerText(const QString& what) {
+    return QStringLiteral("前のバージョンのファイルを読むプログラム（%1）").arg(readerName()) + what;
+}
+
+[[noreturn]] void throwInstallation(const QString& text) { throw db::Error(db::ErrorKind::Other, text); }
+
+[[noreturn]] void throwCannotStart(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        throwInstallation(readerText(QStringLiteral("が見つかりません。インストールが不完全です。")));
+    case EACCES:
+    case EPERM:
+        throwInstallation(readerText(
+            QStringLiteral("を起動できません。実行が許可されていません。インストールが不完全です。")));
+    case ENOMEM:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+        throw db::Error(db::ErrorKind::Other,
+                        readerText(QStringLiteral("を起動できません。システムの資源が足りません。（%1）")
+                                       .arg(QString::fromLocal8Bit(std::strerror(error)))));
+    default:
+        throwInstallation(readerText(QStringLiteral("を起動できません。インストールが不完全です。（%1）")
+                                         .arg(QString::fromLocal8Bit(std::strerror(error)))));
+    }
+}
+
+// The library the loader could not find, from what it wrote to the reader's error
+// pipe ("...: error while loading shared libraries: libmdb.so.3: cannot open ...").
+QString missingLibrary(const QByteArray& loaderText) {
+    static const QByteArray lead = "error while loading shared libraries: ";
+    const qsizetype at = loaderText.indexOf(lead);
+    if (at < 0) return {};
+    const qsizetype start = at + lead.size();
+    const qsizetype end = loaderText.indexOf(": ", start);
+    if (end <= start) return {};
+    return QFile::decodeName(loaderText.mid(start, end - start)).trimmed();
+}
+
+QString megabytes(qint64 bytes) { return QLocale(QLocale::Japanese).toString((bytes + (1 << 20) - 1) >> 20); }
+
+// A reading stopped at a limit: most likely a damaged file that sends libmdb round
+// in circles, else one beyond what the limit allows.
+[[noreturn]] void throwStopped(const QString& path, const QString& why, bool orTooLarge = true) {
+    throw db::Error(db::ErrorKind::NotDatabase,
+                    QStringLiteral("前のバージョンのデータファイルを読み込めません。%1%2（%3）")
+                        .arg(why,
+                             orTooLarge ? QStringLiteral("ファイルが壊れているか、大きすぎます。")
+                                        : QStringLiteral("ファイルが壊れている可能性があります。"),
+                             QFileInfo(path).fileName()));
+}
+
+// What the program keeps of one file's stream before it stops the reader. The
+// stream is the file's values as UTF-16 texts; kept, each value is a QString (24
+// bytes) with its text. A text stored in the file takes at most twice its bytes
+// (one-byte compressed text); numbers, dates and Yes/No take more as text than
+// stored, and an empty column costs its row two bytes but a QString here: a row of
+// the previous version's customer table with most columns empty keeps about ten
+// times what it stores. Sixteen times the file and 64 MiB leaves room for that; and
+// whatever the file, never more than 4 GiB (a Jet 4.0 file is at most 2 GiB, whose
+// sound reading fits on a shop's computer only that far).
+qint64 keptBytesLimit(qint64 pageCount) {
+    return std::min((qint64(64) << 20) + 16 * pageCount * kPageSize, qint64(4) << 30);
+}
+
+// How long the whole reading may take: a sound file is read at far more than 100
+// pages a second even from a slow share; 10 minutes more for libmdb's start and the
+// catalogue.
+qint64 timeLimitMs(qint64 pageCount) { return 10 * 60 * 1000 + pageCount * 10; }
+
+int timeLimitOverrideMs = 0;  // tests: the whole reading's limit in place of the above
+qint64 keptLimitOverride = 0;  // tests: the bound on what the program keeps
+testing::ReadingCounts lastCounts;
+
+// Runs the reader and builds the tables from what it sends; every failure throws.
+std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
+    const qint64 keptLimit = keptLimitOverride > 0 ? keptLimitOverride : keptBytesLimit(pageCount);
+    const qint64 timeLimit = timeLimitOverrideMs > 0 ? timeLimitOverrideMs : timeLimitMs(pageCount);
+    lastCounts = {0, 0, keptLimit};
     const QByteArray program = QFile::encodeName(readerProgram());
     const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     const QByteArray pages = QByteArray::number(pageCount);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    // The stream's pipe and the loader's: both read ends stay here.
+    int fds[2], errFds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throwCannotStart(errno);
+    if (::pipe2(errFds, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throwCannotStart(error);
+    }
     // The write end above the descriptors the reader is given: dup2 onto itself would
     // leave it to close at the exec.
-    if (fds[1] <= kPipeDescriptor) {
-        const int high = ::fcntl(fds[1], F_DUPFD_CLOEXEC, kPipeDescriptor + 1);
-        ::close(fds[1]);
+    for (int* w : {&fds[1], &errFds[1]}) {
+        if (*w > kPipeDescriptor) continue;
+        const int high = ::fcntl(*w, F_DUPFD_CLOEXEC, kPipeDescriptor + 1);
+        const int error = errno;
+        ::close(*w);
+        *w = high;
         if (high < 0) {
-            ::close(fds[0]);
-            return {};
+            for (int fd : {fds[0], fds[1], errFds[0], errFds[1]})
+                if (fd >= 0) ::close(fd);
+            throwCannotStart(error);
         }
-        fds[1] = high;
     }
-    // Nothing of the program reaches the reader but its pipe: the standard
-    // descriptors lead to /dev/null, the pipe is descriptor 3 and every other one is
-    // closed before the exec, whether or not it was opened to close there.
+    // Nothing of the program reaches the reader but its pipes: standard input and
+    // output lead to /dev/null, standard error is the loader's pipe (the reader leads
+    // it to /dev/null once it runs), the stream's pipe is descriptor 3 and every other
+    // one is closed before the exec, whether or not it was opened to close there.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fds[1], kPipeDescriptor);
     posix_spawn_file_actions_addclosefrom_np(&actions, kPipeDescriptor + 1);
     // Signals as a new program has them, whatever this thread blocks or ignores.
@@ -221,47 +416,124 @@ QByteArray runChild(const QString& path, qint64 pageCount) {
     const int spawned = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    ::close(fds[1]);
+    ::close(errFds[1]);
     if (spawned != 0) {
         ::close(fds[0]);
-        ::close(fds[1]);
-        throw db::Error(db::ErrorKind::Other,
-                        QStringLiteral("前のバージョンのデータファイルを読み込むプログラム （%1） を起動できません。（%2）")
-                            .arg(QFileInfo(readerProgram()).fileName(), QString::fromLocal8Bit(std::strerror(spawned))));
+        ::close(errFds[0]);
+        throwCannotStart(spawned);
     }
     if (readerStartedHook()) readerStartedHook()(pid);
-    ::close(fds[1]);
-    QByteArray data;
-    bool stalled = false;  // or running away
+
+    auto reader = std::make_unique<MemoryReader>();
+    StreamParser parser(*reader);
+    enum class Stop { No, Quiet, Time, Kept, Memory, Broken } stop = Stop::No;
+    QByteArray loaderText;  // the first few KiB the loader wrote
+    const auto keepLoaderText = [&](const char* p, qsizetype n) {
+        if (loaderText.size() < 4096) loaderText.append(p, std::min<qsizetype>(n, 4096 - loaderText.size()));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastStreamMs = 0;  // when the stream last brought bytes (or ended)
     char buf[65536];
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        const int r = ::poll(&p, 1, quietLimitMs);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            stalled = true;
+    bool streamOpen = true, errorOpen = true;
+    // Until both pipes are closed: the stream's at the reader's end, the loader's once
+    // the reader runs (a reader that closes its stream and goes on is stopped by the
+    // same limits as a quiet one).
+    while ((streamOpen || errorOpen) && stop == Stop::No) {
+        const qint64 now = clock.elapsed();
+        if (now >= timeLimit) {
+            stop = Stop::Time;
             break;
         }
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.append(buf, n);
-        if (data.size() > outputLimit) {
-            stalled = true;
+        if (now - lastStreamMs >= quietLimitMs) {
+            stop = Stop::Quiet;
             break;
+        }
+        pollfd p[2] = {{streamOpen ? fds[0] : -1, POLLIN, 0}, {errorOpen ? errFds[0] : -1, POLLIN, 0}};
+        const auto wait = std::min<qint64>(quietLimitMs - (now - lastStreamMs), timeLimit - now);
+        const int r = ::poll(p, 2, int(std::max<qint64>(wait, 1)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            stop = Stop::Broken;
+            break;
+        }
+        if (errorOpen && p[1].revents) {
+            const ssize_t n = ::read(errFds[0], buf, sizeof buf);
+            if (n > 0) keepLoaderText(buf, n);
+            else if (n == 0 || errno != EINTR) errorOpen = false;
+        }
+        if (streamOpen && p[0].revents) {
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            lastStreamMs = clock.elapsed();
+            if (n <= 0) {
+                streamOpen = false;
+                continue;
+            }
+            lastCounts.received += n;
+            try {
+                parser.feed(buf, n);
+            } catch (const BrokenStream&) {
+                stop = Stop::Broken;
+            } catch (const std::bad_alloc&) {
+                stop = Stop::Memory;
+            }
+            lastCounts.peakKept = std::max(lastCounts.peakKept, parser.kept());
+            if (stop == Stop::No && parser.kept() > keptLimit) stop = Stop::Kept;
         }
     }
     ::close(fds[0]);
-    if (stalled) ::kill(pid, SIGKILL);
+    if (stop != Stop::No) ::kill(pid, SIGKILL);
+    ::close(errFds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (stalled || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return data;
+    switch (stop) {
+    case Stop::No: break;
+    case Stop::Broken: throwDamaged(path);
+    case Stop::Kept:
+        throwStopped(path, QStringLiteral("読み込んだデータが上限（%1 MB）を超えたため、読み込みを中止しました。")
+                               .arg(megabytes(keptLimit)));
+    case Stop::Memory:
+        throw db::Error(db::ErrorKind::Other,
+                        QStringLiteral("メモリが足りないため、前のバージョンのデータファイルの読み込みを中止しました。（%1）")
+                            .arg(QFileInfo(path).fileName()));
+    case Stop::Quiet:
+        throwStopped(path, QStringLiteral("読み込みが %1 秒間進まないため、読み込みを中止しました。")
+                               .arg((quietLimitMs + 999) / 1000),
+                     false);
+    case Stop::Time:
+        throwStopped(path, QStringLiteral("読み込みが時間の上限（%1 分）を超えたため、読み込みを中止しました。")
+                               .arg((timeLimit + 59999) / 60000));
+    }
+    if (WIFSIGNALED(status))
+        throwInstallation(readerText(QStringLiteral("が途中で強制終了しました（シグナル %1）。"
+                                                    "インストールが不完全な可能性があります。")
+                                         .arg(WTERMSIG(status))));
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    switch (code) {
+    case ExitDone:
+        if (!parser.complete()) throwDamaged(path);
+        return reader;
+    case ExitCannotOpen:
+    case ExitBrokeDown: throwDamaged(path);
+    case ExitOutOfMemory:
+        throwStopped(path, QStringLiteral("読み込みに必要なメモリが上限（%1 MB）を超えました。")
+                               .arg(megabytes(readerMemoryLimit(pageCount))));
+    case 126:
+    case ExitLoader:
+        if (const QString library = missingLibrary(loaderText); !library.isEmpty())
+            throwInstallation(readerText(
+                QStringLiteral("に必要なライブラリ（%1）が見つかりません。インストールが不完全です。").arg(library)));
+        throwInstallation(readerText(QStringLiteral("を起動できません。インストールが不完全です。（終了コード %1）")
+                                         .arg(code)));
+    default:
+        throwInstallation(readerText(QStringLiteral("が予期しない終了コード %1 で終了しました。"
+                                                    "インストールが不完全な可能性があります。")
+                                         .arg(code)));
+    }
 }
-
-}  // namespace
-
-namespace {
 
 testing::FakeFiles& fakeFiles() {
     static testing::FakeFiles lookup;
@@ -302,7 +574,13 @@ void testing::setFakeFiles(FakeFiles lookup) { fakeFiles() = std::move(lookup); 
 
 int testing::setQuietLimit(int milliseconds) { return std::exchange(quietLimitMs, milliseconds); }
 
-void testing::setReaderProgram(const QString& program) { readerProgramOverride() = program; }
+QString testing::setReaderProgram(const QString& program) { return std::exchange(readerProgramOverride(), program); }
+
+int testing::setTimeLimit(int milliseconds) { return std::exchange(timeLimitOverrideMs, milliseconds); }
+
+qint64 testing::setKeptLimit(qint64 bytes) { return std::exchange(keptLimitOverride, bytes); }
+
+testing::ReadingCounts testing::lastReading() { return lastCounts; }
 
 void testing::setReaderStartedHook(std::function<void(pid_t)> hook) { readerStartedHook() = std::move(hook); }
 
@@ -315,44 +593,7 @@ std::unique_ptr<Reader> openFile(const QString& path, const QString& password) {
     }
     const Header header = readHeader(path);
     checkPassword(header.password, password, path);
-    const QByteArray data = runChild(path, header.pageCount);
-    auto reader = std::make_unique<MemoryReader>();
-    try {
-        In in(data);
-        QString name;
-        QStringList columns;
-        QList<QStringList> rows;
-        bool haveTable = false;
-        auto finishTable = [&] {
-            if (haveTable) reader->addTable(name, columns, rows);
-            rows.clear();
-        };
-        for (;;) {
-            const char t = in.tag();
-            if (t == TableTag) {
-                finishTable();
-                name = in.text();
-                const qint32 n = in.number();
-                if (n < 0 || n > 4096) throw 0;
-                columns.clear();
-                for (qint32 i = 0; i < n; ++i) columns.append(in.text());
-                haveTable = true;
-            } else if (t == RowTag && haveTable) {
-                QStringList values;
-                values.reserve(columns.size());
-                for (qsizetype i = 0; i < columns.size(); ++i) values.append(in.text());
-                rows.append(values);
-            } else if (t == EndTag && in.atEnd()) {
-                finishTable();
-                break;
-            } else {
-                throw 0;  // the child's damage report, or a broken stream
-            }
-        }
-    } catch (int) {
-        throwDamaged(path);
-    }
-    return reader;
+    return runChild(path, header.pageCount);
 }
 
 }  // namespace mdb

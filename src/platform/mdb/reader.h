@@ -102,9 +102,25 @@ void setFakeFiles(FakeFiles lookup);  // an empty function returns to real files
 // How long the reading of a real file may go without progress before it is
 // stopped as damaged; returns the previous limit.
 int setQuietLimit(int milliseconds);
+// How long the whole reading of a real file may take (0: its own limit, from the
+// file's size); returns the previous setting.
+int setTimeLimit(int milliseconds);
+// How much of the reader's stream the program keeps before it stops the reader
+// (0: its own bound, from the file's size); returns the previous setting.
+qint64 setKeptLimit(qint64 bytes);
+// The last reading of a real file: the stream's bytes received, the most the
+// program kept of them at once (bytes not yet taken and the texts taken), and the
+// bound it stops the reader at.
+struct ReadingCounts {
+    qint64 received = 0;
+    qint64 peakKept = 0;
+    qint64 keptLimit = 0;
+};
+ReadingCounts lastReading();
 // The reader program that reads a real file (varlo3-jetread beside the running
 // program unless set: tests run from another folder); empty: that one again.
-void setReaderProgram(const QString& program);
+// Returns the previous setting.
+QString setReaderProgram(const QString& program);
 // Runs in the program once the reader has been started (its exec done), with its
 // process id (tests: its descriptor table); an empty function removes it.
 void setReaderStartedHook(std::function<void(pid_t)> hook);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/programfolder.h"
@@ -14,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/mdb/casepath.h"
+#include "platform/mdb/jetstream.h"
 #include "platform/mdb/reader.h"
 #include "platform/mdb/valuetext.h"
 #include "support/fakemdbreader.h"
@@ -84,6 +86,27 @@ db::ErrorKind openFails(const QString& path, const QString& password, QString* m
     }
     return db::ErrorKind::Other;  // opened: the caller's check fails
 }
+
+// A stand-in for the reader program: a shell script under the reader's name in
+// `dir` (not executable when asked), the reader program until the guard goes.
+struct FakeReader {
+    FakeReader(const QTemporaryDir& dir, const QByteArray& body, bool executable = true)
+        : path(dir.filePath(QStringLiteral("varlo3-jetread"))) {
+        if (!body.isNull()) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write("#!/bin/sh\n" + body + "\n");
+            f.close();
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner
+                                            | (executable ? QFile::ExeOwner : QFile::Permissions()));
+        }
+        previous = mdb::testing::setReaderProgram(path);
+    }
+    ~FakeReader() { mdb::testing::setReaderProgram(previous); }
+    QString path, previous;
+};
+
+// A table "t" with one column "c", as the reader sends it (printf's octal escapes).
+const QByteArray kTableHead = "printf 'T\\002\\000\\000\\000t\\000\\001\\000\\000\\000\\002\\000\\000\\000c\\000' >&3";
 
 }  // namespace
 
@@ -182,11 +205,9 @@ private Q_SLOTS:
         QCOMPARE(openFails(path, core::previousVersionPassword()), db::ErrorKind::WrongPassword);
     }
 
-    // Missing, truncated and garbled files give a clear message, quickly, and the
-    // program goes on.
     // The reader is a program of its own: started with exec, it holds nothing of the
     // program but its pipe (descriptor 3) and the standard descriptors, which lead to
-    // /dev/null: neither the program's open data file nor a descriptor the program
+    // /dev/null (standard error, until the reader runs, to the loader's pipe): neither the program's open data file nor a descriptor the program
     // opened without asking to close it at an exec. (What it opens itself is its own:
     // the file it reads, and while it starts the libraries and caches the loader opens,
     // which the program does not hold.) Looked at while it is stopped just after its
@@ -242,7 +263,10 @@ private Q_SLOTS:
         for (const auto& table : tables) {
             QCOMPARE(table.value(0), QStringLiteral("/dev/null"));
             QCOMPARE(table.value(1), QStringLiteral("/dev/null"));
-            QCOMPARE(table.value(2), QStringLiteral("/dev/null"));
+            // Standard error: until the reader runs, the loader's pipe of its own.
+            QVERIFY2(table.value(2) == QStringLiteral("/dev/null")
+                         || (table.value(2).startsWith(QStringLiteral("pipe:")) && table.value(2) != table.value(3)),
+                     qPrintable(table.value(2)));
             QVERIFY2(table.value(3).startsWith(QStringLiteral("pipe:")), qPrintable(table.value(3)));
             for (auto it = table.begin(); it != table.end(); ++it) {
                 if (it.key() <= 3) continue;
@@ -255,6 +279,8 @@ private Q_SLOTS:
         }
     }
 
+    // Missing, truncated and garbled files give a clear message, quickly, and the
+    // program goes on.
     void damagedFilesAreRefused() {
         QTemporaryDir dir;
         const QString good = copyOf(dir, QStringLiteral("good.mdb"));
@@ -345,6 +371,173 @@ private Q_SLOTS:
         const QString other = copyOf(dir, QStringLiteral("other.mdb"));
         QVERIFY(setPassword(other, QString::fromUtf16(u"\x01\x02\x1f")));
         QCOMPARE(openFails(other, QString()), db::ErrorKind::NotDatabase);
+    }
+
+    // How the reader ends decides whose fault the message names: only libmdb's
+    // refusal, a breakdown while reading and a stream out of form are the file's;
+    // a reader that cannot run says the installation is incomplete and names what
+    // is missing where it is known.
+    void readerEndsAreToldApart_data() {
+        QTest::addColumn<QByteArray>("script");  // null: no reader at all
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<int>("kind");  // -1: the file opens
+        QTest::addColumn<QString>("says");
+        const QString reader = QStringLiteral("前のバージョンのファイルを読むプログラム（varlo3-jetread）");
+        const QString damaged = QStringLiteral("前のバージョンのデータファイルを読み込めません。"
+                                               "ファイルが壊れているか、形式が違います。（copy.mdb）");
+        const int other = int(db::ErrorKind::Other), file = int(db::ErrorKind::NotDatabase);
+        QTest::newRow("reader missing")
+            << QByteArray() << true << other << reader + "が見つかりません。インストールが不完全です。";
+        QTest::newRow("reader not executable")
+            << QByteArray("exit 0") << false << other
+            << reader + "を起動できません。実行が許可されていません。インストールが不完全です。";
+        QTest::newRow("the loader misses a library")
+            << QByteArray("echo \"$0: error while loading shared libraries: libmdb.so.3: cannot open shared object "
+                          "file: No such file or directory\" >&2; exit 127")
+            << true << other << reader + "に必要なライブラリ（libmdb.so.3）が見つかりません。インストールが不完全です。";
+        QTest::newRow("the loader gives up without a word")
+            << QByteArray("exit 127") << true << other
+            << reader + "を起動できません。インストールが不完全です。（終了コード 127）";
+        QTest::newRow("killed by a signal")
+            << QByteArray("kill -TERM $$") << true << other
+            << reader + "が途中で強制終了しました（シグナル 15）。インストールが不完全な可能性があります。";
+        QTest::newRow("an exit of no meaning")
+            << QByteArray("exit 1") << true << other
+            << reader + "が予期しない終了コード 1 で終了しました。インストールが不完全な可能性があります。";
+        QTest::newRow("libmdb refuses the file") << QByteArray("exit 2") << true << file << damaged;
+        QTest::newRow("a fault while reading") << QByteArray("exit 4") << true << file << damaged;
+        QTest::newRow("a damage report") << QByteArray("printf 'X' >&3") << true << file << damaged;
+        QTest::newRow("a stream out of form") << QByteArray("printf 'Z' >&3") << true << file << damaged;
+        QTest::newRow("a stream cut short") << kTableHead << true << file << damaged;
+        QTest::newRow("nothing sent") << QByteArray("exit 0") << true << file << damaged;
+        QTest::newRow("more after the end") << QByteArray("printf 'EE' >&3") << true << file << damaged;
+        QTest::newRow("the reader's memory ran out")
+            << QByteArray("exit 5") << true << file
+            << QStringLiteral("前のバージョンのデータファイルを読み込めません。読み込みに必要なメモリが上限（%1 MB）を超えました。")
+                   .arg((mdb::jetstream::readerMemoryLimit(67) + (1 << 20) - 1) >> 20);
+        QTest::newRow("a whole stream")
+            << kTableHead + "; printf 'R\\002\\000\\000\\000v\\000E' >&3" << true << -1 << QString();
+    }
+    void readerEndsAreToldApart() {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, executable);
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        QCOMPARE(QFileInfo(path).size(), qint64(67 * 4096));
+        const FakeReader fake(dir, script, executable);
+        if (kind < 0) {
+            const auto file = mdb::openFile(path, QString());
+            QCOMPARE(file->tables(), QStringList{QStringLiteral("t")});
+            QCOMPARE(file->rows(u"t").value(0).text(u"c"), QStringLiteral("v"));
+            return;
+        }
+        QString message;
+        QCOMPARE(int(openFails(path, QString(), &message)), kind);
+        QVERIFY2(message.startsWith(says), qPrintable(message));
+        if (kind == int(db::ErrorKind::Other)) QVERIFY2(!message.contains(QStringLiteral("壊れて")), qPrintable(message));
+    }
+
+    // The reader limits its own memory before it opens the file, to what the file's
+    // size allows. Looked at when it has ended and before it is waited for.
+    void theReaderLimitsItsMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer's shadow memory leaves the reader without its limit");
+#endif
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        QByteArray limits;
+        mdb::testing::setReaderStartedHook([&](pid_t pid) {
+            siginfo_t info{};
+            while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+            }
+            QFile f(QStringLiteral("/proc/%1/limits").arg(pid));
+            if (f.open(QIODevice::ReadOnly)) limits = f.readAll();
+        });
+        const auto restore = qScopeGuard([] { mdb::testing::setReaderStartedHook({}); });
+        QCOMPARE(mdb::openFile(path, QString())->rows(u"DateTest").size(), 6);
+        QByteArray line;
+        for (const QByteArray& l : limits.split('\n'))
+            if (l.startsWith("Max data size")) line = l.simplified();
+        const QByteArray expected = QByteArray::number(mdb::jetstream::readerMemoryLimit(67));
+        QCOMPARE(line, "Max data size " + expected + " " + expected + " bytes");
+    }
+
+    // A reader that never ends is stopped, and the program says why: one that sends
+    // more than the program keeps (rows without end, or one value without end), one
+    // that keeps sending slowly, one that goes quiet. What the program kept stays
+    // within its bound, counted in bytes.
+    void runawayReadersAreStopped_data() {
+        QTest::addColumn<QByteArray>("script");  // %1: a file of rows
+        QTest::addColumn<qint64>("keptLimit");
+        QTest::addColumn<int>("timeLimit");  // (only a stop-gap where the bound is the data's)
+        QTest::addColumn<int>("quietLimit");
+        QTest::addColumn<QString>("says");
+        const qint64 mib = 1 << 20;
+        QTest::newRow("rows without end")
+            << kTableHead + "; while cat '%1'; do :; done >&3" << 4 * mib << 60000 << 20000
+            << QStringLiteral("読み込んだデータが上限（4 MB）を超えたため、読み込みを中止しました。");
+        // An endless run of 'R': a row whose text is 0x52525252 bytes long, then more.
+        QTest::newRow("one value without end")
+            << kTableHead + "; yes RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR | tr -d '\\n' >&3"
+            << 4 * mib << 60000 << 20000
+            << QStringLiteral("読み込んだデータが上限（4 MB）を超えたため、読み込みを中止しました。");
+        QTest::newRow("slowly without end")
+            << kTableHead + "; while :; do printf 'R\\002\\000\\000\\000v\\000' >&3 || exit; sleep 0.01; done"
+            << qint64(0) << 1000 << 20000 << QStringLiteral("読み込みが時間の上限（1 分）を超えたため、読み込みを中止しました。");
+        QTest::newRow("quiet") << kTableHead + "; exec sleep 600" << qint64(0) << 0 << 300
+                               << QStringLiteral("読み込みが 1 秒間進まないため、読み込みを中止しました。");
+    }
+    void runawayReadersAreStopped() {
+        QFETCH(QByteArray, script);
+        QFETCH(qint64, keptLimit);
+        QFETCH(int, timeLimit);
+        QFETCH(int, quietLimit);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        // Rows of 100 characters, 4096 of them.
+        const QString rows = dir.filePath(QStringLiteral("rows"));
+        {
+            QFile f(rows);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray row("R\xc8\0\0\0", 5);
+            for (int i = 0; i < 100; ++i) row.append("x\0", 2);
+            for (int i = 0; i < 4096; ++i) f.write(row);
+        }
+        const FakeReader fake(dir, QByteArray(script).replace("%1", QFile::encodeName(rows)));
+        const qint64 kept = mdb::testing::setKeptLimit(keptLimit);
+        const int time = mdb::testing::setTimeLimit(timeLimit);
+        const int quiet = mdb::testing::setQuietLimit(quietLimit);
+        pid_t reader = -1;
+        mdb::testing::setReaderStartedHook([&](pid_t pid) { reader = pid; });
+        const auto restore = qScopeGuard([=] {
+            mdb::testing::setKeptLimit(kept);
+            mdb::testing::setTimeLimit(time);
+            mdb::testing::setQuietLimit(quiet);
+            mdb::testing::setReaderStartedHook({});
+        });
+        QString message;
+        QCOMPARE(openFails(path, QString(), &message), db::ErrorKind::NotDatabase);
+        QVERIFY2(message.startsWith(QStringLiteral("前のバージョンのデータファイルを読み込めません。") + says),
+                 qPrintable(message));
+        // Stopped and waited for.
+        QVERIFY(reader > 0);
+        QCOMPARE(::kill(reader, 0), -1);
+        QCOMPARE(errno, ESRCH);
+        const mdb::testing::ReadingCounts counts = mdb::testing::lastReading();
+        if (keptLimit > 0) {
+            // It went past the bound by one read of the pipe at most.
+            QCOMPARE(counts.keptLimit, keptLimit);
+            QVERIFY2(counts.peakKept > keptLimit, qPrintable(QString::number(counts.peakKept)));
+            QVERIFY2(counts.peakKept <= keptLimit + 128 * 1024, qPrintable(QString::number(counts.peakKept)));
+            QVERIFY2(counts.received <= keptLimit + 128 * 1024, qPrintable(QString::number(counts.received)));
+        } else {
+            QVERIFY(counts.peakKept <= counts.keptLimit);
+            // The slow one was still sending when it was stopped.
+            if (timeLimit > 0) QVERIFY(counts.received > 20);
+        }
     }
 
     void resolvesPathsRegardlessOfCase() {
