@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/mdb/reader.h"
 #include "shell/catalogue.h"
 #include "shell/module1.h"
 #include "support/fakemdbreader.h"
@@ -395,6 +398,54 @@ private Q_SLOTS:
         QVERIFY(!res.ok);
         QVERIFY2(res.message.startsWith(QStringLiteral("コンバートできませんでした。")), qPrintable(res.message));
         QVERIFY2(res.message.contains(says), qPrintable(res.message));
+        QCOMPARE(Shop::files(common::Side::Customer), QStringList());
+        QCOMPARE(shop.catalogue(), QStringList());
+    }
+
+    // A real old file read by a reader that cannot run: the import says the
+    // installation is incomplete and names what is missing, not that the person's
+    // file is damaged; one that libmdb refuses is the file's. Nothing is left behind.
+    void readerThatCannotRunIsNamed_data() {
+        QTest::addColumn<QByteArray>("script");  // the reader's stand-in (null: none)
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("fileBlamed");
+        const QString reader = QStringLiteral("前のバージョンのファイルを読むプログラム（varlo3-jetread）");
+        QTest::newRow("reader missing") << QByteArray() << reader + "が見つかりません。インストールが不完全です。"
+                                        << false;
+        QTest::newRow("a library missing")
+            << QByteArray("echo \"$0: error while loading shared libraries: libmdb.so.3: cannot open shared object "
+                          "file: No such file or directory\" >&2; exit 127")
+            << reader + "に必要なライブラリ（libmdb.so.3）が見つかりません。インストールが不完全です。" << false;
+        QTest::newRow("libmdb refuses the file")
+            << QByteArray("exit 2")
+            << QStringLiteral("前のバージョンのデータファイルを読み込めません。ファイルが壊れているか、形式が違います。（店A.mdb）")
+            << true;
+    }
+    void readerThatCannotRunIsNamed() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, says);
+        QFETCH(bool, fileBlamed);
+        Shop shop;
+        QTemporaryDir old;
+        QVERIFY(QDir(old.path()).mkpath(QStringLiteral("varlt")));
+        QVERIFY(QFile::copy(qEnvironmentVariable("VARLO_SOURCE_DIR") + QStringLiteral("/tests/data/mdb/DateTestDatabase.mdb"),
+                            old.filePath(QStringLiteral("varlt/店A.mdb"))));
+        QTemporaryDir programs;
+        const QString fake = programs.filePath(QStringLiteral("varlo3-jetread"));
+        if (!script.isNull()) {
+            QFile f(fake);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + script + "\n");
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QString previous = mdb::testing::setReaderProgram(fake);
+        const auto restore = qScopeGuard([previous] { mdb::testing::setReaderProgram(previous); });
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Customer, old.path() + QLatin1Char('/'), QStringLiteral("店A"), QStringLiteral("店A")));
+        QVERIFY(!res.ok);
+        QCOMPARE(res.message, QStringLiteral("コンバートできませんでした。新しいデータは作成していません。\r\n") + says);
+        QCOMPARE(res.message.contains(QStringLiteral("壊れて")), fileBlamed);
         QCOMPARE(Shop::files(common::Side::Customer), QStringList());
         QCOMPARE(shop.catalogue(), QStringList());
     }
