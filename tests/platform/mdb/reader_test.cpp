@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
@@ -340,6 +341,93 @@ private Q_SLOTS:
                 QVERIFY2(e.description().contains(QStringLiteral("読み込めません")), qPrintable(e.description()));
             }
         }
+    }
+
+    // Streams cut short or garbled anywhere are refused as damaged (or read, where
+    // the change leaves a stream in form), never taken for a reader that cannot run.
+    void damagedStreamsAreRefused() {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        const QString streamFile = dir.filePath(QStringLiteral("stream"));
+        const FakeReader fake(dir, "cat '" + QFile::encodeName(streamFile) + "' >&3");
+        // Two tables: texts, an empty text and Null; then the end.
+        QByteArray sound;
+        const auto number = [&](qint32 v) {
+            char b[4];
+            qToLittleEndian(v, b);
+            sound.append(b, 4);
+        };
+        const auto text = [&](const QString& s) {
+            if (s.isNull()) return number(-1);
+            number(qint32(s.size() * 2));
+            for (QChar c : s) {
+                char b[2];
+                qToLittleEndian(c.unicode(), b);
+                sound.append(b, 2);
+            }
+        };
+        sound.append('T');
+        text(QStringLiteral("顧客"));
+        number(2);
+        text(QStringLiteral("ID"));
+        text(QStringLiteral("名前"));
+        for (int i = 0; i < 5; ++i) {
+            sound.append('R');
+            text(QString::number(i));
+            text(i == 3 ? QString() : i == 4 ? QStringLiteral("") : QStringLiteral("山田%1").arg(i));
+        }
+        sound.append('T');
+        text(QStringLiteral("空"));
+        number(0);
+        sound.append('E');
+        const auto serve = [&](const QByteArray& stream) {
+            QFile f(streamFile);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(stream) == stream.size();
+        };
+        QVERIFY(serve(sound));
+        const auto file = mdb::openFile(path, QString());
+        QCOMPARE(file->tables(), (QStringList{QStringLiteral("顧客"), QStringLiteral("空")}));
+        QCOMPARE(file->rows(u"顧客").size(), 5);
+        QVERIFY(file->rows(u"顧客")[3].isNull(u"名前"));
+        QVERIFY(!file->rows(u"顧客")[4].isNull(u"名前"));
+
+        QList<QByteArray> cases;
+        for (qsizetype cut = 0; cut < sound.size(); cut += 3) cases << sound.left(cut);
+        const qsizetype cuts = cases.size();
+        QRandomGenerator random(72);
+        for (int i = 0; i < 60; ++i) {
+            QByteArray b = sound;
+            const int changes = 1 + int(random.bounded(3));
+            for (int k = 0; k < changes; ++k) {
+                const auto at = qsizetype(random.bounded(int(b.size())));
+                switch (random.bounded(3)) {
+                case 0: b[at] = char(random.generate()); break;
+                case 1: b[at] = char(b[at] ^ (1 << random.bounded(8))); break;
+                default:  // a length or count at its extremes
+                    if (at + 4 <= b.size()) {
+                        const qint32 extremes[] = {-2, INT32_MAX, INT32_MAX - 1, 4097, 1 << 20};
+                        qToLittleEndian(extremes[random.bounded(5)], b.data() + at);
+                    }
+                }
+            }
+            cases << b;
+        }
+        int refused = 0;
+        for (const QByteArray& stream : cases) {
+            QVERIFY(serve(stream));
+            try {
+                const auto read = mdb::openFile(path, QString());
+                // Read: a change that left a stream in form (a letter of a text).
+                QCOMPARE(read->tables().size(), 2);
+            } catch (const db::Error& e) {
+                ++refused;
+                QVERIFY2(e.kind() == db::ErrorKind::NotDatabase, qPrintable(e.description()));
+                QVERIFY2(e.description().contains(QStringLiteral("ファイルが壊れているか、形式が違います")),
+                         qPrintable(e.description()));
+            }
+        }
+        // Every cut is refused.
+        QVERIFY2(refused >= cuts, qPrintable(QString::number(refused)));
     }
 
     // A header garbled where the creation date or the password lies reads as a
