@@ -242,6 +242,7 @@ void readTable(MdbHandle* mdb, MdbCatalogEntry* entry, qint64 pageCount, Out& ou
 // glib's abort) comes from what the file holds: the parent hears it as a reader that
 // broke down on the file, apart from a reader killed from outside.
 void brokeDown(int) { _exit(ExitBrokeDown); }
+void outOfTime(int) { _exit(ExitCpuTime); }
 
 void catchFaults() {
     // Its own stack, so that a runaway recursion still reaches the handler.
@@ -254,11 +255,14 @@ void catchFaults() {
     sa.sa_handler = brokeDown;
     sa.sa_flags = SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) ::sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+    sa.sa_handler = outOfTime;
+    ::sigaction(SIGXCPU, &sa, nullptr);
 }
 
 void limitResources(qint64 pageCount) {
-    const rlimit cpu{600, 600};
+    // (The hard limit a little above: the soft one sends SIGXCPU, which is caught.)
+    const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
     ::setrlimit(RLIMIT_CPU, &cpu);
 #if !defined(__SANITIZE_ADDRESS__)
     // (AddressSanitizer reserves its shadow memory as private mappings: a build with

@@ -521,6 +521,9 @@ std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
     case ExitOutOfMemory:
         throwStopped(path, QStringLiteral("読み込みに必要なメモリが上限（%1 MB）を超えました。")
                                .arg(megabytes(readerMemoryLimit(pageCount))));
+    case ExitCpuTime:
+        throwStopped(path, QStringLiteral("読み込みが処理時間の上限（%1 分）を超えたため、読み込みを中止しました。")
+                               .arg(kCpuSeconds / 60));
     case 126:
     case ExitLoader:
         if (const QString library = missingLibrary(loaderText); !library.isEmpty())

@@ -24,9 +24,13 @@ enum Exit : int {
     ExitPipeGone = 3,     // the parent went away
     ExitBrokeDown = 4,    // a fault (a bad address, an abort) while reading the file
     ExitOutOfMemory = 5,  // the reading needed more than the reader's memory limit
+    ExitCpuTime = 6,      // the reading used up its processor time (kCpuSeconds)
     ExitUsage = 64,       // arguments not as the program passes them
     ExitLoader = 127
 };
+
+// The processor time the reader may use.
+inline constexpr int kCpuSeconds = 600;
 
 // The reader's memory limit (its data segment and every private mapping it writes)
 // for a file of `pageCount` pages. libmdb reads page by page and keeps little of

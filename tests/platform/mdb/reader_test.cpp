@@ -503,6 +503,10 @@ private Q_SLOTS:
             << QByteArray("exit 5") << true << file
             << QStringLiteral("前のバージョンのデータファイルを読み込めません。読み込みに必要なメモリが上限（%1 MB）を超えました。")
                    .arg((mdb::jetstream::readerMemoryLimit(67) + (1 << 20) - 1) >> 20);
+        QTest::newRow("the reader's processor time ran out")
+            << QByteArray("exit 6") << true << file
+            << QStringLiteral("前のバージョンのデータファイルを読み込めません。読み込みが処理時間の上限（10 分）を超えたため、"
+                              "読み込みを中止しました。ファイルが壊れているか、大きすぎます。");
         QTest::newRow("a whole stream")
             << kTableHead + "; printf 'R\\002\\000\\000\\000v\\000E' >&3" << true << -1 << QString();
     }
@@ -528,8 +532,9 @@ private Q_SLOTS:
     }
 
     // The reader limits its own memory before it opens the file, to what the file's
-    // size allows. Looked at when it has ended and before it is waited for.
-    void theReaderLimitsItsMemory() {
+    // size allows, and its processor time. Looked at when it has ended and before it
+    // is waited for.
+    void theReaderLimitsItsMemoryAndTime() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer's shadow memory leaves the reader without its limit");
 #endif
@@ -545,11 +550,15 @@ private Q_SLOTS:
         });
         const auto restore = qScopeGuard([] { mdb::testing::setReaderStartedHook({}); });
         QCOMPARE(mdb::openFile(path, QString())->rows(u"DateTest").size(), 6);
-        QByteArray line;
-        for (const QByteArray& l : limits.split('\n'))
-            if (l.startsWith("Max data size")) line = l.simplified();
+        QByteArray data, cpu;
+        for (const QByteArray& l : limits.split('\n')) {
+            if (l.startsWith("Max data size")) data = l.simplified();
+            if (l.startsWith("Max cpu time")) cpu = l.simplified();
+        }
         const QByteArray expected = QByteArray::number(mdb::jetstream::readerMemoryLimit(67));
-        QCOMPARE(line, "Max data size " + expected + " " + expected + " bytes");
+        QCOMPARE(data, "Max data size " + expected + " " + expected + " bytes");
+        // Processor time: the soft limit is caught and told as such, the hard one kills.
+        QCOMPARE(cpu, "Max cpu time 600 605 seconds");
     }
 
     // A reader that never ends is stopped, and the program says why: one that sends
