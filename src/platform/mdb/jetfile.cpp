@@ -132,6 +132,7 @@ Header readHeader(const QString& path) {
 // ---- the stream from the reader (jetstream.h) ----------------------------------
 
 struct BrokenStream {};
+struct OverLimit {};
 
 // Takes the stream as it comes and builds the tables from it, so that what the
 // program holds is the tables read so far and at most one record not yet whole.
@@ -140,25 +141,42 @@ public:
     explicit StreamParser(MemoryReader& out) : out_(out) {}
 
     // More bytes of the stream; throws BrokenStream on a stream out of form or a
-    // damage report.
-    void feed(const char* data, qsizetype n) {
+    // damage report, OverLimit when what the program would keep passes `limit`.
+    void feed(const char* data, qsizetype n, qint64 limit) {
+        // The buffer grows by half its size at a time, and never past the limit.
+        const qint64 need = qint64(buf_.size()) + n;
+        if (need > buf_.capacity()) {
+            const qint64 room = limit - parsed_;
+            if (need > room) throw OverLimit{};
+            buf_.reserve(qsizetype(std::min<qint64>(std::max<qint64>(need, buf_.capacity() * 3 / 2), room)));
+        }
         buf_.append(data, n);
         while (step()) {
         }
-        // Bytes taken leave the buffer once they are many, or all of it.
-        if (pos_ == buf_.size() || pos_ >= 64 * 1024) {
-            buf_.remove(0, pos_);
+        // Bytes taken leave the buffer once they are many, or all of it (a copy of
+        // the rest, so that the buffer holds no more than it shows).
+        if (pos_ == buf_.size()) {
+            buf_ = QByteArray();
+            pos_ = 0;
+        } else if (pos_ >= 64 * 1024) {
+            buf_ = buf_.mid(pos_);
             pos_ = 0;
         }
+        if (kept() > limit) throw OverLimit{};
     }
     // The stream ended: whole, with its end record and nothing after it.
     bool complete() const { return state_ == State::Done && pos_ == buf_.size(); }
-    // What the program holds of the stream: the bytes not yet taken, and each value
-    // taken as one QString with its UTF-16 text.
-    qint64 kept() const { return buf_.size() - pos_ + parsed_; }
+    // What the program holds of the stream: the buffer of bytes not yet taken (as
+    // allocated), each value taken as a QString with its UTF-16 text in an
+    // allocation of its own, and each row's lists.
+    qint64 kept() const { return buf_.capacity() + parsed_; }
 
 private:
     enum class State { Tag, TableName, ColumnCount, ColumnName, Value, Done };
+    // An allocation's own bytes beside what it holds (Qt's header, malloc's).
+    static constexpr qint64 kAllocation = 32;
+    // A row: its list in the table being read, then as the table's Row.
+    static constexpr qint64 kRow = qint64(sizeof(QStringList)) + kAllocation + qint64(sizeof(Row));
 
     qsizetype available() const { return buf_.size() - pos_; }
     bool number(qint32* v) {
@@ -181,7 +199,7 @@ private:
             for (int i = 0; i < n / 2; ++i) t[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
             *s = t.isNull() ? QStringLiteral("") : t;
             pos_ += 4 + n;
-            parsed_ += n;
+            if (n > 0) parsed_ += n + kAllocation;
         }
         parsed_ += qint64(sizeof(QString));
         return true;
@@ -202,7 +220,11 @@ private:
             } else if (t == RowTag && haveTable_) {
                 row_.clear();
                 row_.reserve(columns_.size());
-                state_ = columns_.isEmpty() ? (rows_.append(row_), State::Tag) : State::Value;
+                if (columns_.isEmpty()) {
+                    rows_.append(row_);
+                    parsed_ += kRow;
+                }
+                state_ = columns_.isEmpty() ? State::Tag : State::Value;
             } else if (t == EndTag) {
                 finishTable();
                 state_ = State::Done;
@@ -238,6 +260,7 @@ private:
             row_.append(v);
             if (row_.size() == columns_.size()) {
                 rows_.append(row_);
+                parsed_ += kRow;
                 state_ = State::Tag;
             }
             return true;
@@ -473,14 +496,15 @@ std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
             }
             lastCounts.received += n;
             try {
-                parser.feed(buf, n);
+                parser.feed(buf, n, keptLimit);
             } catch (const BrokenStream&) {
                 stop = Stop::Broken;
+            } catch (const OverLimit&) {
+                stop = Stop::Kept;
             } catch (const std::bad_alloc&) {
                 stop = Stop::Memory;
             }
             lastCounts.peakKept = std::max(lastCounts.peakKept, parser.kept());
-            if (stop == Stop::No && parser.kept() > keptLimit) stop = Stop::Kept;
         }
     }
     ::close(fds[0]);

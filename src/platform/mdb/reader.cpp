@@ -48,7 +48,8 @@ void MemoryReader::addTable(const QString& name, const QStringList& columns,
     t.rows.reserve(rows.size());
     for (const QStringList& r : rows) {
         QList<QString> values = r;
-        values.resize(columns.size());  // a short row reads Null in its missing columns
+        // A short row reads Null in its missing columns (a whole one stays shared).
+        if (values.size() != columns.size()) values.resize(columns.size());
         t.rows.append(Row(index, std::move(values)));
     }
     const QString key = db::fold(name);

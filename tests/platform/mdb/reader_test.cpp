@@ -625,10 +625,11 @@ private Q_SLOTS:
         QCOMPARE(errno, ESRCH);
         const mdb::testing::ReadingCounts counts = mdb::testing::lastReading();
         if (keptLimit > 0) {
-            // It went past the bound by one read of the pipe at most.
+            // It kept a good part of the bound and went past it by the values of one
+            // read of the pipe at most.
             QCOMPARE(counts.keptLimit, keptLimit);
-            QVERIFY2(counts.peakKept > keptLimit, qPrintable(QString::number(counts.peakKept)));
-            QVERIFY2(counts.peakKept <= keptLimit + 128 * 1024, qPrintable(QString::number(counts.peakKept)));
+            QVERIFY2(counts.received >= keptLimit / 2, qPrintable(QString::number(counts.received)));
+            QVERIFY2(counts.peakKept <= keptLimit + 256 * 1024, qPrintable(QString::number(counts.peakKept)));
             QVERIFY2(counts.received <= keptLimit + 128 * 1024, qPrintable(QString::number(counts.received)));
         } else {
             QVERIFY(counts.peakKept <= counts.keptLimit);
