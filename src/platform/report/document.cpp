@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/db/error.h"
@@ -388,18 +390,50 @@ int Document::Impl::splitPoint(int section, const int* path, int from, int limit
     return std::max(from, static_cast<int>(y));
 }
 
-int Document::Impl::firstLine(int section, const int* path) const {
+detail::BandInk Document::Impl::ink(int section, const int* path) const {
     const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
     std::vector<Placed> placed;
-    const int height = bandHeight(section, path, &placed);
-    double line = height;
+    bandHeight(section, path, &placed);
+    detail::BandInk out;
     for (int i : sp.order) {
-        const Control& c = sp.section->controls[static_cast<std::size_t>(i)];
-        if (!isText(c.kind)) continue;
-        const Placed& p = placed[static_cast<std::size_t>(i)];
-        line = std::min(line, p.top + std::min(p.height, sp.bind[static_cast<std::size_t>(i)].font->lineHeight));
+        const auto ci = static_cast<std::size_t>(i);
+        const Control& c = sp.section->controls[ci];
+        const Placed& p = placed[ci];
+        if (c.kind == ControlKind::Rule) {
+            out.end = std::max(out.end, p.top + detail::kRuleThickness);
+            continue;
+        }
+        if (c.kind == ControlKind::Band || c.backColor)
+            out.end = std::max(out.end, p.top + p.height + (c.border ? detail::kRuleThickness / 2 : 0));
+        if (!isText(c.kind) || (c.kind == ControlKind::Label && c.caption.isEmpty())) continue;
+        // Laying the pages out reads only the values of the fields that can grow: the
+        // others count as printing their first line.
+        const auto empty = [&](int control) {
+            return mayGrow(sp.section->controls[static_cast<std::size_t>(control)]) &&
+                   text(sp, control, path, nullptr).isEmpty();
+        };
+        if ((c.shownWith >= 0 && empty(c.shownWith)) || empty(i)) continue;
+        out.end = std::max(out.end, p.top + p.height);
+        // A text that grows prints each of its lines; one in a fixed box counts by its
+        // first line (the one it surely prints).
+        const detail::FontEntry& f = *sp.bind[ci].font;
+        const int lines =
+            c.grows ? detail::grownLines(fonts, c.font, f, c.width - 2 * detail::kTextPad, text(sp, i, path, nullptr)) : 1;
+        out.lines.emplace_back(p.top, p.top + std::min(p.height, f.lineHeight));
+        for (int k = 1; k < lines; ++k) out.lines.emplace_back(p.top + k * f.lineHeight, p.top + (k + 1) * f.lineHeight);
     }
-    return std::min(height, static_cast<int>(std::ceil(line)));
+    return out;
+}
+
+int Document::Impl::cutPoint(int section, const int* path, const detail::BandInk& drawn, int from, int limit) const {
+    double lastTop = -1, firstBottom = std::numeric_limits<double>::max();
+    for (const auto& [top, bottom] : drawn.lines) {
+        lastTop = std::max(lastTop, top);
+        if (top + 0.5 >= from) firstBottom = std::min(firstBottom, bottom);
+    }
+    if (lastTop < from) return -1;
+    const int cut = splitPoint(section, path, from, std::min(limit, static_cast<int>(std::floor(lastTop))));
+    return cut > from && firstBottom <= cut + 0.5 ? cut : -1;
 }
 
 // ---- pages --------------------------------------------------------------------------------
@@ -467,10 +501,18 @@ void Document::Impl::paginate() {
         y = m.top;
         placePageHeader();
     };
-    // Places a band of height h printed for the path at pathAt in the pool.
+    // Places a band of height h printed for the path at pathAt in the pool. A band that
+    // does not fit in the rest of the page goes on over the next pages, cut between two
+    // of its lines so that each part prints some of its text; where no such cut fits here
+    // (a band of one line, a rule above or a bar below it), it goes whole to the next
+    // page. What the band draws counts, not its blank foot: a band whose drawing fits
+    // ends with the page. Rules and fills without text close the band above them: they
+    // end with its page too, what does not fit left out, rather than stand alone on a
+    // page of their own.
     auto place = [&](int si, int h, int pathAt) {
         const Section& sec = *plans[static_cast<std::size_t>(si)].section;
         const bool keep = sec.keepTogether || sec.heading;
+        std::optional<detail::BandInk> drawn;
         int done = 0;
         for (;;) {
             const int avail = bodyBottom - y;
@@ -480,21 +522,33 @@ void Document::Impl::paginate() {
                 y += rest;
                 return;
             }
+            // The path pool grows as pages are started: its rows are looked up afresh.
+            const int* bandPath = pathPool.data() + pathAt;
+            if (!drawn) drawn = ink(si, bandPath);
             const bool pageEmpty = y <= pageStart;
+            const bool blankBelow = drawn->end <= done + avail;
+            if (blankBelow || (drawn->lines.empty() && !pageEmpty)) {
+                if (avail > 0) add(si, y, done, avail, pathAt);
+                y = bodyBottom;
+                return;
+            }
             if (done == 0 && !pageEmpty && keep && rest <= freshRoom) {
                 newPage();
                 continue;
             }
-            int cut = avail > 0 ? splitPoint(si, pathPool.data() + pathAt, done, done + avail) - done : 0;
-            if (cut <= 0) {
+            int cut = avail > 0 ? cutPoint(si, bandPath, *drawn, done, done + avail) : -1;
+            if (cut < 0) {
                 if (!pageEmpty) {
                     newPage();
                     continue;
                 }
-                cut = std::max(avail, 1);
+                // From a page's top no cut between lines leaves text on both sides: cut
+                // where no line is split, or at the page's end.
+                cut = avail > 0 ? splitPoint(si, bandPath, done, done + avail) : done;
+                if (cut <= done) cut = done + std::max(avail, 1);
             }
-            add(si, y, done, cut, pathAt);
-            done += cut;
+            add(si, y, done, cut - done, pathAt);
+            done = cut;
             newPage();
         }
     };
@@ -515,10 +569,11 @@ void Document::Impl::paginate() {
         int lead = 0;
         for (const Waiting& w : waiting) lead += w.height;
         const int room = bodyBottom - y;
-        if (lead + (si >= 0 ? h : 0) > room) {
+        const auto drawnFits = [&] { return si >= 0 && lead + ink(si, pathPool.data() + pathAt).end <= room; };
+        if (lead + (si >= 0 ? h : 0) > room && !drawnFits()) {
             const auto begins = [&] {
                 return si >= 0 && room > lead &&
-                       splitPoint(si, pathPool.data() + pathAt, 0, room - lead) >= firstLine(si, pathPool.data() + pathAt);
+                       cutPoint(si, pathPool.data() + pathAt, ink(si, pathPool.data() + pathAt), 0, room - lead) > 0;
             };
             const bool rowsAbove = y > pageStart, atTop = y <= m.top + headerH;
             if (rowsAbove ? lead + h <= freshRoom || !begins() : !atTop && !begins()) newPage();
