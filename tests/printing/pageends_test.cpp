@@ -90,6 +90,7 @@ private Q_SLOTS:
         for (int i = 1; i <= blank.sectionCount(); ++i)
             if (blank.section(i).name == totalsName) totals = i;
         QVERIFY(totals > 0);
+        const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
         QStringList wrong;
         int longPrints = 0;
         const auto take = [&cn](const char* table, const char* key, int count) {
@@ -133,6 +134,11 @@ private Q_SLOTS:
                 if (totalsOn != 1) wrong << QString("%1: the totals on %2 pages").arg(where).arg(totalsOn);
                 if (shift > 0) continue;
                 report::writePdf(*doc, pdf);
+                if (!keep.isEmpty()) {
+                    const QString kept = QDir(keep).filePath(QString("%1-%2.pdf").arg(shopCopy ? "控" : "修理レポート").arg(parts));
+                    QFile::remove(kept);
+                    QFile::copy(pdf, kept);
+                }
                 QStringList text = pdftest::fileText(pdf).split(QChar('\f'));
                 if (!text.isEmpty() && text.back().trimmed().isEmpty()) text.removeLast();
                 QCOMPARE(text.size(), doc->pageCount());
