@@ -481,6 +481,9 @@ void Document::Impl::paginate() {
     };
 
     int y = m.top, pageStart = m.top;
+    // The first page's body begins under the report's header: a band that has no room
+    // there may go on to the next page, as from under rows.
+    bool underReportHeader = false;
     auto add = [&](int si, int at, int offset, int height, int pathAt) {
         placements.push_back(Placement{si, pathAt, at, offset, height});
     };
@@ -498,6 +501,7 @@ void Document::Impl::paginate() {
     auto newPage = [&]() {
         closePage();
         pages.push_back({static_cast<int>(placements.size()), 0});
+        underReportHeader = false;
         y = m.top;
         placePageHeader();
     };
@@ -525,7 +529,7 @@ void Document::Impl::paginate() {
             // The path pool grows as pages are started: its rows are looked up afresh.
             const int* bandPath = pathPool.data() + pathAt;
             if (!drawn) drawn = ink(si, bandPath);
-            const bool pageEmpty = y <= pageStart;
+            const bool pageEmpty = y <= pageStart && !underReportHeader;
             const bool blankBelow = drawn->end <= done + avail;
             if (blankBelow || (drawn->lines.empty() && !pageEmpty)) {
                 if (avail > 0) add(si, y, done, avail, pathAt);
@@ -582,7 +586,7 @@ void Document::Impl::paginate() {
         for (const Waiting& w : waiting) place(w.section, w.height, w.pathAt);
         waiting.clear();
         if (si < 0) return;
-        if (fromTop) pageStart = y;
+        if (fromTop) pageStart = y, underReportHeader = false;
         place(si, h, pathAt);
     };
     auto emit = [&](int si) {
@@ -600,6 +604,7 @@ void Document::Impl::paginate() {
     pages.push_back({0, 0});
     if (shown(reportHeader)) emit(reportHeader);
     if (pages.size() == 1) placePageHeader();
+    underReportHeader = pages.size() == 1 && y > m.top + headerH;
 
     const int last = static_cast<int>(depthCount) - 1;
     std::function<void(int, int)> walk = [&](int d, int parentRow) {
