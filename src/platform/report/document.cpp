@@ -367,10 +367,9 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
     return static_cast<int>(std::ceil(height));
 }
 
-int Document::Impl::splitPoint(int section, const int* path, int from, int limit) const {
+int Document::Impl::splitPoint(int section, const detail::BandInk& drawn, int from, int limit) const {
     const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
-    std::vector<Placed> placed;
-    bandHeight(section, path, &placed);
+    const std::vector<Placed>& placed = drawn.placed;
     double y = limit;
     for (bool moved = true; moved;) {
         moved = false;
@@ -392,9 +391,9 @@ int Document::Impl::splitPoint(int section, const int* path, int from, int limit
 
 detail::BandInk Document::Impl::ink(int section, const int* path) const {
     const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
-    std::vector<Placed> placed;
-    bandHeight(section, path, &placed);
     detail::BandInk out;
+    bandHeight(section, path, &out.placed);
+    const std::vector<Placed>& placed = out.placed;
     for (int i : sp.order) {
         const auto ci = static_cast<std::size_t>(i);
         const Control& c = sp.section->controls[ci];
@@ -414,25 +413,24 @@ detail::BandInk Document::Impl::ink(int section, const int* path) const {
         };
         if ((c.shownWith >= 0 && empty(c.shownWith)) || empty(i)) continue;
         out.end = std::max(out.end, p.top + p.height);
-        // A text that grows prints each of its lines; one in a fixed box counts by its
+        // A text that grew prints each of the lines it grew to; any other counts by its
         // first line (the one it surely prints).
-        const detail::FontEntry& f = *sp.bind[ci].font;
-        const int lines =
-            c.grows ? detail::grownLines(fonts, c.font, f, c.width - 2 * detail::kTextPad, text(sp, i, path, nullptr)) : 1;
-        out.lines.emplace_back(p.top, p.top + std::min(p.height, f.lineHeight));
-        for (int k = 1; k < lines; ++k) out.lines.emplace_back(p.top + k * f.lineHeight, p.top + (k + 1) * f.lineHeight);
+        const double lh = sp.bind[ci].font->lineHeight;
+        const int lines = c.grows && p.height > c.height + 0.5 ? std::max(1, static_cast<int>(std::lround(p.height / lh))) : 1;
+        out.lines.emplace_back(p.top, p.top + std::min(p.height, lh));
+        for (int k = 1; k < lines; ++k) out.lines.emplace_back(p.top + k * lh, p.top + (k + 1) * lh);
     }
     return out;
 }
 
-int Document::Impl::cutPoint(int section, const int* path, const detail::BandInk& drawn, int from, int limit) const {
+int Document::Impl::cutPoint(int section, const detail::BandInk& drawn, int from, int limit) const {
     double lastTop = -1, firstBottom = std::numeric_limits<double>::max();
     for (const auto& [top, bottom] : drawn.lines) {
         lastTop = std::max(lastTop, top);
         if (top + 0.5 >= from) firstBottom = std::min(firstBottom, bottom);
     }
     if (lastTop < from) return -1;
-    const int cut = splitPoint(section, path, from, std::min(limit, static_cast<int>(std::floor(lastTop))));
+    const int cut = splitPoint(section, drawn, from, std::min(limit, static_cast<int>(std::floor(lastTop))));
     return cut > from && firstBottom <= cut + 0.5 ? cut : -1;
 }
 
@@ -526,9 +524,7 @@ void Document::Impl::paginate() {
                 y += rest;
                 return;
             }
-            // The path pool grows as pages are started: its rows are looked up afresh.
-            const int* bandPath = pathPool.data() + pathAt;
-            if (!drawn) drawn = ink(si, bandPath);
+            if (!drawn) drawn = ink(si, pathPool.data() + pathAt);
             const bool pageEmpty = y <= pageStart && !underReportHeader;
             const bool blankBelow = drawn->end <= done + avail;
             if (blankBelow || (drawn->lines.empty() && !pageEmpty)) {
@@ -540,7 +536,7 @@ void Document::Impl::paginate() {
                 newPage();
                 continue;
             }
-            int cut = avail > 0 ? cutPoint(si, bandPath, *drawn, done, done + avail) : -1;
+            int cut = avail > 0 ? cutPoint(si, *drawn, done, done + avail) : -1;
             if (cut < 0) {
                 if (!pageEmpty) {
                     newPage();
@@ -548,7 +544,7 @@ void Document::Impl::paginate() {
                 }
                 // From a page's top no cut between lines leaves text on both sides: cut
                 // where no line is split, or at the page's end.
-                cut = avail > 0 ? splitPoint(si, bandPath, done, done + avail) : done;
+                cut = avail > 0 ? splitPoint(si, *drawn, done, done + avail) : done;
                 if (cut <= done) cut = done + std::max(avail, 1);
             }
             add(si, y, done, cut - done, pathAt);
@@ -573,12 +569,13 @@ void Document::Impl::paginate() {
         int lead = 0;
         for (const Waiting& w : waiting) lead += w.height;
         const int room = bodyBottom - y;
-        const auto drawnFits = [&] { return si >= 0 && lead + ink(si, pathPool.data() + pathAt).end <= room; };
-        if (lead + (si >= 0 ? h : 0) > room && !drawnFits()) {
-            const auto begins = [&] {
-                return si >= 0 && room > lead &&
-                       cutPoint(si, pathPool.data() + pathAt, ink(si, pathPool.data() + pathAt), 0, room - lead) > 0;
-            };
+        std::optional<detail::BandInk> drawn;
+        const auto drawing = [&]() -> const detail::BandInk& {
+            if (!drawn) drawn = ink(si, pathPool.data() + pathAt);
+            return *drawn;
+        };
+        if (lead + (si >= 0 ? h : 0) > room && !(si >= 0 && lead + drawing().end <= room)) {
+            const auto begins = [&] { return si >= 0 && room > lead && cutPoint(si, drawing(), 0, room - lead) > 0; };
             const bool rowsAbove = y > pageStart, atTop = y <= m.top + headerH;
             if (rowsAbove ? lead + h <= freshRoom || !begins() : !atTop && !begins()) newPage();
         }

@@ -207,6 +207,7 @@ struct Placement {
 struct BandInk {
     std::vector<std::pair<double, double>> lines;
     double end = 0;
+    std::vector<Placed> placed;  // per control, after growth
 };
 
 struct PageRange {
@@ -246,15 +247,15 @@ struct Document::Impl {
     // The band's height with its fields grown; fills `placed` (per control) when given.
     int bandHeight(int section, const int* path, std::vector<detail::Placed>* placed) const;
     bool surelyOneLine(const detail::SectionPlan& sp, int control, const int* path, double width) const;
-    // The furthest cut at or above `limit` (band units) that splits no line of text.
-    int splitPoint(int section, const int* path, int from, int limit) const;
     // What the band draws where, with its fields grown (band units).
     detail::BandInk ink(int section, const int* path) const;
+    // The furthest cut at or above `limit` (band units) that splits no line of text.
+    int splitPoint(int section, const detail::BandInk& drawn, int from, int limit) const;
     // The furthest cut from `from` down to `limit` (band units) that splits no line of
     // text and leaves a whole line of text on each side: the band's part from `from` to
     // the cut and the rest after it each print some text, so that no rule, bar or blank
     // of a band goes to a page without the band's text. -1 when there is none.
-    int cutPoint(int section, const int* path, const detail::BandInk& drawn, int from, int limit) const;
+    int cutPoint(int section, const detail::BandInk& drawn, int from, int limit) const;
     void paintBand(PageDrawing& d, const detail::Placement& pl, const CaptionContext& ctx) const;
 };
 
