@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/db/error.h"
@@ -365,10 +367,9 @@ int Document::Impl::bandHeight(int section, const int* path, std::vector<Placed>
     return static_cast<int>(std::ceil(height));
 }
 
-int Document::Impl::splitPoint(int section, const int* path, int from, int limit) const {
+int Document::Impl::splitPoint(int section, const detail::BandInk& drawn, int from, int limit) const {
     const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
-    std::vector<Placed> placed;
-    bandHeight(section, path, &placed);
+    const std::vector<Placed>& placed = drawn.placed;
     double y = limit;
     for (bool moved = true; moved;) {
         moved = false;
@@ -388,18 +389,49 @@ int Document::Impl::splitPoint(int section, const int* path, int from, int limit
     return std::max(from, static_cast<int>(y));
 }
 
-int Document::Impl::firstLine(int section, const int* path) const {
+detail::BandInk Document::Impl::ink(int section, const int* path) const {
     const SectionPlan& sp = plans[static_cast<std::size_t>(section)];
-    std::vector<Placed> placed;
-    const int height = bandHeight(section, path, &placed);
-    double line = height;
+    detail::BandInk out;
+    bandHeight(section, path, &out.placed);
+    const std::vector<Placed>& placed = out.placed;
     for (int i : sp.order) {
-        const Control& c = sp.section->controls[static_cast<std::size_t>(i)];
-        if (!isText(c.kind)) continue;
-        const Placed& p = placed[static_cast<std::size_t>(i)];
-        line = std::min(line, p.top + std::min(p.height, sp.bind[static_cast<std::size_t>(i)].font->lineHeight));
+        const auto ci = static_cast<std::size_t>(i);
+        const Control& c = sp.section->controls[ci];
+        const Placed& p = placed[ci];
+        if (c.kind == ControlKind::Rule) {
+            out.end = std::max(out.end, p.top + detail::kRuleThickness);
+            continue;
+        }
+        if (c.kind == ControlKind::Band || c.backColor)
+            out.end = std::max(out.end, p.top + p.height + (c.border ? detail::kRuleThickness / 2 : 0));
+        if (!isText(c.kind) || (c.kind == ControlKind::Label && c.caption.isEmpty())) continue;
+        // Laying the pages out reads only the values of the fields that can grow: the
+        // others count as printing their first line.
+        const auto empty = [&](int control) {
+            return mayGrow(sp.section->controls[static_cast<std::size_t>(control)]) &&
+                   text(sp, control, path, nullptr).isEmpty();
+        };
+        if ((c.shownWith >= 0 && empty(c.shownWith)) || empty(i)) continue;
+        out.end = std::max(out.end, p.top + p.height);
+        // A text that grew prints each of the lines it grew to; any other counts by its
+        // first line (the one it surely prints).
+        const double lh = sp.bind[ci].font->lineHeight;
+        const int lines = c.grows && p.height > c.height + 0.5 ? std::max(1, static_cast<int>(std::lround(p.height / lh))) : 1;
+        out.lines.emplace_back(p.top, p.top + std::min(p.height, lh));
+        for (int k = 1; k < lines; ++k) out.lines.emplace_back(p.top + k * lh, p.top + (k + 1) * lh);
     }
-    return std::min(height, static_cast<int>(std::ceil(line)));
+    return out;
+}
+
+int Document::Impl::cutPoint(int section, const detail::BandInk& drawn, int from, int limit) const {
+    double lastTop = -1, firstBottom = std::numeric_limits<double>::max();
+    for (const auto& [top, bottom] : drawn.lines) {
+        lastTop = std::max(lastTop, top);
+        if (top + 0.5 >= from) firstBottom = std::min(firstBottom, bottom);
+    }
+    if (lastTop < from) return -1;
+    const int cut = splitPoint(section, drawn, from, std::min(limit, static_cast<int>(std::floor(lastTop))));
+    return cut > from && firstBottom <= cut + 0.5 ? cut : -1;
 }
 
 // ---- pages --------------------------------------------------------------------------------
@@ -447,6 +479,9 @@ void Document::Impl::paginate() {
     };
 
     int y = m.top, pageStart = m.top;
+    // The first page's body begins under the report's header: a band that has no room
+    // there may go on to the next page, as from under rows.
+    bool underReportHeader = false;
     auto add = [&](int si, int at, int offset, int height, int pathAt) {
         placements.push_back(Placement{si, pathAt, at, offset, height});
     };
@@ -464,13 +499,22 @@ void Document::Impl::paginate() {
     auto newPage = [&]() {
         closePage();
         pages.push_back({static_cast<int>(placements.size()), 0});
+        underReportHeader = false;
         y = m.top;
         placePageHeader();
     };
-    // Places a band of height h printed for the path at pathAt in the pool.
+    // Places a band of height h printed for the path at pathAt in the pool. A band that
+    // does not fit in the rest of the page goes on over the next pages, cut between two
+    // of its lines so that each part prints some of its text; where no such cut fits here
+    // (a band of one line, a rule above or a bar below it), it goes whole to the next
+    // page. What the band draws counts, not its blank foot: a band whose drawing fits
+    // ends with the page. Rules and fills without text close the band above them: they
+    // end with its page too, what does not fit left out, rather than stand alone on a
+    // page of their own.
     auto place = [&](int si, int h, int pathAt) {
         const Section& sec = *plans[static_cast<std::size_t>(si)].section;
         const bool keep = sec.keepTogether || sec.heading;
+        std::optional<detail::BandInk> drawn;
         int done = 0;
         for (;;) {
             const int avail = bodyBottom - y;
@@ -480,21 +524,31 @@ void Document::Impl::paginate() {
                 y += rest;
                 return;
             }
-            const bool pageEmpty = y <= pageStart;
+            if (!drawn) drawn = ink(si, pathPool.data() + pathAt);
+            const bool pageEmpty = y <= pageStart && !underReportHeader;
+            const bool blankBelow = drawn->end <= done + avail;
+            if (blankBelow || (drawn->lines.empty() && !pageEmpty)) {
+                if (avail > 0) add(si, y, done, avail, pathAt);
+                y = bodyBottom;
+                return;
+            }
             if (done == 0 && !pageEmpty && keep && rest <= freshRoom) {
                 newPage();
                 continue;
             }
-            int cut = avail > 0 ? splitPoint(si, pathPool.data() + pathAt, done, done + avail) - done : 0;
-            if (cut <= 0) {
+            int cut = avail > 0 ? cutPoint(si, *drawn, done, done + avail) : -1;
+            if (cut < 0) {
                 if (!pageEmpty) {
                     newPage();
                     continue;
                 }
-                cut = std::max(avail, 1);
+                // From a page's top no cut between lines leaves text on both sides: cut
+                // where no line is split, or at the page's end.
+                cut = avail > 0 ? splitPoint(si, *drawn, done, done + avail) : done;
+                if (cut <= done) cut = done + std::max(avail, 1);
             }
-            add(si, y, done, cut, pathAt);
-            done += cut;
+            add(si, y, done, cut - done, pathAt);
+            done = cut;
             newPage();
         }
     };
@@ -515,11 +569,13 @@ void Document::Impl::paginate() {
         int lead = 0;
         for (const Waiting& w : waiting) lead += w.height;
         const int room = bodyBottom - y;
-        if (lead + (si >= 0 ? h : 0) > room) {
-            const auto begins = [&] {
-                return si >= 0 && room > lead &&
-                       splitPoint(si, pathPool.data() + pathAt, 0, room - lead) >= firstLine(si, pathPool.data() + pathAt);
-            };
+        std::optional<detail::BandInk> drawn;
+        const auto drawing = [&]() -> const detail::BandInk& {
+            if (!drawn) drawn = ink(si, pathPool.data() + pathAt);
+            return *drawn;
+        };
+        if (lead + (si >= 0 ? h : 0) > room && !(si >= 0 && lead + drawing().end <= room)) {
+            const auto begins = [&] { return si >= 0 && room > lead && cutPoint(si, drawing(), 0, room - lead) > 0; };
             const bool rowsAbove = y > pageStart, atTop = y <= m.top + headerH;
             if (rowsAbove ? lead + h <= freshRoom || !begins() : !atTop && !begins()) newPage();
         }
@@ -527,7 +583,7 @@ void Document::Impl::paginate() {
         for (const Waiting& w : waiting) place(w.section, w.height, w.pathAt);
         waiting.clear();
         if (si < 0) return;
-        if (fromTop) pageStart = y;
+        if (fromTop) pageStart = y, underReportHeader = false;
         place(si, h, pathAt);
     };
     auto emit = [&](int si) {
@@ -545,6 +601,7 @@ void Document::Impl::paginate() {
     pages.push_back({0, 0});
     if (shown(reportHeader)) emit(reportHeader);
     if (pages.size() == 1) placePageHeader();
+    underReportHeader = pages.size() == 1 && y > m.top + headerH;
 
     const int last = static_cast<int>(depthCount) - 1;
     std::function<void(int, int)> walk = [&](int d, int parentRow) {

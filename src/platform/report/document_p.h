@@ -104,6 +104,8 @@ private:
     std::unordered_map<Key, std::unique_ptr<FontEntry>, KeyHash> cache_;
 };
 
+// How thick a rule is drawn (twips).
+inline constexpr double kRuleThickness = 15;
 // Horizontal room a text keeps from its box's sides.
 inline constexpr double kTextPad = 15;
 // Controls on one line this close side by side belong together and move together.
@@ -199,6 +201,15 @@ struct Placement {
     int height = 0;   // twips painted here
 };
 
+// What a band draws, in band units: the lines of its texts that print something, each
+// from its top to its bottom, and the foot of the lowest thing it draws (a text's box, a
+// rule, a fill); below that the band is blank.
+struct BandInk {
+    std::vector<std::pair<double, double>> lines;
+    double end = 0;
+    std::vector<Placed> placed;  // per control, after growth
+};
+
 struct PageRange {
     int first = 0;
     int count = 0;
@@ -236,11 +247,15 @@ struct Document::Impl {
     // The band's height with its fields grown; fills `placed` (per control) when given.
     int bandHeight(int section, const int* path, std::vector<detail::Placed>* placed) const;
     bool surelyOneLine(const detail::SectionPlan& sp, int control, const int* path, double width) const;
+    // What the band draws where, with its fields grown (band units).
+    detail::BandInk ink(int section, const int* path) const;
     // The furthest cut at or above `limit` (band units) that splits no line of text.
-    int splitPoint(int section, const int* path, int from, int limit) const;
-    // The least of the band (band units) that holds its topmost line of text whole: the
-    // whole band when it has no text.
-    int firstLine(int section, const int* path) const;
+    int splitPoint(int section, const detail::BandInk& drawn, int from, int limit) const;
+    // The furthest cut from `from` down to `limit` (band units) that splits no line of
+    // text and leaves a whole line of text on each side: the band's part from `from` to
+    // the cut and the rest after it each print some text, so that no rule, bar or blank
+    // of a band goes to a page without the band's text. -1 when there is none.
+    int cutPoint(int section, const detail::BandInk& drawn, int from, int limit) const;
     void paintBand(PageDrawing& d, const detail::Placement& pl, const CaptionContext& ctx) const;
 };
 

@@ -315,7 +315,7 @@ void Document::Impl::paintBand(PageDrawing& p, const detail::Placement& pl, cons
     band.translate(layout.margins.left, pl.y - pl.offset);
     if (xScale != 1) band.scale(xScale, 1);
     p.setTransform(band);
-    const double thin = 15;
+    const double thin = detail::kRuleThickness;
     for (std::size_t i = 0; i < s.controls.size(); ++i) {
         const Control& c = s.controls[i];
         if (!c.visible) continue;

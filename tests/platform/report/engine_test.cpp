@@ -813,6 +813,70 @@ private Q_SLOTS:
         QVERIFY(all.indexOf(QStringLiteral("長文160")) < all.indexOf(QStringLiteral("住所の下")));
     }
 
+    // A band at a page's end, wherever the end falls in it: the report's header, as tall
+    // as each case asks, leaves `room` under it. A band of one line between a rule and a
+    // bar goes whole to the next page when any of it does not fit, rule and bar with it;
+    // a band of three lines between a rule and a bar is cut only between two of its lines;
+    // the rule that closes the report ends with the page above it. Every page after the
+    // first prints some of the rows; no line is lost or printed twice.
+    void bandsAtAPageEnd() {
+        Shop shop;
+        shop.cn.execute(QStringLiteral("CREATE TABLE 組 (番号 LONG, 名 TEXT(20))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 行 (組番号 LONG, 本文 MEMO)"));
+        shop.cn.execute(QStringLiteral("INSERT INTO 組 VALUES (1, '一行の組')"));
+        shop.cn.execute(QStringLiteral("INSERT INTO 行 VALUES (1, ?)"),
+                        {QStringLiteral("三行の1\r\n三行の2\r\n三行の3")});
+        report::DataEnvironment env(shop.cn);
+        env.addCommand(QStringLiteral("組行"), QStringLiteral("SHAPE {SELECT * FROM 組}  AS 組 APPEND ({SELECT * FROM 行}  "
+                                                            "AS 行 RELATE '番号' TO '組番号') AS 行"));
+        using report::SectionKind;
+        const int body = report::kPageHeight - 2 * 720 - 500 - 300;
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("ends.pdf"));
+        QStringList wrong;
+        // The one-line band takes 360 twips, the three-line band some 900, the closing rule 60.
+        for (int room = 0; room <= 1500; room += 20) {
+            report::Layout l(QStringLiteral("端の帳票"), QStringLiteral("端"), QStringLiteral("組行"));
+            l.margins = {720, 720, 720, 720};
+            l.add(SectionKind::ReportHeader, QStringLiteral("表紙"), body - room).label(0, 0, 3000, 240, QStringLiteral("表紙"));
+            l.add(SectionKind::PageHeader, QStringLiteral("頭"), 500).label(0, 0, 3000, 240, QStringLiteral("%p / %P"));
+            for (const bool group : {true, false}) {
+                auto& band = l.add(group ? SectionKind::GroupHeader : SectionKind::Detail,
+                                   group ? QStringLiteral("組_Header") : QStringLiteral("行_Detail"), 360,
+                                   group ? QStringLiteral("組") : QStringLiteral("行"));
+                band.rule(0, 0, 6000);
+                band.field(0, 60, 6000, 240, group ? QStringLiteral("名") : QStringLiteral("本文")).canGrow();
+                band.bar(0, 330, 6000);
+            }
+            l.add(SectionKind::PageFooter, QStringLiteral("足"), 300).label(0, 0, 3000, 240, QStringLiteral("足"));
+            l.add(SectionKind::ReportFooter, QStringLiteral("結び"), 60).rule(0, 20, 6000);
+            report::Document doc(l, env.execute(l.command));
+            report::writePdf(doc, pdf);
+            const QString at = QStringLiteral("room %1: ").arg(room);
+            const QString all = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+            const QStringList pages = all.split(QLatin1Char('\f'));
+            QVERIFY(pages.size() > doc.pageCount());
+            for (int p = 1; p <= doc.pageCount(); ++p) {
+                const QString& text = pages[p - 1];
+                if (p > 1 && !text.contains(QStringLiteral("一行の組")) && !text.contains(QStringLiteral("三行の")))
+                    wrong << at + QStringLiteral("page %1 prints no row").arg(p);
+                const std::vector<int> sections = doc.sectionsOnPage(p - 1);
+                if (std::count(sections.begin(), sections.end(), 6) && sections.size() <= 3 && p > 1)
+                    wrong << at + QStringLiteral("page %1 holds the closing rule alone").arg(p);
+            }
+            int oneLineOn = 0;
+            for (int p = 0; p < doc.pageCount(); ++p) {
+                const std::vector<int> sections = doc.sectionsOnPage(p);
+                oneLineOn += std::count(sections.begin(), sections.end(), 3) > 0;
+            }
+            if (oneLineOn != 1) wrong << at + QStringLiteral("the band of one line on %1 pages").arg(oneLineOn);
+            for (const QString& word : {QStringLiteral("一行の組"), QStringLiteral("三行の1"), QStringLiteral("三行の2"),
+                                        QStringLiteral("三行の3")})
+                if (all.count(word) != 1) wrong << at + QStringLiteral("%1 printed %2 times").arg(word).arg(all.count(word));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
     // Group headings go on a page only with the band after them. The page's end falls
     // where each case puts it (the report's header, tall as it is asked, pushes the
     // rest down): the heading of a customer (組) above the heading of an order (子)
