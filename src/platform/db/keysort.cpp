@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -113,12 +114,95 @@ bool foldsToItself(std::string_view text) {
     return true;
 }
 
+// The large buffers of a search's rows (see Found), kept from one search for the next
+// with their room: a search writes its rows into memory it had already touched, where
+// fresh buffers (handed back to the system when the last search freed them, and grown
+// by copying while the rows are read) would cost a page fault every few rows, as much
+// again as the work on them. Up to kSpareBytes in all; a larger search's are let go.
+struct Buffers {
+    std::vector<std::int64_t> keys, keysBeside;
+    std::vector<Cell> cells, cellsBeside;
+    std::string arena;
+    std::vector<Prefix> order;
+
+    std::size_t bytes() const {
+        return (keys.capacity() + keysBeside.capacity()) * sizeof(std::int64_t) +
+               (cells.capacity() + cellsBeside.capacity()) * sizeof(Cell) + arena.capacity() +
+               order.capacity() * sizeof(Prefix);
+    }
+    void clear() {
+        keys.clear();
+        keysBeside.clear();
+        cells.clear();
+        cellsBeside.clear();
+        arena.clear();
+        order.clear();
+    }
+};
+constexpr std::size_t kSpareBytes = std::size_t(64) << 20;
+
+class SpareBuffers {
+public:
+    // A set of buffers, empty, with the most room there is.
+    Buffers take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) return {};
+        Buffers b = std::move(spare_.back());
+        spare_.pop_back();
+        bytes_ -= b.bytes();
+        return b;
+    }
+    // Kept for the next search while there is room for it; else freed.
+    void give(Buffers&& b) {
+        b.clear();
+        const std::size_t n = b.bytes();
+        if (n == 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (bytes_ + n > kSpareBytes) return;
+        bytes_ += n;
+        spare_.push_back(std::move(b));
+        std::sort(spare_.begin(), spare_.end(), [](const Buffers& x, const Buffers& y) { return x.bytes() < y.bytes(); });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Buffers> spare_;  // by their room, the most last
+    std::size_t bytes_ = 0;
+};
+SpareBuffers& spareBuffers() {
+    static SpareBuffers* spare = new SpareBuffers;  // (never destroyed: searches may end at exit)
+    return *spare;
+}
+
 // The rows a scan (or a part of it) found: rowids, and the terms' values.
 struct Found {
+    Found() {
+        Buffers b = spareBuffers().take();
+        swapBuffers(b);
+    }
+    ~Found() {
+        Buffers b;
+        swapBuffers(b);
+        spareBuffers().give(std::move(b));
+    }
+    Found(Found&&) = default;
+    Found& operator=(Found&&) = delete;
+    void swapBuffers(Buffers& b) noexcept {
+        keys.swap(b.keys);
+        keysBeside.swap(b.keysBeside);
+        cells.swap(b.cells);
+        cellsBeside.swap(b.cellsBeside);
+        arena.swap(b.arena);
+        order.swap(b.order);
+    }
+
     const KeyScan* scan = nullptr;
     std::vector<std::int64_t> keys;
     std::vector<Cell> cells;
     std::string arena;
+    // Where sort() puts the rows in their order (then swapped with keys and cells).
+    std::vector<std::int64_t> keysBeside;
+    std::vector<Cell> cellsBeside;
     long long rows = 0;
     std::vector<char32_t> cps;
     std::string folded;
@@ -300,8 +384,10 @@ struct Found {
                   [this](const Prefix& x, const Prefix& y) { return before(*this, x, *this, y); });
         // The rows put in that order, so that merging parts reads each one's rows
         // one after another.
-        std::vector<std::int64_t> sortedKeys;
-        std::vector<Cell> sortedCells;
+        std::vector<std::int64_t>& sortedKeys = keysBeside;
+        std::vector<Cell>& sortedCells = cellsBeside;
+        sortedKeys.clear();
+        sortedCells.clear();
         sortedKeys.reserve(keys.size());
         sortedCells.reserve(cells.size());
         for (std::size_t i = 0; i < n; ++i) {
@@ -312,8 +398,8 @@ struct Found {
                                cells.begin() + std::ptrdiff_t((r + 1) * nt));
             order[i].row = static_cast<std::uint32_t>(i);
         }
-        keys = std::move(sortedKeys);
-        cells = std::move(sortedCells);
+        keys.swap(sortedKeys);
+        cells.swap(sortedCells);
     }
 };
 
