@@ -25,6 +25,10 @@
 #include <utility>
 
 #include <fcntl.h>
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#define VARLO_GLIBC_MALLOC 1
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -470,6 +474,37 @@ db::Error partsError(int err, const QString& folder, const QString& name) {
 const QString kPartPrefix = QStringLiteral("varlo-pdf-");
 const QString kPartSuffix = QStringLiteral(".part");
 
+// ---- the writers' memory ------------------------------------------------------------
+// Qt's PDF engine and its compression take and free a few hundred KB for each page in
+// each writer thread. With the limits glibc's allocator starts with, the free space at
+// the top of each thread's heap is handed back to the system about twice a page and
+// faulted in again at the next: most of a long PDF's time then goes to the kernel and
+// to fresh memory, until glibc has raised its limits by itself, several prints later.
+// A save raises them at once to where glibc takes them at most (blocks up to 32 MB
+// from the heaps, up to 64 MB free at a heap's top kept), so that the writers keep
+// their memory from page to page; when the save ends, the free memory is handed back,
+// so that the program holds no more between prints than it did.
+class WriterMemory {
+public:
+    WriterMemory() {
+#ifdef VARLO_GLIBC_MALLOC
+        static const bool raised = [] {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+            return true;
+        }();
+        (void)raised;
+#endif
+    }
+    ~WriterMemory() {
+#ifdef VARLO_GLIBC_MALLOC
+        malloc_trim(0);
+#endif
+    }
+    WriterMemory(const WriterMemory&) = delete;
+    WriterMemory& operator=(const WriterMemory&) = delete;
+};
+
 // Parts of a save whose process has died (killed while writing or joining) are
 // removed; those of a running save (its lock held; the temporary folder may be shared
 // with another process-id space), ours or another program's, are left alone.
@@ -585,6 +620,7 @@ void writePdf(const Document& doc, const QString& path) {
                 throw partsError(parts.back()->error(), partFolder, name);
         }
     }
+    const WriterMemory memory;  // after the writers have ended, their free memory is handed back
     struct Writer {
         PageQueue queue;
         bool written = false;
