@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -515,6 +516,76 @@ private Q_SLOTS:
                                                            : nullptr;
         QCOMPARE(QApplication::activeWindow(), expected);
         if (active == "main") QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.box));
+    }
+
+    // Where the X server has the input focus has the last word after a close: on a window
+    // of another client (the person went there) the window below never takes the
+    // activation, whatever the window manager records or Qt sees, also not on the later
+    // looks; on nobody or on a window of the program the record decides, or without one
+    // Qt's view (which here names no window of the program: the person's other program
+    // is a window Qt has, but not as one of the program's). The focus lost to another
+    // client while the answers are followed ends them: a later "nobody" of the window
+    // manager, with the focus on nobody by then, takes nothing.
+    void theInputFocusHasTheLastWordAfterAClose_data() {
+        QTest::addColumn<QString>("record");  // at the close: "nobody", "none kept", "another form"
+        QTest::addColumn<QString>("focus");   // "nobody", "program", "other", "unknown" (no X server)
+        QTest::addColumn<bool>("lostLater");  // the focus then goes to another client, then to nobody
+        QTest::addColumn<bool>("mainActive");
+        QTest::newRow("record nobody, focus on nobody") << "nobody" << "nobody" << false << true;
+        QTest::newRow("record nobody, focus on the program") << "nobody" << "program" << false << true;
+        QTest::newRow("record nobody, focus on another client") << "nobody" << "other" << false << false;
+        QTest::newRow("no record, focus on nobody") << "none kept" << "nobody" << false << true;
+        QTest::newRow("no record, focus on another client") << "none kept" << "other" << false << false;
+        QTest::newRow("no record, no focus to ask") << "none kept" << "unknown" << false << true;
+        QTest::newRow("focus lost to another client during the answers") << "another form" << "nobody" << true
+                                                                         << false;
+    }
+    void theInputFocusHasTheLastWordAfterAClose() {
+        QFETCH(QString, record);
+        QFETCH(QString, focus);
+        QFETCH(bool, lostLater);
+        QFETCH(bool, mainActive);
+        ui::testing::useTestClock();
+        MainForm otherForm;  // shown first: the form below is the main window
+        otherForm.showModeless();
+        MainForm main;
+        showActive(main);
+        auto& f = NameForm::instance();
+        f.showModeless({&main});
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        settle();
+        QCOMPARE(f.owner(), static_cast<QWidget*>(&main));
+
+        QWindow otherProgram;
+        otherProgram.show();
+        otherProgram.requestActivate();
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        ui::ActiveRecord r;
+        if (record == "nobody") r.kind = ui::ActiveRecord::Nobody;
+        else if (record == "another form") r = {ui::ActiveRecord::Program, &otherForm};
+        ui::testing::setWindowManagerRecord(r);
+        const QHash<QString, ui::InputFocus::Kind> kinds{{"nobody", ui::InputFocus::Nobody},
+                                                          {"program", ui::InputFocus::Program},
+                                                          {"other", ui::InputFocus::Other}};
+        if (focus != "unknown") ui::testing::setInputFocus({kinds.value(focus)});
+        settle();
+        f.unload();
+        QVERIFY(!NameForm::loaded());
+        settle();
+        flushDeletes();
+        if (lostLater) {
+            ui::testing::setInputFocus({ui::InputFocus::Other});
+            settle();
+            ui::testing::setInputFocus({ui::InputFocus::Nobody});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
+            settle();
+        }
+        ui::testing::advanceClock(10000);
+        settle();
+        QCOMPARE(QApplication::activeWindow() == &main, mainActive);
+        if (mainActive) QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.box));
     }
 
     // A greyed window that becomes active (a click on it) hands the activation on at
