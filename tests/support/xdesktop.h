@@ -6,7 +6,8 @@
 // The test executable is started with VARLO_TEST_X_WM=openbox (or xfwm4, metacity, or
 // none for a desktop without a window manager): before the QApplication is made,
 // startXDesktop() starts Xvfb on a free display and that window manager on it, and the
-// program's windows then live there (the xcb platform). Both are ended when the executable ends (and with it, should it die).
+// program's windows then live there (the xcb platform). Both are ended when the
+// executable ends (and with it, should it die).
 // Where Xvfb or the window manager is not installed, or does not come up, nothing runs
 // on X: the application stays on the offscreen platform and each test skips, saying why
 // (xDesktopMissing()).

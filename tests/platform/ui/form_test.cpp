@@ -588,6 +588,69 @@ private Q_SLOTS:
         if (mainActive) QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.box));
     }
 
+    // The window manager's answers to a close are followed only until something else
+    // happened: the person's key in the program, or a form shown meanwhile, ends them (a
+    // later "nobody" takes nothing, and a form just shown keeps the activation); a window
+    // manager that keeps naming the gone form, while the person is elsewhere, gets a few
+    // requests and then no more.
+    void theAnswersToACloseEnd_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("answers");  // of the window manager after that, each naming the gone form
+        QTest::addColumn<QString>("active");
+        QTest::newRow("the person's key") << "key" << 1 << "elsewhere";
+        QTest::newRow("a form shown") << "form" << 1 << "form";
+        QTest::newRow("an answer after the other, for ever") << "" << 20 << "elsewhere";
+    }
+    void theAnswersToACloseEnd() {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, answers);
+        QFETCH(QString, active);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        auto& f = NameForm::instance();
+        f.showModeless({&main});
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        settle();
+        ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &f});
+        settle();
+        f.ok->setFocus();
+        QTest::keyClick(f.ok, Qt::Key_Return);
+        QVERIFY(!NameForm::loaded());
+        settle();
+        flushDeletes();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+
+        MainForm shown;
+        if (meanwhile == "key") {
+            QTest::keyClick(main.box, Qt::Key_A);
+        } else if (meanwhile == "form") {
+            shown.showModeless();
+            shown.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+        }
+        // The person goes elsewhere each time, and the window manager answers by naming
+        // the gone form.
+        QWindow elsewhere;
+        const int before = main.activations;
+        for (int i = 0; i < answers; ++i) {
+            if (meanwhile != "form") {
+                elsewhere.show();
+                elsewhere.requestActivate();
+                settle();
+                QVERIFY(!QApplication::activeWindow());
+            }
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Gone, nullptr});
+            settle();
+        }
+        ui::testing::advanceClock(10000);
+        settle();
+        QWidget* const expected = active == "form" ? static_cast<QWidget*>(&shown) : nullptr;
+        QCOMPARE(QApplication::activeWindow(), expected);
+        if (answers > 1) QVERIFY2(main.activations - before < answers, "every answer was followed");
+    }
+
     // A greyed window that becomes active (a click on it) hands the activation on at
     // once to the form that keeps it greyed, the last of a chain of them, and does not
     // count as activated itself; the window manager naming it does the same while Qt

@@ -285,7 +285,8 @@ private Q_SLOTS:
         if (wm) QTest::newRow("the window manager's own window") << "window manager" << int(ui::InputFocus::Nobody);
         QTest::newRow("a window of the program") << "program" << int(ui::InputFocus::Program);
         QTest::newRow("a window within one of the program's") << "program child" << int(ui::InputFocus::Program);
-        if (wm) QTest::newRow("the frame of a window of the program") << "program frame" << int(ui::InputFocus::Program);
+        if (wm)
+            QTest::newRow("the frame of a window of the program") << "program frame" << int(ui::InputFocus::Program);
         QTest::newRow("another client's window") << "other" << int(ui::InputFocus::Other);
         QTest::newRow("a window within another client's") << "other child" << int(ui::InputFocus::Other);
         if (wm) QTest::newRow("the frame of another client's window") << "other frame" << int(ui::InputFocus::Other);
@@ -383,13 +384,41 @@ private Q_SLOTS:
     // program's window, at moments over the whole time the program follows the answers
     // to the close, nothing waiting for the window manager before the click: once every
     // look has run, the other program still has the keyboard and is the active window.
+    // Without a window manager, also with a record that names nobody all along, kept by a
+    // window manager of the test's that vouches for it (as one names nobody for a moment
+    // while the keyboard goes from one client to another).
     void aSwitchToAnotherProgramAfterACloseKeepsIt_data() {
         QTest::addColumn<int>("delayMs");
-        for (int delay : {100, 300, 500, 1000, 2000, 4000})
-            QTest::newRow(qPrintable(QStringLiteral("%1 ms after the close").arg(delay))) << delay;
+        QTest::addColumn<bool>("nobodyNamed");
+        for (bool nobody : {false, true}) {
+            if (nobody && person->hasWindowManager()) continue;
+            for (int delay : {100, 300, 500, 1000, 2000, 4000})
+                QTest::newRow(qPrintable(QStringLiteral("%1 ms after the close%2")
+                                             .arg(delay)
+                                             .arg(nobody ? QStringLiteral(", nobody named") : QString())))
+                    << delay << nobody;
+        }
     }
     void aSwitchToAnotherProgramAfterACloseKeepsIt() {
         QFETCH(int, delayMs);
+        QFETCH(bool, nobodyNamed);
+        XClient wm;
+        QVERIFY(wm.ok());
+        auto cleanUp = qScopeGuard([&] {
+            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
+            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
+            wm.sync();
+        });
+        if (nobodyNamed) {
+            const xcb_window_t check = wm.window();
+            wm.setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_ACTIVE_WINDOW", XCB_WINDOW_NONE);
+            wm.sync();
+            QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Nobody);
+        } else {
+            cleanUp.dismiss();
+        }
         MainWindow m(QStringLiteral("顧客A"));
         QVERIFY(showActive(m));
         const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
@@ -398,7 +427,7 @@ private Q_SLOTS:
                  "the other program's window lies over the main window");
         const quint32 otherTop = person->topLevelOf(other);
         QStringList taken;
-        for (const quint32 closeKey : {kReturn, kEscape, kReturn}) {
+        for (const quint32 closeKey : {kEscape, kReturn, kEscape}) {
             const QString close = closeKey == kReturn ? QStringLiteral("Return") : QStringLiteral("Escape");
             QVERIFY(person->activate(&m));
             QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
@@ -407,8 +436,13 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return !e; }));
             elapse(delayMs);
             person->switchToOtherProgram();
-            // What the click brought about has been done, and every look has run.
+            // What the click brought about has been done, and the program has taken in
+            // that it lost the keyboard (to Qt, none of its windows is active), as it has
+            // by the time its late looks come; then every look runs.
             QVERIFY(person->settle());
+            waitFor([&] {
+                return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop;
+            });
             ui::testing::advanceClock(10000);
             QCoreApplication::processEvents();
             QVERIFY(person->settle());
