@@ -132,6 +132,15 @@ void showActive(MainForm& m) {
     m.box->setFocus();
 }
 
+// Shows a form over the main window (which it greys) and makes it the active one; every
+// answer to the showing has come.
+void showActiveOver(NameForm& f, MainForm& main) {
+    f.showModeless({&main});
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    settle();
+}
+
 }  // namespace
 
 class FormTest : public QObject {
@@ -358,10 +367,7 @@ private Q_SLOTS:
         MainForm main;
         showActive(main);
         auto& f = NameForm::instance();
-        f.showModeless({&main});
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        settle();  // every answer to the showing has come
+        showActiveOver(f, main);
         f.ok->setFocus();
         QTest::keyClick(f.ok, Qt::Key_Return);
         QVERIFY(!NameForm::loaded());
@@ -489,10 +495,7 @@ private Q_SLOTS:
         };
 
         auto& f = NameForm::instance();
-        f.showModeless({&main});
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        settle();
+        showActiveOver(f, main);
         QCOMPARE(f.owner(), static_cast<QWidget*>(&main));
         if (atClose == "other form") qtNames("form");
         else if (atClose == "other program") qtNames("program");
@@ -551,10 +554,7 @@ private Q_SLOTS:
         MainForm main;
         showActive(main);
         auto& f = NameForm::instance();
-        f.showModeless({&main});
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        settle();
+        showActiveOver(f, main);
         QCOMPARE(f.owner(), static_cast<QWidget*>(&main));
 
         QWindow otherProgram;
@@ -609,10 +609,7 @@ private Q_SLOTS:
         MainForm main;
         showActive(main);
         auto& f = NameForm::instance();
-        f.showModeless({&main});
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        settle();
+        showActiveOver(f, main);
         ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &f});
         settle();
         f.ok->setFocus();
