@@ -147,7 +147,8 @@ void startXDesktop() {
         d.missing = QStringLiteral("Xvfb is not installed (Debian: xvfb)");
         return;
     }
-    if (!onPath(wm.toStdString())) {
+    const bool noWindowManager = wm == "none";
+    if (!noWindowManager && !onPath(wm.toStdString())) {
         d.missing = QStringLiteral("the window manager %1 is not installed").arg(d.wm);
         return;
     }
@@ -193,8 +194,8 @@ void startXDesktop() {
         args = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
     }
     if (wm == "metacity") args.insert(args.end(), {"--sm-disable", "--no-composite"});
-    d.windowManager = spawn(args, env);
-    if (!windowManagerUp(display, d.windowManager)) {
+    if (!noWindowManager) d.windowManager = spawn(args, env);
+    if (!noWindowManager && !windowManagerUp(display, d.windowManager)) {
         stopXDesktop();
         d.missing = QStringLiteral("the window manager %1 did not come up").arg(d.wm);
         return;
@@ -224,17 +225,61 @@ QString xWindowManager() { return desk().wm; }
 struct XPerson::Impl {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
-    xcb_atom_t active = 0, requestExtents = 0, frameExtents = 0, netName = 0, utf8 = 0;
-    xcb_window_t probe = 0;  // asks the window manager its question (settle)
+    xcb_atom_t active = 0, requestExtents = 0, frameExtents = 0, netName = 0, utf8 = 0, clock = 0;
+    xcb_window_t probe = 0;  // asks the window manager its question (settle), tells the time
     xcb_window_t other = 0;
     std::vector<xcb_keysym_t> keysyms;
     int keysymsPerCode = 0;
     xcb_keycode_t minCode = 0;
+    bool windowManager = true;
 
     xcb_keycode_t codeOf(quint32 keysym) const {
         for (size_t i = 0; i < keysyms.size(); ++i)
             if (keysyms[i] == keysym) return static_cast<xcb_keycode_t>(minCode + i / keysymsPerCode);
         return 0;
+    }
+
+    // The next event on the person's connection that `wanted` takes, handling the
+    // program's events meanwhile; the others are dropped. Null after the limit.
+    template <typename F>
+    xcb_generic_event_t* nextEvent(F wanted, int limitMs) const {
+        QDeadlineTimer limit(limitMs);
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+                if (wanted(e)) return e;
+                std::free(e);
+            }
+            if (limit.hasExpired() || xcb_connection_has_error(c)) return nullptr;
+            QTest::qWait(5);
+        }
+    }
+
+    // The X server's time now: that of a change it reports, made for the purpose.
+    xcb_timestamp_t serverTime() const {
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, probe, clock, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        xcb_generic_event_t* e = nextEvent(
+            [this](xcb_generic_event_t* e) {
+                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+                return (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->window == probe && p->atom == clock;
+            },
+            60000);
+        const xcb_timestamp_t t = e ? reinterpret_cast<const xcb_property_notify_event_t*>(e)->time : XCB_CURRENT_TIME;
+        std::free(e);
+        return t;
+    }
+
+    // The window of a top level (a child of the root) that `w` lies in.
+    xcb_window_t topLevelOf(xcb_window_t w) const {
+        for (int depth = 0; depth < 64 && w != XCB_NONE && w != root; ++depth) {
+            xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+            if (!t) return XCB_NONE;
+            const xcb_window_t parent = t->parent;
+            std::free(t);
+            if (parent == root) return w;
+            w = parent;
+        }
+        return XCB_NONE;
     }
 };
 
@@ -255,6 +300,8 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
     d->frameExtents = atom(d->c, "_NET_FRAME_EXTENTS");
     d->netName = atom(d->c, "_NET_WM_NAME");
     d->utf8 = atom(d->c, "UTF8_STRING");
+    d->clock = atom(d->c, "VARLO_TEST_CLOCK");
+    d->windowManager = xWindowManager() != QLatin1String("none");
     d->minCode = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
     if (xcb_get_keyboard_mapping_reply_t* m = xcb_get_keyboard_mapping_reply(
@@ -265,8 +312,9 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
         std::free(m);
     }
     d->probe = xcb_generate_id(d->c);
+    const uint32_t probeEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(d->c, XCB_COPY_FROM_PARENT, d->probe, d->root, 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, XCB_CW_EVENT_MASK, &probeEvents);
     xcb_flush(d->c);
 }
 
@@ -276,9 +324,31 @@ XPerson::~XPerson() {
 
 bool XPerson::isReady() const { return d->c && d->keysymsPerCode > 0; }
 
+bool XPerson::hasWindowManager() const { return d->windowManager; }
+
 quint32 XPerson::activeWindow() const {
+    if (!d->c) return 0;
+    if (!d->windowManager) return d->topLevelOf(inputFocus());
     quint32 w = 0;
-    return d->c && property32(d->c, d->root, d->active, XCB_ATOM_WINDOW, w) ? w : 0;
+    return property32(d->c, d->root, d->active, XCB_ATOM_WINDOW, w) ? w : 0;
+}
+
+quint32 XPerson::inputFocus() const {
+    if (!d->c) return 0;
+    xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(d->c, xcb_get_input_focus(d->c), nullptr);
+    const quint32 w = f ? f->focus : 0;
+    std::free(f);
+    return w;
+}
+
+quint32 XPerson::topLevelOf(quint32 window) const { return d->c ? d->topLevelOf(window) : 0; }
+
+quint32 XPerson::windowManagerWindow() const {
+    quint32 w = 0;
+    return d->c && d->windowManager && property32(d->c, d->root, atom(d->c, "_NET_SUPPORTING_WM_CHECK"),
+                                                  XCB_ATOM_WINDOW, w)
+               ? w
+               : 0;
 }
 
 bool XPerson::waitUntilActive(quint32 window, int limitMs) const {
@@ -304,8 +374,15 @@ bool XPerson::activate(const QWidget* window, int limitMs) const {
         QTest::qWait(10);
     }
     const auto id = static_cast<xcb_window_t>(top->winId());
-    // Asked again now and then, as a person clicks again: on a very busy machine the first
-    // activation after the window manager started was seen not granted for 20 s.
+    if (!d->windowManager) {
+        // Nobody hands the keyboard over: the window takes it, as on a click of the person's.
+        xcb_set_input_focus(d->c, XCB_INPUT_FOCUS_POINTER_ROOT, id, d->serverTime());
+        xcb_flush(d->c);
+        return waitUntilActive(id, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
+    }
+    // The request carries the time of the person's choice, now: a window manager weighs a
+    // request without one against what happened last (and was seen to refuse it for a
+    // minute on a busy machine). Asked again now and then, as a person clicks again.
     constexpr int kAskAgainMs = 2000;
     for (;;) {
         xcb_client_message_event_t e{};
@@ -314,7 +391,7 @@ bool XPerson::activate(const QWidget* window, int limitMs) const {
         e.window = id;
         e.type = d->active;
         e.data.data32[0] = 2;  // from a pager: the person's own choice
-        e.data.data32[1] = XCB_CURRENT_TIME;
+        e.data.data32[1] = d->serverTime();
         xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&e));
         xcb_flush(d->c);
@@ -370,6 +447,10 @@ bool XPerson::settle(int limitMs) const {
             xcb_connection_t* qt = x11->connection();
             std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
         }
+        if (!d->windowManager) {
+            QCoreApplication::processEvents();
+            continue;
+        }
         xcb_delete_property(d->c, d->probe, d->frameExtents);
         xcb_client_message_event_t e{};
         e.response_type = XCB_CLIENT_MESSAGE;
@@ -395,11 +476,12 @@ quint32 XPerson::otherProgram(const QRect& place) {
     if (d->other) return d->other;
     xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(d->c)).data;
     d->other = xcb_generate_id(d->c);
-    const uint32_t values[] = {s->white_pixel};
+    // Its clicks are seen: without a window manager it takes the keyboard on them.
+    const uint32_t values[] = {s->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
     xcb_create_window(d->c, XCB_COPY_FROM_PARENT, d->other, d->root, static_cast<int16_t>(place.x()),
                       static_cast<int16_t>(place.y()), static_cast<uint16_t>(place.width()),
                       static_cast<uint16_t>(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
-                      XCB_CW_BACK_PIXEL, values);
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const QByteArray name = QStringLiteral("他のプログラム").toUtf8();
     xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, d->other, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5, "other");
     xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, d->other, d->netName, d->utf8, 8, name.size(), name.constData());
@@ -420,12 +502,55 @@ quint32 XPerson::otherProgram(const QRect& place) {
                         32, 18, sizeHints);
     xcb_map_window(d->c, d->other);
     xcb_flush(d->c);
-    // Taken in: the window manager gives it its WM_STATE.
+    // Taken in: the window manager gives it its WM_STATE; without one, it is there once
+    // the server shows it.
     const xcb_atom_t wmState = atom(d->c, "WM_STATE");
     QDeadlineTimer limit(60000);
     quint32 state = 0;
-    while (!property32(d->c, d->other, wmState, wmState, state) && !limit.hasExpired()) QTest::qWait(10);
+    auto shown = [this] {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(d->c, xcb_get_window_attributes(d->c, d->other), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
+    };
+    while (!(d->windowManager ? property32(d->c, d->other, wmState, wmState, state) : shown()) &&
+           !limit.hasExpired())
+        QTest::qWait(10);
     return d->other;
+}
+
+quint32 XPerson::otherProgramChild() {
+    if (!d->c || !d->other) return 0;
+    static xcb_window_t child = 0;
+    if (child) return child;
+    child = xcb_generate_id(d->c);
+    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(d->c)).data;
+    xcb_create_window(d->c, XCB_COPY_FROM_PARENT, child, d->other, 10, 10, 50, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      s->root_visual, 0, nullptr);
+    xcb_map_window(d->c, child);
+    std::free(xcb_get_input_focus_reply(d->c, xcb_get_input_focus(d->c), nullptr));
+    return child;
+}
+
+void XPerson::switchToOtherProgram() {
+    if (!d->c || !d->other) return;
+    const QRect place = otherProgramPlace();
+    // Drops what came before the click.
+    while (xcb_generic_event_t* e = xcb_poll_for_event(d->c)) std::free(e);
+    click(place.center());
+    if (d->windowManager) return;  // it gives the other program the keyboard
+    xcb_generic_event_t* e = d->nextEvent(
+        [this](xcb_generic_event_t* e) {
+            return (e->response_type & 0x7f) == XCB_BUTTON_PRESS &&
+                   reinterpret_cast<const xcb_button_press_event_t*>(e)->event == d->other;
+        },
+        60000);
+    if (!e) return;
+    const xcb_timestamp_t time = reinterpret_cast<const xcb_button_press_event_t*>(e)->time;
+    std::free(e);
+    xcb_set_input_focus(d->c, XCB_INPUT_FOCUS_POINTER_ROOT, d->other, time);
+    xcb_flush(d->c);
 }
 
 QRect XPerson::otherProgramPlace() const {

@@ -3,10 +3,11 @@
 // who has the activation after a window closes or a greyed window is clicked, and where
 // the keys then go.
 //
-// The test executable is started with VARLO_TEST_X_WM=openbox (or xfwm4, metacity):
-// before the QApplication is made, startXDesktop() starts Xvfb on a free display and
-// that window manager on it, and the program's windows then live there (the xcb
-// platform). Both are ended when the executable ends (and with it, should it die).
+// The test executable is started with VARLO_TEST_X_WM=openbox (or xfwm4, metacity, or
+// none for a desktop without a window manager): before the QApplication is made,
+// startXDesktop() starts Xvfb on a free display and that window manager on it, and the
+// program's windows then live there (the xcb platform). Both are ended when the
+// executable ends (and with it, should it die).
 // Where Xvfb or the window manager is not installed, or does not come up, nothing runs
 // on X: the application stays on the offscreen platform and each test skips, saying why
 // (xDesktopMissing()).
@@ -43,17 +44,28 @@ public:
     XPerson& operator=(const XPerson&) = delete;
 
     bool isReady() const;
+    // False on a desktop without a window manager.
+    bool hasWindowManager() const;
 
     // The window the window manager records as active (_NET_ACTIVE_WINDOW); 0 for none.
+    // Without a window manager: the top-level window that has the input focus.
     quint32 activeWindow() const;
+    // The window that has the X server's input focus (0 None, 1 PointerRoot).
+    quint32 inputFocus() const;
+    // The top-level window (a child of the root: a window manager's frame, or a window
+    // nobody framed) that `window` lies in.
+    quint32 topLevelOf(quint32 window) const;
+    // The window manager's own window (its _NET_SUPPORTING_WM_CHECK); 0 without one.
+    quint32 windowManagerWindow() const;
     // True once the window manager names `window` (a top-level widget's native window,
     // or a window of another program) active; false after the limit.
     bool waitUntilActive(quint32 window, int limitMs = 60000) const;
     bool waitUntilActive(const QWidget* window, int limitMs = 60000) const;
 
     // Activates a window as a person does from the taskbar (a pager's request to the
-    // window manager, which it grants whatever the window's program did last); returns
-    // once the window manager names it active, false after the limit.
+    // window manager, with the time of the choice, which it grants whatever the window's
+    // program did last; without a window manager the window takes the keyboard itself);
+    // returns once the window manager names it active, false after the limit.
     bool activate(const QWidget* window, int limitMs = 60000) const;
 
     // A key pressed and let go (an X keysym: 'a', 0xff0d Return, 0xffc0 F3, ...).
@@ -79,6 +91,12 @@ public:
     quint32 otherProgram(const QRect& place);
     // Where that window is on the screen now.
     QRect otherProgramPlace() const;
+    // A window within it (made once).
+    quint32 otherProgramChild();
+    // The person clicks the other program's window; without a window manager that
+    // program takes the keyboard on the click, as programs do there. Returns at once
+    // where a window manager hands the keyboard over.
+    void switchToOtherProgram();
 
 private:
     struct Impl;

@@ -9,15 +9,23 @@
 // manager was seen naming the window just destroyed while Qt named the window below it,
 // and the next keys went nowhere. So the program decides from the window manager's
 // record where it keeps one, and from Qt's view only where it keeps none (Wayland, other
-// systems, the offscreen platform of the tests).
+// systems, the offscreen platform of the tests). The record is trusted only while the
+// window manager that writes it runs: one that has quit leaves its last record behind.
+//
+// Neither of them says for sure that the person went to another program: while the
+// keyboard moves from one client to another a window manager may record nobody for a
+// moment, and Qt sees only the program's own windows. The X server does: the input
+// focus on a window of another client is the person's choice, and nothing of the
+// program takes the activation from it.
 //
 //   const ui::ActiveRecord wm = ui::windowManagerRecord();
-//   if (ui::heirTakesActivation(wm, QApplication::activeWindow(), closedForm))
+//   const ui::InputFocus focus = ui::inputFocus();
+//   if (ui::heirTakesActivation(wm, focus, QApplication::activeWindow(), closedForm))
 //       heir->activateWindow();
 //
-// Tests stand in for the window manager (testing::setWindowManagerRecord): each of its
-// answers is then a case of a unit test, and an answer "arriving" is signalled as the
-// real record's change is.
+// Tests stand in for the window manager (testing::setWindowManagerRecord) and for the X
+// server's focus (testing::setInputFocus): each of their answers is then a case of a
+// unit test, and an answer "arriving" is signalled as the real one's change is.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -38,27 +46,52 @@ struct ActiveRecord {
     QPointer<QWidget> window;  // the program's window it names (Disabled, Program)
 };
 
-// The record now: the test's stand-in when one is set, else the window manager's.
+// The record now: the test's stand-in when one is set, else the window manager's. A
+// record that no running window manager vouches for (on X11: the root's
+// _NET_SUPPORTING_WM_CHECK names a live window whose own _NET_SUPPORTING_WM_CHECK names
+// itself) is none.
 ActiveRecord windowManagerRecord();
+
+// Where the X server has the keyboard's input focus.
+struct InputFocus {
+    enum Kind {
+        Unknown,  // no X server to ask (other systems, the offscreen platform): no answer
+        Nobody,   // no window (None), the root window or PointerRoot, or a window the
+                  // window manager keeps the focus on while no client has it
+        Program,  // a window of the program, a window within one, or its frame
+        Other,    // a window of another client: the person went there
+    };
+    Kind kind = Unknown;
+};
+
+// The input focus now: the test's stand-in when one is set, else the X server's.
+InputFocus inputFocus();
+// What the input focus on the X window `window` means (0 is None, 1 PointerRoot);
+// Unknown where there is no X server.
+InputFocus focusOn(quint32 window);
 
 // The rule, after a window of the program (`closed`) was closed or hidden: does the
 // window that inherits the activation from it take it now?
-//  - the record names no window, a gone one, or a disabled window of the program: yes;
+//  - the input focus is on a window of another client: never (the person went there);
+//  - else the record names no window, a gone one, or a disabled window of the program: yes;
 //  - it names a window of another program: never (the person went there);
 //  - it names a shown window of the program: no, that window has the activation;
 //  - no record: yes unless Qt names a window of the program, other than `closed`, that
 //    the person can work in (a pop-up menu or a drop-down's list is none).
-bool heirTakesActivation(const ActiveRecord& record, const QWidget* qtActive, const QWidget* closed);
+bool heirTakesActivation(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
+                         const QWidget* closed);
 
 // Tells when the window manager changes its record (on X11: a change of the root
 // window's _NET_ACTIVE_WINDOW, which the window manager writes whenever it activates a
-// window or none). Never signals where there is no record to read.
+// window or none), and when a window of the program loses the input focus (on X11: its
+// FocusOut). Never signals where there is nothing to read.
 class ActiveRecordWatch : public QObject {
     Q_OBJECT
 public:
     static ActiveRecordWatch& instance();
 Q_SIGNALS:
     void changed();
+    void focusLost();
 
 private:
     ActiveRecordWatch();
@@ -69,6 +102,11 @@ namespace testing {
 // as the window manager's answer does. reset() (testing.h) goes back to the real record.
 void setWindowManagerRecord(const ActiveRecord& record);
 void useRealWindowManagerRecord();
+// From now on the input focus is `focus`, and the watch signals a loss of it when it
+// is on another client's window or on nobody, as the X server's FocusOut does. reset()
+// goes back to the real focus.
+void setInputFocus(const InputFocus& focus);
+void useRealInputFocus();
 }  // namespace testing
 
 }  // namespace ui

@@ -234,9 +234,10 @@ quint64 inputCount() {
 // closed window after the heir had asked for the activation, with the keys going
 // nowhere), until the answers are over. Where the window manager keeps no record, Qt's
 // view decides, once the events of the close are handled and once more on the clock's
-// kLateCloseAnswerMs. A window of another program named active ends it: the person went
-// there. So does the person's next key or click in the program, and a form shown
-// meanwhile (which takes the activation itself).
+// kLateCloseAnswerMs. A window of another program named active, or holding the input
+// focus, ends it: the person went there; so the focus leaving a window of the program
+// has it looked at once. So does the person's next key or click in the program, and a
+// form shown meanwhile (which takes the activation itself).
 class ActivationReturn : public QObject {
 public:
     static void start(QWidget* heir, QWidget* closed) {
@@ -244,6 +245,7 @@ public:
         r->look();
         if (r->done_) return;
         connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, r, &ActivationReturn::look);
+        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::focusLost, r, &ActivationReturn::look);
         const bool recorded = windowManagerRecord().kind != ActiveRecord::NoRecord;
         afterMs(0, r, [r] { r->look(); });
         afterMs(kLateCloseAnswerMs, r, [r, recorded] {
@@ -271,11 +273,14 @@ private:
             return;
         }
         const ActiveRecord wm = windowManagerRecord();
-        if (wm.kind == ActiveRecord::Other) {
+        // Asked last, as near to the request as can be: the window manager may name
+        // nobody for a moment while the keyboard goes to another program.
+        const InputFocus focus = inputFocus();
+        if (wm.kind == ActiveRecord::Other || focus.kind == InputFocus::Other) {
             finish();
             return;
         }
-        if (!heirTakesActivation(wm, QApplication::activeWindow(), closed_.data())) return;
+        if (!heirTakesActivation(wm, focus, QApplication::activeWindow(), closed_.data())) return;
         if (requests_ >= kMostRequests) {
             finish();
             return;

@@ -61,6 +61,7 @@ void reset() {
     st().forced = forced;
     useRealClock();
     useRealWindowManagerRecord();
+    useRealInputFocus();
     forgetLaunchRequests();
 }
 

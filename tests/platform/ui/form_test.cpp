@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -129,6 +130,15 @@ void showActive(MainForm& m) {
     QVERIFY(QTest::qWaitForWindowActive(&m));
     settle();
     m.box->setFocus();
+}
+
+// Shows a form over the main window (which it greys) and makes it the active one; every
+// answer to the showing has come.
+void showActiveOver(NameForm& f, MainForm& main) {
+    f.showModeless({&main});
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    settle();
 }
 
 }  // namespace
@@ -357,10 +367,7 @@ private Q_SLOTS:
         MainForm main;
         showActive(main);
         auto& f = NameForm::instance();
-        f.showModeless({&main});
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        settle();  // every answer to the showing has come
+        showActiveOver(f, main);
         f.ok->setFocus();
         QTest::keyClick(f.ok, Qt::Key_Return);
         QVERIFY(!NameForm::loaded());
@@ -488,10 +495,7 @@ private Q_SLOTS:
         };
 
         auto& f = NameForm::instance();
-        f.showModeless({&main});
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        settle();
+        showActiveOver(f, main);
         QCOMPARE(f.owner(), static_cast<QWidget*>(&main));
         if (atClose == "other form") qtNames("form");
         else if (atClose == "other program") qtNames("program");
@@ -515,6 +519,133 @@ private Q_SLOTS:
                                                            : nullptr;
         QCOMPARE(QApplication::activeWindow(), expected);
         if (active == "main") QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.box));
+    }
+
+    // Where the X server has the input focus has the last word after a close: on a window
+    // of another client (the person went there) the window below never takes the
+    // activation, whatever the window manager records or Qt sees, also not on the later
+    // looks; on nobody or on a window of the program the record decides, or without one
+    // Qt's view (which here names no window of the program: the person's other program
+    // is a window Qt has, but not as one of the program's). The focus lost to another
+    // client while the answers are followed ends them: a later "nobody" of the window
+    // manager, with the focus on nobody by then, takes nothing.
+    void theInputFocusHasTheLastWordAfterAClose_data() {
+        QTest::addColumn<QString>("record");  // at the close: "nobody", "none kept", "another form"
+        QTest::addColumn<QString>("focus");   // "nobody", "program", "other", "unknown" (no X server)
+        QTest::addColumn<bool>("lostLater");  // the focus then goes to another client, then to nobody
+        QTest::addColumn<bool>("mainActive");
+        QTest::newRow("record nobody, focus on nobody") << "nobody" << "nobody" << false << true;
+        QTest::newRow("record nobody, focus on the program") << "nobody" << "program" << false << true;
+        QTest::newRow("record nobody, focus on another client") << "nobody" << "other" << false << false;
+        QTest::newRow("no record, focus on nobody") << "none kept" << "nobody" << false << true;
+        QTest::newRow("no record, focus on another client") << "none kept" << "other" << false << false;
+        QTest::newRow("no record, no focus to ask") << "none kept" << "unknown" << false << true;
+        QTest::newRow("focus lost to another client during the answers") << "another form" << "nobody" << true
+                                                                         << false;
+    }
+    void theInputFocusHasTheLastWordAfterAClose() {
+        QFETCH(QString, record);
+        QFETCH(QString, focus);
+        QFETCH(bool, lostLater);
+        QFETCH(bool, mainActive);
+        ui::testing::useTestClock();
+        MainForm otherForm;  // shown first: the form below is the main window
+        otherForm.showModeless();
+        MainForm main;
+        showActive(main);
+        auto& f = NameForm::instance();
+        showActiveOver(f, main);
+        QCOMPARE(f.owner(), static_cast<QWidget*>(&main));
+
+        QWindow otherProgram;
+        otherProgram.show();
+        otherProgram.requestActivate();
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        ui::ActiveRecord r;
+        if (record == "nobody") r.kind = ui::ActiveRecord::Nobody;
+        else if (record == "another form") r = {ui::ActiveRecord::Program, &otherForm};
+        ui::testing::setWindowManagerRecord(r);
+        const QHash<QString, ui::InputFocus::Kind> kinds{{"nobody", ui::InputFocus::Nobody},
+                                                          {"program", ui::InputFocus::Program},
+                                                          {"other", ui::InputFocus::Other}};
+        if (focus != "unknown") ui::testing::setInputFocus({kinds.value(focus)});
+        settle();
+        f.unload();
+        QVERIFY(!NameForm::loaded());
+        settle();
+        flushDeletes();
+        if (lostLater) {
+            ui::testing::setInputFocus({ui::InputFocus::Other});
+            settle();
+            ui::testing::setInputFocus({ui::InputFocus::Nobody});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
+            settle();
+        }
+        ui::testing::advanceClock(10000);
+        settle();
+        QCOMPARE(QApplication::activeWindow() == &main, mainActive);
+        if (mainActive) QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.box));
+    }
+
+    // The window manager's answers to a close are followed only until something else
+    // happened: the person's key in the program, or a form shown meanwhile, ends them (a
+    // later "nobody" takes nothing, and a form just shown keeps the activation); a window
+    // manager that keeps naming the gone form, while the person is elsewhere, gets a few
+    // requests and then no more.
+    void theAnswersToACloseEnd_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("answers");  // of the window manager after that, each naming the gone form
+        QTest::addColumn<QString>("active");
+        QTest::newRow("the person's key") << "key" << 1 << "elsewhere";
+        QTest::newRow("a form shown") << "form" << 1 << "form";
+        QTest::newRow("an answer after the other, for ever") << "" << 20 << "elsewhere";
+    }
+    void theAnswersToACloseEnd() {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, answers);
+        QFETCH(QString, active);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        auto& f = NameForm::instance();
+        showActiveOver(f, main);
+        ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &f});
+        settle();
+        f.ok->setFocus();
+        QTest::keyClick(f.ok, Qt::Key_Return);
+        QVERIFY(!NameForm::loaded());
+        settle();
+        flushDeletes();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+
+        MainForm shown;
+        if (meanwhile == "key") {
+            QTest::keyClick(main.box, Qt::Key_A);
+        } else if (meanwhile == "form") {
+            shown.showModeless();
+            shown.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+        }
+        // The person goes elsewhere each time, and the window manager answers by naming
+        // the gone form.
+        QWindow elsewhere;
+        const int before = main.activations;
+        for (int i = 0; i < answers; ++i) {
+            if (meanwhile != "form") {
+                elsewhere.show();
+                elsewhere.requestActivate();
+                settle();
+                QVERIFY(!QApplication::activeWindow());
+            }
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Gone, nullptr});
+            settle();
+        }
+        ui::testing::advanceClock(10000);
+        settle();
+        QWidget* const expected = active == "form" ? static_cast<QWidget*>(&shown) : nullptr;
+        QCOMPARE(QApplication::activeWindow(), expected);
+        if (answers > 1) QVERIFY2(main.activations - before < answers, "every answer was followed");
     }
 
     // A greyed window that becomes active (a click on it) hands the activation on at

@@ -2,16 +2,24 @@
 // tests' own, see support/xdesktop.h), with keys and clicks that the window manager
 // sees as a person's: after an editor closes the keys reach the window below it; a click
 // on a window greyed by an open editor gives the keys to that editor; a switch to
-// another program right after a close keeps that program active. The program's delayed
-// looks run on the windows layer's test clock, moved on by the test, so that when they
-// run depends on the test and never on how fast the machine is; what the window manager
-// does is waited for, with a generous limit.
+// another program at any moment after a close keeps that program active; the input focus
+// is read as the person's choice of a client, and the window manager's record only while
+// a window manager vouches for it. The program's delayed looks run on the windows layer's
+// test clock, moved on by the test, so that when they run depends on the test and never
+// on how fast the machine is; what the window manager does is waited for, with a
+// generous limit. The executable runs under each window manager and under none.
 #include <QApplication>
+#include <algorithm>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <xcb/xcb.h>
 
 #include "platform/ui/activation.h"
 #include "platform/ui/clock.h"
@@ -38,7 +46,10 @@ public:
     QLineEdit* box;
 };
 
-// An editor: a box; Return in it closes the editor, as saving does.
+constexpr quint32 kEscape = 0xff1b;
+
+// An editor: a box; Return in it closes the editor, as saving does, and Escape presses
+// its 閉じる.
 class Editor : public ui::Form {
 public:
     explicit Editor(const QString& title) {
@@ -46,10 +57,53 @@ public:
         auto* l = new QVBoxLayout(this);
         box = new QLineEdit(this);
         l->addWidget(box);
+        auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+        close->setFocusPolicy(Qt::NoFocus);
+        l->addWidget(close);
+        setCancelButton(close);
         connect(box, &QLineEdit::returnPressed, this, [this] { unload(); });
+        connect(close, &QPushButton::clicked, this, [this] { unload(); });
         resize(260, 120);
     }
     QLineEdit* box;
+};
+
+// A client of the X server of the test's own, that writes on the root window what a
+// window manager writes there.
+class XClient {
+public:
+    XClient() {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_)) return;
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    }
+    ~XClient() { xcb_disconnect(c_); }
+    bool ok() const { return screen_ != nullptr; }
+    xcb_window_t root() const { return screen_->root; }
+    xcb_atom_t atom(const char* name) const {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    }
+    xcb_window_t window() const {
+        const xcb_window_t w = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root(), -50, -50, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        return w;
+    }
+    void destroy(xcb_window_t w) const { xcb_destroy_window(c_, w); }
+    void setWindow(xcb_window_t on, const char* name, xcb_window_t value) const {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_WINDOW, 32, 1, &value);
+    }
+    void remove(xcb_window_t on, const char* name) const { xcb_delete_property(c_, on, atom(name)); }
+    // Everything asked for is done.
+    void sync() const { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+private:
+    xcb_connection_t* c_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
 };
 
 // Polls `done` while the program handles its events; false after the limit.
@@ -63,6 +117,16 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
 }
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Lets `ms` milliseconds pass, on the real clock as on the test's: the looks due by then
+// have run, and the window manager has had that time.
+void elapse(int ms) {
+    for (int passed = 0; passed < ms; passed += 10) {
+        QTest::qWait(10);
+        ui::testing::advanceClock(std::min(10, ms - passed));
+    }
+    QCoreApplication::processEvents();
+}
 
 }  // namespace
 
@@ -107,6 +171,12 @@ private Q_SLOTS:
     // program, a disabled one, another program's window.
     void theRecordNamesWhatTheWindowManagerActivated() {
         MainWindow m(QStringLiteral("顧客A"));
+        if (!person->hasWindowManager()) {
+            // Nothing keeps one: the program decides as where none is kept.
+            QVERIFY(showActive(m));
+            QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::NoRecord);
+            return;
+        }
         QVERIFY(showActive(m));
         ui::ActiveRecord r = ui::windowManagerRecord();
         QCOMPARE(r.kind, ui::ActiveRecord::Program);
@@ -201,41 +271,190 @@ private Q_SLOTS:
         if (editors == 2) QCOMPARE(first.box->text(), QString());
     }
 
-    // The person closes an editor and at once switches to another program: the program
-    // never takes the activation back from it, whatever its looks after the close find
-    // (they run when the test's clock has moved past all of them), ten times in ten.
-    void aSwitchToAnotherProgramRightAfterACloseKeepsIt() {
+    // Where the X server has the input focus, read as whose choice it is: nobody's on no
+    // window, PointerRoot, the root or the window manager's own window; the program's on
+    // its windows, a window within one and the frame round one; another client's on that
+    // client's window, a window within it and its frame.
+    void theInputFocusIsReadAsWhoHasTheKeys_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("kind");
+        const bool wm = person->hasWindowManager();  // else no frames, no window of its own
+        QTest::newRow("None") << "none" << int(ui::InputFocus::Nobody);
+        QTest::newRow("PointerRoot") << "pointer root" << int(ui::InputFocus::Nobody);
+        QTest::newRow("the root window") << "root" << int(ui::InputFocus::Nobody);
+        if (wm) QTest::newRow("the window manager's own window") << "window manager" << int(ui::InputFocus::Nobody);
+        QTest::newRow("a window of the program") << "program" << int(ui::InputFocus::Program);
+        QTest::newRow("a window within one of the program's") << "program child" << int(ui::InputFocus::Program);
+        if (wm)
+            QTest::newRow("the frame of a window of the program") << "program frame" << int(ui::InputFocus::Program);
+        QTest::newRow("another client's window") << "other" << int(ui::InputFocus::Other);
+        QTest::newRow("a window within another client's") << "other child" << int(ui::InputFocus::Other);
+        if (wm) QTest::newRow("the frame of another client's window") << "other frame" << int(ui::InputFocus::Other);
+    }
+    void theInputFocusIsReadAsWhoHasTheKeys() {
+        QFETCH(QString, window);
+        QFETCH(int, kind);
+        MainWindow m(QStringLiteral("顧客A"));
+        auto* inner = new QWidget(&m);
+        inner->setAttribute(Qt::WA_NativeWindow);
+        m.layout()->addWidget(inner);
+        QVERIFY(showActive(m));
+        const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
+        QVERIFY(other);
+        XClient x;
+        QVERIFY(x.ok());
+        const auto program = static_cast<quint32>(m.winId());
+        quint32 id = 0;
+        if (window == "none") id = 0;
+        else if (window == "pointer root") id = 1;
+        else if (window == "root") id = x.root();
+        else if (window == "program") id = program;
+        else if (window == "program child") id = static_cast<quint32>(inner->winId());
+        else if (window == "other") id = other;
+        else if (window == "other child") id = person->otherProgramChild();
+        else {
+            if (window == "window manager") id = person->windowManagerWindow();
+            else if (window == "program frame") id = person->topLevelOf(program);
+            else if (window == "other frame") id = person->topLevelOf(other);
+            QVERIFY(id);
+            if (window.endsWith("frame"))
+                QVERIFY2(id != program && id != other, "the window manager put no frame round the window");
+        }
+        if (window == "program child") QVERIFY(id != program);
+        QCOMPARE(int(ui::focusOn(id).kind), kind);
+    }
+
+    // The window manager's record counts only while the window manager that wrote it
+    // vouches for it: the root names its check window, and that window names itself. A
+    // record left by one that quit (its window gone, or the name of a window that is
+    // another's by now) is none, and the program decides as where none is kept. Written
+    // only where no window manager runs, so that nothing else writes there; where one
+    // runs, its own record counts.
+    void theRecordCountsOnlyWhileItsWindowManagerRuns_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<bool>("trusted");
+        if (person->hasWindowManager()) {
+            QTest::newRow("the window manager that runs") << "running" << true;
+            return;
+        }
+        QTest::newRow("no check window named") << "" << false;
+        QTest::newRow("a gone window named") << "gone" << false;
+        QTest::newRow("a window that names another") << "names another" << false;
+        QTest::newRow("a window that names itself") << "names itself" << true;
+    }
+    void theRecordCountsOnlyWhileItsWindowManagerRuns() {
+        QFETCH(QString, check);
+        QFETCH(bool, trusted);
+        const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
+        QVERIFY(other);
+        if (check == "running") {
+            person->switchToOtherProgram();
+            QVERIFY(person->waitUntilActive(other));
+            QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Other);
+            return;
+        }
+        XClient wm;
+        QVERIFY(wm.ok());
+        const xcb_window_t root = wm.root();
+        auto cleanUp = qScopeGuard([&] {
+            wm.remove(root, "_NET_ACTIVE_WINDOW");
+            wm.remove(root, "_NET_SUPPORTING_WM_CHECK");
+            wm.sync();
+        });
+        wm.setWindow(root, "_NET_ACTIVE_WINDOW", other);
+        if (check == "gone") {
+            const xcb_window_t w = wm.window();
+            wm.setWindow(w, "_NET_SUPPORTING_WM_CHECK", w);
+            wm.setWindow(root, "_NET_SUPPORTING_WM_CHECK", w);
+            wm.destroy(w);
+        } else if (check == "names another") {
+            const xcb_window_t w = wm.window();
+            wm.setWindow(w, "_NET_SUPPORTING_WM_CHECK", other);
+            wm.setWindow(root, "_NET_SUPPORTING_WM_CHECK", w);
+        } else if (check == "names itself") {
+            const xcb_window_t w = wm.window();
+            wm.setWindow(w, "_NET_SUPPORTING_WM_CHECK", w);
+            wm.setWindow(root, "_NET_SUPPORTING_WM_CHECK", w);
+        }
+        wm.sync();
+        QCOMPARE(ui::windowManagerRecord().kind, trusted ? ui::ActiveRecord::Other : ui::ActiveRecord::NoRecord);
+    }
+
+    // The person closes an editor (by Return, by Escape) and then clicks another
+    // program's window, at moments over the whole time the program follows the answers
+    // to the close, nothing waiting for the window manager before the click: once every
+    // look has run, the other program still has the keyboard and is the active window.
+    // Without a window manager, also with a record that names nobody all along, kept by a
+    // window manager of the test's that vouches for it (as one names nobody for a moment
+    // while the keyboard goes from one client to another).
+    void aSwitchToAnotherProgramAfterACloseKeepsIt_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("nobodyNamed");
+        for (bool nobody : {false, true}) {
+            if (nobody && person->hasWindowManager()) continue;
+            for (int delay : {100, 300, 500, 1000, 2000, 4000})
+                QTest::newRow(qPrintable(QStringLiteral("%1 ms after the close%2")
+                                             .arg(delay)
+                                             .arg(nobody ? QStringLiteral(", nobody named") : QString())))
+                    << delay << nobody;
+        }
+    }
+    void aSwitchToAnotherProgramAfterACloseKeepsIt() {
+        QFETCH(int, delayMs);
+        QFETCH(bool, nobodyNamed);
+        XClient wm;
+        QVERIFY(wm.ok());
+        auto cleanUp = qScopeGuard([&] {
+            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
+            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
+            wm.sync();
+        });
+        if (nobodyNamed) {
+            const xcb_window_t check = wm.window();
+            wm.setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_ACTIVE_WINDOW", XCB_WINDOW_NONE);
+            wm.sync();
+            QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Nobody);
+        } else {
+            cleanUp.dismiss();
+        }
         MainWindow m(QStringLiteral("顧客A"));
         QVERIFY(showActive(m));
         const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
         QVERIFY(other);
-        const QRect otherPlace = person->otherProgramPlace();
-        QVERIFY2(!m.frameGeometry().intersects(otherPlace), "the other program's window lies over the main window");
-        int kept = 0;
+        QVERIFY2(!m.frameGeometry().intersects(person->otherProgramPlace()),
+                 "the other program's window lies over the main window");
+        const quint32 otherTop = person->topLevelOf(other);
         QStringList taken;
-        for (int i = 0; i < 10; ++i) {
+        for (const quint32 closeKey : {kEscape, kReturn, kEscape}) {
+            const QString close = closeKey == kReturn ? QStringLiteral("Return") : QStringLiteral("Escape");
             QVERIFY(person->activate(&m));
             QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
             QVERIFY(openEditor(*e, {&m}));
-            person->key(kReturn);
+            person->key(closeKey);
             QVERIFY(waitFor([&] { return !e; }));
-            // What the program asked for at the close has reached the window manager (a
-            // person's click comes a good while after the key).
+            elapse(delayMs);
+            person->switchToOtherProgram();
+            // What the click brought about has been done, and the program has taken in
+            // that it lost the keyboard (to Qt, none of its windows is active), as it has
+            // by the time its late looks come; then every look runs.
             QVERIFY(person->settle());
-            person->click(otherPlace.center());
-            const QByteArray where = "switch " + QByteArray::number(i) + ": the program took the activation back";
-            QVERIFY2(person->waitUntilActive(other), where.constData());
-            // The program has taken in that it lost the activation (to Qt, none of its
-            // windows is active), as it has by the time its late looks come.
-            QVERIFY2(waitFor([] { return !QApplication::activeWindow(); }), where.constData());
+            waitFor([&] {
+                return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop;
+            });
             ui::testing::advanceClock(10000);
             QCoreApplication::processEvents();
             QVERIFY(person->settle());
-            if (person->activeWindow() == other) ++kept;
-            else taken << QString::number(i);
+            const quint32 focus = person->inputFocus();
+            const quint32 active = person->activeWindow();
+            if (person->topLevelOf(focus) != otherTop || (person->hasWindowManager() && active != other))
+                taken << QStringLiteral("after %1: the focus on 0x%2, 0x%3 active")
+                             .arg(close)
+                             .arg(focus, 0, 16)
+                             .arg(active, 0, 16);
         }
-        QVERIFY2(taken.isEmpty(), qPrintable(QStringLiteral("taken back after the switches ") + taken.join(',')));
-        QCOMPARE(kept, 10);
+        QVERIFY2(taken.isEmpty(), qPrintable(QStringLiteral("taken back ") + taken.join(QStringLiteral("; "))));
     }
 };
 
