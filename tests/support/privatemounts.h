@@ -1,0 +1,51 @@
+#pragma once
+// File systems of a test's own: a small one that fills up, one mounted read-only.
+//
+// Mounting needs a mount namespace of the process's own, which a process can only
+// enter while it has a single thread: a test that needs one runs its body in a child
+// process of the test executable (runInChild), which the test main enters into a new
+// mount namespace before anything else starts (as the system administrator, or,
+// for another account, inside a user namespace of its own). Mounts made there are
+// seen by that child alone and go with it. Where the system allows neither, the
+// child says so and the test skips, naming why.
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Called first thing in main: enters a private mount namespace when the variable
+// runInChild sets asks for one. Never returns an error: mountsRefused() tells.
+void enterPrivateMountsIfAsked();
+// Why this process has no mounts of its own ("" when it has them).
+QString mountsRefused();
+
+// True in a child started by runInChild.
+bool inChild();
+
+// The result of the child running `function` with the data tag `tag` (Qt Test's
+// "function:tag") of the test class `testClass`, with a private mount namespace
+// when `mounts` is true, and `extraEnv` ("NAME=value") set. `skipped` holds the
+// child's reason when it skipped; `output` what it printed.
+struct ChildRun {
+    bool passed = false;
+    QString skipped;
+    QString output;
+};
+ChildRun runInChild(const char* testClass, const QString& function, const QString& tag, bool mounts,
+                    const QStringList& extraEnv = {});
+
+// In a child with mounts of its own: mounts a tmpfs of `sizeKb` at a new folder and
+// returns it (empty on failure, with `why`).
+QString mountSmallDisk(int sizeKb, QString* why);
+// Fills the file system of `folder` to the last byte with a file `name` in it.
+bool fillDisk(const QString& folder, const QString& name);
+// Mounts `folder` read-only over itself (a bind mount): every file in it refuses
+// writing with EROFS.
+bool mountReadOnly(const QString& folder, QString* why);
+
+// Gives the process up to an account that file permissions stop (the system
+// administrator's processes pass them): "nobody", owning everything under `tree`.
+// Nothing when the process runs as another account already. False on failure.
+bool becomeOrdinaryUser(const QString& tree, QString* why);
+
+}  // namespace testsupport
