@@ -124,9 +124,9 @@ Error describe(sqlite3* db, int rc) {
         if (rc == SQLITE_READONLY_DIRECTORY && !path.isEmpty()) return fileError(EACCES, path, FileStep::Folder);
         if (sys == ENOSPC || sys == EDQUOT || ((sys == EACCES || sys == EPERM || sys == EROFS) && !path.isEmpty()))
             return fileError(sys, path, primary == SQLITE_CANTOPEN ? FileStep::Folder : FileStep::File);
+        // (A file attached read-only refuses writes too: which file refused is not told.)
         if (primary == SQLITE_READONLY)
-            return path.isEmpty() ? Error(ErrorKind::ReadOnly, QStringLiteral("データベースが読み取り専用のため、書き込めません。"))
-                                  : Error(ErrorKind::ReadOnly, readOnlyFileText(path));
+            return Error(ErrorKind::ReadOnly, QStringLiteral("データベースが読み取り専用のため、書き込めません。"));
         if (primary == SQLITE_CANTOPEN)
             return Error(ErrorKind::FileMissing,
                          QStringLiteral("ファイルを開けません。ファイルが存在し、読み書きできることを確認してください。"));
