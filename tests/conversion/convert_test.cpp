@@ -381,20 +381,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const bool refusal = held == QLatin1String("read-only") || held == QLatin1String("full disk");
         const bool mounts = held == QLatin1String("full disk");
-        if (refusal && (mounts || ::geteuid() == 0) && !testsupport::inChild()) {
-            const auto run = testsupport::runInChild("ConvertTest", QStringLiteral("lockedOrFailingFilesWriteNothing"),
-                                                     QString::fromUtf8(QTest::currentDataTag()), mounts);
-            if (!run.skipped.isEmpty()) QSKIP(qPrintable(run.skipped));
-            QVERIFY2(run.passed, qPrintable(run.output));
-            return;
-        }
-        if (mounts && !testsupport::mountsRefused().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no file system of the test's own: ") + testsupport::mountsRefused()));
+        VARLO_IN_CHILD_WHEN("ConvertTest", "lockedOrFailingFilesWriteNothing", refusal && (mounts || ::geteuid() == 0),
+                            mounts);
         QString disk, why;
         if (mounts) {
             disk = testsupport::mountSmallDisk(16 * 1024, &why);
             QVERIFY2(!disk.isEmpty(), qPrintable(why));
-            qputenv("TMPDIR", QFile::encodeName(disk));
         }
         admintest::Catalogue cat;
         QVERIFY(cat.open());

@@ -195,22 +195,13 @@ private Q_SLOTS:
         QFETCH(QString, told);
         const bool mounts = cause == QLatin1String("full disk") || cause == QLatin1String("read-only drive");
         const bool modes = cause.startsWith(QLatin1String("read-only f"));
-        if ((mounts || (modes && ::geteuid() == 0)) && !testsupport::inChild()) {
-            const auto run = testsupport::runInChild("RefusalsTest", QStringLiteral("eachCauseIsNamed"),
-                                                     QString::fromUtf8(QTest::currentDataTag()), mounts);
-            if (!run.skipped.isEmpty()) QSKIP(qPrintable(run.skipped));
-            QVERIFY2(run.passed, qPrintable(run.output));
-            return;
-        }
-        if (mounts && !testsupport::mountsRefused().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no file system of the test's own: ") + testsupport::mountsRefused()));
+        VARLO_IN_CHILD_WHEN("RefusalsTest", "eachCauseIsNamed", mounts || (modes && ::geteuid() == 0), mounts);
         QString disk, why;
         if (mounts) {
             // The program folder on a file system of its own (a copy of the templates
             // and the catalogue fits in 16 MiB).
             disk = testsupport::mountSmallDisk(16 * 1024, &why);
             QVERIFY2(!disk.isEmpty(), qPrintable(why));
-            qputenv("TMPDIR", QFile::encodeName(disk));
         }
         std::optional<Catalogue> cat(std::in_place);
         QVERIFY(cat->open());
@@ -272,6 +263,25 @@ private Q_SLOTS:
         Module2::DataName.clear();
         cat.reset();
         Module1::BackToMenu = false;
+    }
+
+    // A catalogue this account may not write is told as such when the program starts,
+    // not as another user's exclusive use.
+    void aReadOnlyCatalogueIsToldAtTheStart() {
+        VARLO_IN_CHILD_WHEN("RefusalsTest", "aReadOnlyCatalogueIsToldAtTheStart", ::geteuid() == 0, false);
+        testsupport::ProgramFolder folder;
+        QVERIFY(folder.isValid());
+        QString why;
+        QVERIFY2(testsupport::becomeOrdinaryUser(folder.path(), &why), qPrintable(why));
+        const QString catalogue = core::programPath(QStringLiteral("main.mdb"));
+        QVERIFY(QFile::setPermissions(catalogue, QFile::ReadOwner | QFile::ReadUser));
+        const QByteArray before = bytes(catalogue);
+        Module1::MsgTitle = QStringLiteral("ヴァルロ３");
+        Module1::OpenMainDb();
+        QCOMPARE(prompts(), QStringList{QStringLiteral("ファイル 'main.mdb' は読み取り専用のため、変更できません。")});
+        QVERIFY(!Module1::MainCn->isOpen());
+        Module1::CloseMainDb();
+        QVERIFY(bytes(catalogue) == before);
     }
 };
 VARLO_TEST(RefusalsTest)

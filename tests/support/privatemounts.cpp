@@ -81,7 +81,7 @@ ChildRun runInChild(const char* testClass, const QString& function, const QStrin
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(testClass), function + QLatin1Char(':') + tag});
+                {QString::fromLatin1(testClass), tag.isEmpty() ? function : function + QLatin1Char(':') + tag});
     ChildRun run;
     if (!child.waitForFinished(240000)) {
         child.kill();
@@ -108,6 +108,7 @@ QString mountSmallDisk(int sizeKb, QString* why) {
         *why = systemError("mount -t tmpfs");
         return {};
     }
+    qputenv("TMPDIR", QFile::encodeName(base));
     return base;
 }
 

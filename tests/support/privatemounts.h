@@ -35,7 +35,8 @@ ChildRun runInChild(const char* testClass, const QString& function, const QStrin
                     const QStringList& extraEnv = {});
 
 // In a child with mounts of its own: mounts a tmpfs of `sizeKb` at a new folder and
-// returns it (empty on failure, with `why`).
+// returns it (empty on failure, with `why`). The temporary folder (TMPDIR) is that
+// one from now on, so that a program folder made after it lies on that disk.
 QString mountSmallDisk(int sizeKb, QString* why);
 // Fills the file system of `folder` to the last byte with a file `name` in it.
 bool fillDisk(const QString& folder, const QString& name);
@@ -49,3 +50,21 @@ bool mountReadOnly(const QString& folder, QString* why);
 bool becomeOrdinaryUser(const QString& tree, QString* why);
 
 }  // namespace testsupport
+
+// In a Qt Test function (data-driven): when `needed`, runs the function's current
+// row in a child process (with mounts of its own when `mounts`) and takes its result
+// as the row's; in that child, or when not needed, the function goes on. A child
+// whose system allows no mounts skips, saying why.
+#define VARLO_IN_CHILD_WHEN(testClass, function, needed, mounts)                                            \
+    do {                                                                                                   \
+        if ((needed) && !testsupport::inChild()) {                                                         \
+            const auto run_ = testsupport::runInChild(testClass, QStringLiteral(function),                 \
+                                                      QString::fromUtf8(QTest::currentDataTag()), mounts); \
+            if (!run_.skipped.isEmpty()) QSKIP(qPrintable(run_.skipped));                                  \
+            QVERIFY2(run_.passed, qPrintable(run_.output));                                                \
+            return;                                                                                        \
+        }                                                                                                  \
+        if ((mounts) && !testsupport::mountsRefused().isEmpty())                                           \
+            QSKIP(qPrintable(QStringLiteral("no file system of the test's own: ") +                        \
+                             testsupport::mountsRefused()));                                               \
+    } while (false)
