@@ -1,8 +1,10 @@
 #include "shell/catalogue.h"
 
 #include <optional>
+#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -250,13 +252,11 @@ std::vector<Unsettled> settleFolder(common::Side side) {
     return unsettled;
 }
 
-// True when the side's data folder holds anything a killed change may have left:
-// a set-aside file, or the mark of an add not confirmed.
-bool anythingToSettle(common::Side side) {
-    const QStringList names = QDir(dataFolder(side)).entryList(
-        {QStringLiteral(".aside-*"), QStringLiteral(".*.adding-*")}, QDir::Files | QDir::Hidden | QDir::System);
-    return !names.isEmpty();
-}
+// True when the side's data folder holds anything a killed change left that is free
+// to settle now: a set-aside file, or the mark of an add not confirmed, that no
+// running program holds. What a change under way holds is left to it, and the list
+// does not wait for the catalogue's lock that such a change may hold.
+bool anythingToSettle(common::Side side) { return db::SetAsideFile::anythingLeftIn(dataFolder(side)); }
 
 std::function<void()>& betweenLooksHook() {
     static std::function<void()> hook;
@@ -265,6 +265,27 @@ std::function<void()>& betweenLooksHook() {
 }  // namespace
 
 void settleLeftovers(common::Side side) { settleDataFolder(side, false); }
+
+void findEntriesOfFiles() {
+    // The entry whose data file is at a path, for a file that is not there: a
+    // committed rename may hold it aside on its way to that name.
+    db::SetAsideFile::setEntryKeyFinder([](const QString& path) -> std::optional<qint64> {
+        // The catalogue's connection belongs to the program's main thread.
+        if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return std::nullopt;
+        const QFileInfo fi(path);
+        if (fi.suffix() != QLatin1String("mdb")) return std::nullopt;
+        for (const common::Side side : {common::Side::Customer, common::Side::Repair}) {
+            if (fi.absolutePath() != QFileInfo(dataFolder(side)).absoluteFilePath()) continue;
+            try {
+                if (const qint64 no = entryNamed(CatalogueConnection(), side, fi.completeBaseName())) return no;
+            } catch (const std::exception&) {
+                // Not to be told now: the file is reported missing.
+            }
+        }
+        return std::nullopt;
+    });
+}
 
 namespace testing {
 void setBetweenLooksHook(std::function<void()> hook) { betweenLooksHook() = std::move(hook); }
@@ -487,7 +508,9 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
             // A file of that name appeared meanwhile (made by a program that does not
             // wait for this lock): it stays as it is.
             return tellUnlocked(trans,
-                                e.kind() == db::ErrorKind::FileExists ? sameNameText() : cannotMakeText(dataName),
+                                e.kind() == db::ErrorKind::FileExists
+                                    ? sameNameText()
+                                    : cannotMakeText(dataName) + QStringLiteral("\r\n") + e.description(),
                                 ui::OkOnly | ui::Critical, DataChange::Refused);
         } catch (const std::exception&) {
             return tellUnlocked(trans, cannotMakeText(dataName), ui::OkOnly | ui::Critical, DataChange::Refused);

@@ -126,6 +126,10 @@ DataChange DataDelete(common::Side side, qint64 no, const QString& dataName);
 QStringList settleDataFolder(common::Side side, bool tell = true);
 // The same, telling nothing: what cannot be settled is told by the next list.
 void settleLeftovers(common::Side side);
+// Lets every open of a data file that is not at its name tell, by the catalogue,
+// a file on its way to the new name of its entry (another user's rename not yet
+// ended) from a missing one. Called once the catalogue is open.
+void findEntriesOfFiles();
 
 namespace testing {
 // Runs in a rename or delete of a data name, under the catalogue's lock, when the

@@ -1,5 +1,6 @@
 #include "shell/module1.h"
 #include "shell/listquery.h"
+#include "shell/catalogue.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +144,7 @@ void OpenMainDb() {
     MainRs = std::make_unique<db::Recordset>();
     try {
         MainCn->open(core::programPath(QStringLiteral("main.mdb")), core::databasePassword());
+        findEntriesOfFiles();
     } catch (const db::Error& e) {
         ShowMessage(e.description(), ui::OkOnly);
     }

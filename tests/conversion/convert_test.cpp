@@ -1,6 +1,8 @@
 // The conversion window as a person works it: modes and frames, the data files of
 // the catalogue, lock passwords, the option boxes, and merges started from it.
+#include <QFile>
 #include <QGroupBox>
+#include <unistd.h>
 
 #include "conversion/convert.h"
 #include "platform/core/programfolder.h"
@@ -8,6 +10,7 @@
 #include "shell/admintest.h"
 #include "shell/catalogue.h"
 #include "shell/menu.h"
+#include "support/privatemounts.h"
 #include "support/testmain.h"
 
 using conversiontest::count;
@@ -367,10 +370,24 @@ private Q_SLOTS:
         QTest::newRow("destination held") << "店B" << "コンバート先のデータを開けません。\nファイル '店B.mdb' は既に使用されています。";
         QTest::newRow("source held") << "店A" << "コンバート元のデータを開けません。\nファイル '店A.mdb' は既に使用されています。";
         QTest::newRow("a table refuses") << "" << "「ログ」のコンバートに失敗しました。何も書き込んでいません。";
+        // Refusals of the system, each named by its cause (run in a child process:
+        // see support/privatemounts.h).
+        QTest::newRow("destination read-only") << "read-only"
+                                               << "コンバート先のデータを開けません。\nファイル '店B.mdb' は読み取り専用のため、変更できません。";
+        QTest::newRow("full disk") << "full disk" << "コンバートに失敗しました。何も書き込んでいません。\nディスクの空き容量が足りません。";
     }
     void lockedOrFailingFilesWriteNothing() {
         QFETCH(QString, held);
         QFETCH(QString, message);
+        const bool refusal = held == QLatin1String("read-only") || held == QLatin1String("full disk");
+        const bool mounts = held == QLatin1String("full disk");
+        VARLO_IN_CHILD_WHEN("ConvertTest", "lockedOrFailingFilesWriteNothing", refusal && (mounts || ::geteuid() == 0),
+                            mounts);
+        QString disk, why;
+        if (mounts) {
+            disk = testsupport::mountSmallDisk(16 * 1024, &why);
+            QVERIFY2(!disk.isEmpty(), qPrintable(why));
+        }
         admintest::Catalogue cat;
         QVERIFY(cat.open());
         QVERIFY(Module1::DataAdd(kCustomer, "店A", {}));
@@ -390,8 +407,14 @@ private Q_SLOTS:
             before = fileHash(b);
         }
         db::Connection other;
-        if (!held.isEmpty())
+        if (held == QLatin1String("read-only")) {
+            QVERIFY2(testsupport::becomeOrdinaryUser(cat.folder.path(), &why), qPrintable(why));
+            QVERIFY(QFile::setPermissions(Module1::dataFilePath(kCustomer, "店B"), QFile::ReadOwner | QFile::ReadUser));
+        } else if (mounts) {
+            QVERIFY(testsupport::fillDisk(disk, QStringLiteral("filler")));
+        } else if (!held.isEmpty()) {
             other.open(Module1::dataFilePath(kCustomer, held), core::databasePassword(), db::Connection::Mode::Exclusive);
+        }
         convert& f = openForm();
         QVERIFY(choose(f.Combo1, "顧客管理から顧客管理"));
         QVERIFY(choose(f.Combo2, "店A"));
@@ -399,13 +422,18 @@ private Q_SLOTS:
         ui::testing::setNextAnswers({ui::Yes});
         f.Command9->click();
         QCOMPARE(admintest::prompts().size(), 2);
-        QVERIFY2(admintest::prompts().last().startsWith(message), qPrintable(admintest::prompts().last()));
+        QVERIFY2(admintest::prompts().last().startsWith(message) ||
+                     (refusal && admintest::prompts().last().endsWith(message.section(QLatin1Char('\n'), 1)) &&
+                      admintest::prompts().last().contains(QStringLiteral("何も書き込んでいません"))),
+                 qPrintable(admintest::prompts().last()));
         QCOMPARE(admintest::lastStyle(), int(ui::OkOnly));
         // The form stays as it was for another try.
         QCOMPARE(visibleFrame(f), 3);
         QVERIFY(f.Command9->isEnabled());
         QVERIFY(f.Label->text().isEmpty());
         other.close();
+        if (held == QLatin1String("read-only"))  // to be read here as before
+            QVERIFY(QFile::setPermissions(Module1::dataFilePath(kCustomer, "店B"), QFile::ReadOwner | QFile::WriteOwner));
         db::Connection b;
         openFile(b, kCustomer, "店B");
         QCOMPARE(fileHash(b), before);

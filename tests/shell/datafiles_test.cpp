@@ -272,7 +272,10 @@ private Q_SLOTS:
         addEntry(a, "新");
         QCOMPARE(ui::testing::messages().size(), size_t(1));
         QCOMPARE(lastStyle(), 16);
-        QCOMPARE(prompts()[0], QStringLiteral("データ名 『 新 』 のデータファイルを作成できませんでした。"));
+        // The cause is named: the program's template is missing.
+        QCOMPARE(prompts()[0], QStringLiteral("データ名 『 新 』 のデータファイルを作成できませんでした。\r\nファイル '") +
+                                   QDir::toNativeSeparators(Module1::templatePath(Side::Customer)) +
+                                   QStringLiteral("' が見つかりません。"));
         QCOMPARE(entries(Side::Customer, "新"), 0);
         QVERIFY(!QFile::exists(core::programPath("Varlo/新.mdb")));
         QVERIFY(a.PictureA[2]->isVisible());

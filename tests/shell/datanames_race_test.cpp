@@ -18,7 +18,11 @@
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/files.h"
+#include "shell/admin.h"
 #include "shell/catalogue.h"
+#include "shell/dopen.h"
+#include "shell/menu.h"
+#include "shell/saiteki.h"
 #include "support/testmain.h"
 
 using namespace admintest;
@@ -62,8 +66,8 @@ void holdHere(const char* what) {
 // once, in what it is told next, at a step ("holding", then a line to go on):
 // before a file takes `name` ("rename"), before a file whose name begins with
 // `name` goes ("unlink"), before a commit once the file `name` (in the program's
-// folder) is there ("commit"), or between a change's two looks for the entry's file
-// ("looks").
+// folder) is there ("commit"), before a commit once a file is aside in the folder
+// `name` ("aside"), or between a change's two looks for the entry's file ("looks").
 [[noreturn]] void runAdministrator(const QString& programFolder) {
     core::setProgramFolder(programFolder);
     Module1::MsgTitle = QStringLiteral("ヴァルロ３");
@@ -98,6 +102,19 @@ void holdHere(const char* what) {
             else if (step == QLatin1String("commit"))
                 db::testing::setTransactionEndHook([once, name](const std::string& sql) {
                     if (!*once && sql.rfind("COMMIT", 0) == 0 && QFileInfo::exists(core::programPath(name))) {
+                        *once = true;
+                        holdHere("holding");
+                    }
+                    return 0;
+                });
+            else if (step == QLatin1String("aside"))
+                // Before the commit of a change whose file is aside in the folder `name`
+                // (holding the catalogue's write lock and the file).
+                db::testing::setTransactionEndHook([once, name](const std::string& sql) {
+                    if (!*once && sql.rfind("COMMIT", 0) == 0 &&
+                        !QDir(core::programPath(name))
+                             .entryList({QStringLiteral(".aside-*")}, QDir::Files | QDir::Hidden)
+                             .isEmpty()) {
                         *once = true;
                         holdHere("holding");
                     }
@@ -464,30 +481,51 @@ private Q_SLOTS:
         QCOMPARE(folderFiles(side), (QStringList{"店A.mdb", "店K.mdb"}));
     }
 
-    // Opening a data name whose file another administrator's delete holds aside (its
-    // commit waiting for a third program reading the catalogue) says that another
-    // user is changing that data name, not that the file is missing; so does the
-    // compaction's open. Once the delete is done, the file is missing.
+    // Opening a data name whose file another administrator's change holds aside says
+    // that another user is changing that data name, not that the file is missing; so
+    // does the compaction's open. A delete whose commit waits for a third program
+    // reading the catalogue holds the file aside from its old name; a committed rename
+    // whose last move is held holds it on its way to the new name, which the entry
+    // has already. Once the change is done, the deleted file is missing and the
+    // renamed one opens under its new name.
+    void openingANameWhoseFileAChangeHoldsAside_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("opened");  // the data name opened meanwhile
+        QTest::newRow("a delete, the old name") << "delete" << "店A";
+        QTest::newRow("a rename, the old name") << "rename" << "店A";
+        QTest::newRow("a committed rename, the new name") << "rename" << "店Z";
+    }
     void openingANameWhoseFileAChangeHoldsAside() {
+        QFETCH(QString, change);
+        QFETCH(QString, opened);
         const Side side = Side::Customer;
         Catalogue cat;
         QVERIFY(cat.open());
         QVERIFY(Module1::DataAdd(side, QStringLiteral("店A"), {}));
-        const QString path = Module1::dataFilePath(side, QStringLiteral("店A"));
+        const QString path = Module1::dataFilePath(side, opened);
         const QString no = cell("SELECT * FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = '店A'", "No",
                                 {Module1::dataKindText(side)}).toString();
         Administrator admin;
         QVERIFY(admin.start(cat.folder.path()));
         CatalogueReader reader;
-        QVERIFY(reader.begin());
-        admin.send({"delete", sideWord(side), no, "店A"});
-        QCOMPARE(admin.line(), QByteArray("waiting"));  // its commit waits, the file aside
+        if (change == QLatin1String("delete")) {
+            QVERIFY(reader.begin());
+            admin.send({"delete", sideWord(side), no, "店A"});
+            QCOMPARE(admin.line(), QByteArray("waiting"));  // its commit waits, the file aside
+        } else {
+            admin.send({"hold", "rename", "店Z.mdb"});
+            QCOMPARE(admin.result().first, 0);
+            admin.send({"rename", sideWord(side), no, "店A", "店Z"});
+            QCOMPARE(admin.line(), QByteArray("holding"));  // committed, the file aside
+            QCOMPARE(entryNames(side), QStringList{"店Z"});
+        }
         QVERIFY(!QFileInfo::exists(path));
 
         db::Connection cn;
         ui::testing::reset();
-        QVERIFY(!common::openDataFile(cn, path, QStringLiteral("店A"), false));
-        QCOMPARE(prompts(), QStringList{QStringLiteral("データ名 『 店A 』 は、他のユーザーが名前の変更か削除をしているところです。"
+        QVERIFY(!common::openDataFile(cn, path, opened, false));
+        QCOMPARE(prompts(), QStringList{QStringLiteral("データ名 『 ") + opened +
+                                        QStringLiteral(" 』 は、他のユーザーが名前の変更か削除をしているところです。"
                                                        "しばらく待ってからやり直して下さい。")});
         QString said;
         try {
@@ -498,11 +536,73 @@ private Q_SLOTS:
         }
         QVERIFY2(said.contains(QStringLiteral("他のユーザーがデータ名の変更か削除をしているところです")), qPrintable(said));
 
-        QVERIFY(reader.end());
+        if (change == QLatin1String("delete")) QVERIFY(reader.end());
+        else admin.send({"go"});
         QCOMPARE(admin.result().first, int(Module1::DataChange::Done));
         ui::testing::reset();
-        QVERIFY(!common::openDataFile(cn, path, QStringLiteral("店A"), false));
-        QCOMPARE(prompts(), QStringList{"''店Aファイル '" + QDir::toNativeSeparators(path) + "' が見つかりません。"});
+        const bool opens = opened == QStringLiteral("店Z");
+        QCOMPARE(common::openDataFile(cn, path, opened, false), opens);
+        if (opens) QCOMPARE(prompts(), QStringList{});
+        else QCOMPARE(prompts(), QStringList{"''" + opened + "ファイル '" + QDir::toNativeSeparators(path) + "' が見つかりません。"});
+    }
+
+    // While another program's change is stuck between setting its file aside and its
+    // commit (holding the file and the catalogue's write lock), every list of data
+    // names is shown at once: nothing there is free to settle, so no list asks for the
+    // catalogue's lock (its wait for the lock is never entered). The list shows the
+    // entries as committed. Once that program is gone (killed there), the next list
+    // puts the file back under its name.
+    void aListDoesNotWaitForAChangeUnderWay() {
+        const Side side = Side::Customer;
+        Catalogue cat;
+        QVERIFY(cat.open());
+        QVERIFY(Module1::DataAdd(side, QStringLiteral("店A"), {}));
+        const QString path = Module1::dataFilePath(side, QStringLiteral("店A"));
+        const QByteArray content = bytes(path);
+        const QString no = cell("SELECT * FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = '店A'", "No",
+                                {Module1::dataKindText(side)}).toString();
+        Administrator changer;
+        QVERIFY(changer.start(cat.folder.path()));
+        changer.send({"hold", "aside", "Varlo"});
+        QCOMPARE(changer.result().first, 0);
+        changer.send({"rename", sideWord(side), no, "店A", "店Z"});
+        QCOMPARE(changer.line(), QByteArray("holding"));
+        QVERIFY(!QFileInfo::exists(path));
+
+        // Any wait for the catalogue's lock is counted, and refused at once.
+        int waits = 0;
+        sqlite3_busy_handler(
+            Module1::CatalogueConnection().handle(),
+            [](void* counter, int) {
+                ++*static_cast<int*>(counter);
+                return 0;
+            },
+            &waits);
+        ui::testing::reset();
+        shell::openDopenFromMenu(0);
+        QCOMPARE(rows(*dopen::instance().ListView1), QStringList{"店A"});
+        dopen::instance().unload();
+        ::admin& page = ::admin::instance();
+        page.showModeless();
+        page.Combo1->setCurrentIndex(::admin::CustomerFiles);
+        QCOMPARE(rows(*page.ListView1), QStringList{"店A|"});
+        page.unload();
+        saiteki& compaction = saiteki::instance();
+        compaction.showModeless();
+        QCOMPARE(rows(*compaction.ListView1), QStringList{"店A|顧客管理"});
+        compaction.unload();
+        QCoreApplication::processEvents();
+        QCOMPARE(waits, 0);
+        QCOMPARE(prompts(), QStringList{});
+        QCOMPARE(folderFiles(side).size(), 1);  // still aside, still held
+        QVERIFY(folderFiles(side).first().startsWith(QStringLiteral(".aside-") + no + QLatin1Char('-')));
+
+        changer.kill();  // before its commit: the rename never happened
+        sqlite3_busy_timeout(Module1::CatalogueConnection().handle(), 5000);
+        QCOMPARE(entryNames(side), QStringList{"店A"});
+        QCOMPARE(folderFiles(side), QStringList{"店A.mdb"});
+        QCOMPARE(bytes(path), content);
+        QCOMPARE(prompts(), QStringList{});
     }
 };
 VARLO_TEST(DataNamesRaceTest)

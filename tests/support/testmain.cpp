@@ -8,6 +8,7 @@
 
 #include "platform/mdb/reader.h"
 #include "platform/ui/desktop.h"
+#include "support/privatemounts.h"
 #include "support/xdesktop.h"
 
 namespace testsupport {
@@ -42,6 +43,8 @@ void offscreenAt1280x800(const QTemporaryDir& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: a mount namespace can only be entered by a process of one.
+    testsupport::enterPrivateMountsIfAsked();
     // A desktop of the tests' own when the executable is asked to run on one.
     testsupport::startXDesktop();
     QTemporaryDir screenDir;

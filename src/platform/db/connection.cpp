@@ -648,6 +648,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
         case internal::FileShape::Sqlite: break;
         }
         const internal::HeldFile::Use use = file.takeUse(mode == Mode::Exclusive);
+        if (use == internal::HeldFile::Use::Refused) throw fileError(file.refusal(), path, FileStep::File);
         if (use == internal::HeldFile::Use::InUse) throw fileInUse(path);
         notHeldExclusively = mode == Mode::Shared && use == internal::HeldFile::Use::Taken;
         // The lock guards the file held: the name must still name it when SQLite opens it

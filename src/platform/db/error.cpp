@@ -1,4 +1,7 @@
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 
 #include "platform/db/error.h"
@@ -8,6 +11,39 @@ namespace db {
 
 Error::Error(ErrorKind kind, const QString& description)
     : std::runtime_error(description.toStdString()), kind_(kind), description_(description) {}
+
+QString readOnlyFileText(const QString& path) {
+    return QStringLiteral("ファイル '%1' は読み取り専用のため、変更できません。").arg(QFileInfo(path).fileName());
+}
+
+QString readOnlyFolderText(const QString& folder) {
+    return QStringLiteral("フォルダ '%1' は読み取り専用のため、ファイルを作成、変更、削除できません。")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString diskFullText() { return QStringLiteral("ディスクの空き容量が足りません。"); }
+
+Error fileError(int errnum, const QString& path, FileStep step, const QString& otherwise) {
+    switch (errnum) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        if (step == FileStep::Folder) return Error(ErrorKind::ReadOnly, readOnlyFolderText(QFileInfo(path).absolutePath()));
+        return Error(ErrorKind::ReadOnly, readOnlyFileText(path));
+    case ENOSPC: return Error(ErrorKind::DiskFull, diskFullText());
+    case EDQUOT: return Error(ErrorKind::DiskFull, QStringLiteral("ディスクの使用量が上限（クォータ）に達しています。"));
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY: return internal::fileInUseError(path);
+    case ENOENT:
+        if (step == FileStep::File) return internal::missingFileError(path);
+        break;
+    default: break;
+    }
+    if (!otherwise.isEmpty()) return Error(ErrorKind::Other, otherwise);
+    return Error(ErrorKind::Other, QStringLiteral("ファイル '%1' を変更できませんでした (%2)。")
+                                       .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errnum))));
+}
 
 namespace internal {
 namespace {
@@ -75,17 +111,27 @@ Error describe(sqlite3* db, int rc) {
                      QStringLiteral("このファイルはデータベースではありません。"));
     case SQLITE_CORRUPT:
         return Error(ErrorKind::Damaged, damagedText());
+    // What the system refused, named by its cause (fileError) where SQLite kept its
+    // error number; the database file's name where SQLite knows it.
     case SQLITE_CANTOPEN:
-        return Error(ErrorKind::FileMissing,
-                     QStringLiteral("ファイルを開けません。ファイルが存在し、読み書きできることを確認してください。"));
     case SQLITE_READONLY:
-        return Error(ErrorKind::Other,
-                     QStringLiteral("データベースが読み取り専用のため、書き込めません。"));
     case SQLITE_FULL:
-        return Error(ErrorKind::Other, QStringLiteral("ディスクの空き容量が足りません。"));
-    case SQLITE_IOERR:
-        return Error(ErrorKind::Other,
-                     QStringLiteral("ファイルの読み書き中にエラーが発生しました。"));
+    case SQLITE_IOERR: {
+        const int sys = db ? sqlite3_system_errno(db) : 0;
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        const QString path = file ? QString::fromUtf8(file) : QString();
+        if (primary == SQLITE_FULL) return fileError(ENOSPC, path, FileStep::File);
+        if (rc == SQLITE_READONLY_DIRECTORY && !path.isEmpty()) return fileError(EACCES, path, FileStep::Folder);
+        if (sys == ENOSPC || sys == EDQUOT || ((sys == EACCES || sys == EPERM || sys == EROFS) && !path.isEmpty()))
+            return fileError(sys, path, primary == SQLITE_CANTOPEN ? FileStep::Folder : FileStep::File);
+        // (A file attached read-only refuses writes too: which file refused is not told.)
+        if (primary == SQLITE_READONLY)
+            return Error(ErrorKind::ReadOnly, QStringLiteral("データベースが読み取り専用のため、書き込めません。"));
+        if (primary == SQLITE_CANTOPEN)
+            return Error(ErrorKind::FileMissing,
+                         QStringLiteral("ファイルを開けません。ファイルが存在し、読み書きできることを確認してください。"));
+        return Error(ErrorKind::Other, QStringLiteral("ファイルの読み書き中にエラーが発生しました。"));
+    }
     case SQLITE_MISMATCH:
         return Error(ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
     case SQLITE_TOOBIG:

@@ -23,6 +23,8 @@ enum class ErrorKind {
     Closed,          // the connection or recordset is not open
     FileExists,      // a file (or a new file's name) is there already
     BeingChanged,    // the file is away from its name while another user renames or deletes it
+    ReadOnly,        // the file, its folder or its drive may not be written by this account
+    DiskFull,        // no room left on the disk (or the account's quota is used up)
     Other
 };
 
@@ -36,5 +38,24 @@ private:
     ErrorKind kind_;
     QString description_;
 };
+
+// Where a step refused by the system was made: on the file itself (an open for
+// writing, a write, a lock), or in its folder (a file made, named, renamed or removed
+// there).
+enum class FileStep { File, Folder };
+
+// The one place that decides what a refusal of the system means to the person, from
+// its error number (errno, or SQLite's sqlite3_system_errno): read-only (EACCES,
+// EPERM, EROFS), a full disk (ENOSPC, EDQUOT), another user's lock (EAGAIN, EBUSY),
+// a missing file (ENOENT: FileMissing, or BeingChanged while another user's change
+// holds it aside), anything else in the system's words. `path` is the file
+// concerned (for a step in its folder: the file made, renamed or removed there);
+// `otherwise`, when given, is the text for an error number no cause fits.
+Error fileError(int errnum, const QString& path, FileStep step, const QString& otherwise = QString());
+
+// The texts of those causes, for callers that find the cause without an error number.
+QString readOnlyFileText(const QString& path);
+QString readOnlyFolderText(const QString& folder);
+QString diskFullText();
 
 }  // namespace db

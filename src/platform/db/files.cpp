@@ -118,6 +118,13 @@ Error exists(const QString& path) {
                  QStringLiteral("ファイル '%1' は既に存在します。").arg(QDir::toNativeSeparators(path)));
 }
 
+// A rename of `from` refused by the system (errno `err`), named by its cause.
+Error renameRefused(int err, const QString& from) {
+    return fileError(err, from, FileStep::Folder,
+                     QStringLiteral("ファイル '%1' の名前を変更できませんでした (%2)。")
+                         .arg(QFileInfo(from).fileName(), QString::fromLocal8Bit(std::strerror(err))));
+}
+
 bool existsWithCompanions(const QString& path) {
     return QFileInfo::exists(path) || !companionFiles(path).isEmpty();
 }
@@ -143,7 +150,9 @@ void refuseLeftCompanions(const QString& target) {
 class ExclusiveHold {
 public:
     explicit ExclusiveHold(const QString& path) {
-        fd_ = internal::takeUseLock(path, true);
+        int refusal = 0;
+        fd_ = internal::takeUseLock(path, true, &refusal);
+        if (fd_ == -3) throw fileError(refusal, path, FileStep::File);
         if (fd_ == -1) {
             if (!QFileInfo::exists(path)) throw missing(path);
             throw internal::fileInUseError(path);
@@ -266,8 +275,7 @@ void renameFile(const QString& from, const QString& to) {
     ExclusiveHold hold(from);
     if (!renameNoReplace(from, to)) {
         if (errno == EEXIST) throw exists(to);
-        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした (%2)。")
-                        .arg(QFileInfo(from).fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+        throw renameRefused(errno, from);
     }
     // Whatever journal is still beside the file belongs to it under its new name.
     for (const char* suffix : kCompanionSuffixes) {
@@ -281,7 +289,8 @@ void removeFile(const QString& path) {
     if (!QFileInfo::exists(path)) throw missing(path);
     ExclusiveHold hold(path);
     if (::unlink(native(path).constData()) != 0)
-        throw other(QStringLiteral("ファイル '%1' を削除できませんでした。").arg(QFileInfo(path).fileName()));
+        throw fileError(errno, path, FileStep::Folder,
+                        QStringLiteral("ファイル '%1' を削除できませんでした。").arg(QFileInfo(path).fileName()));
     for (const QString& c : companionFiles(path)) QFile::remove(c);
     fsyncPath(QFileInfo(path).absolutePath(), true);
 }
@@ -297,7 +306,7 @@ void removeStaleTemporaries(const QString& folder) {
         // A copy being written is held by its compaction; one just made may not be held yet.
         if (QFileInfo(path).lastModified().toUTC() > recent) continue;
         int fd = internal::takeUseLock(path, true);
-        if (fd == -1) continue;
+        if (fd == -1 || fd == -3) continue;
         QFile::remove(path);
         for (const QString& c : companionFiles(path)) QFile::remove(c);
         internal::releaseUseLock(fd);
@@ -328,8 +337,11 @@ void compactFile(const QString& path, const QString& password) {
     // The copy is held (a read lock, so the check below may open it) for as long
     // as it is being made: a cleaner elsewhere leaves it alone.
     const int fd = ::open(native(tmp).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw other(QStringLiteral("作業ファイルを作成できません (%1)。").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) {
+        const int err = errno;
+        throw fileError(err, tmp, FileStep::Folder,
+                        QStringLiteral("作業ファイルを作成できません (%1)。").arg(QString::fromLocal8Bit(std::strerror(err))));
+    }
     keepModeAndOwner(fd, original);
     internal::lockByte(fd, internal::kUseLockOffset, F_RDLCK);
     try {
@@ -348,11 +360,15 @@ void compactFile(const QString& path, const QString& password) {
         }
         // VACUUM INTO wrote through its own descriptor: the mode set above stays.
         keepModeAndOwner(fd, original);
-        if (::fsync(fd) != 0) throw other(QStringLiteral("最適化したファイルを書き込めませんでした。"));
+        if (::fsync(fd) != 0)
+            throw fileError(errno, tmp, FileStep::File, QStringLiteral("最適化したファイルを書き込めませんでした。"));
         // Replace while the original is still held exclusively, so nobody opens it in between.
-        if (std::rename(native(tmp).constData(), native(path).constData()) != 0)
-            throw other(QStringLiteral("ファイル '%1' を置き換えられませんでした (%2)。")
-                            .arg(fi.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+        if (std::rename(native(tmp).constData(), native(path).constData()) != 0) {
+            const int err = errno;
+            throw fileError(err, path, FileStep::Folder,
+                            QStringLiteral("ファイル '%1' を置き換えられませんでした (%2)。")
+                                .arg(fi.fileName(), QString::fromLocal8Bit(std::strerror(err))));
+        }
         fsyncPath(fi.absolutePath(), true);
     } catch (...) {
         internal::closeDescriptor(fd);
@@ -392,11 +408,14 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
     const QFileInfo fi(finalPath);
     path_ = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kBuildMark +
             QString::number(QCoreApplication::applicationPid());
-    const auto fail = [&] {
+    // The cause of a failed step (its errno, taken first) where one fits.
+    const auto fail = [&](FileStep step = FileStep::File) {
+        const int err = errno;
         discard();
         if (fd_ >= 0) internal::closeDescriptor(fd_);  // the destructor does not run after a throw here
         fd_ = -1;
-        return other(QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(finalPath)));
+        return fileError(err, finalPath, step,
+                         QStringLiteral("ファイル '%1' を作成できません。").arg(QDir::toNativeSeparators(finalPath)));
     };
     // Read through this process's one descriptor of it (openfiles.h), which no read closes.
     const internal::HeldFile in(templatePath);
@@ -414,7 +433,7 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
     }
     if (fd_ < 0) {
         path_.clear();  // somebody else's: never removed here
-        throw fail();
+        throw fail(FileStep::Folder);
     }
     ::fchmod(fd_, mode);  // a shared folder's group may write, whatever the umask's group bits
     // Held before a byte is written: from here on no cleaner takes it.
@@ -430,6 +449,7 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
         while (done < got) {
             const ssize_t n = ::write(fd_, chunk.data() + done, size_t(got - done));
             if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = ENOSPC;  // nothing written and no error: no room
             if (n <= 0) throw fail();
             done += n;
         }
@@ -482,14 +502,16 @@ void NewFileBuild::markUntilConfirmed() {
         QFile::remove(mark);
         fd = ::open(native(mark).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     }
-    if (fd < 0) throw other(QStringLiteral("ファイル '%1' を作成できません。").arg(fi.fileName()));
+    if (fd < 0)
+        throw fileError(errno, mark, FileStep::Folder, QStringLiteral("ファイル '%1' を作成できません。").arg(fi.fileName()));
     markFd_ = fd;
     mark_ = mark;
     const QByteArray text = fi.fileName().toUtf8() + '\n' + identityOf(st) + '\n';
     const bool held = lockBuild(fd) || errno == EINVAL || errno == ENOLCK || errno == ENOSYS;
     if (!held || ::write(fd, text.constData(), size_t(text.size())) != text.size() || ::fsync(fd) != 0) {
+        const int err = held ? errno : 0;
         dropMark();
-        throw other(QStringLiteral("ファイル '%1' を作成できません。").arg(fi.fileName()));
+        throw fileError(err, mark, FileStep::File, QStringLiteral("ファイル '%1' を作成できません。").arg(fi.fileName()));
     }
     fsyncPath(fi.absolutePath(), true);
 }
@@ -654,8 +676,6 @@ const QRegularExpression& asideForm() {
     return form;
 }
 
-QString reasonText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 // Takes a set-aside file of the program `pid` for this process (the lock a
 // running program holds while its change is under way). True when taken: nobody
 // holds it, or, on a file system without these locks, no program of that process
@@ -699,8 +719,7 @@ bool asideHeld(const QString& path, qint64 pid) {
 void moveWithCompanions(const QString& from, const QString& to) {
     if (!renameNoReplace(from, to)) {
         if (errno == EEXIST) throw exists(to);
-        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした (%2)。")
-                        .arg(QFileInfo(from).fileName(), reasonText()));
+        throw renameRefused(errno, from);
     }
     QStringList moved;
     for (const char* suffix : kCompanionSuffixes) {
@@ -710,11 +729,10 @@ void moveWithCompanions(const QString& from, const QString& to) {
             moved << QLatin1String(suffix);
             continue;
         }
-        const QString reason = reasonText();
+        const int err = errno;
         for (const QString& s : moved) renameNoReplace(to + s, from + s);
         renameNoReplace(to, from);
-        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした (%2)。")
-                        .arg(QFileInfo(c).fileName(), reason));
+        throw renameRefused(err, c);
     }
     fsyncPath(QFileInfo(to).absolutePath(), true);
 }
@@ -729,9 +747,11 @@ SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), k
     fd_ = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
     // Held before it moves: a look for leftovers elsewhere never takes it.
     if (fd_ < 0 || (!lockBuild(fd_) && errno != EINVAL && errno != ENOLCK && errno != ENOSYS)) {
+        const int err = errno;
         if (fd_ >= 0) internal::closeDescriptor(fd_);
         fd_ = -1;
-        throw other(QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(fi.fileName()));
+        throw fileError(err, path, FileStep::File,
+                        QStringLiteral("ファイル '%1' の名前を変更できませんでした。").arg(fi.fileName()));
     }
     for (int attempt = 0; attempt < 20 && path_.isEmpty(); ++attempt) {
         const QString hidden = fi.absolutePath() + QLatin1Char('/') + kAsideMark + QString::number(key) +
@@ -777,9 +797,12 @@ void SetAsideFile::moveTo(const QString& to) {
 }
 
 void SetAsideFile::remove() {
-    if ((!stepAllowed("unlink", path_) || ::unlink(native(path_).constData()) != 0) && errno != ENOENT)
-        throw other(QStringLiteral("ファイル '%1' を削除できませんでした (%2)。")
-                        .arg(QFileInfo(path_).fileName(), reasonText()));
+    if ((!stepAllowed("unlink", path_) || ::unlink(native(path_).constData()) != 0) && errno != ENOENT) {
+        const int err = errno;
+        throw fileError(err, path_, FileStep::Folder,
+                        QStringLiteral("ファイル '%1' を削除できませんでした (%2)。")
+                            .arg(QFileInfo(path_).fileName(), QString::fromLocal8Bit(std::strerror(err))));
+    }
     for (const QString& c : companionFiles(path_)) QFile::remove(c);
     fsyncPath(QFileInfo(path_).absolutePath(), true);
     settled_ = true;
@@ -810,6 +833,38 @@ bool SetAsideFile::heldAsideFrom(const QString& path) {
     return false;
 }
 
+namespace {
+std::function<std::optional<qint64>(const QString&)>& entryKeyFinder() {
+    static std::function<std::optional<qint64>(const QString&)> finder;
+    return finder;
+}
+}  // namespace
+
+void SetAsideFile::setEntryKeyFinder(std::function<std::optional<qint64>(const QString& path)> finder) {
+    entryKeyFinder() = std::move(finder);
+}
+
+bool SetAsideFile::heldAsideFor(const QString& path) {
+    if (!entryKeyFinder()) return false;
+    const std::optional<qint64> key = entryKeyFinder()(path);
+    return key && changeUnderWay(QFileInfo(path).absolutePath(), *key);
+}
+
+bool SetAsideFile::anythingLeftIn(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({kAsideMark + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const auto m = asideForm().match(name);
+        if (m.hasMatch() && !asideHeld(dir.filePath(name), m.captured(2).toLongLong())) return true;
+    }
+    for (const QString& name : dir.entryList({QStringLiteral(".*") + kAddingMark + QStringLiteral("*")},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isMarkName(name)) continue;
+        const qint64 pid = name.mid(name.lastIndexOf(kAddingMark) + kAddingMark.size()).toLongLong();
+        if (!asideHeld(dir.filePath(name), pid)) return true;
+    }
+    return false;
+}
+
 std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString& folder) {
     std::vector<std::unique_ptr<SetAsideFile>> out;
     const QDir dir(folder);
@@ -836,7 +891,8 @@ std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString
 
 namespace internal {
 Error missingFileError(const QString& path) {
-    if (SetAsideFile::heldAsideFrom(path))
+    // Away from the name it had, or on its way to the new name of its entry.
+    if (SetAsideFile::heldAsideFrom(path) || SetAsideFile::heldAsideFor(path))
         return Error(ErrorKind::BeingChanged,
                      QStringLiteral("ファイル '%1' は、他のユーザーがデータ名の変更か削除をしているところです。"
                                     "しばらく待ってからやり直して下さい。")

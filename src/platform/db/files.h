@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <vector>
 
@@ -196,6 +197,18 @@ public:
     // change of its entry is under way, not missing. Every open of a database file
     // at a name where there is none says which (internal::missingFileError).
     static bool heldAsideFrom(const QString& path);
+    // True when a program that runs holds aside the file of the entry whose name is
+    // `path` now: a committed rename whose file has not yet taken that new name. The
+    // entry is found by the function given to setEntryKeyFinder (the list of entries
+    // lies elsewhere); false without one.
+    static bool heldAsideFor(const QString& path);
+    // Gives the key of the entry whose file is at `path` (empty when none is, or it
+    // cannot be told now). An empty function removes it.
+    static void setEntryKeyFinder(std::function<std::optional<qint64>(const QString& path)> finder);
+    // True when `folder` holds something a look for leftovers (or for the marks of
+    // unconfirmed builds, NewFileBuild::unconfirmed) would take now: a set-aside file or
+    // a mark that no running program holds. What running programs hold is theirs to end.
+    static bool anythingLeftIn(const QString& folder);
 
 private:
     SetAsideFile() = default;

@@ -81,8 +81,9 @@ bool likePatternValid(std::string_view pattern);
 // process's connections to the file): a read lock for shared use, a write lock for
 // exclusive use. Returns the descriptor holding it (this process's one descriptor of
 // the file: never closed by the caller), -1 when a lock conflicts (or the file cannot
-// be opened for writing), -2 when the file system has no such locks.
-int takeUseLock(const QString& path, bool exclusive);
+// be opened), -2 when the file system has no such locks, -3 when this account may not
+// write the file (`refusal`, when given, set to the system's error number).
+int takeUseLock(const QString& path, bool exclusive, int* refusal = nullptr);
 Error fileInUseError(const QString& path);
 // The error for a database file that is not at `path`: FileMissing, or BeingChanged
 // while a running program holds it set aside from that name (SetAsideFile, files.h).

@@ -184,10 +184,14 @@ HeldFile::Use HeldFile::takeUse(bool exclusive) {
     std::lock_guard<std::mutex> lock(r.mutex);
     OpenFileEntry& e = *entry_;
     if (exclusive ? (e.shared > 0 || e.exclusive) : e.exclusive) return Use::InUse;
-    // A file this account may not write is not used (SQLite would open it read-only).
+    // A file this account may not write is not used (SQLite would open it read-only),
+    // and the refusal says why: not another user's use.
     if (!e.writable) {
         const int fd = ::open(native(path_).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return Use::InUse;
+        if (fd < 0) {
+            refusal_ = errno;
+            return errno == ENOENT ? Use::InUse : Use::Refused;
+        }
         struct stat st {};
         if (::fstat(fd, &st) != 0 || st.st_dev != e.dev || st.st_ino != e.ino) {
             r.giveBack(fd);
@@ -332,11 +336,14 @@ Parked& parked() {
 }
 }  // namespace
 
-int takeUseLock(const QString& path, bool exclusive) {
+int takeUseLock(const QString& path, bool exclusive, int* refusal) {
     HeldFile f(path);
     if (!f.isHeld()) return -1;
     switch (f.takeUse(exclusive)) {
     case HeldFile::Use::InUse: return -1;
+    case HeldFile::Use::Refused:
+        if (refusal) *refusal = f.refusal();
+        return -3;
     // Nothing to guard with: SQLite's own locks do not work there either.
     case HeldFile::Use::NoLocks: return -2;
     case HeldFile::Use::Taken: break;

@@ -54,9 +54,12 @@ public:
     // refused while another holder of this process uses the file, a shared one while
     // this process uses it exclusively, either while another process's lock conflicts
     // (or the file may not be written). NoLocks: the file system keeps no such locks
-    // (used all the same, counted in this process).
-    enum class Use { Taken, InUse, NoLocks };
+    // (used all the same, counted in this process). Refused: this account may not
+    // write the file (refusal() tells the system's error number), whoever else uses it.
+    enum class Use { Taken, InUse, NoLocks, Refused };
     Use takeUse(bool exclusive);
+    // The error number of the open for writing that made takeUse() answer Refused.
+    int refusal() const { return refusal_; }
     // Gives this holder's use lock back (the file stays held).
     void dropUse() noexcept;
     // Whether another user (of another process, or another holder of this one) may have
@@ -77,6 +80,7 @@ private:
     OpenFileEntry* entry_ = nullptr;
     QString path_;
     enum class Holding { None, Shared, Exclusive } use_ = Holding::None;
+    int refusal_ = 0;
 };
 
 // The byte of a database file every connection's use lock is on, far beyond anything

@@ -581,7 +581,7 @@ private Q_SLOTS:
         QCOMPARE(rows[0][0].toInt(), 11);
         QCOMPARE(rows[0][1].toString(), QStringLiteral("a'b"));
         QVERIFY(rows[0][2].isNull());
-        QCOMPARE(errorKindOf([&] { t.cn.executeNative(QStringLiteral("DELETE FROM src.t")); }), db::ErrorKind::Other);
+        QCOMPARE(errorKindOf([&] { t.cn.executeNative(QStringLiteral("DELETE FROM src.t")); }), db::ErrorKind::ReadOnly);
         t.cn.rollbackTrans();
         QVERIFY(t.cn.scalarNative(QStringLiteral("SELECT max(n) FROM main.t")).isNull());
         QCOMPARE(t.cn.scalarNative(QStringLiteral("SELECT count(*) FROM src.t")).toInt(), 1);

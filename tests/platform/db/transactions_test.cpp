@@ -207,7 +207,7 @@ private Q_SLOTS:
                 // The disk full now: the file may not grow by a page.
                 const QString pages = scalar(h, "PRAGMA page_count");
                 QCOMPARE(scalar(h, QStringLiteral("PRAGMA max_page_count = %1").arg(pages)), pages);
-                QCOMPARE(errorKindOf([&] { write(QString(20000, QLatin1Char('x'))); }, &cause), db::ErrorKind::Other);
+                QCOMPARE(errorKindOf([&] { write(QString(20000, QLatin1Char('x'))); }, &cause), db::ErrorKind::DiskFull);
                 QCOMPARE(cause, QStringLiteral("ディスクの空き容量が足りません。"));
                 // SQLite rolled back the whole transaction itself.
                 QVERIFY(sqlite3_get_autocommit(h));
