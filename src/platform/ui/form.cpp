@@ -204,6 +204,7 @@ public:
         case QEvent::KeyPress:
             last = clockMs();
             ++count;
+            detail::personWorksIn(watched);
             break;
         default:
             break;
@@ -239,6 +240,21 @@ quint64 inputCount() {
 // meanwhile (which takes the activation itself).
 class ActivationReturn : public QObject {
 public:
+    // The hand-overs still waiting for the window manager's answers.
+    static QList<ActivationReturn*>& pending() {
+        static QList<ActivationReturn*> p;
+        return p;
+    }
+    // While one waits, with no key or click of the person and no form shown since the
+    // close, an activation of another window than its heir is the window manager's own.
+    static bool windowManagersOwn(const QWidget* activated) {
+        for (const ActivationReturn* r : pending())
+            if (!r->done_ && r->heir_ && r->heir_ != activated && r->inputsBefore_ == inputCount() &&
+                r->shownBefore_ == formsShown())
+                return true;
+        return false;
+    }
+
     static void start(QWidget* heir, QWidget* closed) {
         auto* r = new ActivationReturn(heir, closed);
         r->look();
@@ -260,7 +276,10 @@ public:
 private:
     // Made a child of the heir: it goes with it.
     ActivationReturn(QWidget* heir, QWidget* closed)
-        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), inputsBefore_(inputCount()) {}
+        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), inputsBefore_(inputCount()) {
+        pending().append(this);
+    }
+    ~ActivationReturn() override { pending().removeAll(this); }
 
     void look() {
         if (done_) return;
@@ -286,6 +305,7 @@ private:
     void finish() {
         if (done_) return;
         done_ = true;
+        pending().removeAll(this);
         deleteLater();
     }
 
@@ -321,7 +341,17 @@ Form* findDefault(std::type_index type) {
     return f;
 }
 void registerDefault(std::type_index type, Form* form) { defaults()[type] = form; }
+
+void personWorksIn(QObject* target) {
+    auto* w = qobject_cast<QWidget*>(target);
+    auto* form = w ? qobject_cast<Form*>(w->window()) : nullptr;
+    if (!form || !form->activationOwed_ || !form->isActiveWindow()) return;
+    form->activationOwed_ = false;
+    if (form->isLoaded()) form->Form_Activate();
+}
 }  // namespace detail
+
+bool activationIsWindowManagersOwn(const QWidget* window) { return ActivationReturn::windowManagersOwn(window); }
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
@@ -358,7 +388,7 @@ bool Form::unload(UnloadMode mode) {
     if (!loaded_ || unloading_) return true;
     if (!closeFormsOpenedHere()) return false;
     bool cancel = false;
-    Form_QueryUnload(cancel, mode);
+    Form_QueryUnload(cancel, closeBox_ ? UnloadMode::CloseBox : mode);
     if (cancel) return false;
     Form_Unload(cancel);
     if (cancel) return false;
@@ -565,7 +595,18 @@ void Form::setKeyPreview(bool on) {
 }
 
 void Form::closeEvent(QCloseEvent* e) {
-    if (unloading_ || unload(UnloadMode::CloseBox)) e->accept();
+    // The window's × (the window manager's close, Alt+F4) closes as Escape and the form's
+    // own 閉じる do: a form holding input not saved asks first, and stays when the person
+    // keeps it.
+    if (unloading_) {
+        e->accept();
+        return;
+    }
+    QPointer<Form> self(this);
+    closeBox_ = true;
+    const bool closed = closeAsPerson();
+    if (self) closeBox_ = false;
+    if (closed) e->accept();
     else e->ignore();
 }
 
@@ -630,7 +671,14 @@ bool Form::event(QEvent* e) {
         return QWidget::event(e);
     }
     if (e->type() == QEvent::WindowActivate) markShown(this);
-    if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) Form_Activate();
+    if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) {
+        // The window manager's own choice after a close is no person's click on this
+        // window: what the form does when the person comes to it waits for the person's
+        // first key or click in it.
+        activationOwed_ = activationIsWindowManagersOwn(this);
+        if (!activationOwed_) Form_Activate();
+    }
+    if (e->type() == QEvent::WindowDeactivate) activationOwed_ = false;
     if (e->type() == QEvent::WindowDeactivate && loaded_ && !unloading_) windowDeactivated();
     return QWidget::event(e);
 }
