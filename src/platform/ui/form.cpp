@@ -196,21 +196,51 @@ class InputWatch : public QObject {
 public:
     using QObject::QObject;
     qint64 last = -1;  // on clockMs(); none yet
-    quint64 count = 0;
+    quint64 count = 0;    // every delivery of a press
+    quint64 presses = 0;  // the person's presses, each once however many controls it reaches
     bool eventFilter(QObject* watched, QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:  // a second press where the first was, as a control gets it
         case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonDblClick:
         case QEvent::KeyPress:
             last = clockMs();
             ++count;
+            if (!samePress(e)) ++presses;
             detail::personWorksIn(watched);
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::KeyRelease:
+            press_ = nullptr;
+            pressType_ = QEvent::None;
             break;
         default:
             break;
         }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    // One press reaches the window, then its control, then the controls around it that
+    // leave it to them (a key as the same event, a mouse press as copies with its time):
+    // it is one press of the person's, also when what it did (closing a form) comes
+    // before its last delivery.
+    bool samePress(const QEvent* e) {
+        const ulong time = static_cast<const QInputEvent*>(e)->timestamp();
+        QEvent::Type type = e->type();
+        if (type == QEvent::MouseButtonDblClick) type = QEvent::MouseButtonPress;
+        if (type == QEvent::NonClientAreaMouseButtonDblClick) type = QEvent::NonClientAreaMouseButtonPress;
+        const bool same = type == pressType_ && time == pressTime_ && (time != 0 || e == press_);
+        press_ = e;
+        pressType_ = type;
+        pressTime_ = time;
+        return same;
+    }
+    const QEvent* press_ = nullptr;
+    QEvent::Type pressType_ = QEvent::None;
+    ulong pressTime_ = 0;
 };
 InputWatch* inputWatch() {
     static QPointer<InputWatch> watch;
@@ -228,6 +258,10 @@ quint64 inputCount() {
     const InputWatch* w = inputWatch();
     return w ? w->count : 0;
 }
+quint64 personPresses() {
+    const InputWatch* w = inputWatch();
+    return w ? w->presses : 0;
+}
 
 // Gives the activation to the heir of a closed form by the rule of activation.h: at
 // once, and again whenever the window manager answers the close by naming no window, a
@@ -240,21 +274,6 @@ quint64 inputCount() {
 // meanwhile (which takes the activation itself).
 class ActivationReturn : public QObject {
 public:
-    // The hand-overs still waiting for the window manager's answers.
-    static QList<ActivationReturn*>& pending() {
-        static QList<ActivationReturn*> p;
-        return p;
-    }
-    // While one waits, with no key or click of the person and no form shown since the
-    // close, an activation of another window than its heir is the window manager's own.
-    static bool windowManagersOwn(const QWidget* activated) {
-        for (const ActivationReturn* r : pending())
-            if (!r->done_ && r->heir_ && r->heir_ != activated && r->inputsBefore_ == inputCount() &&
-                r->shownBefore_ == formsShown())
-                return true;
-        return false;
-    }
-
     static void start(QWidget* heir, QWidget* closed) {
         auto* r = new ActivationReturn(heir, closed);
         r->look();
@@ -276,10 +295,7 @@ public:
 private:
     // Made a child of the heir: it goes with it.
     ActivationReturn(QWidget* heir, QWidget* closed)
-        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), inputsBefore_(inputCount()) {
-        pending().append(this);
-    }
-    ~ActivationReturn() override { pending().removeAll(this); }
+        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), inputsBefore_(inputCount()) {}
 
     void look() {
         if (done_) return;
@@ -305,7 +321,6 @@ private:
     void finish() {
         if (done_) return;
         done_ = true;
-        pending().removeAll(this);
         deleteLater();
     }
 
@@ -316,6 +331,26 @@ private:
     int requests_ = 0;
     bool done_ = false;
 };
+
+// The last close that handed the activation to the window it was opened from: while the
+// window manager answers it (kCloseAnswersMs) and the person has pressed no key or button
+// and no form was shown since, an activation of another window is the window manager's
+// own choice.
+struct HandOver {
+    QPointer<QWidget> heir;
+    quint64 presses = 0;
+    quint64 shown = 0;
+    qint64 at = 0;
+};
+HandOver& lastHandOver() {
+    static HandOver h;
+    return h;
+}
+bool windowManagersOwn(const QWidget* activated) {
+    const HandOver& h = lastHandOver();
+    return h.heir && h.heir != activated && h.presses == personPresses() && h.shown == formsShown() &&
+           clockMs() - h.at <= kCloseAnswersMs;
+}
 
 void forgetDefault(Form* f) {
     auto& d = defaults();
@@ -351,7 +386,7 @@ void personWorksIn(QObject* target) {
 }
 }  // namespace detail
 
-bool activationIsWindowManagersOwn(const QWidget* window) { return ActivationReturn::windowManagersOwn(window); }
+bool activationIsWindowManagersOwn(const QWidget* window) { return windowManagersOwn(window); }
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
@@ -519,7 +554,10 @@ void Form::returnActivation() {
     // window manager answers; the person's own choice of a window, of the program or
     // another program, is never overruled. The answers are followed on the heir, not on
     // this form: an unload destroys the form before they come.
-    if (QWidget* heir = activationHeir(this, owner_)) ActivationReturn::start(heir, this);
+    if (QWidget* heir = activationHeir(this, owner_)) {
+        lastHandOver() = HandOver{heir, personPresses(), formsShown(), clockMs()};
+        ActivationReturn::start(heir, this);
+    }
 }
 
 bool Form::closeFormsOpenedHere() {

@@ -136,10 +136,12 @@ private Q_SLOTS:
         QPointer<Floating> f = new Floating;
         m.floating = f;
         f->showModeless();
-        QVERIFY(person->waitUntilActive(f.data()));
+        QCOMPARE(f->owner(), static_cast<QWidget*>(&m));
         QStringList lost;
         for (int i = 0; i < 10 && f; ++i) {
+            // The person works in the floating window (opens the editor from its button).
             QVERIFY(person->activate(f.data()));
+            QVERIFY(waitFor([&] { return QApplication::activeWindow() == f.data(); }));
             QPointer<Editor> e = new Editor;
             e->showModeless({&m, f.data()});
             QVERIFY(person->waitUntilActive(e.data()));
