@@ -66,7 +66,6 @@ class QEventLoop;
 
 namespace ui {
 
-class Form;
 namespace detail {
 // The person pressed a key or a mouse button on `target` (a control or a window).
 void personWorksIn(QObject* target);
@@ -212,8 +211,8 @@ private:
     bool mainWindow_ = false;
     bool resizable_ = false;
     bool closesWithOpener_ = false;
-    bool closeBox_ = false;
-    bool activationOwed_ = false;  // activated by the window manager alone (Form_Activate)  // closing by the window's ×: the unload's mode is CloseBox
+    bool closeBox_ = false;        // closing by the window's ×: the unload's mode is CloseBox
+    bool activationOwed_ = false;  // activated by the window manager alone: Form_Activate waits
     QPointer<QWidget> owner_;
     QPointer<QAbstractButton> cancelButton_;
     std::optional<QPoint> framePosition_;
@@ -268,9 +267,10 @@ public:
 };
 
 // True while the activation of a closed form is being handed to the window it was opened
-// from and nothing of the person's has come since the close (no key, no click, no form
-// shown): an activation of another window than that one is then the window manager's own
-// choice (it activates a main window below, say), not the person's.
+// from (as long as the window manager's answers to a close are followed) and nothing of
+// the person's has come since the close (no key, no click, no form shown): an activation
+// of another window than that one is then the window manager's own choice (it activates
+// a main window below, say), not the person's.
 bool activationIsWindowManagersOwn(const QWidget* window);
 
 // The window a dialog opened now belongs to: the modal window in front, else the form
