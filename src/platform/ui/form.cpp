@@ -196,20 +196,51 @@ class InputWatch : public QObject {
 public:
     using QObject::QObject;
     qint64 last = -1;  // on clockMs(); none yet
-    quint64 count = 0;
+    quint64 count = 0;    // every delivery of a press
+    quint64 presses = 0;  // the person's presses, each once however many controls it reaches
     bool eventFilter(QObject* watched, QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:  // a second press where the first was, as a control gets it
         case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonDblClick:
         case QEvent::KeyPress:
             last = clockMs();
             ++count;
+            if (!samePress(e)) ++presses;
+            detail::personWorksIn(watched);
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::KeyRelease:
+            press_ = nullptr;
+            pressType_ = QEvent::None;
             break;
         default:
             break;
         }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    // One press reaches the window, then its control, then the controls around it that
+    // leave it to them (a key as the same event, a mouse press as copies with its time):
+    // it is one press of the person's, also when what it did (closing a form) comes
+    // before its last delivery.
+    bool samePress(const QEvent* e) {
+        const ulong time = static_cast<const QInputEvent*>(e)->timestamp();
+        QEvent::Type type = e->type();
+        if (type == QEvent::MouseButtonDblClick) type = QEvent::MouseButtonPress;
+        if (type == QEvent::NonClientAreaMouseButtonDblClick) type = QEvent::NonClientAreaMouseButtonPress;
+        const bool same = type == pressType_ && time == pressTime_ && (time != 0 || e == press_);
+        press_ = e;
+        pressType_ = type;
+        pressTime_ = time;
+        return same;
+    }
+    const QEvent* press_ = nullptr;
+    QEvent::Type pressType_ = QEvent::None;
+    ulong pressTime_ = 0;
 };
 InputWatch* inputWatch() {
     static QPointer<InputWatch> watch;
@@ -226,6 +257,10 @@ bool inputSince(qint64 msecs) {
 quint64 inputCount() {
     const InputWatch* w = inputWatch();
     return w ? w->count : 0;
+}
+quint64 personPresses() {
+    const InputWatch* w = inputWatch();
+    return w ? w->presses : 0;
 }
 
 // Gives the activation to the heir of a closed form by the rule of activation.h: at
@@ -302,6 +337,26 @@ private:
     bool done_ = false;
 };
 
+// The last close that handed the activation to the window it was opened from: while the
+// window manager answers it (kCloseAnswersMs) and the person has pressed no key or button
+// and no form was shown since, an activation of another window is the window manager's
+// own choice.
+struct HandOver {
+    QPointer<QWidget> heir;
+    quint64 presses = 0;
+    quint64 shown = 0;
+    qint64 at = 0;
+};
+HandOver& lastHandOver() {
+    static HandOver h;
+    return h;
+}
+bool windowManagersOwn(const QWidget* activated) {
+    const HandOver& h = lastHandOver();
+    return h.heir && h.heir != activated && h.presses == personPresses() && h.shown == formsShown() &&
+           clockMs() - h.at <= kCloseAnswersMs;
+}
+
 void forgetDefault(Form* f) {
     auto& d = defaults();
     for (auto it = d.begin(); it != d.end(); ++it) {
@@ -326,7 +381,17 @@ Form* findDefault(std::type_index type) {
     return f;
 }
 void registerDefault(std::type_index type, Form* form) { defaults()[type] = form; }
+
+void personWorksIn(QObject* target) {
+    auto* w = qobject_cast<QWidget*>(target);
+    auto* form = w ? qobject_cast<Form*>(w->window()) : nullptr;
+    if (!form || !form->activationOwed_ || !form->isActiveWindow()) return;
+    form->activationOwed_ = false;
+    if (form->isLoaded()) form->Form_Activate();
+}
 }  // namespace detail
+
+bool activationIsWindowManagersOwn(const QWidget* window) { return windowManagersOwn(window); }
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
@@ -363,7 +428,7 @@ bool Form::unload(UnloadMode mode) {
     if (!loaded_ || unloading_) return true;
     if (!closeFormsOpenedHere()) return false;
     bool cancel = false;
-    Form_QueryUnload(cancel, mode);
+    Form_QueryUnload(cancel, closeBox_ ? UnloadMode::CloseBox : mode);
     if (cancel) return false;
     Form_Unload(cancel);
     if (cancel) return false;
@@ -494,7 +559,10 @@ void Form::returnActivation() {
     // window manager answers; the person's own choice of a window, of the program or
     // another program, is never overruled. The answers are followed on the heir, not on
     // this form: an unload destroys the form before they come.
-    if (QWidget* heir = activationHeir(this, owner_)) ActivationReturn::start(heir, this);
+    if (QWidget* heir = activationHeir(this, owner_)) {
+        lastHandOver() = HandOver{heir, personPresses(), formsShown(), clockMs()};
+        ActivationReturn::start(heir, this);
+    }
 }
 
 bool Form::closeFormsOpenedHere() {
@@ -570,7 +638,18 @@ void Form::setKeyPreview(bool on) {
 }
 
 void Form::closeEvent(QCloseEvent* e) {
-    if (unloading_ || unload(UnloadMode::CloseBox)) e->accept();
+    // The window's × (the window manager's close, Alt+F4) closes as Escape and the form's
+    // own 閉じる do: a form holding input not saved asks first, and stays when the person
+    // keeps it.
+    if (unloading_) {
+        e->accept();
+        return;
+    }
+    QPointer<Form> self(this);
+    closeBox_ = true;
+    const bool closed = closeAsPerson();
+    if (self) closeBox_ = false;
+    if (closed) e->accept();
     else e->ignore();
 }
 
@@ -635,7 +714,14 @@ bool Form::event(QEvent* e) {
         return QWidget::event(e);
     }
     if (e->type() == QEvent::WindowActivate) markShown(this);
-    if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) Form_Activate();
+    if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_) {
+        // The window manager's own choice after a close is no person's click on this
+        // window: what the form does when the person comes to it waits for the person's
+        // first key or click in it.
+        activationOwed_ = activationIsWindowManagersOwn(this);
+        if (!activationOwed_) Form_Activate();
+    }
+    if (e->type() == QEvent::WindowDeactivate) activationOwed_ = false;
     if (e->type() == QEvent::WindowDeactivate && loaded_ && !unloading_) windowDeactivated();
     return QWidget::event(e);
 }

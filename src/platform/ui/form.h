@@ -24,7 +24,8 @@
 // runs. unload() runs Form_QueryUnload and Form_Unload (either may refuse), hides the
 // window, ends a modal showing, re-enables disabled owners and destroys the object
 // (deleteLater); the next reference makes a new one with fresh controls. The close box
-// goes through unload() as well.
+// (the window's ×, Alt+F4) closes as the person does (closeAsPerson): a form that asks
+// on Escape before input is lost asks there too.
 //
 // Modal: showModal() returns when the form is hidden or unloaded; modeless: showModeless(),
 // optionally with owner windows that stay disabled while it is open. While testing
@@ -64,6 +65,11 @@
 class QEventLoop;
 
 namespace ui {
+
+namespace detail {
+// The person pressed a key or a mouse button on `target` (a control or a window).
+void personWorksIn(QObject* target);
+}  // namespace detail
 
 // A key as the form's and the controls' key handlers see it.
 struct KeyArgs {
@@ -154,6 +160,11 @@ Q_SIGNALS:
 
 protected:
     virtual void Form_Load() {}
+    // The form became the active window: the person came to it, or the program gave it
+    // the activation. An activation the window manager gives by itself while the
+    // activation of a closed form is being handed to the window it was opened from (see
+    // activationIsWindowManagersOwn) is not the person's: it runs at the person's first
+    // key or click in the form, if that comes while the form is still active.
     virtual void Form_Activate() {}
     virtual void Form_Resize() {}
     // Escape that no control took: presses the cancel button when it is enabled and
@@ -181,6 +192,7 @@ protected:
 
 private:
     friend void unloadAll();
+    friend void detail::personWorksIn(QObject* target);
     void releaseOwners();
     void endModal();
     void prepareShowing();
@@ -199,6 +211,8 @@ private:
     bool mainWindow_ = false;
     bool resizable_ = false;
     bool closesWithOpener_ = false;
+    bool closeBox_ = false;        // closing by the window's ×: the unload's mode is CloseBox
+    bool activationOwed_ = false;  // activated by the window manager alone: Form_Activate waits
     QPointer<QWidget> owner_;
     QPointer<QAbstractButton> cancelButton_;
     std::optional<QPoint> framePosition_;
@@ -251,6 +265,13 @@ public:
     static T& instance() { return defaultInstance<T>(); }
     static bool loaded() { return ui::isLoaded<T>(); }
 };
+
+// True while the activation of a closed form is being handed to the window it was opened
+// from (as long as the window manager's answers to a close are followed) and nothing of
+// the person's has come since the close (no key, no click, no form shown): an activation
+// of another window than that one is then the window manager's own choice (it activates
+// a main window below, say), not the person's.
+bool activationIsWindowManagersOwn(const QWidget* window);
 
 // The window a dialog opened now belongs to: the modal window in front, else the form
 // shown or activated last, else the active window; null when none is open.

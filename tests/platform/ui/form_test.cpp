@@ -743,6 +743,75 @@ private Q_SLOTS:
         QCOMPARE(c->asked, 0);
     }
 
+    // While a closed form hands the activation back to the window it was opened from, the
+    // window manager may activate another window by itself (a main window below): that is
+    // no person's coming to it, and its Form_Activate waits for the person's first key or
+    // click in it. An activation after the hand-over is over, or after the person's own
+    // key, runs Form_Activate at once.
+    void theWindowManagersOwnActivationWaitsForThePerson_data() {
+        QTest::addColumn<QString>("before");  // between the close and the main window's activation
+        QTest::addColumn<QString>("after");   // then, in the main window
+        QTest::addColumn<int>("atOnce");      // Form_Activate runs at the activation
+        QTest::addColumn<int>("atEnd");       // and once the person did what `after` says
+        QTest::newRow("by itself") << "" << "" << 0 << 0;
+        QTest::newRow("by itself, then a click in it") << "" << "click" << 0 << 1;
+        QTest::newRow("by itself, then a key in it") << "" << "key" << 0 << 1;
+        QTest::newRow("once the hand-over is over") << "over" << "" << 1 << 1;
+        QTest::newRow("after the person's key") << "key" << "" << 1 << 1;
+        QTest::newRow("after a form was shown") << "form" << "" << 1 << 1;
+    }
+    void theWindowManagersOwnActivationWaitsForThePerson() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, atOnce);
+        QFETCH(int, atEnd);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        // A window opened from the main window, and an editor opened from that one that
+        // keeps both greyed.
+        auto& floating = NameForm::instance();
+        floating.showModeless();
+        floating.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&floating));
+        settle();
+        QCOMPARE(floating.owner(), static_cast<QWidget*>(&main));
+        QStringList closed;
+        QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
+        editor->showModeless({&main, &floating});
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
+        settle();
+        const int activations = main.activations;
+
+        editor->unload();
+        settle();
+        flushDeletes();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&floating));
+        QPointer<BoundForm> shown;
+        if (before == "over") {
+            ui::testing::advanceClock(10000);
+            settle();
+        } else if (before == "key") {
+            QTest::keyClick(floating.edit, Qt::Key_A);
+        } else if (before == "form") {
+            shown = new BoundForm(closed, QStringLiteral("shown"));
+            shown->showModeless();
+        }
+        main.activateWindow();
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+        QCOMPARE(main.activations - activations, atOnce);
+        if (after == "click") QTest::mouseClick(main.box, Qt::LeftButton);
+        else if (after == "key") QTest::keyClick(main.box, Qt::Key_B);
+        ui::testing::advanceClock(10000);
+        settle();
+        QCOMPARE(main.activations - activations, atEnd);
+        // A key or click once it ran runs it no more.
+        QTest::mouseClick(main.box, Qt::LeftButton);
+        QCOMPARE(main.activations - activations, atEnd);
+    }
+
     void busyCursorRestoresThePointer() {
         {
             ui::BusyCursor busy;

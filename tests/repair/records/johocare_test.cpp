@@ -2,6 +2,7 @@
 // opened by a click in the detail zone or the pop-up menu, its three tabs, its keys
 // and field menu, its free items with their editor, its linked files, and the
 // stepping through the repair window's lists across page borders.
+#include <QApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScrollArea>
@@ -12,6 +13,7 @@
 
 #include "common/datacore.h"
 #include "common/freeitems.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/shell.h"
 #include "repair/records/johocare.h"
@@ -462,6 +464,75 @@ private Q_SLOTS:
         johocare& w = johocare::instance();
         QCOMPARE(w.CareText[3]->text(), c.ListView2->selectedItem().subItem(3));
         QCOMPARE(w.Tag.section('-', 2), c.ListView2->selectedItem().key().section('-', 2, 2));
+    }
+
+    // The free-item editor opened from the window closes (by Escape, by 追加), with or
+    // without a click on the greyed repair window while it was open; the window manager
+    // then activates the repair window by itself. The information window stays until the
+    // person clicks in the repair window.
+    void theWindowStaysAfterItsEditorCloses_data() {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("greyClick");
+        QTest::newRow("Escape") << "Escape" << false;
+        QTest::newRow("Escape, after a click on the greyed window") << "Escape" << true;
+        QTest::newRow("追加") << "追加" << false;
+        QTest::newRow("追加, after a click on the greyed window") << "追加" << true;
+    }
+    void theWindowStaysAfterItsEditorCloses() {
+        QFETCH(QString, close);
+        QFETCH(bool, greyClick);
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        auto makeActive = [&](QWidget& w) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            settle();
+        };
+        Shop shop;
+        care& c = openShop(shop);
+        ui::testing::useTestClock();
+        makeActive(c);
+        johocare& w = openOn(c, 0, 1);
+        c.chksyosai[0]->setChecked(false);  // a later click on the list opens nothing
+        makeActive(w);
+        doubleClick(w.ListView4, 3);
+        QVERIFY(upcnaiyo::loaded());
+        upcnaiyo& e = upcnaiyo::instance();
+        QVERIFY(!c.isEnabled() && !w.isEnabled());
+        makeActive(e);
+        if (greyClick) {
+            click(c.ListView1, 1);
+            c.activateWindow();
+            settle();
+            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&e));
+        }
+        if (close == "Escape") {
+            QTest::keyClick(e.naiyo, Qt::Key_Escape);
+        } else {
+            e.naiyo->setFocus();
+            QTest::keyClicks(e.naiyo, "ab");
+            QTest::mouseClick(e.Command1, Qt::LeftButton);
+        }
+        QVERIFY(!upcnaiyo::loaded());
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&w));
+
+        // The window manager's own activation of the repair window, and its later answers.
+        c.activateWindow();
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&c));
+        ui::testing::advanceClock(6000);
+        settle();
+        QVERIFY(johocare::loaded());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.ListView4->item(3).subItem(1), close == "Escape" ? QString() : QString("ab"));
+
+        // The person's click in the repair window: the information window goes.
+        click(c.ListView1, 1);
+        settle();
+        QVERIFY(!johocare::loaded());
     }
 
     void activatingTheRepairWindowClosesIt() {

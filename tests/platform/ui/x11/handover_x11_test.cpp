@@ -1,0 +1,178 @@
+// A floating window opened from a main window, whose activation closes it (as the
+// customer and repair windows close their information windows), and an editor opened
+// from that floating window, on a real desktop (support/xdesktop.h): after the editor
+// closes, whatever the window manager then activates by itself, the floating window
+// stays; a person's click on the main window closes it. The program's delayed looks run
+// on the windows layer's test clock, moved on by the test.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "platform/ui/clock.h"
+#include "platform/ui/form.h"
+#include "platform/ui/testing.h"
+#include "support/testmain.h"
+#include "support/xdesktop.h"
+
+namespace {
+constexpr quint32 kReturn = 0xff0d;
+constexpr quint32 kEscape = 0xff1b;
+
+// The floating window: a box.
+class Floating : public ui::Form {
+public:
+    Floating() {
+        setCaption(QStringLiteral("顧客情報"));
+        auto* l = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        l->addWidget(box);
+        resize(360, 240);
+    }
+    QLineEdit* box;
+};
+
+// The main window: its activation closes the floating window, unless an editor keeps it
+// greyed.
+class Main : public ui::Form {
+public:
+    Main() {
+        setMainWindow(true);
+        setCaption(QStringLiteral("顧客管理"));
+        auto* l = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        l->addWidget(box);
+        l->addStretch(1);
+        resize(700, 500);
+    }
+    QLineEdit* box;
+    QPointer<Floating> floating;
+    int closedFloating = 0;
+
+protected:
+    void Form_Activate() override {
+        if (floating && isEnabled()) {
+            floating->unload();
+            ++closedFloating;
+        }
+    }
+};
+
+// An editor: Return in its box saves and closes it, Escape presses its 閉じる.
+class Editor : public ui::Form {
+public:
+    Editor() {
+        setCaption(QStringLiteral("納品情報編集"));
+        auto* l = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+        l->addWidget(box);
+        l->addWidget(close);
+        connect(box, &QLineEdit::returnPressed, this, [this] { unload(); });
+        connect(close, &QPushButton::clicked, this, [this] { unload(); });
+        setCancelButton(close);
+        resize(260, 140);
+    }
+    QLineEdit* box;
+};
+
+bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
+    QDeadlineTimer limit(limitMs);
+    while (!done()) {
+        if (limit.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+class HandOverX11Test : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<testsupport::XPerson> person;
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
+        person = std::make_unique<testsupport::XPerson>();
+        QVERIFY2(person->isReady(), "no connection of the person's to the X server");
+        qInfo("window manager: %s", qPrintable(testsupport::xWindowManager()));
+    }
+    void init() {
+        ui::testing::reset();
+        ui::testing::useTestClock();
+    }
+    void cleanup() {
+        ui::unloadAll();
+        flushDeletes();
+        if (person) person->settle();
+    }
+
+    // Ten editors in a row opened from the floating window (greying it and the main
+    // window) and closed by Return or Escape, with or without a click on the greyed main
+    // window while each is open: the floating window stays every time, once everything the
+    // window manager did after the close has come and the program's looks have run. Then
+    // the person clicks in the main window, and the floating window goes.
+    void theFloatingWindowStaysAfterItsEditorCloses_data() {
+        QTest::addColumn<quint32>("closeKey");
+        QTest::addColumn<bool>("greyClick");
+        QTest::newRow("Return") << kReturn << false;
+        QTest::newRow("Return, after a click on the greyed main window") << kReturn << true;
+        QTest::newRow("Escape") << kEscape << false;
+        QTest::newRow("Escape, after a click on the greyed main window") << kEscape << true;
+    }
+    void theFloatingWindowStaysAfterItsEditorCloses() {
+        QFETCH(quint32, closeKey);
+        QFETCH(bool, greyClick);
+        Main m;
+        m.showModeless();
+        QVERIFY(person->activate(&m));
+        QPointer<Floating> f = new Floating;
+        m.floating = f;
+        f->showModeless();
+        QCOMPARE(f->owner(), static_cast<QWidget*>(&m));
+        QStringList lost;
+        for (int i = 0; i < 10 && f; ++i) {
+            // The person works in the floating window (opens the editor from its button).
+            QVERIFY(person->activate(f.data()));
+            QVERIFY(waitFor([&] { return QApplication::activeWindow() == f.data(); }));
+            QPointer<Editor> e = new Editor;
+            e->showModeless({&m, f.data()});
+            QVERIFY(person->waitUntilActive(e.data()));
+            if (greyClick) {
+                person->click(testsupport::XPerson::uncovered(&m));
+                QVERIFY(person->settle());
+                QVERIFY(person->waitUntilActive(e.data()));
+            }
+            person->key(closeKey);
+            QVERIFY(waitFor([&] { return !e; }));
+            QVERIFY(person->settle());
+            ui::testing::advanceClock(10000);
+            QCoreApplication::processEvents();
+            QVERIFY(person->settle());
+            QCoreApplication::processEvents();
+            flushDeletes();
+            if (!f) lost << QStringLiteral("%1: closed with the editor (the window manager named 0x%2)")
+                                .arg(i)
+                                .arg(person->activeWindow(), 0, 16);
+        }
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
+        QCOMPARE(m.closedFloating, 0);
+
+        person->click(testsupport::XPerson::uncovered(&m));
+        QVERIFY(waitFor([&] {
+            flushDeletes();
+            return !f;
+        }));
+        QCOMPARE(m.closedFloating, 1);
+    }
+};
+
+VARLO_TEST(HandOverX11Test)
+#include "handover_x11_test.moc"
