@@ -191,7 +191,10 @@ void awaitActivation(QWidget* window) {
 }
 
 // When the person last pressed a key or a mouse button in the program, and how many
-// times.
+// times. Only the window system's events are the person's: a key the program delivers
+// again itself (a form's key preview passes it on, or the character of a key it took)
+// is the same press. So the watch sees each press before any form's key preview can
+// take it (watchFirst).
 class InputWatch : public QObject {
 public:
     using QObject::QObject;
@@ -199,6 +202,7 @@ public:
     quint64 count = 0;    // every delivery of a press
     quint64 presses = 0;  // the person's presses, each once however many controls it reaches
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!e->spontaneous()) return QObject::eventFilter(watched, e);
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:  // a second press where the first was, as a control gets it
@@ -261,6 +265,11 @@ quint64 inputCount() {
 quint64 personPresses() {
     const InputWatch* w = inputWatch();
     return w ? w->presses : 0;
+}
+// The application's event filters run the last installed first: installed again, the
+// watch comes before a filter installed since.
+void watchFirst() {
+    if (InputWatch* w = inputWatch()) qApp->installEventFilter(w);
 }
 
 // Gives the activation to the heir of a closed form by the rule of activation.h: at
@@ -633,8 +642,12 @@ void Form::endModal() {
 void Form::setKeyPreview(bool on) {
     if (on == keyPreview_) return;
     keyPreview_ = on;
-    if (on) qApp->installEventFilter(this);
-    else qApp->removeEventFilter(this);
+    if (on) {
+        qApp->installEventFilter(this);
+        watchFirst();
+    } else {
+        qApp->removeEventFilter(this);
+    }
 }
 
 void Form::closeEvent(QCloseEvent* e) {

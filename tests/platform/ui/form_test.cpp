@@ -32,6 +32,10 @@ public:
             lastAnswer = edit->text();
             unload();
         });
+        // The box lets Return go on to the form after it said so.
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (closeOnReturn) unload();
+        });
     }
     QLineEdit* edit;
     QPushButton* ok;
@@ -44,6 +48,8 @@ public:
     static inline QList<ui::KeyArgs> keysSeen;
     static inline bool swallowKeyDowns = false;
     static inline bool swallowChars = false;
+    static inline bool closeOnKey = false;
+    static inline bool closeOnReturn = false;
     static inline int lostFocus = 0;
 
 protected:
@@ -60,6 +66,11 @@ protected:
     void Form_KeyDown(ui::KeyArgs& k) override {
         keysSeen.append(k);
         if (swallowKeyDowns) k.key = 0;
+        // As an information window: any key without a modifier closes it.
+        if (closeOnKey && !k.anyModifier()) {
+            k.key = 0;
+            unload();
+        }
     }
     void Form_KeyPress(ui::KeyArgs& k) override {
         if (swallowChars) k.text.clear();
@@ -151,7 +162,7 @@ private Q_SLOTS:
         NameForm::loads = NameForm::unloads = NameForm::queries = 0;
         NameForm::lastAnswer.clear();
         NameForm::keysSeen.clear();
-        NameForm::swallowKeyDowns = NameForm::swallowChars = false;
+        NameForm::swallowKeyDowns = NameForm::swallowChars = NameForm::closeOnKey = NameForm::closeOnReturn = false;
         NameForm::lostFocus = 0;
     }
     void cleanup() {
@@ -648,6 +659,48 @@ private Q_SLOTS:
         if (answers > 1) QVERIFY2(main.activations - before < answers, "every answer was followed");
     }
 
+    // The key that closes a form is not the person's next key, however it goes on after
+    // the close: a window that any key closes (its key preview takes the key, and the
+    // character goes on to its control alone), or a box that closes the form on Return
+    // and leaves the key to the form around it. The form still hands the activation back
+    // when the window manager then names the gone window, as a busy one does.
+    void theKeyThatClosesAFormIsNotThePersonsNextKey_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("byPreview");  // else the box closes it on Return
+        QTest::newRow("a letter its key preview closes it on (its character goes on)") << int(Qt::Key_A) << true;
+        QTest::newRow("Escape its key preview closes it on") << int(Qt::Key_Escape) << true;
+        QTest::newRow("Return its box closes it on (the key goes on to the form)") << int(Qt::Key_Return) << false;
+    }
+    void theKeyThatClosesAFormIsNotThePersonsNextKey() {
+        QFETCH(int, key);
+        QFETCH(bool, byPreview);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        auto& f = NameForm::instance();
+        f.setKeyPreview(byPreview);
+        NameForm::closeOnKey = byPreview;
+        NameForm::closeOnReturn = !byPreview;
+        showActiveOver(f, main);
+        ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &f});
+        settle();
+        f.edit->setFocus();
+        QTest::keyClick(f.edit, Qt::Key(key));
+        QVERIFY(!NameForm::loaded());
+        settle();
+        flushDeletes();
+        // Nothing of the program is active (the keyboard is nowhere), and the window
+        // manager names the gone form.
+        QWindow nowhere;
+        nowhere.show();
+        nowhere.requestActivate();
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        ui::testing::setWindowManagerRecord({ui::ActiveRecord::Gone, nullptr});
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+    }
+
     // A greyed window that becomes active (a click on it) hands the activation on at
     // once to the form that keeps it greyed, the last of a chain of them, and does not
     // count as activated itself; the window manager naming it does the same while Qt
@@ -756,6 +809,9 @@ private Q_SLOTS:
         QTest::newRow("by itself") << "" << "" << 0 << 0;
         QTest::newRow("by itself, then a click in it") << "" << "click" << 0 << 1;
         QTest::newRow("by itself, then a key in it") << "" << "key" << 0 << 1;
+        // A window whose key preview sees its keys first (a main window's function keys)
+        // and passes them on: the key is still the person's.
+        QTest::newRow("by itself, then a key in it, its key preview on") << "" << "previewKey" << 0 << 1;
         QTest::newRow("once the hand-over is over") << "over" << "" << 1 << 1;
         QTest::newRow("after the person's key") << "key" << "" << 1 << 1;
         QTest::newRow("after a form was shown") << "form" << "" << 1 << 1;
@@ -767,6 +823,7 @@ private Q_SLOTS:
         QFETCH(int, atEnd);
         ui::testing::useTestClock();
         MainForm main;
+        main.setKeyPreview(after == "previewKey");
         showActive(main);
         // A window opened from the main window, and an editor opened from that one that
         // keeps both greyed.
@@ -803,7 +860,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
         QCOMPARE(main.activations - activations, atOnce);
         if (after == "click") QTest::mouseClick(main.box, Qt::LeftButton);
-        else if (after == "key") QTest::keyClick(main.box, Qt::Key_B);
+        else if (after == "key" || after == "previewKey") QTest::keyClick(main.box, Qt::Key_B);
         ui::testing::advanceClock(10000);
         settle();
         QCOMPARE(main.activations - activations, atEnd);
