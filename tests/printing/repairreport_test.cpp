@@ -291,8 +291,8 @@ private Q_SLOTS:
         checkWorkTablesEmpty();
         const cprinttest::Shown fresh = shop.print(c, repairReport(true));
         // The same pages but for the date and time of printing in their heading, which
-        // the second print may give a second later.
-        const QRegularExpression printedAt(QStringLiteral("\\d+年\\d+月\\d+日 / \\d\\d:\\d\\d:\\d\\d"));
+        // the second print may give a second later (the hour has one digit before ten).
+        const QRegularExpression printedAt(QStringLiteral("\\d+年\\d+月\\d+日 / \\d{1,2}:\\d\\d:\\d\\d"));
         QVERIFY(shown.text.contains(printedAt));
         QCOMPARE(QString(fresh.text).replace(printedAt, QStringLiteral("(printed at)")),
                  QString(shown.text).replace(printedAt, QStringLiteral("(printed at)")));
