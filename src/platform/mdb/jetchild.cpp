@@ -238,10 +238,22 @@ void readTable(MdbHandle* mdb, MdbCatalogEntry* entry, qint64 pageCount, Out& ou
     if (!complete) throw Damage{};
 }
 
+// Set once the C library has refused an allocation (jetread/allocation.cpp).
+volatile sig_atomic_t allocationRefused = 0;
+
 // A fault while libmdb walks the file's pages (a bad address, an arithmetic fault,
-// glib's abort) comes from what the file holds: the parent hears it as a reader that
-// broke down on the file, apart from a reader killed from outside.
-void brokeDown(int) { _exit(ExitBrokeDown); }
+// glibc's abort on a heap it finds broken) comes from what the file holds: the parent
+// hears it as a reader that broke down on the file, apart from a reader killed from
+// outside. After a refused allocation the same end is the memory limit's: glib aborts
+// when refused, and code that does not look at what malloc gave faults.
+void brokeDown(int) { _exit(allocationRefused ? ExitOutOfMemory : ExitBrokeDown); }
+// glib's own end (a breakpoint trap) after a refused allocation is the memory limit's;
+// any other is the process killed by its signal, as before the handler.
+void trapped(int sig) {
+    if (allocationRefused) _exit(ExitOutOfMemory);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered as the handler returns
+}
 void outOfTime(int) { _exit(ExitCpuTime); }
 
 void catchFaults() {
@@ -256,13 +268,16 @@ void catchFaults() {
     sa.sa_flags = SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+    sa.sa_handler = trapped;
+    ::sigaction(SIGTRAP, &sa, nullptr);
     sa.sa_handler = outOfTime;
     ::sigaction(SIGXCPU, &sa, nullptr);
 }
 
-void limitResources(qint64 pageCount) {
+void limitResources(qint64 pageCount, qint64 timeLimitSeconds) {
     // (The hard limit a little above: the soft one sends SIGXCPU, which is caught.)
-    const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
+    const auto seconds = static_cast<rlim_t>(timeLimitSeconds);
+    const rlimit cpu{seconds, seconds + 5};
     ::setrlimit(RLIMIT_CPU, &cpu);
 #if !defined(__SANITIZE_ADDRESS__)
     // (AddressSanitizer reserves its shadow memory as private mappings: a build with
@@ -275,10 +290,12 @@ void limitResources(qint64 pageCount) {
 
 }  // namespace
 
-[[noreturn]] void readAllTables(const char* path, qint64 pageCount, int fd) {
+void noteRefusedAllocation() noexcept { allocationRefused = 1; }
+
+[[noreturn]] void readAllTables(const char* path, qint64 pageCount, qint64 timeLimitSeconds, int fd) {
     // (libmdb's complaints and dumps go to the standard output and error, which lead
     // to /dev/null.)
-    limitResources(pageCount);
+    limitResources(pageCount, timeLimitSeconds);
     catchFaults();
     try {
         Out out(fd);

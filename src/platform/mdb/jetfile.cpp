@@ -9,8 +9,9 @@
 // loader's complaint (standard input and output lead to /dev/null), and runs nothing
 // of the program's threads' libraries between the start and the exec. The program
 // builds the tables as the stream comes, and stops the reader when it goes quiet for
-// too long, when the whole reading outlasts its time or when the stream outgrows
-// what the file can hold; the reader limits its own memory. A reader that cannot
+// too long (its stream open, or closed and the reader not ending), when the whole
+// reading outlasts its time or when the stream outgrows what the file can hold; the
+// reader limits its own memory and processor time. A reader that cannot
 // run says what is missing; only libmdb's refusal and a stream out of form or with
 // a damage report are the file's. Values are decoded there from the row bytes libmdb locates, with bounds
 // checks, so memo texts come whole and dates and money in the program's text forms.
@@ -27,9 +28,14 @@
 #include <cstring>
 #include <algorithm>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+// (glibc 2.36's header declares its functions without C linkage for C++.)
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -373,46 +379,104 @@ qint64 keptBytesLimit(qint64 pageCount) {
     return std::min((qint64(64) << 20) + 16 * pageCount * kPageSize, qint64(4) << 30);
 }
 
-// How long the whole reading may take: a sound file is read at far more than 100
-// pages a second even from a slow share; 10 minutes more for libmdb's start and the
-// catalogue.
-qint64 timeLimitMs(qint64 pageCount) { return 10 * 60 * 1000 + pageCount * 10; }
-
-int timeLimitOverrideMs = 0;  // tests: the whole reading's limit in place of the above
+int timeLimitOverrideSeconds = 0;  // tests: the whole reading's limit in place of the file's
 qint64 keptLimitOverride = 0;  // tests: the bound on what the program keeps
 testing::ReadingCounts lastCounts;
 
-// Runs the reader and builds the tables from what it sends; every failure throws.
-std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
-    const qint64 keptLimit = keptLimitOverride > 0 ? keptLimitOverride : keptBytesLimit(pageCount);
-    const qint64 timeLimit = timeLimitOverrideMs > 0 ? timeLimitOverrideMs : timeLimitMs(pageCount);
-    lastCounts = {0, 0, keptLimit};
-    const QByteArray program = QFile::encodeName(readerProgram());
-    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const QByteArray pages = QByteArray::number(pageCount);
-    // The stream's pipe and the loader's: both read ends stay here.
-    int fds[2], errFds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throwCannotStart(errno);
-    if (::pipe2(errFds, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throwCannotStart(error);
-    }
-    // The write end above the descriptors the reader is given: dup2 onto itself would
-    // leave it to close at the exec.
-    for (int* w : {&fds[1], &errFds[1]}) {
-        if (*w > kPipeDescriptor) continue;
-        const int high = ::fcntl(*w, F_DUPFD_CLOEXEC, kPipeDescriptor + 1);
-        const int error = errno;
-        ::close(*w);
-        *w = high;
-        if (high < 0) {
-            for (int fd : {fds[0], fds[1], errFds[0], errFds[1]})
-                if (fd >= 0) ::close(fd);
-            throwCannotStart(error);
+std::function<void(qint64)>& streamHook() {
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
+// ---- the reader's process ---------------------------------------------------------
+
+// One of the program's descriptors, closed when its holder goes.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = std::exchange(other.fd_, -1);
         }
+        return *this;
     }
+    ~Descriptor() { close(); }
+    int get() const { return fd_; }  // -1 once closed: poll passes over it
+    bool isOpen() const { return fd_ >= 0; }
+    void close() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A pipe to the reader: the program reads its read end; the write end is the reader's,
+// above the descriptors the reader is given (dup2 onto itself would leave it to close
+// at the exec).
+struct Pipe {
+    Descriptor read, write;
+};
+
+Pipe readerPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throwCannotStart(errno);
+    Pipe pipe{Descriptor(fds[0]), Descriptor(fds[1])};
+    if (pipe.write.get() <= kPipeDescriptor) {
+        const int high = ::fcntl(pipe.write.get(), F_DUPFD_CLOEXEC, kPipeDescriptor + 1);
+        if (high < 0) throwCannotStart(errno);
+        pipe.write = Descriptor(high);
+    }
+    return pipe;
+}
+
+// The reader's process and the program's ends of its pipes, from its start until it has
+// been waited for. However the reading ends, an exception among the ways, the holder
+// kills a reader still running, closes the pipes and waits for it: no reader outlives
+// its reading and none of its descriptors stays open in the program.
+class ReaderProcess {
+public:
+    // Starts the program `arguments[0]` with `arguments`; throws when it cannot start.
+    explicit ReaderProcess(const QList<QByteArray>& arguments);
+    ~ReaderProcess() { finish(); }
+    ReaderProcess(const ReaderProcess&) = delete;
+    ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    Descriptor& stream() { return stream_; }  // the tables (jetstream.h)
+    Descriptor& loader() { return loader_; }  // the loader's complaint
+    // Readable once the reader has ended.
+    const Descriptor& ending() const { return ending_; }
+    // Its wait status: only once it has ended or been killed (SIGKILL cannot be caught).
+    int wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        waited_ = true;
+        return status;
+    }
+
+private:
+    void kill() { ::kill(pid_, SIGKILL); }
+    // Kills the reader unless it has been waited for, closes the pipes, waits for it.
+    void finish() {
+        if (waited_) return;
+        kill();
+        stream_.close();
+        loader_.close();
+        wait();
+    }
+
+    pid_t pid_ = -1;
+    bool waited_ = false;
+    Descriptor stream_, loader_, ending_;
+};
+
+ReaderProcess::ReaderProcess(const QList<QByteArray>& arguments) {
+    Pipe stream = readerPipe(), loader = readerPipe();
     // Nothing of the program reaches the reader but its pipes: standard input and
     // output lead to /dev/null, standard error is the loader's pipe (the reader leads
     // it to /dev/null once it runs), the stream's pipe is descriptor 3 and every other
@@ -421,8 +485,8 @@ std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kPipeDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, loader.write.get(), STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stream.write.get(), kPipeDescriptor);
     posix_spawn_file_actions_addclosefrom_np(&actions, kPipeDescriptor + 1);
     // Signals as a new program has them, whatever this thread blocks or ignores.
     posix_spawnattr_t attributes;
@@ -433,88 +497,114 @@ std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(file.constData()),
-                    const_cast<char*>(pages.constData()), nullptr};
+    std::vector<char*> argv;
+    for (const QByteArray& a : arguments) argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(fds[1]);
-    ::close(errFds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        ::close(errFds[0]);
-        throwCannotStart(spawned);
+    if (spawned != 0) throwCannotStart(spawned);
+    // (The write ends close as this returns: the reader holds its own.)
+    pid_ = pid;
+    stream_ = std::move(stream.read);
+    loader_ = std::move(loader.read);
+    ending_ = Descriptor(::pidfd_open(pid, 0));
+    if (!ending_.isOpen()) {
+        const int error = errno;
+        finish();  // (a holder not made is not destroyed)
+        throwCannotStart(error);
     }
-    if (readerStartedHook()) readerStartedHook()(pid);
+}
 
-    auto reader = std::make_unique<MemoryReader>();
-    StreamParser parser(*reader);
-    enum class Stop { No, Quiet, Time, Kept, Memory, Broken } stop = Stop::No;
+// ---- reading the stream ------------------------------------------------------------
+
+enum class Stop { No, Quiet, NotEnding, Time, Kept, Memory, Broken };
+
+struct Reading {
+    Stop stop = Stop::No;
     QByteArray loaderText;  // the first few KiB the loader wrote
-    const auto keepLoaderText = [&](const char* p, qsizetype n) {
-        if (loaderText.size() < 4096) loaderText.append(p, std::min<qsizetype>(n, 4096 - loaderText.size()));
+};
+
+// Reads the reader's pipes until the stream has ended and the reader with it, or until
+// a limit stops it. The quiet limit counts from the stream's last bytes or its end, so a
+// reader that goes quiet is stopped in that time whether its pipes are open or closed.
+Reading readPipes(ReaderProcess& child, StreamParser& parser, qint64 keptLimit, qint64 timeLimitMs) {
+    Reading reading;
+    char buf[65536];
+    const auto readLoader = [&] {
+        const ssize_t n = ::read(child.loader().get(), buf, sizeof buf);
+        if (n > 0 && reading.loaderText.size() < 4096)
+            reading.loaderText.append(buf, std::min<qsizetype>(n, 4096 - reading.loaderText.size()));
+        else if (n == 0 || (n < 0 && errno != EINTR))
+            child.loader().close();
     };
     QElapsedTimer clock;
     clock.start();
     qint64 lastStreamMs = 0;  // when the stream last brought bytes (or ended)
-    char buf[65536];
-    bool streamOpen = true, errorOpen = true;
-    // Until both pipes are closed: the stream's at the reader's end, the loader's once
-    // the reader runs (a reader that closes its stream and goes on is stopped by the
-    // same limits as a quiet one).
-    while ((streamOpen || errorOpen) && stop == Stop::No) {
+    bool ended = false;
+    while (child.stream().isOpen() || !ended) {
         const qint64 now = clock.elapsed();
-        if (now >= timeLimit) {
-            stop = Stop::Time;
-            break;
+        if (now >= timeLimitMs) {
+            reading.stop = Stop::Time;
+            return reading;
         }
         if (now - lastStreamMs >= quietLimitMs) {
-            stop = Stop::Quiet;
-            break;
+            reading.stop = child.stream().isOpen() ? Stop::Quiet : Stop::NotEnding;
+            return reading;
         }
-        pollfd p[2] = {{streamOpen ? fds[0] : -1, POLLIN, 0}, {errorOpen ? errFds[0] : -1, POLLIN, 0}};
-        const auto wait = std::min<qint64>(quietLimitMs - (now - lastStreamMs), timeLimit - now);
-        const int r = ::poll(p, 2, int(std::max<qint64>(wait, 1)));
+        pollfd p[3] = {{child.stream().get(), POLLIN, 0},
+                       {child.loader().get(), POLLIN, 0},
+                       {ended ? -1 : child.ending().get(), POLLIN, 0}};
+        const auto wait = std::min<qint64>(quietLimitMs - (now - lastStreamMs), timeLimitMs - now);
+        const int r = ::poll(p, 3, int(std::max<qint64>(wait, 1)));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
-            stop = Stop::Broken;
-            break;
+            reading.stop = Stop::Broken;
+            return reading;
         }
-        if (errorOpen && p[1].revents) {
-            const ssize_t n = ::read(errFds[0], buf, sizeof buf);
-            if (n > 0) keepLoaderText(buf, n);
-            else if (n == 0 || errno != EINTR) errorOpen = false;
+        if (p[1].revents) readLoader();
+        if (p[2].revents) ended = true;
+        if (!p[0].revents) continue;
+        const ssize_t n = ::read(child.stream().get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        lastStreamMs = clock.elapsed();
+        if (n <= 0) {
+            child.stream().close();
+            continue;
         }
-        if (streamOpen && p[0].revents) {
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            lastStreamMs = clock.elapsed();
-            if (n <= 0) {
-                streamOpen = false;
-                continue;
-            }
-            lastCounts.received += n;
-            try {
-                parser.feed(buf, n, keptLimit);
-            } catch (const BrokenStream&) {
-                stop = Stop::Broken;
-            } catch (const OverLimit&) {
-                stop = Stop::Kept;
-            } catch (const std::bad_alloc&) {
-                stop = Stop::Memory;
-            }
-            lastCounts.peakKept = std::max(lastCounts.peakKept, parser.kept());
+        lastCounts.received += n;
+        try {
+            parser.feed(buf, n, keptLimit);
+        } catch (const BrokenStream&) {
+            reading.stop = Stop::Broken;
+        } catch (const OverLimit&) {
+            reading.stop = Stop::Kept;
+        } catch (const std::bad_alloc&) {
+            reading.stop = Stop::Memory;
         }
+        lastCounts.peakKept = std::max(lastCounts.peakKept, parser.kept());
+        if (reading.stop != Stop::No) return reading;
+        if (streamHook()) streamHook()(lastCounts.received);
     }
-    ::close(fds[0]);
-    if (stop != Stop::No) ::kill(pid, SIGKILL);
-    ::close(errFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // What the loader wrote before the reader ended lies in its pipe already.
+    while (child.loader().isOpen()) {
+        pollfd p{child.loader().get(), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) break;
+        readLoader();
     }
+    return reading;
+}
+
+// ---- what stopped the reading, what the reader's end means --------------------------
+
+[[noreturn]] void throwOutOfTime(const QString& path, qint64 timeLimitSeconds) {
+    throwStopped(path, QStringLiteral("読み込みが時間の上限（%1 分）を超えたため、読み込みを中止しました。")
+                           .arg((timeLimitSeconds + 59) / 60));
+}
+
+[[noreturn]] void throwForStop(Stop stop, const QString& path, qint64 keptLimit, qint64 timeLimitSeconds) {
     switch (stop) {
-    case Stop::No: break;
     case Stop::Broken: throwDamaged(path);
     case Stop::Kept:
         throwStopped(path, QStringLiteral("読み込んだデータが上限（%1 MB）を超えたため、読み込みを中止しました。")
@@ -527,10 +617,23 @@ std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
         throwStopped(path, QStringLiteral("読み込みが %1 秒間進まないため、読み込みを中止しました。")
                                .arg((quietLimitMs + 999) / 1000),
                      false);
+    case Stop::NotEnding:
+        // The reader closed its stream, whole or not, and did not end: not the file's.
+        throw db::Error(db::ErrorKind::Other,
+                        readerText(QStringLiteral("がデータを送り終えた後、%1 秒たっても終了しないため、"
+                                                  "読み込みを中止しました。（%2）")
+                                       .arg((quietLimitMs + 999) / 1000)
+                                       .arg(QFileInfo(path).fileName())));
     case Stop::Time:
-        throwStopped(path, QStringLiteral("読み込みが時間の上限（%1 分）を超えたため、読み込みを中止しました。")
-                               .arg((timeLimit + 59999) / 60000));
+    case Stop::No: break;
     }
+    throwOutOfTime(path, timeLimitSeconds);
+}
+
+// A reader that ended by itself: only a whole stream and the reader's own word that it
+// is done read the file.
+void checkEnd(int status, const Reading& reading, bool streamComplete, const QString& path, qint64 pageCount,
+              qint64 timeLimitSeconds) {
     if (WIFSIGNALED(status))
         throwInstallation(readerText(QStringLiteral("が途中で強制終了しました（シグナル %1）。"
                                                     "インストールが不完全な可能性があります。")
@@ -538,19 +641,17 @@ std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     switch (code) {
     case ExitDone:
-        if (!parser.complete()) throwDamaged(path);
-        return reader;
+        if (!streamComplete) throwDamaged(path);
+        return;
     case ExitCannotOpen:
     case ExitBrokeDown: throwDamaged(path);
     case ExitOutOfMemory:
         throwStopped(path, QStringLiteral("読み込みに必要なメモリが上限（%1 MB）を超えました。")
                                .arg(megabytes(readerMemoryLimit(pageCount))));
-    case ExitCpuTime:
-        throwStopped(path, QStringLiteral("読み込みが処理時間の上限（%1 分）を超えたため、読み込みを中止しました。")
-                               .arg(kCpuSeconds / 60));
+    case ExitCpuTime: throwOutOfTime(path, timeLimitSeconds);
     case 126:
     case ExitLoader:
-        if (const QString library = missingLibrary(loaderText); !library.isEmpty())
+        if (const QString library = missingLibrary(reading.loaderText); !library.isEmpty())
             throwInstallation(readerText(
                 QStringLiteral("に必要なライブラリ（%1）が見つかりません。インストールが不完全です。").arg(library)));
         throwInstallation(readerText(QStringLiteral("を起動できません。インストールが不完全です。（終了コード %1）")
@@ -560,6 +661,26 @@ std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
                                                     "インストールが不完全な可能性があります。")
                                          .arg(code)));
     }
+}
+
+// Runs the reader and builds the tables from what it sends; every failure throws.
+std::unique_ptr<MemoryReader> runChild(const QString& path, qint64 pageCount) {
+    const qint64 keptLimit = keptLimitOverride > 0 ? keptLimitOverride : keptBytesLimit(pageCount);
+    // One time limit: the program stops the reading by its clock and gives the same
+    // number to the reader, which limits its processor time to it (jetstream.h).
+    const qint64 timeLimit =
+        timeLimitOverrideSeconds > 0 ? timeLimitOverrideSeconds : readingTimeLimitSeconds(pageCount);
+    lastCounts = {0, 0, keptLimit};
+    ReaderProcess child({QFile::encodeName(readerProgram()), QFile::encodeName(QFileInfo(path).absoluteFilePath()),
+                         QByteArray::number(pageCount), QByteArray::number(timeLimit)});
+    if (readerStartedHook()) readerStartedHook()(child.pid());
+    auto reader = std::make_unique<MemoryReader>();
+    StreamParser parser(*reader);
+    const Reading reading = readPipes(child, parser, keptLimit, timeLimit * 1000);
+    // (A reader stopped at a limit is killed and waited for by its holder.)
+    if (reading.stop != Stop::No) throwForStop(reading.stop, path, keptLimit, timeLimit);
+    checkEnd(child.wait(), reading, parser.complete(), path, pageCount, timeLimit);
+    return reader;
 }
 
 testing::FakeFiles& fakeFiles() {
@@ -603,13 +724,15 @@ int testing::setQuietLimit(int milliseconds) { return std::exchange(quietLimitMs
 
 QString testing::setReaderProgram(const QString& program) { return std::exchange(readerProgramOverride(), program); }
 
-int testing::setTimeLimit(int milliseconds) { return std::exchange(timeLimitOverrideMs, milliseconds); }
+int testing::setTimeLimit(int seconds) { return std::exchange(timeLimitOverrideSeconds, seconds); }
 
 qint64 testing::setKeptLimit(qint64 bytes) { return std::exchange(keptLimitOverride, bytes); }
 
 testing::ReadingCounts testing::lastReading() { return lastCounts; }
 
 void testing::setReaderStartedHook(std::function<void(pid_t)> hook) { readerStartedHook() = std::move(hook); }
+
+void testing::setStreamHook(std::function<void(qint64)> hook) { streamHook() = std::move(hook); }
 
 std::unique_ptr<Reader> openFile(const QString& path, const QString& password) {
     if (fakeFiles()) {

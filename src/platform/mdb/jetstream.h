@@ -23,14 +23,21 @@ enum Exit : int {
     ExitCannotOpen = 2,   // libmdb does not take the file for a Jet database
     ExitPipeGone = 3,     // the parent went away
     ExitBrokeDown = 4,    // a fault (a bad address, an abort) while reading the file
-    ExitOutOfMemory = 5,  // the reading needed more than the reader's memory limit
-    ExitCpuTime = 6,      // the reading used up its processor time (kCpuSeconds)
+    ExitOutOfMemory = 5,  // the reading needed more than the reader's memory limit,
+                          // whoever asked (C++ or glib, which aborts when refused)
+    ExitCpuTime = 6,      // the reading used up its time (the limit it was given)
     ExitUsage = 64,       // arguments not as the program passes them
     ExitLoader = 127
 };
 
-// The processor time the reader may use.
-inline constexpr int kCpuSeconds = 600;
+// How long the reading of a file of `pageCount` pages may take, in seconds: 10 minutes
+// for libmdb's start and the catalogue, and a minute more for every 6,000 pages (10 ms
+// a page: a sound file is read far faster, even from a slow share). The program
+// computes it once and gives it to the reader: the program stops a reading that
+// outlasts it by the clock, the reader limits its own processor time to it (for when
+// the program is gone and a libmdb caught in a loop never writes to notice), and
+// either stop says the same.
+inline qint64 readingTimeLimitSeconds(qint64 pageCount) { return 60 * (10 + pageCount / 6000); }
 
 // The reader's memory limit (its data segment and every private mapping it writes)
 // for a file of `pageCount` pages. libmdb reads page by page and keeps little of
@@ -43,8 +50,14 @@ inline qint64 readerMemoryLimit(qint64 pageCount) {
     return (qint64(128) << 20) + 8 * largestValue;
 }
 
-// The reader's work: opens `path` (of `pageCount` pages) with libmdb, reads every
-// user table and streams them to `fd`, then ends the process with one of Exit.
-[[noreturn]] void readAllTables(const char* path, qint64 pageCount, int fd);
+// The reader's work: opens `path` (of `pageCount` pages) with libmdb within
+// `timeLimitSeconds` of processor time, reads every user table and streams them to
+// `fd`, then ends the process with one of Exit.
+[[noreturn]] void readAllTables(const char* path, qint64 pageCount, qint64 timeLimitSeconds, int fd);
+
+// Marks that the C library refused an allocation (the reader's own allocation
+// functions call it, jetread/allocation.cpp): a process that then ends by a fault or an
+// abort ran out of its memory limit, however the allocation was asked for.
+void noteRefusedAllocation() noexcept;
 
 }  // namespace mdb::jetstream

@@ -100,11 +100,13 @@ struct FakeFile {
 using FakeFiles = std::function<std::optional<FakeFile>(const QString& path)>;
 void setFakeFiles(FakeFiles lookup);  // an empty function returns to real files
 // How long the reading of a real file may go without progress before it is
-// stopped as damaged; returns the previous limit.
+// stopped: as damaged while the reader's stream is open, as a reader that does not
+// end once it has closed it. Returns the previous limit.
 int setQuietLimit(int milliseconds);
-// How long the whole reading of a real file may take (0: its own limit, from the
-// file's size); returns the previous setting.
-int setTimeLimit(int milliseconds);
+// How long the whole reading of a real file may take, in seconds (0: its own limit,
+// from the file's size); the reader is given the same limit. Returns the previous
+// setting.
+int setTimeLimit(int seconds);
 // How much of the reader's stream the program keeps before it stops the reader
 // (0: its own bound, from the file's size); returns the previous setting.
 qint64 setKeptLimit(qint64 bytes);
@@ -124,6 +126,10 @@ QString setReaderProgram(const QString& program);
 // Runs in the program once the reader has been started (its exec done), with its
 // process id (tests: its descriptor table); an empty function removes it.
 void setReaderStartedHook(std::function<void(pid_t)> hook);
+// Runs in the program each time it has taken a piece of the reader's stream, with the
+// bytes received so far (tests: a reading cut off by an exception); an empty function
+// removes it.
+void setStreamHook(std::function<void(qint64)> hook);
 }  // namespace testing
 
 }  // namespace mdb

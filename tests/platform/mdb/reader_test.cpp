@@ -1,5 +1,7 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QScopeGuard>
+#include <QThread>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
@@ -105,6 +107,11 @@ struct FakeReader {
     ~FakeReader() { mdb::testing::setReaderProgram(previous); }
     QString path, previous;
 };
+
+// How many descriptors this process has open.
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).size());
+}
 
 // A table "t" with one column "c", as the reader sends it (printf's octal escapes).
 const QByteArray kTableHead = "printf 'T\\002\\000\\000\\000t\\000\\001\\000\\000\\000\\002\\000\\000\\000c\\000' >&3";
@@ -503,9 +510,10 @@ private Q_SLOTS:
             << QByteArray("exit 5") << true << file
             << QStringLiteral("前のバージョンのデータファイルを読み込めません。読み込みに必要なメモリが上限（%1 MB）を超えました。")
                    .arg((mdb::jetstream::readerMemoryLimit(67) + (1 << 20) - 1) >> 20);
+        // The reader's own limit says what the program's clock says at the same limit.
         QTest::newRow("the reader's processor time ran out")
             << QByteArray("exit 6") << true << file
-            << QStringLiteral("前のバージョンのデータファイルを読み込めません。読み込みが処理時間の上限（10 分）を超えたため、"
+            << QStringLiteral("前のバージョンのデータファイルを読み込めません。読み込みが時間の上限（10 分）を超えたため、"
                               "読み込みを中止しました。ファイルが壊れているか、大きすぎます。");
         QTest::newRow("a whole stream")
             << kTableHead + "; printf 'R\\002\\000\\000\\000v\\000E' >&3" << true << -1 << QString();
@@ -532,12 +540,22 @@ private Q_SLOTS:
     }
 
     // The reader limits its own memory before it opens the file, to what the file's
-    // size allows, and its processor time. Looked at when it has ended and before it
-    // is waited for.
+    // size allows, and its processor time to the time limit the program reads it by
+    // (the file's, or one the program was given). Looked at when it has ended and
+    // before it is waited for.
+    void theReaderLimitsItsMemoryAndTime_data() {
+        QTest::addColumn<int>("given");  // the program's time limit in seconds (0: the file's)
+        QTest::addColumn<QByteArray>("cpu");
+        const QByteArray own = QByteArray::number(mdb::jetstream::readingTimeLimitSeconds(67));
+        QTest::newRow("the file's") << 0 << own + " " + QByteArray::number(own.toInt() + 5);
+        QTest::newRow("the program's") << 120 << QByteArray("120 125");
+    }
     void theReaderLimitsItsMemoryAndTime() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer's shadow memory leaves the reader without its limit");
 #endif
+        QFETCH(int, given);
+        QFETCH(QByteArray, cpu);
         QTemporaryDir dir;
         const QString path = copyOf(dir);
         QByteArray limits;
@@ -548,17 +566,67 @@ private Q_SLOTS:
             QFile f(QStringLiteral("/proc/%1/limits").arg(pid));
             if (f.open(QIODevice::ReadOnly)) limits = f.readAll();
         });
-        const auto restore = qScopeGuard([] { mdb::testing::setReaderStartedHook({}); });
+        const int time = mdb::testing::setTimeLimit(given);
+        const auto restore = qScopeGuard([time] {
+            mdb::testing::setReaderStartedHook({});
+            mdb::testing::setTimeLimit(time);
+        });
         QCOMPARE(mdb::openFile(path, QString())->rows(u"DateTest").size(), 6);
-        QByteArray data, cpu;
+        QByteArray data, cpuLine;
         for (const QByteArray& l : limits.split('\n')) {
             if (l.startsWith("Max data size")) data = l.simplified();
-            if (l.startsWith("Max cpu time")) cpu = l.simplified();
+            if (l.startsWith("Max cpu time")) cpuLine = l.simplified();
         }
         const QByteArray expected = QByteArray::number(mdb::jetstream::readerMemoryLimit(67));
         QCOMPARE(data, "Max data size " + expected + " " + expected + " bytes");
         // Processor time: the soft limit is caught and told as such, the hard one kills.
-        QCOMPARE(cpu, "Max cpu time 600 605 seconds");
+        QCOMPARE(cpuLine, "Max cpu time " + cpu + " seconds");
+    }
+
+    // However libmdb asks for memory past the reader's memory limit, through glib (which
+    // ends the process with a breakpoint trap) or C++, the file is said to need more
+    // memory than allowed; an abort or glib's end without a refused allocation is told
+    // as before: a fault on the file, a reader killed by a signal. The real reader, with
+    // libmdb's open replaced (preload/mdbopen.cpp).
+    void theReaderOutOfItsMemoryNamesTheLimit_data() {
+        QTest::addColumn<QByteArray>("how");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        const QString memory =
+            QStringLiteral("前のバージョンのデータファイルを読み込めません。読み込みに必要なメモリが上限（%1 MB）を超えました。"
+                           "ファイルが壊れているか、大きすぎます。（copy.mdb）")
+                .arg((mdb::jetstream::readerMemoryLimit(67) + (1 << 20) - 1) >> 20);
+        const int file = int(db::ErrorKind::NotDatabase);
+        QTest::newRow("glib's allocator") << QByteArray("glib") << file << memory;
+        QTest::newRow("C++") << QByteArray("c++") << file << memory;
+        QTest::newRow("an abort, no memory asked")
+            << QByteArray("abort") << file
+            << QStringLiteral("前のバージョンのデータファイルを読み込めません。ファイルが壊れているか、形式が違います。（copy.mdb）");
+        QTest::newRow("glib's end, no memory asked")
+            << QByteArray("trap") << int(db::ErrorKind::Other)
+            << QStringLiteral("前のバージョンのファイルを読むプログラム（varlo3-jetread）が途中で強制終了しました（シグナル 5）。"
+                              "インストールが不完全な可能性があります。");
+    }
+    void theReaderOutOfItsMemoryNamesTheLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer's shadow memory leaves the reader without its limit");
+#endif
+        QFETCH(QByteArray, how);
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        const QByteArray preload = qgetenv("LD_PRELOAD");
+        qputenv("LD_PRELOAD", VARLO_TEST_MDB_OPEN);
+        qputenv("VARLO_TEST_MDB_OPEN", how);
+        const auto restore = qScopeGuard([&] {
+            if (preload.isNull()) qunsetenv("LD_PRELOAD");
+            else qputenv("LD_PRELOAD", preload);
+            qunsetenv("VARLO_TEST_MDB_OPEN");
+        });
+        QString message;
+        QCOMPARE(int(openFails(path, QString(), &message)), kind);
+        QCOMPARE(message, says);
     }
 
     // A reader that never ends is stopped, and the program says why: one that sends
@@ -568,21 +636,21 @@ private Q_SLOTS:
     void runawayReadersAreStopped_data() {
         QTest::addColumn<QByteArray>("script");  // %1: a file of rows
         QTest::addColumn<qint64>("keptLimit");
-        QTest::addColumn<int>("timeLimit");  // (only a stop-gap where the bound is the data's)
+        QTest::addColumn<int>("timeLimit");  // seconds (only a stop-gap where the bound is the data's)
         QTest::addColumn<int>("quietLimit");
         QTest::addColumn<QString>("says");
         const qint64 mib = 1 << 20;
         QTest::newRow("rows without end")
-            << kTableHead + "; while cat '%1'; do :; done >&3" << 4 * mib << 60000 << 20000
+            << kTableHead + "; while cat '%1'; do :; done >&3" << 4 * mib << 60 << 20000
             << QStringLiteral("読み込んだデータが上限（4 MB）を超えたため、読み込みを中止しました。");
         // An endless run of 'R': a row whose text is 0x52525252 bytes long, then more.
         QTest::newRow("one value without end")
             << kTableHead + "; yes RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR | tr -d '\\n' >&3"
-            << 4 * mib << 60000 << 20000
+            << 4 * mib << 60 << 20000
             << QStringLiteral("読み込んだデータが上限（4 MB）を超えたため、読み込みを中止しました。");
         QTest::newRow("slowly without end")
             << kTableHead + "; while :; do printf 'R\\002\\000\\000\\000v\\000' >&3 || exit; sleep 0.01; done"
-            << qint64(0) << 1000 << 20000 << QStringLiteral("読み込みが時間の上限（1 分）を超えたため、読み込みを中止しました。");
+            << qint64(0) << 1 << 20000 << QStringLiteral("読み込みが時間の上限（1 分）を超えたため、読み込みを中止しました。");
         QTest::newRow("quiet") << kTableHead + "; exec sleep 600" << qint64(0) << 0 << 300
                                << QStringLiteral("読み込みが 1 秒間進まないため、読み込みを中止しました。");
     }
@@ -636,6 +704,85 @@ private Q_SLOTS:
             // The slow one was still sending when it was stopped.
             if (timeLimit > 0) QVERIFY(counts.received > 20);
         }
+    }
+
+    // A reader that closes its pipes and does not end, without a word or after its
+    // whole stream, is stopped once it has been quiet for the quiet limit, and the
+    // message names it. The reading starts once it has closed them (the file it then
+    // writes), so that the order of events is the same on a busy machine.
+    void readersThatDoNotEndAreStopped_data() {
+        QTest::addColumn<QByteArray>("script");  // %1: the file it writes once closed
+        const QByteArray stream = kTableHead + "; printf 'R\\002\\000\\000\\000v\\000E' >&3";
+        QTest::newRow("closes its pipes without a word") << QByteArray("exec 3>&- 2>&-; : >'%1'; exec sleep 60");
+        QTest::newRow("closes its pipes after a whole stream")
+            << stream + "; exec 3>&- 2>&-; : >'%1'; exec sleep 60";
+        QTest::newRow("closes its stream after a whole stream")
+            << stream + "; exec 3>&-; : >'%1'; exec sleep 60";
+    }
+    void readersThatDoNotEndAreStopped() {
+        QFETCH(QByteArray, script);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        const QString closed = dir.filePath(QStringLiteral("closed"));
+        const FakeReader fake(dir, QByteArray(script).replace("%1", QFile::encodeName(closed)));
+        const int quiet = mdb::testing::setQuietLimit(300);
+        pid_t reader = -1;
+        mdb::testing::setReaderStartedHook([&](pid_t pid) {
+            reader = pid;
+            QDeadlineTimer guard(60000);
+            while (!QFileInfo::exists(closed) && !guard.hasExpired()) QThread::msleep(5);
+        });
+        const auto restore = qScopeGuard([=] {
+            mdb::testing::setQuietLimit(quiet);
+            mdb::testing::setReaderStartedHook({});
+        });
+        const int descriptors = openDescriptors();
+        QString message;
+        QCOMPARE(openFails(path, QString(), &message), db::ErrorKind::Other);
+        QVERIFY(QFileInfo::exists(closed));
+        QCOMPARE(message, QStringLiteral("前のバージョンのファイルを読むプログラム（varlo3-jetread）がデータを送り終えた後、"
+                                         "1 秒たっても終了しないため、読み込みを中止しました。（copy.mdb）"));
+        // Stopped and waited for; nothing of it left open.
+        QVERIFY(reader > 0);
+        QCOMPARE(::kill(reader, 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QCOMPARE(openDescriptors(), descriptors);
+    }
+
+    // An exception that cuts the reading off, as the reader starts or in the middle of
+    // its stream, leaves no reader running and none of its descriptors open.
+    void anExceptionLeavesNoReaderBehind_data() {
+        QTest::addColumn<bool>("midStream");
+        QTest::newRow("as the reader starts") << false;
+        QTest::newRow("in the middle of the stream") << true;
+    }
+    void anExceptionLeavesNoReaderBehind() {
+        QFETCH(bool, midStream);
+        struct CutOff {};
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        const FakeReader fake(dir, kTableHead + "; exec sleep 600");
+        pid_t reader = -1;
+        qint64 received = 0;
+        mdb::testing::setReaderStartedHook([&](pid_t pid) {
+            reader = pid;
+            if (!midStream) throw CutOff{};
+        });
+        mdb::testing::setStreamHook([&](qint64 bytes) {
+            received = bytes;
+            throw CutOff{};
+        });
+        const auto restore = qScopeGuard([] {
+            mdb::testing::setReaderStartedHook({});
+            mdb::testing::setStreamHook({});
+        });
+        const int descriptors = openDescriptors();
+        QVERIFY_THROWS_EXCEPTION(CutOff, mdb::openFile(path, QString()));
+        QVERIFY(reader > 0);
+        QCOMPARE(received > 0, midStream);
+        QCOMPARE(::kill(reader, 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QCOMPARE(openDescriptors(), descriptors);
     }
 
     void resolvesPathsRegardlessOfCase() {

@@ -1,11 +1,21 @@
 // varlo3-jetread: the previous version's reader, a program of its own beside the
-// program (platform/mdb/jetfile.cpp starts it). Arguments: the file and its page
-// count; the tables go to descriptor 3 in the form of jetstream.h.
+// program (platform/mdb/jetfile.cpp starts it). Arguments: the file, its page count
+// and the reading's time limit in seconds; the tables go to descriptor 3 in the form
+// of jetstream.h.
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/mdb/jetstream.h"
+
+namespace {
+// A whole positive number, or 0.
+long long positive(const char* text) {
+    char* end = nullptr;
+    const long long n = std::strtoll(text, &end, 10);
+    return end && end != text && *end == '\0' && n > 0 ? n : 0;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     // The standard error was the loader's channel to the parent (a missing library);
@@ -13,9 +23,8 @@ int main(int argc, char** argv) {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) ::close(STDERR_FILENO);
     if (null > STDERR_FILENO) ::close(null);
-    if (argc != 3) return mdb::jetstream::ExitUsage;
-    char* end = nullptr;
-    const long long pages = std::strtoll(argv[2], &end, 10);
-    if (!end || *end != '\0' || pages <= 0) return mdb::jetstream::ExitUsage;
-    mdb::jetstream::readAllTables(argv[1], pages, mdb::jetstream::kPipeDescriptor);
+    if (argc != 4) return mdb::jetstream::ExitUsage;
+    const long long pages = positive(argv[2]), seconds = positive(argv[3]);
+    if (pages == 0 || seconds == 0) return mdb::jetstream::ExitUsage;
+    mdb::jetstream::readAllTables(argv[1], pages, seconds, mdb::jetstream::kPipeDescriptor);
 }
