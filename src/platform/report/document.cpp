@@ -394,16 +394,21 @@ detail::BandInk Document::Impl::ink(int section, const int* path) const {
     detail::BandInk out;
     bandHeight(section, path, &out.placed);
     const std::vector<Placed>& placed = out.placed;
+    // The rules and fills (a text's background too), each from its top to its foot.
+    std::vector<std::pair<double, double>> marks;
     for (int i : sp.order) {
         const auto ci = static_cast<std::size_t>(i);
         const Control& c = sp.section->controls[ci];
         const Placed& p = placed[ci];
         if (c.kind == ControlKind::Rule) {
             out.end = std::max(out.end, p.top + detail::kRuleThickness);
+            marks.emplace_back(p.top, p.top + detail::kRuleThickness);
             continue;
         }
-        if (c.kind == ControlKind::Band || c.backColor)
-            out.end = std::max(out.end, p.top + p.height + (c.border ? detail::kRuleThickness / 2 : 0));
+        if (c.kind == ControlKind::Band || c.backColor) {
+            marks.emplace_back(p.top, p.top + p.height + (c.border ? detail::kRuleThickness / 2 : 0));
+            out.end = std::max(out.end, marks.back().second);
+        }
         if (!isText(c.kind) || (c.kind == ControlKind::Label && c.caption.isEmpty())) continue;
         // Laying the pages out reads only the values of the fields that can grow: the
         // others count as printing their first line.
@@ -413,6 +418,7 @@ detail::BandInk Document::Impl::ink(int section, const int* path) const {
         };
         if ((c.shownWith >= 0 && empty(c.shownWith)) || empty(i)) continue;
         out.end = std::max(out.end, p.top + p.height);
+        out.body = std::max(out.body, p.top + p.height);
         // A text that grew prints each of the lines it grew to; any other counts by its
         // first line (the one it surely prints).
         const double lh = sp.bind[ci].font->lineHeight;
@@ -420,7 +426,22 @@ detail::BandInk Document::Impl::ink(int section, const int* path) const {
         out.lines.emplace_back(p.top, p.top + std::min(p.height, lh));
         for (int k = 1; k < lines; ++k) out.lines.emplace_back(p.top + k * lh, p.top + (k + 1) * lh);
     }
+    // The rules and fills that begin above the texts' foot belong to the body (and carry
+    // it down as far as they reach: a text's background, a frame round the texts); the
+    // others close the band.
+    std::sort(marks.begin(), marks.end());
+    for (const auto& m : marks) {
+        if (m.first < out.body) out.body = std::max(out.body, m.second);
+        else out.closing.push_back(m);
+    }
     return out;
+}
+
+int detail::BandInk::closingCut(int limit) const {
+    double cut = limit;
+    for (auto m = closing.rbegin(); m != closing.rend(); ++m)
+        if (m->first < cut && m->second > cut) cut = m->first;
+    return static_cast<int>(std::floor(cut));
 }
 
 int Document::Impl::cutPoint(int section, const detail::BandInk& drawn, int from, int limit) const {
@@ -506,11 +527,13 @@ void Document::Impl::paginate() {
     // Places a band of height h printed for the path at pathAt in the pool. A band that
     // does not fit in the rest of the page goes on over the next pages, cut between two
     // of its lines so that each part prints some of its text; where no such cut fits here
-    // (a band of one line, a rule above or a bar below it), it goes whole to the next
-    // page. What the band draws counts, not its blank foot: a band whose drawing fits
-    // ends with the page. Rules and fills without text close the band above them: they
-    // end with its page too, what does not fit left out, rather than stand alone on a
-    // page of their own.
+    // (a band of one line with a rule above it), it goes whole to the next page. What the
+    // band's texts need counts, not its blank foot nor the rules and bars under its last
+    // text: a band whose body fits ends with the page, each rule or bar under it that
+    // does not fit whole left out (a row of totals stays under the rows it sums rather
+    // than go alone to a page of its own for the bar under it). Rules and fills without
+    // text close the band above them: they end with its page too, what does not fit left
+    // out, rather than stand alone on a page of their own.
     auto place = [&](int si, int h, int pathAt) {
         const Section& sec = *plans[static_cast<std::size_t>(si)].section;
         const bool keep = sec.keepTogether || sec.heading;
@@ -527,8 +550,9 @@ void Document::Impl::paginate() {
             if (!drawn) drawn = ink(si, pathPool.data() + pathAt);
             const bool pageEmpty = y <= pageStart && !underReportHeader;
             const bool blankBelow = drawn->end <= done + avail;
-            if (blankBelow || (drawn->lines.empty() && !pageEmpty)) {
-                if (avail > 0) add(si, y, done, avail, pathAt);
+            if (blankBelow || (drawn->body <= done + avail && (!drawn->lines.empty() || !pageEmpty))) {
+                const int cut = drawn->closingCut(done + avail);
+                if (cut > done) add(si, y, done, cut - done, pathAt);
                 y = bodyBottom;
                 return;
             }
@@ -574,7 +598,7 @@ void Document::Impl::paginate() {
             if (!drawn) drawn = ink(si, pathPool.data() + pathAt);
             return *drawn;
         };
-        if (lead + (si >= 0 ? h : 0) > room && !(si >= 0 && lead + drawing().end <= room)) {
+        if (lead + (si >= 0 ? h : 0) > room && !(si >= 0 && lead + drawing().body <= room)) {
             const auto begins = [&] { return si >= 0 && room > lead && cutPoint(si, drawing(), 0, room - lead) > 0; };
             const bool rowsAbove = y > pageStart, atTop = y <= m.top + headerH;
             if (rowsAbove ? lead + h <= freshRoom || !begins() : !atTop && !begins()) newPage();
@@ -672,10 +696,18 @@ int Document::pageCount() const { return static_cast<int>(d_->pages.size()); }
 
 std::vector<int> Document::sectionsOnPage(int page) const {
     std::vector<int> out;
+    for (const PlacedBand& b : bandsOnPage(page)) out.push_back(b.section);
+    return out;
+}
+
+std::vector<Document::PlacedBand> Document::bandsOnPage(int page) const {
+    std::vector<PlacedBand> out;
     if (page < 0 || page >= pageCount()) return out;
     const auto& r = d_->pages[static_cast<std::size_t>(page)];
-    for (int i = r.first; i < r.first + r.count; ++i)
-        out.push_back(d_->placements[static_cast<std::size_t>(i)].section + 1);
+    for (int i = r.first; i < r.first + r.count; ++i) {
+        const Placement& pl = d_->placements[static_cast<std::size_t>(i)];
+        out.push_back({pl.section + 1, pl.y, pl.height});
+    }
     return out;
 }
 

@@ -59,6 +59,14 @@ public:
     // What the first pass placed on a page, for tests and the benchmark: section
     // indexes (1-based) in printing order.
     std::vector<int> sectionsOnPage(int page) const;
+    // The same with where each band lies: its top on the paper and the twips of it
+    // printed there (all of it, or its part on this page), in twips.
+    struct PlacedBand {
+        int section = 0;  // 1-based
+        int top = 0;
+        int height = 0;
+    };
+    std::vector<PlacedBand> bandsOnPage(int page) const;
 
     struct Impl;
 

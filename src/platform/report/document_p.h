@@ -203,11 +203,21 @@ struct Placement {
 
 // What a band draws, in band units: the lines of its texts that print something, each
 // from its top to its bottom, and the foot of the lowest thing it draws (a text's box, a
-// rule, a fill); below that the band is blank.
+// rule, a fill); below that the band is blank. Its body is what a page must hold for the
+// band to end there: its texts' boxes with the rules and fills above and among them; the
+// rules and fills that begin at or below the body's foot (a bar under a row of totals)
+// close the band, each from its top to its foot, and are left out where the page has no
+// room for them.
 struct BandInk {
     std::vector<std::pair<double, double>> lines;
     double end = 0;
+    double body = 0;
+    std::vector<std::pair<double, double>> closing;  // by top
     std::vector<Placed> placed;  // per control, after growth
+
+    // The furthest cut at or above `limit` that cuts through none of the closing rules
+    // and fills: each is printed whole or left out.
+    int closingCut(int limit) const;
 };
 
 struct PageRange {

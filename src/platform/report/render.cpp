@@ -320,7 +320,10 @@ void Document::Impl::paintBand(PageDrawing& p, const detail::Placement& pl, cons
         const Control& c = s.controls[i];
         if (!c.visible) continue;
         const QRectF r(c.left, placed[i].top, c.width, placed[i].height);
-        if (split && (r.bottom() < pl.offset || r.top() > pl.offset + pl.height)) continue;
+        // Of a band split between pages, what ends above this part or begins where it
+        // ends is not drawn here: a bar beginning at the part's end, clipped to nothing,
+        // still shows as a hairline in a PDF viewer.
+        if (split && (r.bottom() < pl.offset || r.top() >= pl.offset + pl.height)) continue;
         if (c.shownWith >= 0 && text(sp, c.shownWith, path, nullptr).isEmpty()) continue;
         switch (c.kind) {
         case ControlKind::Rule:

@@ -815,7 +815,8 @@ private Q_SLOTS:
 
     // A band at a page's end, wherever the end falls in it: the report's header, as tall
     // as each case asks, leaves `room` under it. A band of one line between a rule and a
-    // bar goes whole to the next page when any of it does not fit, rule and bar with it;
+    // bar stays on the page when its rule and line fit, the bar under it printed whole or
+    // left out, and goes whole to the next page, rule and bar with it, when they do not;
     // a band of three lines between a rule and a bar is cut only between two of its lines;
     // the rule that closes the report ends with the page above it. Every page after the
     // first prints some of the rows; no line is lost or printed twice.
@@ -870,9 +871,59 @@ private Q_SLOTS:
                 oneLineOn += std::count(sections.begin(), sections.end(), 3) > 0;
             }
             if (oneLineOn != 1) wrong << at + QStringLiteral("the band of one line on %1 pages").arg(oneLineOn);
+            // Its line ends 300 twips down the band, the bar under it spans 330 to 345.
+            for (int p = 0; p < doc.pageCount(); ++p)
+                for (const report::Document::PlacedBand& b : doc.bandsOnPage(p)) {
+                    if (b.section != 3) continue;
+                    if (p != (room >= 300 ? 0 : 1))
+                        wrong << at + QStringLiteral("the band of one line on page %1").arg(p + 1);
+                    if (b.height > 330 && b.height < 345)
+                        wrong << at + QStringLiteral("%1 twips of the bar under the band of one line").arg(b.height - 330);
+                }
             for (const QString& word : {QStringLiteral("一行の組"), QStringLiteral("三行の1"), QStringLiteral("三行の2"),
                                         QStringLiteral("三行の3")})
                 if (all.count(word) != 1) wrong << at + QStringLiteral("%1 printed %2 times").arg(word).arg(all.count(word));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
+    // A heading and the band of one line after it, a bar under that line, at a page's
+    // foot: both stay on the page when the heading and the line fit there, the bar left
+    // out where it has no room, and both go to the next page when they do not.
+    void aHeadingStaysWithARowWhoseBarHasNoRoom() {
+        Shop shop;
+        shop.cn.execute(QStringLiteral("CREATE TABLE 組 (番号 LONG, 名 TEXT(20))"));
+        shop.cn.execute(QStringLiteral("CREATE TABLE 行 (組番号 LONG, 本文 MEMO)"));
+        shop.cn.execute(QStringLiteral("INSERT INTO 組 VALUES (1, '見出し')"));
+        shop.cn.execute(QStringLiteral("INSERT INTO 行 VALUES (1, '合計の行')"));
+        report::DataEnvironment env(shop.cn);
+        env.addCommand(QStringLiteral("組行"), QStringLiteral("SHAPE {SELECT * FROM 組}  AS 組 APPEND ({SELECT * FROM 行}  "
+                                                            "AS 行 RELATE '番号' TO '組番号') AS 行"));
+        using report::SectionKind;
+        const int body = report::kPageHeight - 2 * 720 - 500 - 300;
+        QStringList wrong;
+        // The heading takes 300 twips; the line 240 under it, its bar 270 to 285.
+        for (int room = 400; room <= 700; room += 5) {
+            report::Layout l(QStringLiteral("見出しの帳票"), QStringLiteral("見出し"), QStringLiteral("組行"));
+            l.margins = {720, 720, 720, 720};
+            l.add(SectionKind::ReportHeader, QStringLiteral("表紙"), body - room).label(0, 0, 3000, 240, QStringLiteral("表紙"));
+            l.add(SectionKind::PageHeader, QStringLiteral("頭"), 500).label(0, 0, 3000, 240, QStringLiteral("%p / %P"));
+            auto& heading = l.add(SectionKind::GroupHeader, QStringLiteral("組_Header"), 300, QStringLiteral("組"));
+            heading.heading = true;
+            heading.field(0, 0, 6000, 240, QStringLiteral("名"));
+            auto& row = l.add(SectionKind::Detail, QStringLiteral("行_Detail"), 300, QStringLiteral("行"));
+            row.field(0, 0, 6000, 240, QStringLiteral("本文"));
+            row.bar(0, 270, 6000);
+            l.add(SectionKind::PageFooter, QStringLiteral("足"), 300).label(0, 0, 3000, 240, QStringLiteral("足"));
+            const report::Document doc(l, env.execute(l.command));
+            const int expected = room >= 540 ? 0 : 1;
+            for (int p = 0; p < doc.pageCount(); ++p)
+                for (const report::Document::PlacedBand& b : doc.bandsOnPage(p)) {
+                    if ((b.section == 3 || b.section == 4) && p != expected)
+                        wrong << QStringLiteral("room %1: section %2 on page %3").arg(room).arg(b.section).arg(p + 1);
+                    if (b.section == 4 && b.height > 270 && b.height < 285)
+                        wrong << QStringLiteral("room %1: %2 twips of the bar").arg(room).arg(b.height - 270);
+                }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
