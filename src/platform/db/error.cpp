@@ -65,6 +65,14 @@ bool isThere(const QString& path) {
     throw fileError(err, path, FileStep::Read);
 }
 
+void refuseClosedFolder(const QString& folder) {
+    if (const QString above = unenterableFolder(folder); !above.isEmpty())
+        throw Error(ErrorKind::Unreadable, unenterableFolderText(above));
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM))
+        throw Error(ErrorKind::Unreadable, unenterableFolderText(folder));
+}
+
 Error fileError(int errnum, const QString& path, FileStep step, const QString& otherwise) {
     switch (errnum) {
     case EACCES:

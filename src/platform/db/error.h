@@ -69,6 +69,10 @@ int lookUpError(const QString& path);
 // True when something is at `path`, false when the system says nothing is (ENOENT).
 // Throws fileError (FileStep::Read) when it cannot be told.
 bool isThere(const QString& path);
+// For a file looked for by listing its folder (its name's letter case unknown): throws
+// Unreadable naming `folder`, or a folder on the way to it, when this account may not
+// enter it or list what it holds, which would hide the file; nothing otherwise.
+void refuseClosedFolder(const QString& folder);
 
 // The texts of those causes, for callers that find the cause without an error number.
 QString readOnlyFileText(const QString& path);
