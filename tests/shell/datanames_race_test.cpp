@@ -229,6 +229,18 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// From now on every wait of this program's catalogue connection for a lock is counted
+// in `waits` and refused at once (until a busy time-out is set again).
+void countCatalogueWaits(int& waits) {
+    sqlite3_busy_handler(
+        Module1::CatalogueConnection().handle(),
+        [](void* counter, int) {
+            ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &waits);
+}
+
 }  // namespace
 
 class DataNamesRaceTest : public QObject {
@@ -536,13 +548,7 @@ private Q_SLOTS:
 
         // Any wait for the catalogue's lock is counted, and refused at once.
         int waits = 0;
-        sqlite3_busy_handler(
-            Module1::CatalogueConnection().handle(),
-            [](void* counter, int) {
-                ++*static_cast<int*>(counter);
-                return 0;
-            },
-            &waits);
+        countCatalogueWaits(waits);
         const QString missing = QStringLiteral("ファイル '") + QDir::toNativeSeparators(path) + QStringLiteral("' が見つかりません。");
         const QString busy = QStringLiteral("他のユーザーがデータ名を変更しているところです。しばらく待ってからやり直して下さい。");
         db::Connection cn;
@@ -619,13 +625,7 @@ private Q_SLOTS:
 
         // Any wait for the catalogue's lock is counted, and refused at once.
         int waits = 0;
-        sqlite3_busy_handler(
-            Module1::CatalogueConnection().handle(),
-            [](void* counter, int) {
-                ++*static_cast<int*>(counter);
-                return 0;
-            },
-            &waits);
+        countCatalogueWaits(waits);
         ui::testing::reset();
         shell::openDopenFromMenu(0);
         QCOMPARE(rows(*dopen::instance().ListView1), QStringList{"店A"});
