@@ -30,6 +30,11 @@ namespace {
 
 bool isCustomer(common::Side side) { return side == common::Side::Customer; }
 
+// Where the previous version kept a data file, in its installation folder.
+QString previousDataFileName(common::Side side, const QString& dataName) {
+    return (isCustomer(side) ? QStringLiteral("varlt/") : QStringLiteral("care/")) + dataName + QStringLiteral(".mdb");
+}
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 // A table whose AutoNumber must continue above its highest business number, so
@@ -314,6 +319,19 @@ void closeWith(ImportResult& result, const Outcome& outcome, const ImportRequest
                                 QDir::toNativeSeparators(result.listPath);
 }
 
+// The previous version's file `relative` (in any letter case) was not found in
+// `installFolder`: a folder on the way that this account may not enter or list hides
+// it, and is named, not taken for a missing file.
+void refuseClosedWay(const QString& installFolder, const QString& relative) {
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    QString folder = installFolder;
+    for (qsizetype i = 0; !folder.isEmpty(); ++i) {
+        db::refuseClosedFolder(folder);
+        if (i + 1 >= parts.size()) return;
+        folder = mdb::resolveCaseInsensitive(folder, parts[i]);
+    }
+}
+
 QString failedText(const QString& detail) {
     return QStringLiteral("コンバートできませんでした。新しいデータは作成していません。\r\n") + detail;
 }
@@ -324,6 +342,7 @@ QString failedText(const QString& detail) {
 
 std::vector<PreviousDataFile> previousDataFiles(common::Side side, const QString& installFolder) {
     const QString path = mdb::resolveCaseInsensitive(installFolder, QStringLiteral("main.mdb"));
+    if (path.isEmpty()) refuseClosedWay(installFolder, QStringLiteral("main.mdb"));
     if (path.isEmpty())
         throw db::Error(db::ErrorKind::FileMissing,
                         QStringLiteral("指定されたフォルダに前のバージョンのデータ一覧（main.mdb）がありません。"));
@@ -343,8 +362,7 @@ std::vector<PreviousDataFile> previousDataFiles(common::Side side, const QString
 
 QString previousDataFilePath(common::Side side, const QString& installFolder, const QString& dataName) {
     if (dataName.isEmpty()) return {};
-    const QString folder = isCustomer(side) ? QStringLiteral("varlt/") : QStringLiteral("care/");
-    return mdb::resolveCaseInsensitive(installFolder, folder + dataName + QStringLiteral(".mdb"));
+    return mdb::resolveCaseInsensitive(installFolder, previousDataFileName(side, dataName));
 }
 
 // ---------------------------------------------------------------- the new data name
@@ -406,6 +424,8 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
     try {
         say(QStringLiteral("データを読み込み中"));
         const QString oldPath = previousDataFilePath(r.side, r.installFolder, r.oldDataName);
+        if (oldPath.isEmpty() && !r.oldDataName.isEmpty())
+            refuseClosedWay(r.installFolder, previousDataFileName(r.side, r.oldDataName));
         if (oldPath.isEmpty())
             throw db::Error(db::ErrorKind::FileMissing,
                             QStringLiteral("前のバージョンのデータファイルが見つかりません。（%1.mdb）").arg(r.oldDataName));

@@ -11,6 +11,7 @@
 #include "common/datacore.h"
 #include "platform/core/passwordhash.h"
 #include "platform/core/programfolder.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/files.h"
 #include "platform/db/recordset.h"
@@ -273,15 +274,17 @@ void findEntriesOfFiles() {
         // The catalogue's connection belongs to the program's main thread.
         if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
             return std::nullopt;
+        if (!MainCn || !MainCn->isOpen()) return std::nullopt;
         const QFileInfo fi(path);
         if (fi.suffix() != QLatin1String("mdb")) return std::nullopt;
         for (const common::Side side : {common::Side::Customer, common::Side::Repair}) {
             if (fi.absolutePath() != QFileInfo(dataFolder(side)).absoluteFilePath()) continue;
-            try {
-                if (const qint64 no = entryNamed(CatalogueConnection(), side, fi.completeBaseName())) return no;
-            } catch (const std::exception&) {
-                // Not to be told now: the file is reported missing.
-            }
+            // Asked while another user's change is under way in the folder, which may
+            // hold the catalogue's lock for as long as it likes: a catalogue that cannot
+            // answer at once is said to be busy (the error goes to the person), and the
+            // window does not freeze for the busy time-out.
+            db::NoLockWait noWait(*MainCn);
+            if (const qint64 no = entryNamed(*MainCn, side, fi.completeBaseName())) return no;
         }
         return std::nullopt;
     });
@@ -380,7 +383,9 @@ FileFound findEntryFile(common::Side side, qint64 no, const QString& path, std::
         for (auto& file : db::SetAsideFile::leftovers(dataFolder(side)))
             if (file->key() == no) adopted = std::move(file);
         if (adopted) return FileFound::Aside;
-        if (QFileInfo::exists(path)) {
+        // Not there only when the system says so: a folder this account may not
+        // enter refuses the change here, before the catalogue's entry changes.
+        if (db::isThere(path)) {
             // Out of its name while the entry changes, and only while nobody has it
             // open (its journal, if any, goes with it).
             aside.emplace(path, no);
@@ -436,7 +441,7 @@ void reportLeftAside(const QString& done, const QString& then, const db::SetAsid
 
 // The name a file may not take: one that a file or a journal left of one holds.
 void refuseTakenName(const QString& to) {
-    if (QFileInfo::exists(to))
+    if (db::isThere(to))
         throw db::Error(db::ErrorKind::FileExists, QStringLiteral("同じ名前のファイルが既に存在します。"));
     if (!db::companionFiles(to).isEmpty())
         throw db::Error(db::ErrorKind::Other, QStringLiteral("同じ名前のファイルが既に存在します。"));
@@ -476,6 +481,13 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
     } catch (const std::exception& e) {
         return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
     }
+    bool there = false;
+    try {
+        there = db::isThere(file);
+    } catch (const std::exception& e) {
+        return tellUnlocked(trans, cannotMakeText(dataName) + QStringLiteral("\r\n") + common::errorDescription(e),
+                            ui::OkOnly | ui::Critical, DataChange::Refused);
+    }
     // A journal left by a writer that died belongs to the file that had this name:
     // a new file under the name would be spoilt by it at its first open.
     if (const QStringList left = db::companionFiles(file); !left.isEmpty()) {
@@ -490,7 +502,7 @@ DataChange DataAdd(common::Side side, const QString& dataName, const QString& lo
     // Made from the template under a hidden name and named when whole; held until
     // its entry is committed, so that nobody takes it for a file without one.
     std::optional<db::NewFileBuild> made;
-    if (QFileInfo::exists(file)) {
+    if (there) {
         // A file without an entry is kept as it is and the new entry names it: what
         // a shop put back there, or what an add killed before its commit left. An
         // add still under way holds its file (and this lock): that one is not free.

@@ -374,12 +374,15 @@ private Q_SLOTS:
         // see support/privatemounts.h).
         QTest::newRow("destination read-only") << "read-only"
                                                << "コンバート先のデータを開けません。\nファイル '店B.mdb' は読み取り専用のため、変更できません。";
+        QTest::newRow("source unreadable")
+            << "unreadable" << "コンバート元のデータを開けません。\nファイル '店A.mdb' は読み取りが許可されていないため、使用できません。";
         QTest::newRow("full disk") << "full disk" << "コンバートに失敗しました。何も書き込んでいません。\nディスクの空き容量が足りません。";
     }
     void lockedOrFailingFilesWriteNothing() {
         QFETCH(QString, held);
         QFETCH(QString, message);
-        const bool refusal = held == QLatin1String("read-only") || held == QLatin1String("full disk");
+        const bool refusal = held == QLatin1String("read-only") || held == QLatin1String("unreadable") ||
+                             held == QLatin1String("full disk");
         const bool mounts = held == QLatin1String("full disk");
         VARLO_IN_CHILD_WHEN("ConvertTest", "lockedOrFailingFilesWriteNothing", refusal && (mounts || ::geteuid() == 0),
                             mounts);
@@ -410,6 +413,9 @@ private Q_SLOTS:
         if (held == QLatin1String("read-only")) {
             QVERIFY2(testsupport::becomeOrdinaryUser(cat.folder.path(), &why), qPrintable(why));
             QVERIFY(QFile::setPermissions(Module1::dataFilePath(kCustomer, "店B"), QFile::ReadOwner | QFile::ReadUser));
+        } else if (held == QLatin1String("unreadable")) {
+            QVERIFY2(testsupport::becomeOrdinaryUser(cat.folder.path(), &why), qPrintable(why));
+            QVERIFY(QFile::setPermissions(Module1::dataFilePath(kCustomer, "店A"), {}));
         } else if (mounts) {
             QVERIFY(testsupport::fillDisk(disk, QStringLiteral("filler")));
         } else if (!held.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QDirIterator>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "shell/module1.h"
 #include "support/fakemdbreader.h"
 #include "support/fixture.h"
+#include "support/privatemounts.h"
 #include "support/testmain.h"
 
 using conversiontest::count;
@@ -371,11 +373,14 @@ private Q_SLOTS:
     }
 
     // Whatever fails, the new file, its journal and its catalogue row are gone and
-    // the message says what failed.
+    // the message says what failed. An old folder this account may not enter hides
+    // the file: it is named, and the file is not said to be missing.
     void failureLeavesNothing_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("says");
         QTest::newRow("old file missing") << "missing" << "前のバージョンのデータファイルが見つかりません。";
+        QTest::newRow("old folder not entered")
+            << "closed" << "/varlt' は開くことが許可されていないため、その中のファイルを使用できません。";
         QTest::newRow("old file damaged") << "damaged" << "ファイルが壊れているか";
         QTest::newRow("other database password") << "password" << "データベースのパスワードが違う";
         QTest::newRow("old column missing") << "noItemNames" << "列「項目01」が見つかりません。";
@@ -383,9 +388,27 @@ private Q_SLOTS:
     void failureLeavesNothing() {
         QFETCH(QString, fault);
         QFETCH(QString, says);
+        // File modes stop every account but the system administrator's (see
+        // support/privatemounts.h).
+        VARLO_IN_CHILD_WHEN("ImportTest", "failureLeavesNothing", fault == "closed" && ::geteuid() == 0, false);
         Shop shop;
         testsupport::FakePreviousInstallation old;
-        if (fault == "damaged") {
+        const QString closed = old.folder() + QStringLiteral("varlt");
+        if (fault == "closed") {
+            fillCustomerFile(old.customerFile(QStringLiteral("店A")));
+            // The old installation is the account's own, its customer folder closed to it.
+            if (::geteuid() == 0) {
+                QStringList paths{old.folder()};
+                for (QDirIterator it(old.folder(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                     QDirIterator::Subdirectories);
+                     it.hasNext();)
+                    paths << it.next();
+                for (const QString& p : paths) QCOMPARE(::lchown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+            }
+            QString why;
+            QVERIFY2(testsupport::becomeOrdinaryUser(shop.folder.path(), &why), qPrintable(why));
+            QVERIFY(QFile::setPermissions(closed, {}));
+        } else if (fault == "damaged") {
             old.addDamagedFile(QStringLiteral("varlt/店A.mdb"));
         } else if (fault != "missing") {
             auto& f = old.customerFile(QStringLiteral("店A"));
@@ -400,6 +423,7 @@ private Q_SLOTS:
         QVERIFY2(res.message.contains(says), qPrintable(res.message));
         QCOMPARE(Shop::files(common::Side::Customer), QStringList());
         QCOMPARE(shop.catalogue(), QStringList());
+        if (fault == "closed") QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     // A real old file read by a reader that cannot run: the import says the

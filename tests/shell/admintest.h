@@ -89,17 +89,13 @@ inline void type(QLineEdit* box, const QString& text) {
 }
 
 // Another program reading the catalogue: a read begun on main.mdb (SQLite's shared
-// lock, which keeps every writer's commit waiting) and held until end().
+// lock, which keeps every writer's commit waiting) and held until end(). Or, with
+// hold(), another program's transaction that has taken the catalogue's exclusive lock
+// (as a commit does): every other read of it is refused until end().
 class CatalogueReader {
 public:
-    bool begin() {
-        p_.start(QStringLiteral("sqlite3"), {core::programPath("main.mdb")});
-        if (!p_.waitForStarted()) return false;
-        p_.write("BEGIN;\nSELECT count(*) FROM sqlite_master;\nSELECT 'reading';\n");
-        QByteArray told;
-        while (!told.contains("reading") && p_.waitForReadyRead(30000)) told += p_.readAllStandardOutput();
-        return told.contains("reading");
-    }
+    bool begin() { return start("BEGIN;\nSELECT count(*) FROM sqlite_master;\nSELECT 'reading';\n"); }
+    bool hold() { return start(".bail on\nBEGIN EXCLUSIVE;\nSELECT 'reading';\n"); }
     bool end() {
         p_.write("COMMIT;\n.quit\n");
         p_.closeWriteChannel();
@@ -112,6 +108,14 @@ public:
     }
 
 private:
+    bool start(const QByteArray& statements) {
+        p_.start(QStringLiteral("sqlite3"), {core::programPath("main.mdb")});
+        if (!p_.waitForStarted()) return false;
+        p_.write(statements);
+        QByteArray told;
+        while (!told.contains("reading") && p_.waitForReadyRead(30000)) told += p_.readAllStandardOutput();
+        return told.contains("reading");
+    }
     QProcess p_;
 };
 

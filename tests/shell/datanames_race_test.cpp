@@ -229,6 +229,18 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// From now on every wait of this program's catalogue connection for a lock is counted
+// in `waits` and refused at once (until a busy time-out is set again).
+void countCatalogueWaits(int& waits) {
+    sqlite3_busy_handler(
+        Module1::CatalogueConnection().handle(),
+        [](void* counter, int) {
+            ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &waits);
+}
+
 }  // namespace
 
 class DataNamesRaceTest : public QObject {
@@ -486,64 +498,106 @@ private Q_SLOTS:
     // does the compaction's open. A delete whose commit waits for a third program
     // reading the catalogue holds the file aside from its old name; a committed rename
     // whose last move is held holds it on its way to the new name, which the entry
-    // has already. Once the change is done, the deleted file is missing and the
-    // renamed one opens under its new name.
+    // has already. Where only the catalogue could tell that (the new name) and a third
+    // program's transaction holds it, the open says that another user is changing the
+    // data names, never that the file is missing; where nothing is held aside, the
+    // catalogue is not asked and a missing file is told as such. Neither waits for the
+    // catalogue's lock. Once the change is done, the deleted file is missing and the
+    // renamed one opens under its new name, its bytes as they were.
     void openingANameWhoseFileAChangeHoldsAside_data() {
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("change");  // "delete", "rename" or "none"
         QTest::addColumn<QString>("opened");  // the data name opened meanwhile
-        QTest::newRow("a delete, the old name") << "delete" << "店A";
-        QTest::newRow("a rename, the old name") << "rename" << "店A";
-        QTest::newRow("a committed rename, the new name") << "rename" << "店Z";
+        QTest::addColumn<bool>("held");       // the catalogue held by a third program's transaction meanwhile
+        QTest::addColumn<QString>("told");    // "being changed", "busy" or "missing"
+        QTest::newRow("a delete, the old name") << "delete" << "店A" << false << "being changed";
+        QTest::newRow("a rename, the old name") << "rename" << "店A" << false << "being changed";
+        QTest::newRow("a committed rename, the new name") << "rename" << "店Z" << false << "being changed";
+        QTest::newRow("a rename, the old name, the catalogue held") << "rename" << "店A" << true << "being changed";
+        QTest::newRow("a committed rename, the new name, the catalogue held") << "rename" << "店Z" << true << "busy";
+        QTest::newRow("no change, a missing file, the catalogue held") << "none" << "店Y" << true << "missing";
     }
     void openingANameWhoseFileAChangeHoldsAside() {
         QFETCH(QString, change);
         QFETCH(QString, opened);
+        QFETCH(bool, held);
+        QFETCH(QString, told);
         const Side side = Side::Customer;
         Catalogue cat;
         QVERIFY(cat.open());
         QVERIFY(Module1::DataAdd(side, QStringLiteral("店A"), {}));
         const QString path = Module1::dataFilePath(side, opened);
+        const QByteArray content = bytes(Module1::dataFilePath(side, QStringLiteral("店A")));
         const QString no = cell("SELECT * FROM main WHERE 種類 = ? AND ﾃﾞｰﾀ = '店A'", "No",
                                 {Module1::dataKindText(side)}).toString();
         Administrator admin;
         QVERIFY(admin.start(cat.folder.path()));
-        CatalogueReader reader;
+        CatalogueReader reader, holder;
         if (change == QLatin1String("delete")) {
             QVERIFY(reader.begin());
             admin.send({"delete", sideWord(side), no, "店A"});
             QCOMPARE(admin.line(), QByteArray("waiting"));  // its commit waits, the file aside
-        } else {
+        } else if (change == QLatin1String("rename")) {
             admin.send({"hold", "rename", "店Z.mdb"});
             QCOMPARE(admin.result().first, 0);
             admin.send({"rename", sideWord(side), no, "店A", "店Z"});
             QCOMPARE(admin.line(), QByteArray("holding"));  // committed, the file aside
             QCOMPARE(entryNames(side), QStringList{"店Z"});
         }
+        if (held) QVERIFY(holder.hold());
         QVERIFY(!QFileInfo::exists(path));
 
+        // Any wait for the catalogue's lock is counted, and refused at once.
+        int waits = 0;
+        countCatalogueWaits(waits);
+        const QString missing = QStringLiteral("ファイル '") + QDir::toNativeSeparators(path) + QStringLiteral("' が見つかりません。");
+        const QString busy = QStringLiteral("他のユーザーがデータ名を変更しているところです。しばらく待ってからやり直して下さい。");
         db::Connection cn;
         ui::testing::reset();
         QVERIFY(!common::openDataFile(cn, path, opened, false));
-        QCOMPARE(prompts(), QStringList{QStringLiteral("データ名 『 ") + opened +
-                                        QStringLiteral(" 』 は、他のユーザーが名前の変更か削除をしているところです。"
-                                                       "しばらく待ってからやり直して下さい。")});
+        if (told == QLatin1String("being changed"))
+            QCOMPARE(prompts(), QStringList{QStringLiteral("データ名 『 ") + opened +
+                                            QStringLiteral(" 』 は、他のユーザーが名前の変更か削除をしているところです。"
+                                                           "しばらく待ってからやり直して下さい。")});
+        else
+            QCOMPARE(prompts(), QStringList{"''" + opened + (told == QLatin1String("busy") ? busy : missing)});
         QString said;
+        db::ErrorKind kind = db::ErrorKind::Other;
         try {
             db::compactFile(path, core::databasePassword());
         } catch (const db::Error& e) {
-            QCOMPARE(e.kind(), db::ErrorKind::BeingChanged);
+            kind = e.kind();
             said = e.description();
         }
-        QVERIFY2(said.contains(QStringLiteral("他のユーザーがデータ名の変更か削除をしているところです")), qPrintable(said));
+        if (told == QLatin1String("being changed")) {
+            QCOMPARE(kind, db::ErrorKind::BeingChanged);
+            QVERIFY2(said.contains(QStringLiteral("他のユーザーがデータ名の変更か削除をしているところです")), qPrintable(said));
+        } else {
+            QCOMPARE(kind, told == QLatin1String("busy") ? db::ErrorKind::NamesBusy : db::ErrorKind::FileMissing);
+            QCOMPARE(said, told == QLatin1String("busy") ? busy : missing);
+        }
+        QCOMPARE(waits, 0);
+        sqlite3_busy_timeout(Module1::CatalogueConnection().handle(), 5000);
 
+        if (held) QVERIFY(holder.end());
         if (change == QLatin1String("delete")) QVERIFY(reader.end());
-        else admin.send({"go"});
-        QCOMPARE(admin.result().first, int(Module1::DataChange::Done));
+        else if (change == QLatin1String("rename")) admin.send({"go"});
+        if (change != QLatin1String("none")) QCOMPARE(admin.result().first, int(Module1::DataChange::Done));
         ui::testing::reset();
         const bool opens = opened == QStringLiteral("店Z");
         QCOMPARE(common::openDataFile(cn, path, opened, false), opens);
         if (opens) QCOMPARE(prompts(), QStringList{});
-        else QCOMPARE(prompts(), QStringList{"''" + opened + "ファイル '" + QDir::toNativeSeparators(path) + "' が見つかりません。"});
+        else QCOMPARE(prompts(), QStringList{"''" + opened + missing});
+        cn.close();
+        // The entries, the folder's files and the file's bytes are those of the change.
+        const QString now = change == QLatin1String("rename") ? QStringLiteral("店Z") : QStringLiteral("店A");
+        if (change == QLatin1String("delete")) {
+            QCOMPARE(entryNames(side), QStringList{});
+            QCOMPARE(folderFiles(side), QStringList{});
+        } else {
+            QCOMPARE(entryNames(side), QStringList{now});
+            QCOMPARE(folderFiles(side), QStringList{now + QStringLiteral(".mdb")});
+            QVERIFY(bytes(Module1::dataFilePath(side, now)) == content);
+        }
     }
 
     // While another program's change is stuck between setting its file aside and its
@@ -571,13 +625,7 @@ private Q_SLOTS:
 
         // Any wait for the catalogue's lock is counted, and refused at once.
         int waits = 0;
-        sqlite3_busy_handler(
-            Module1::CatalogueConnection().handle(),
-            [](void* counter, int) {
-                ++*static_cast<int*>(counter);
-                return 0;
-            },
-            &waits);
+        countCatalogueWaits(waits);
         ui::testing::reset();
         shell::openDopenFromMenu(0);
         QCOMPARE(rows(*dopen::instance().ListView1), QStringList{"店A"});

@@ -1,8 +1,9 @@
 // A refused open or change of a data file names its true cause, whichever window it
-// comes from: a file or folder this account may not write, a read-only drive, a full
-// disk, another user's lock. Nothing is changed or lost by any of them.
+// comes from: a file or folder this account may not write, a file it may not read, a
+// folder it may not enter, a read-only drive, a full disk, another user's lock.
+// Nothing is changed or lost by any of them.
 //
-// Read-only files and folders are made with file modes, which stop every account but
+// Read-only and unreadable files and folders are made with file modes, which stop every account but
 // the system administrator's: run as that, the test's body runs in a child process
 // that gives itself up to the account "nobody" once the files are made. A full disk
 // and a read-only drive are file systems of the child's own (support/privatemounts.h).
@@ -148,6 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         const QString fileRO = QStringLiteral("ファイル '店A.mdb' は読み取り専用のため、変更できません。");
         const QString folderRO = QStringLiteral("フォルダ '%F' は読み取り専用のため、ファイルを作成、変更、削除できません。");
+        const QString unreadable = QStringLiteral("ファイル '店A.mdb' は読み取りが許可されていないため、使用できません。");
+        const QString closed = QStringLiteral("フォルダ '%F' は開くことが許可されていないため、その中のファイルを使用できません。");
         const QString full = QStringLiteral("ディスクの空き容量が足りません。");
         const QString inUse = QStringLiteral("ファイル '店A.mdb' は既に使用されています。"
                                              "他のユーザーが排他モードで開いているか、ロックされています。");
@@ -170,6 +173,16 @@ private Q_SLOTS:
             {"read-only folder", "delete", folderRO},
             {"read-only folder", "compact", cannotCompact + folderRO},
             {"read-only folder", "save", folderRO},
+            {"unreadable file", "open", "''店A" + unreadable},
+            {"unreadable file", "rename", unreadable},
+            {"unreadable file", "delete", unreadable},
+            {"unreadable file", "compact", cannotCompact + unreadable},
+            {"folder not entered", "open", "''店A" + closed},
+            {"folder not entered", "add", cannotAdd + closed},
+            {"folder not entered", "rename", closed},
+            {"folder not entered", "delete", closed},
+            {"folder not entered", "compact", cannotCompact + closed},
+            {"folder not entered", "save", closed},
             {"read-only drive", "open", "''店A" + fileRO},
             {"read-only drive", "add", cannotAdd + folderRO},
             {"read-only drive", "rename", fileRO},
@@ -194,7 +207,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, told);
         const bool mounts = cause == QLatin1String("full disk") || cause == QLatin1String("read-only drive");
-        const bool modes = cause.startsWith(QLatin1String("read-only f"));
+        const bool modes = cause.startsWith(QLatin1String("read-only f")) || cause == QLatin1String("unreadable file") ||
+                           cause == QLatin1String("folder not entered");
         VARLO_IN_CHILD_WHEN("RefusalsTest", "eachCauseIsNamed", mounts || (modes && ::geteuid() == 0), mounts);
         QString disk, why;
         if (mounts) {
@@ -224,6 +238,12 @@ private Q_SLOTS:
         } else if (cause == QLatin1String("read-only folder")) {
             QVERIFY2(testsupport::becomeOrdinaryUser(cat->folder.path(), &why), qPrintable(why));
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+        } else if (cause == QLatin1String("unreadable file")) {
+            QVERIFY2(testsupport::becomeOrdinaryUser(cat->folder.path(), &why), qPrintable(why));
+            QVERIFY(QFile::setPermissions(file, {}));
+        } else if (cause == QLatin1String("folder not entered")) {
+            QVERIFY2(testsupport::becomeOrdinaryUser(cat->folder.path(), &why), qPrintable(why));
+            QVERIFY(QFile::setPermissions(folder, {}));
         } else if (cause == QLatin1String("read-only drive")) {
             QVERIFY2(testsupport::mountReadOnly(folder, &why), qPrintable(why));
         } else if (cause == QLatin1String("full disk")) {
@@ -241,8 +261,10 @@ private Q_SLOTS:
         QCOMPARE(act(path), QStringList{QString(told).replace(QStringLiteral("%F"), QDir::toNativeSeparators(folder))});
 
         // Nothing changed: the entry, the folder's files, the file's bytes.
-        if (cause == QLatin1String("read-only folder"))
+        if (cause == QLatin1String("read-only folder") || cause == QLatin1String("folder not entered"))
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (cause == QLatin1String("unreadable file"))
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(entryNames(), QStringList{QStringLiteral("店A")});
         QCOMPARE(folderFiles(), files);
         if (path == QLatin1String("save")) {
@@ -265,22 +287,34 @@ private Q_SLOTS:
         Module1::BackToMenu = false;
     }
 
-    // A catalogue this account may not write is told as such when the program starts,
-    // not as another user's exclusive use.
-    void aReadOnlyCatalogueIsToldAtTheStart() {
-        VARLO_IN_CHILD_WHEN("RefusalsTest", "aReadOnlyCatalogueIsToldAtTheStart", ::geteuid() == 0, false);
+    // A catalogue this account may not write, or not read, is told as such when the
+    // program starts: not as another user's exclusive use, nor as a file that is not
+    // the program's database.
+    void aCatalogueItMayNotUseIsToldAtTheStart_data() {
+        QTest::addColumn<int>("mode");  // of main.mdb
+        QTest::addColumn<QString>("told");
+        QTest::newRow("read-only") << int(QFile::ReadOwner | QFile::ReadUser)
+                                   << QStringLiteral("ファイル 'main.mdb' は読み取り専用のため、変更できません。");
+        QTest::newRow("unreadable") << 0
+                                    << QStringLiteral("ファイル 'main.mdb' は読み取りが許可されていないため、使用できません。");
+    }
+    void aCatalogueItMayNotUseIsToldAtTheStart() {
+        QFETCH(int, mode);
+        QFETCH(QString, told);
+        VARLO_IN_CHILD_WHEN("RefusalsTest", "aCatalogueItMayNotUseIsToldAtTheStart", ::geteuid() == 0, false);
         testsupport::ProgramFolder folder;
         QVERIFY(folder.isValid());
         QString why;
         QVERIFY2(testsupport::becomeOrdinaryUser(folder.path(), &why), qPrintable(why));
         const QString catalogue = core::programPath(QStringLiteral("main.mdb"));
-        QVERIFY(QFile::setPermissions(catalogue, QFile::ReadOwner | QFile::ReadUser));
         const QByteArray before = bytes(catalogue);
+        QVERIFY(QFile::setPermissions(catalogue, QFile::Permissions(mode)));
         Module1::MsgTitle = QStringLiteral("ヴァルロ３");
         Module1::OpenMainDb();
-        QCOMPARE(prompts(), QStringList{QStringLiteral("ファイル 'main.mdb' は読み取り専用のため、変更できません。")});
+        QCOMPARE(prompts(), QStringList{told});
         QVERIFY(!Module1::MainCn->isOpen());
         Module1::CloseMainDb();
+        QVERIFY(QFile::setPermissions(catalogue, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(bytes(catalogue) == before);
     }
 };

@@ -99,8 +99,6 @@ void configure(sqlite3* db, const QString& path) {
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-Error fileMissing(const QString& path) { return internal::missingFileError(path); }
-
 Error fileInUse(const QString& path) { return internal::fileInUseError(path); }
 
 Error damaged(const QString& path) {
@@ -623,7 +621,7 @@ Connection::~Connection() { close(); }
 void Connection::open(const QString& path, const QString& password, Mode mode) {
     close();
     const QFileInfo fi(path);
-    if (!fi.exists()) throw fileMissing(path);
+    if (const int err = lookUpError(path)) throw fileError(err, path, FileStep::Read);
     if (!fi.isFile()) throw notDatabase(path);
     // The file as this process holds it (openfiles.h): its header is read and its use
     // lock taken through the one descriptor of it that stays open while anything of this
@@ -633,10 +631,7 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     bool notHeldExclusively = false;
     for (int attempt = 0;; ++attempt) {
         file = internal::HeldFile(path);
-        if (!file.isHeld()) {
-            if (!QFileInfo::exists(path)) throw fileMissing(path);
-            throw notDatabase(path);
-        }
+        if (!file.isHeld()) throw fileError(file.openError(), path, FileStep::Read);
         // Nothing is written to a file before it is known to be a database: SQLite
         // would give an empty file a header at the first write lock.
         switch (file.shape()) {
@@ -663,7 +658,8 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
     if (rc != SQLITE_OK) {
         const int ext = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        if ((ext & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path)) throw fileMissing(path);
+        if ((ext & 0xff) == SQLITE_CANTOPEN)
+            if (const int err = lookUpError(path)) throw fileError(err, path, FileStep::Read);
         throw internal::sqliteError(nullptr, ext);
     }
     sqlite3_extended_result_codes(db, 1);
@@ -882,13 +878,14 @@ void Connection::attachReadOnly(const QString& path, const QString& alias) {
     d_->ensureOpen();
     d_->refuseIfFailed();
     if (!plainAlias(alias)) throw Error(ErrorKind::Syntax, QStringLiteral("接続名が正しくありません。"));
-    if (!QFileInfo::exists(path)) throw fileMissing(path);
+    if (const int err = lookUpError(path)) throw fileError(err, path, FileStep::Read);
     // A URI names the file and asks for read-only use; its path is percent-encoded,
     // so no character of it changes what the statement does.
     const QByteArray uri = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/") +
                            "?mode=ro";
     // Held while attached, as the connection's own file is (openfiles.h).
     internal::HeldFile file(path);
+    if (!file.isHeld()) throw fileError(file.openError(), path, FileStep::Read);
     Statement st(d_->db, ("ATTACH DATABASE ?1 AS " + alias.toStdString()));
     sqlite3_bind_text(st.get(), 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
     st.step();
@@ -1280,5 +1277,24 @@ void Connection::compactInto(const QString& targetPath) {
 }
 
 sqlite3* Connection::handle() const { return d_->db; }
+
+namespace internal {
+NoBusyWait::NoBusyWait(sqlite3* db) : db_(db) {
+    if (!db_) return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        wait_ = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_busy_timeout(db_, 0);
+}
+
+NoBusyWait::~NoBusyWait() {
+    if (db_) sqlite3_busy_timeout(db_, wait_);
+}
+}  // namespace internal
+
+NoLockWait::NoLockWait(Connection& cn) : wait_(std::make_unique<internal::NoBusyWait>(cn.handle())) {}
+
+NoLockWait::~NoLockWait() = default;
 
 }  // namespace db

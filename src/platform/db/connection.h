@@ -12,6 +12,9 @@
 struct sqlite3;
 
 namespace db {
+namespace internal {
+class NoBusyWait;
+}
 
 class Recordset;
 
@@ -127,6 +130,20 @@ public:
 
 private:
     std::unique_ptr<Impl> d_;
+};
+
+// For as long as it lives, a statement of `cn` that would wait for another user's lock
+// (up to the busy time-out) is refused at once instead (FileInUse): for a question whose
+// answer "busy just now" serves the person better than a frozen window.
+class NoLockWait {
+public:
+    explicit NoLockWait(Connection& cn);
+    ~NoLockWait();
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+
+private:
+    std::unique_ptr<internal::NoBusyWait> wait_;
 };
 
 namespace testing {

@@ -1,8 +1,12 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/db/error.h"
 #include "platform/db/internal.h"
@@ -21,12 +25,62 @@ QString readOnlyFolderText(const QString& folder) {
         .arg(QDir::toNativeSeparators(folder));
 }
 
+QString unreadableFileText(const QString& path) {
+    return QStringLiteral("ファイル '%1' は読み取りが許可されていないため、使用できません。").arg(QFileInfo(path).fileName());
+}
+
+QString unenterableFolderText(const QString& folder) {
+    return QStringLiteral("フォルダ '%1' は開くことが許可されていないため、その中のファイルを使用できません。")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QString diskFullText() { return QStringLiteral("ディスクの空き容量が足りません。"); }
+
+namespace {
+// The first folder on the way to `path`, from the root down, that this account may
+// not enter (search): every look at a name below it is refused, whatever the
+// file's own permissions. Empty when each may be entered.
+QString unenterableFolder(const QString& path) {
+    const QStringList parts = QFileInfo(path).absoluteFilePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        folder += QLatin1Char('/') + parts[i];
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0 &&
+            (errno == EACCES || errno == EPERM))
+            return folder;
+    }
+    return {};
+}
+}  // namespace
+
+int lookUpError(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? 0 : errno;
+}
+
+bool isThere(const QString& path) {
+    const int err = lookUpError(path);
+    if (err == 0) return true;
+    if (err == ENOENT) return false;
+    throw fileError(err, path, FileStep::Read);
+}
+
+void refuseClosedFolder(const QString& folder) {
+    if (const QString above = unenterableFolder(folder); !above.isEmpty())
+        throw Error(ErrorKind::Unreadable, unenterableFolderText(above));
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM))
+        throw Error(ErrorKind::Unreadable, unenterableFolderText(folder));
+}
 
 Error fileError(int errnum, const QString& path, FileStep step, const QString& otherwise) {
     switch (errnum) {
     case EACCES:
     case EPERM:
+        if (const QString folder = unenterableFolder(path); !folder.isEmpty())
+            return Error(ErrorKind::Unreadable, unenterableFolderText(folder));
+        if (step == FileStep::Read) return Error(ErrorKind::Unreadable, unreadableFileText(path));
+        [[fallthrough]];
     case EROFS:
         if (step == FileStep::Folder) return Error(ErrorKind::ReadOnly, readOnlyFolderText(QFileInfo(path).absolutePath()));
         return Error(ErrorKind::ReadOnly, readOnlyFileText(path));
@@ -36,13 +90,14 @@ Error fileError(int errnum, const QString& path, FileStep step, const QString& o
     case EBUSY:
     case ETXTBSY: return internal::fileInUseError(path);
     case ENOENT:
-        if (step == FileStep::File) return internal::missingFileError(path);
+        if (step != FileStep::Folder) return internal::missingFileError(path);
         break;
     default: break;
     }
     if (!otherwise.isEmpty()) return Error(ErrorKind::Other, otherwise);
-    return Error(ErrorKind::Other, QStringLiteral("ファイル '%1' を変更できませんでした (%2)。")
-                                       .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errnum))));
+    const QString text = step == FileStep::Read ? QStringLiteral("ファイル '%1' を開けませんでした (%2)。")
+                                                : QStringLiteral("ファイル '%1' を変更できませんでした (%2)。");
+    return Error(ErrorKind::Other, text.arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errnum))));
 }
 
 namespace internal {
@@ -122,6 +177,10 @@ Error describe(sqlite3* db, int rc) {
         const QString path = file ? QString::fromUtf8(file) : QString();
         if (primary == SQLITE_FULL) return fileError(ENOSPC, path, FileStep::File);
         if (rc == SQLITE_READONLY_DIRECTORY && !path.isEmpty()) return fileError(EACCES, path, FileStep::Folder);
+        // SQLite looked the file's name up and did not find the file it has open: why,
+        // as the system says (a folder on the way that may not be entered, or gone).
+        if (rc == SQLITE_READONLY_DBMOVED && !path.isEmpty())
+            if (const int err = lookUpError(path)) return fileError(err, path, FileStep::Read);
         if (sys == ENOSPC || sys == EDQUOT || ((sys == EACCES || sys == EPERM || sys == EROFS) && !path.isEmpty()))
             return fileError(sys, path, primary == SQLITE_CANTOPEN ? FileStep::Folder : FileStep::File);
         // (A file attached read-only refuses writes too: which file refused is not told.)

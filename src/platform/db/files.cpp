@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -153,10 +154,8 @@ public:
         int refusal = 0;
         fd_ = internal::takeUseLock(path, true, &refusal);
         if (fd_ == -3) throw fileError(refusal, path, FileStep::File);
-        if (fd_ == -1) {
-            if (!QFileInfo::exists(path)) throw missing(path);
-            throw internal::fileInUseError(path);
-        }
+        if (fd_ == -4) throw fileError(refusal, path, FileStep::Read);
+        if (fd_ == -1) throw internal::fileInUseError(path);
         if (internal::fileShape(path) != internal::FileShape::Sqlite) return;
         if (sqlite3_open_v2(native(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             closeDb();
@@ -270,7 +269,7 @@ QStringList companionFiles(const QString& path) {
 }
 
 void renameFile(const QString& from, const QString& to) {
-    if (!QFileInfo::exists(from)) throw missing(from);
+    if (!isThere(from)) throw missing(from);
     refuseLeftCompanions(to);
     ExclusiveHold hold(from);
     if (!renameNoReplace(from, to)) {
@@ -286,7 +285,7 @@ void renameFile(const QString& from, const QString& to) {
 }
 
 void removeFile(const QString& path) {
-    if (!QFileInfo::exists(path)) throw missing(path);
+    if (!isThere(path)) throw missing(path);
     ExclusiveHold hold(path);
     if (::unlink(native(path).constData()) != 0)
         throw fileError(errno, path, FileStep::Folder,
@@ -306,7 +305,7 @@ void removeStaleTemporaries(const QString& folder) {
         // A copy being written is held by its compaction; one just made may not be held yet.
         if (QFileInfo(path).lastModified().toUTC() > recent) continue;
         int fd = internal::takeUseLock(path, true);
-        if (fd == -1 || fd == -3) continue;
+        if (fd == -1 || fd == -3 || fd == -4) continue;
         QFile::remove(path);
         for (const QString& c : companionFiles(path)) QFile::remove(c);
         internal::releaseUseLock(fd);
@@ -329,7 +328,7 @@ void compactFile(const QString& path, const QString& password) {
     cn.open(path, password, Connection::Mode::Exclusive);  // also clears what an earlier run left
     const QFileInfo fi(path);
     struct stat original {};
-    if (::stat(native(path).constData(), &original) != 0) throw missing(path);
+    if (::stat(native(path).constData(), &original) != 0) throw fileError(errno, path, FileStep::Read);
     const QString tmp =
         fi.absolutePath() + QLatin1Char('/') + compactionCopyName(fi.fileName(), QCoreApplication::applicationPid());
     QFile::remove(tmp);
@@ -403,7 +402,7 @@ bool isBuildName(const QString& name) {
 NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath) : final_(finalPath) {
     // A name taken already spares the copy; whether it is free is decided only when
     // the file takes it (publish).
-    if (QFileInfo::exists(finalPath)) throw exists(finalPath);
+    if (isThere(finalPath)) throw exists(finalPath);
     refuseLeftCompanions(finalPath);
     const QFileInfo fi(finalPath);
     path_ = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kBuildMark +
@@ -419,7 +418,7 @@ NewFileBuild::NewFileBuild(const QString& templatePath, const QString& finalPath
     };
     // Read through this process's one descriptor of it (openfiles.h), which no read closes.
     const internal::HeldFile in(templatePath);
-    if (!in.isHeld()) throw missing(templatePath);
+    if (!in.isHeld()) throw fileError(in.openError(), templatePath, FileStep::Read);
     // One left by this very process number long ago is nobody's.
     if (QFileInfo::exists(path_)) removeStaleBuilds(fi.absolutePath());
     const mode_t mode = newFileMode(fi.absolutePath());
@@ -740,7 +739,7 @@ void moveWithCompanions(const QString& from, const QString& to) {
 }  // namespace
 
 SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), key_(key) {
-    if (!QFileInfo::exists(path)) throw missing(path);
+    if (!isThere(path)) throw missing(path);
     const QFileInfo fi(path);
     // Nobody has it open, and a dead writer's journal has been played back.
     ExclusiveHold hold(path);
@@ -808,17 +807,24 @@ void SetAsideFile::remove() {
     settled_ = true;
 }
 
-bool SetAsideFile::changeUnderWay(const QString& folder, qint64 key) {
+namespace {
+// The keys of the set-aside files in `folder` that running programs hold (of `key`
+// alone, when given): the entries whose change is under way.
+std::vector<qint64> keysHeldAside(const QString& folder, std::optional<qint64> key = std::nullopt) {
     const QDir dir(folder);
-    const QString start = kAsideMark + QString::number(key) + QLatin1Char('-');
+    const QString start = kAsideMark + (key ? QString::number(*key) + QLatin1Char('-') : QString());
+    std::vector<qint64> out;
     for (const QString& name : dir.entryList({start + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
         const auto m = asideForm().match(name);
-        if (m.hasMatch() && m.captured(1).toLongLong() == key &&
-            asideHeld(dir.filePath(name), m.captured(2).toLongLong()))
-            return true;
+        const qint64 k = m.captured(1).toLongLong();
+        if (m.hasMatch() && (!key || k == *key) && asideHeld(dir.filePath(name), m.captured(2).toLongLong()))
+            out.push_back(k);
     }
-    return false;
+    return out;
 }
+}  // namespace
+
+bool SetAsideFile::changeUnderWay(const QString& folder, qint64 key) { return !keysHeldAside(folder, key).empty(); }
 
 bool SetAsideFile::heldAsideFrom(const QString& path) {
     const QFileInfo fi(path);
@@ -846,8 +852,12 @@ void SetAsideFile::setEntryKeyFinder(std::function<std::optional<qint64>(const Q
 
 bool SetAsideFile::heldAsideFor(const QString& path) {
     if (!entryKeyFinder()) return false;
+    // The list of entries is asked only while some change in the folder is under way:
+    // a change stuck holding that list does not hold up a look for any other file.
+    const std::vector<qint64> held = keysHeldAside(QFileInfo(path).absolutePath());
+    if (held.empty()) return false;
     const std::optional<qint64> key = entryKeyFinder()(path);
-    return key && changeUnderWay(QFileInfo(path).absolutePath(), *key);
+    return key && std::find(held.begin(), held.end(), *key) != held.end();
 }
 
 bool SetAsideFile::anythingLeftIn(const QString& folder) {
@@ -892,7 +902,17 @@ std::vector<std::unique_ptr<SetAsideFile>> SetAsideFile::leftovers(const QString
 namespace internal {
 Error missingFileError(const QString& path) {
     // Away from the name it had, or on its way to the new name of its entry.
-    if (SetAsideFile::heldAsideFrom(path) || SetAsideFile::heldAsideFor(path))
+    bool aside = SetAsideFile::heldAsideFrom(path);
+    try {
+        aside = aside || SetAsideFile::heldAsideFor(path);
+    } catch (const Error& e) {
+        // The list of entries that would tell is held by another user's change just
+        // now: whether that change has the file on its way here cannot be told yet.
+        if (e.kind() != ErrorKind::FileInUse) return e;
+        return Error(ErrorKind::NamesBusy, QStringLiteral("他のユーザーがデータ名を変更しているところです。"
+                                                          "しばらく待ってからやり直して下さい。"));
+    }
+    if (aside)
         return Error(ErrorKind::BeingChanged,
                      QStringLiteral("ファイル '%1' は、他のユーザーがデータ名の変更か削除をしているところです。"
                                     "しばらく待ってからやり直して下さい。")

@@ -200,10 +200,13 @@ public:
     // True when a program that runs holds aside the file of the entry whose name is
     // `path` now: a committed rename whose file has not yet taken that new name. The
     // entry is found by the function given to setEntryKeyFinder (the list of entries
-    // lies elsewhere); false without one.
+    // lies elsewhere), asked only while a running program holds some file aside in
+    // that folder (otherwise no change there is under way, and nothing waits for that
+    // list); false without one. Throws what the function throws.
     static bool heldAsideFor(const QString& path);
-    // Gives the key of the entry whose file is at `path` (empty when none is, or it
-    // cannot be told now). An empty function removes it.
+    // Gives the key of the entry whose file is at `path` (empty when none is). Throws
+    // db::Error when it cannot be told now: FileInUse when the list of entries is
+    // held by another user's change. An empty function removes it.
     static void setEntryKeyFinder(std::function<std::optional<qint64>(const QString& path)> finder);
     // True when `folder` holds something a look for leftovers (or for the marks of
     // unconfirmed builds, NewFileBuild::unconfirmed) would take now: a set-aside file or

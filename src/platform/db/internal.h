@@ -80,16 +80,32 @@ bool likePatternValid(std::string_view pattern);
 // path for a holder that is not a connection (openfiles.h: counted with this
 // process's connections to the file): a read lock for shared use, a write lock for
 // exclusive use. Returns the descriptor holding it (this process's one descriptor of
-// the file: never closed by the caller), -1 when a lock conflicts (or the file cannot
-// be opened), -2 when the file system has no such locks, -3 when this account may not
-// write the file (`refusal`, when given, set to the system's error number).
+// the file: never closed by the caller), -1 when a lock conflicts, -2 when the file
+// system has no such locks, -3 when this account may not write the file, -4 when the
+// file cannot be opened at all (not there, or not readable); `refusal`, when given, is
+// set to the system's error number of those two.
 int takeUseLock(const QString& path, bool exclusive, int* refusal = nullptr);
 Error fileInUseError(const QString& path);
 // The error for a database file that is not at `path`: FileMissing, or BeingChanged
-// while a running program holds it set aside from that name (SetAsideFile, files.h).
+// while a running program holds it set aside from that name (SetAsideFile, files.h),
+// or NamesBusy when the list of entries that would tell is being changed just now.
 Error missingFileError(const QString& path);
 // Gives back a use lock takeUseLock() took (fd becomes -1).
 void releaseUseLock(int& fd);
+
+// For as long as it lives, `db` waits for no lock (a busy time-out of 0); then it has
+// the busy time-out it had before again.
+class NoBusyWait {
+public:
+    explicit NoBusyWait(sqlite3* db);
+    ~NoBusyWait();
+    NoBusyWait(const NoBusyWait&) = delete;
+    NoBusyWait& operator=(const NoBusyWait&) = delete;
+
+private:
+    sqlite3* db_;
+    int wait_ = 0;
+};
 
 // The ends of transactions and savepoints. SQLite leaves a transaction open when its
 // COMMIT (or the RELEASE that commits) fails, typically because another user still

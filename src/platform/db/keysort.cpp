@@ -750,16 +750,6 @@ std::vector<Found> findInParts(sqlite3* db, const KeyScan& scan) {
     return found;
 }
 
-// The busy timeout db has now (milliseconds).
-int busyTimeout(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    int ms = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        ms = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return ms;
-}
-
 // Marks the blocks stale on db, so that the next open makes them again; nothing
 // when db cannot write at once (read only, another writer, another user reading):
 // the search has read their rows from the table, and a later search or the next
@@ -768,8 +758,7 @@ int busyTimeout(sqlite3* db) {
 void markStale(sqlite3* db, const KeyScan& scan, const std::vector<Found>& parts) {
     if (std::all_of(parts.begin(), parts.end(), [](const Found& f) { return f.damaged.empty(); })) return;
     const bool began = sqlite3_get_autocommit(db) != 0;
-    const int wait = busyTimeout(db);
-    sqlite3_busy_timeout(db, 0);
+    std::optional<NoBusyWait> noWait(std::in_place, db);
     // All in one write (inside the caller's transaction, if any).
     if (sqlite3_exec(db, "SAVEPOINT varlo_mark_stale", nullptr, nullptr, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
@@ -792,7 +781,7 @@ void markStale(sqlite3* db, const KeyScan& scan, const std::vector<Found>& parts
             }
         }
     }
-    sqlite3_busy_timeout(db, wait);
+    noWait.reset();
     // Begun here, the write is over whatever happened to it.
     if (began && !sqlite3_get_autocommit(db)) rollBackAll(db);
 }

@@ -110,8 +110,12 @@ HeldFile::HeldFile(const QString& path) : path_(path) {
         writable = false;
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     }
-    if (fd < 0) return;
+    if (fd < 0) {
+        openError_ = errno;
+        return;
+    }
     if (::fstat(fd, &st) != 0) {
+        openError_ = errno;
         r.unknown.push_back(fd);
         return;
     }
@@ -138,7 +142,8 @@ HeldFile::HeldFile(const QString& path) : path_(path) {
     r.entries.push_back(std::move(e));
 }
 
-HeldFile::HeldFile(HeldFile&& o) noexcept : entry_(o.entry_), path_(std::move(o.path_)), use_(o.use_) {
+HeldFile::HeldFile(HeldFile&& o) noexcept
+    : entry_(o.entry_), path_(std::move(o.path_)), use_(o.use_), refusal_(o.refusal_), openError_(o.openError_) {
     o.entry_ = nullptr;
     o.use_ = Holding::None;
 }
@@ -149,6 +154,8 @@ HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
         entry_ = o.entry_;
         path_ = std::move(o.path_);
         use_ = o.use_;
+        refusal_ = o.refusal_;
+        openError_ = o.openError_;
         o.entry_ = nullptr;
         o.use_ = Holding::None;
     }
@@ -338,7 +345,10 @@ Parked& parked() {
 
 int takeUseLock(const QString& path, bool exclusive, int* refusal) {
     HeldFile f(path);
-    if (!f.isHeld()) return -1;
+    if (!f.isHeld()) {
+        if (refusal) *refusal = f.openError();
+        return -4;
+    }
     switch (f.takeUse(exclusive)) {
     case HeldFile::Use::InUse: return -1;
     case HeldFile::Use::Refused:

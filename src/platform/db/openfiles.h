@@ -27,7 +27,7 @@ public:
     HeldFile() = default;
     // Holds the file `path` names now: the descriptor this process has of it, or one
     // opened now (for reading and writing where allowed, else for reading). Not held
-    // (isHeld() false) when it cannot be opened.
+    // (isHeld() false) when it cannot be opened: openError() says why.
     explicit HeldFile(const QString& path);
     ~HeldFile() { release(); }
     HeldFile(HeldFile&& o) noexcept;
@@ -36,6 +36,10 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
 
     bool isHeld() const { return entry_ != nullptr; }
+    // The error number of the open that failed, for a file not held (ENOENT: nothing
+    // is at the path; EACCES: this account may not read it, or not enter a folder on
+    // the way); 0 otherwise.
+    int openError() const { return openError_; }
     // The held descriptor, for reads at an offset (pread) and locks of its own; never
     // closed by its user. -1 when not held.
     int descriptor() const;
@@ -81,6 +85,7 @@ private:
     QString path_;
     enum class Holding { None, Shared, Exclusive } use_ = Holding::None;
     int refusal_ = 0;
+    int openError_ = 0;
 };
 
 // The byte of a database file every connection's use lock is on, far beyond anything
