@@ -43,8 +43,9 @@
 
 namespace {
 
-// The program's database password (so the windows benchmark can open the same
-// files), when the program folder is known; else a password of our own.
+// The database password of the tests' program folder (so the windows benchmark,
+// which opens the files through it, can open them), when that folder is known; else
+// a password of our own.
 QString kPassword = QStringLiteral("bench");
 
 // ---- data -------------------------------------------------------------------
@@ -607,8 +608,8 @@ int run(const QString& file) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!qEnvironmentVariable("VARLO_PROGRAM_DIR").isEmpty()) {
-        core::setProgramFolder(qEnvironmentVariable("VARLO_PROGRAM_DIR"));
+    if (!qEnvironmentVariable("VARLO_PRISTINE_DIR").isEmpty()) {
+        core::setProgramFolder(qEnvironmentVariable("VARLO_PRISTINE_DIR"));
         const QString pw = core::databasePassword();
         if (!pw.isEmpty()) kPassword = pw;
     }

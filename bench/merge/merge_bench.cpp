@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: varlo_bench_merge <customer file.mdb>\n");
         return 2;
     }
-    // The generator records the program's database password when it knows the
-    // program's folder, and its own otherwise.
+    // The generator records the database password of the tests' program folder when
+    // it knows that folder, and its own otherwise.
     QString password = QStringLiteral("bench");
-    if (!qEnvironmentVariable("VARLO_PROGRAM_DIR").isEmpty()) {
-        core::setProgramFolder(qEnvironmentVariable("VARLO_PROGRAM_DIR"));
+    if (!qEnvironmentVariable("VARLO_PRISTINE_DIR").isEmpty()) {
+        core::setProgramFolder(qEnvironmentVariable("VARLO_PRISTINE_DIR"));
         if (const QString pw = core::databasePassword(); !pw.isEmpty()) password = pw;
     }
     const QString original = QString::fromLocal8Bit(argv[1]);

@@ -411,7 +411,7 @@ private Q_SLOTS:
         }
         db::Connection other;
         if (held == QLatin1String("read-only")) {
-            QVERIFY2(testsupport::becomeOrdinaryUser(cat.folder.path(), &why), qPrintable(why));
+            VARLO_BECOME_ORDINARY_USER(cat.folder.path());
             QVERIFY(QFile::setPermissions(Module1::dataFilePath(kCustomer, "店B"), QFile::ReadOwner | QFile::ReadUser));
         } else if (held == QLatin1String("unreadable")) {
             QVERIFY2(testsupport::becomeOrdinaryUser(cat.folder.path(), &why), qPrintable(why));

@@ -233,10 +233,10 @@ private Q_SLOTS:
 
         QProcess holder;
         if (cause == QLatin1String("read-only file")) {
-            QVERIFY(testsupport::becomeOrdinaryUser(cat->folder.path(), &why));
+            VARLO_BECOME_ORDINARY_USER(cat->folder.path());
             QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser));
         } else if (cause == QLatin1String("read-only folder")) {
-            QVERIFY2(testsupport::becomeOrdinaryUser(cat->folder.path(), &why), qPrintable(why));
+            VARLO_BECOME_ORDINARY_USER(cat->folder.path());
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
         } else if (cause == QLatin1String("unreadable file")) {
             QVERIFY2(testsupport::becomeOrdinaryUser(cat->folder.path(), &why), qPrintable(why));
@@ -304,8 +304,7 @@ private Q_SLOTS:
         VARLO_IN_CHILD_WHEN("RefusalsTest", "aCatalogueItMayNotUseIsToldAtTheStart", ::geteuid() == 0, false);
         testsupport::ProgramFolder folder;
         QVERIFY(folder.isValid());
-        QString why;
-        QVERIFY2(testsupport::becomeOrdinaryUser(folder.path(), &why), qPrintable(why));
+        VARLO_BECOME_ORDINARY_USER(folder.path());
         const QString catalogue = core::programPath(QStringLiteral("main.mdb"));
         const QByteArray before = bytes(catalogue);
         QVERIFY(QFile::setPermissions(catalogue, QFile::Permissions(mode)));

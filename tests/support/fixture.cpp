@@ -2,17 +2,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
 
 namespace testsupport {
 
-QString ProgramFolder::builtProgramDir() { return qEnvironmentVariable("VARLO_PROGRAM_DIR"); }
+QString ProgramFolder::pristineDir() { return qEnvironmentVariable("VARLO_PRISTINE_DIR"); }
 
 QString ProgramFolder::fixturesDir() {
-    return QDir::cleanPath(builtProgramDir() + QStringLiteral("/../fixtures"));
+    return QDir::cleanPath(pristineDir() + QStringLiteral("/../fixtures"));
 }
 
 bool ProgramFolder::copy(const QString& from, const QString& to) {
@@ -30,19 +29,17 @@ ProgramFolder::ProgramFolder() {
         error_ = QStringLiteral("cannot make a temporary folder");
         return;
     }
-    const QString built = builtProgramDir();
-    if (built.isEmpty()) {
-        error_ = QStringLiteral("VARLO_PROGRAM_DIR is not set (run the test through CTest)");
+    const QString pristine = pristineDir();
+    if (pristine.isEmpty()) {
+        error_ = QStringLiteral("VARLO_PRISTINE_DIR is not set (run the test through CTest)");
         return;
     }
     core::setProgramFolder(dir_.path());
     QDir(dir_.path()).mkpath(QString::fromLatin1(core::kCustomerFolder));
     QDir(dir_.path()).mkpath(QString::fromLatin1(core::kRepairFolder));
-    // The templates record the hash of the password in the built settings file.
-    for (const char* name : {"varlo3.ini", "main.mdb", "Varlo.mdb", "Care.mdb"}) {
-        const QString from = built + QLatin1Char('/') + QLatin1String(name);
-        if (QFileInfo::exists(from) && !copy(from, core::programPath(QLatin1String(name)))) return;
-    }
+    // The templates record the hash of the password in the pristine settings file.
+    for (const char* name : {"varlo3.ini", "main.mdb", "Varlo.mdb", "Care.mdb"})
+        if (!copy(pristine + QLatin1Char('/') + QLatin1String(name), core::programPath(QLatin1String(name)))) return;
     core::ensureSettingsFile();
 }
 
@@ -50,8 +47,8 @@ QString ProgramFolder::addDataFile(DataKind kind, const QString& dataName, bool 
     const bool customer = kind == DataKind::Customer;
     const QString templ = version300 ? fixturesDir() + (customer ? QStringLiteral("/Varlo-3.0.0.mdb")
                                                                  : QStringLiteral("/Care-3.0.0.mdb"))
-                                     : builtProgramDir() + (customer ? QStringLiteral("/Varlo.mdb")
-                                                                     : QStringLiteral("/Care.mdb"));
+                                     : pristineDir() + (customer ? QStringLiteral("/Varlo.mdb")
+                                                                 : QStringLiteral("/Care.mdb"));
     const QString to = core::programPath(QString::fromLatin1(customer ? core::kCustomerFolder : core::kRepairFolder) +
                                          QLatin1Char('/') + dataName + QStringLiteral(".mdb"));
     return copy(templ, to) ? to : QString();

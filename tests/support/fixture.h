@@ -2,8 +2,10 @@
 // A temporary program folder for tests, laid out like the built one:
 //   varlo3.ini (the settings file with the database password), main.mdb,
 //   the templates Varlo.mdb and Care.mdb, and the empty folders Varlo/ and Care/.
-// Everything is copied from the program folder the build made (VARLO_PROGRAM_DIR,
-// set by CTest; the "3.0.0" fixtures lie in its sibling "fixtures"), and
+// Everything is copied from the pristine folder the build made for the tests
+// (VARLO_PRISTINE_DIR, set by CTest; the "3.0.0" fixtures lie in its sibling
+// "fixtures"), never from the program folder build/bin, whose catalogue, data
+// folders and settings file are the person's once the program has run; and
 // core::setProgramFolder() points at the copy for the fixture's lifetime.
 //
 //   testsupport::ProgramFolder folder;
@@ -11,7 +13,7 @@
 //   const QString path = folder.addDataFile(testsupport::DataKind::Customer, "店A");
 //   const QString old = folder.addDataFile(testsupport::DataKind::Repair, "旧", true);  // a 3.0.0 file
 //
-// Build dependency: a test executable that uses it depends on varlo_program_folder.
+// Build dependency: a test executable that uses it depends on varlo_pristine_folder.
 #include <QString>
 #include <QTemporaryDir>
 
@@ -34,8 +36,8 @@ public:
     // (empty, with errorString() set, when the copy fails).
     QString addDataFile(DataKind kind, const QString& dataName, bool version300 = false);
 
-    // Where the build put the program folder and the fixtures.
-    static QString builtProgramDir();
+    // Where the build put the pristine program folder and the fixtures.
+    static QString pristineDir();
     static QString fixturesDir();
 
 private:

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -22,6 +23,9 @@ namespace testsupport {
 namespace {
 const char* const kMountsVariable = "VARLO_TEST_PRIVATE_MOUNTS";
 const char* const kChildVariable = "VARLO_TEST_IN_CHILD";
+// The ordinary account of becomeOrdinaryUser: nobody, of the group nogroup.
+const uid_t kOrdinaryUser = 65534;
+const gid_t kOrdinaryGroup = 65534;
 
 QString& refusal() {
     static QString why = QStringLiteral("no private mount namespace was asked for");
@@ -74,6 +78,18 @@ ChildRun runInChild(const char* testClass, const QString& function, const QStrin
                     const QStringList& extraEnv) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A temporary folder of the child's own. An administrator's child may give itself
+    // up to the ordinary account: the folder is that account's, where it can reach it
+    // (failing that, the child skips where it gives itself up). Removed below, with the
+    // folders the child's disks were mounted on, whatever became of the child.
+    QString none;
+    const QString place = folderOrdinaryUserReaches(&none);
+    QTemporaryDir temp((place.isEmpty() ? QDir::tempPath() : place) + QStringLiteral("/varlo-child-XXXXXX"));
+    if (temp.isValid()) {
+        if (::geteuid() == 0 && !place.isEmpty())
+            (void)::chown(QFile::encodeName(temp.path()).constData(), kOrdinaryUser, kOrdinaryGroup);
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+    }
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     if (mounts) env.insert(QString::fromLatin1(kMountsVariable), QStringLiteral("1"));
     env.remove(QStringLiteral("VARLO_TEST_TIMES_DIR"));
@@ -138,19 +154,63 @@ bool mountReadOnly(const QString& folder, QString* why) {
     return true;
 }
 
+namespace {
+// Why the ordinary account may not pass through `folder` ("" when it may), by the
+// bits of the folder's mode that apply to it.
+QString closedFolder(const QString& folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return systemError("stat");
+    const mode_t pass = st.st_uid == kOrdinaryUser ? S_IXUSR : st.st_gid == kOrdinaryGroup ? S_IXGRP : S_IXOTH;
+    if (st.st_mode & pass) return {};
+    return QStringLiteral("%1 (mode %2) lets the account nobody not through")
+        .arg(folder, QString::number(st.st_mode & 07777, 8));
+}
+}  // namespace
+
+QString closedToOrdinaryUser(const QString& path) {
+    if (::geteuid() != 0) return {};
+    const QString full = QFileInfo(path).canonicalFilePath();
+    if (full.isEmpty()) return path + QStringLiteral(" does not exist");
+    // Each folder above it, from the root down.
+    QStringList above;
+    for (QString folder = QFileInfo(full).path(); above.isEmpty() || above.constLast() != folder;
+         folder = QFileInfo(folder).path())
+        above << folder;
+    for (auto it = above.crbegin(); it != above.crend(); ++it)
+        if (const QString closed = closedFolder(*it); !closed.isEmpty())
+            return QStringLiteral("%1 cannot be given to the account nobody: %2").arg(path, closed);
+    return {};
+}
+
+QString folderOrdinaryUserReaches(QString* why) {
+    QStringList closed;
+    for (const QString& folder : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/dev/shm")}) {
+        if (!QFileInfo(folder).isDir()) continue;
+        QString closedBy = closedToOrdinaryUser(folder);
+        if (closedBy.isEmpty() && ::geteuid() == 0) closedBy = closedFolder(folder);
+        if (closedBy.isEmpty()) return folder;
+        closed << closedBy;
+    }
+    *why = QStringLiteral("no temporary folder the account nobody can reach: ") + closed.join(QStringLiteral("; "));
+    return {};
+}
+
 bool becomeOrdinaryUser(const QString& tree, QString* why) {
     if (::geteuid() != 0) return true;
-    const uid_t nobody = 65534;
+    if (const QString closed = closedToOrdinaryUser(tree); !closed.isEmpty()) {
+        *why = closed;
+        return false;
+    }
     QStringList paths{tree};
     QDirIterator it(tree, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) paths << it.next();
     for (const QString& p : paths)
-        if (::lchown(QFile::encodeName(p).constData(), nobody, nobody) != 0) {
+        if (::lchown(QFile::encodeName(p).constData(), kOrdinaryUser, kOrdinaryGroup) != 0) {
             *why = systemError("chown");
             return false;
         }
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryGroup) != 0 || ::setuid(kOrdinaryUser) != 0) {
         *why = systemError("setuid");
         return false;
     }

@@ -25,7 +25,11 @@ bool inChild();
 // The result of the child running `function` with the data tag `tag` (Qt Test's
 // "function:tag") of the test class `testClass`, with a private mount namespace
 // when `mounts` is true, and `extraEnv` ("NAME=value") set. `skipped` holds the
-// child's reason when it skipped; `output` what it printed.
+// child's reason when it skipped; `output` what it printed. The child's temporary
+// folder (TMPDIR) is a folder of its own (an administrator's child's belongs to the
+// ordinary account and lies where that account can reach it, see
+// folderOrdinaryUserReaches), removed with all in it once the child has ended, however
+// it ended: the mount points of its small disks go with it.
 struct ChildRun {
     bool passed = false;
     QString skipped;
@@ -47,7 +51,19 @@ bool mountReadOnly(const QString& folder, QString* why);
 // Gives the process up to an account that file permissions stop (the system
 // administrator's processes pass them): "nobody", owning everything under `tree`.
 // Nothing when the process runs as another account already. False on failure.
+// VARLO_BECOME_ORDINARY_USER below skips the test where that account could not
+// reach `tree`.
 bool becomeOrdinaryUser(const QString& tree, QString* why);
+// Why the account becomeOrdinaryUser gives the process up to could not reach `path`:
+// the first folder above it that lets that account not through ("" when it can, and
+// always when the process is no administrator: it then stays who it is).
+QString closedToOrdinaryUser(const QString& path);
+// A folder where a test may make folders of its own that account can reach: the
+// temporary folder when nothing on the way to it is closed to that account (a
+// temporary folder inside a home folder of mode 0700 is), else the first such of
+// /tmp, /var/tmp and /dev/shm; the temporary folder when the process is no
+// administrator. Empty, with `why`, when there is none.
+QString folderOrdinaryUserReaches(QString* why);
 
 }  // namespace testsupport
 
@@ -67,4 +83,16 @@ bool becomeOrdinaryUser(const QString& tree, QString* why);
         if ((mounts) && !testsupport::mountsRefused().isEmpty())                                           \
             QSKIP(qPrintable(QStringLiteral("no file system of the test's own: ") +                        \
                              testsupport::mountsRefused()));                                               \
+    } while (false)
+
+// In a test function: gives the process up to the ordinary account (becomeOrdinaryUser),
+// owning `tree`; skips, saying why, when a folder on the way to `tree` would keep that
+// account out.
+#define VARLO_BECOME_ORDINARY_USER(tree)                                                   \
+    do {                                                                                   \
+        const QString tree_ = (tree);                                                      \
+        const QString closed_ = testsupport::closedToOrdinaryUser(tree_);                  \
+        if (!closed_.isEmpty()) QSKIP(qPrintable(closed_));                                \
+        QString why_;                                                                      \
+        QVERIFY2(testsupport::becomeOrdinaryUser(tree_, &why_), qPrintable(why_));         \
     } while (false)

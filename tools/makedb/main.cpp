@@ -1,9 +1,11 @@
 // varlo_makedb [--keep-existing] <program-folder> <out.mdb> <statements.sql>...
+// varlo_makedb <program-folder>
 //
 // Makes a database file from statement files run in order (see db/script.h), with
 // the database password of the program folder's settings file. With --keep-existing an
 // existing output file is left untouched (the user's catalogue is never rebuilt);
-// otherwise the file is rebuilt in a temporary file and moved into place.
+// otherwise the file is rebuilt in a temporary file and moved into place. Given the
+// program folder alone, it only makes the settings file there when it has none.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +27,18 @@ int main(int argc, char** argv) {
         keepExisting = true;
         args.removeFirst();
     }
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: varlo_makedb [--keep-existing] <program-folder> <out.mdb> <sql>...\n");
+    if (args.size() != 1 && args.size() < 3) {
+        std::fprintf(stderr, "usage: varlo_makedb [--keep-existing] <program-folder> <out.mdb> <sql>...\n"
+                             "       varlo_makedb <program-folder>\n");
         return 2;
     }
     core::setProgramFolder(args[0]);
     core::ensureSettingsFile();
+    if (args.size() == 1) {
+        if (QFileInfo::exists(core::settingsFilePath())) return 0;
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(core::settingsFilePath()));
+        return 1;
+    }
     const QString out = args[1];
     if (keepExisting && QFileInfo::exists(out)) return 0;
     const QString tmp = out + QStringLiteral(".building");

@@ -6,19 +6,21 @@
 
 #include "dbfixture.h"
 #include "platform/db/recordset.h"
+#include "support/fixture.h"
 #include "support/testmain.h"
 
 namespace {
 
-QString programDir() { return qEnvironmentVariable("VARLO_PROGRAM_DIR"); }
-QString extension() { return QDir(programDir()).filePath(QStringLiteral("varlo3sqlite")); }
+// The extension lies in the program folder; the files are taken as the build makes
+// them, from the tests' pristine folder (the program folder's catalogue is the person's).
+QString extension() { return QDir(qEnvironmentVariable("VARLO_PROGRAM_DIR")).filePath(QStringLiteral("varlo3sqlite")); }
 
 // Runs the shell on `file` with `sql`, the extension loaded or not; stdout, or
 // "ERROR: " and stderr when it failed.
 QString shell(const QString& file, const QString& sql, bool load = true) {
     QProcess p;
     QStringList args{QStringLiteral("-bail"), QStringLiteral("-batch")};
-    if (load) args << QStringLiteral("-cmd") << QStringLiteral(".load ") + extension();
+    if (load) args << QStringLiteral("-cmd") << QStringLiteral(".load \"") + extension() + QLatin1Char('"');
     args << file << sql;
     p.start(QStringLiteral("sqlite3"), args);
     if (!p.waitForFinished(30000)) return QStringLiteral("ERROR: timeout");
@@ -41,7 +43,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QTemporaryDir dir;
         const QString copy = dir.filePath(file);
-        QVERIFY(QFile::copy(QDir(programDir()).filePath(file), copy));
+        QVERIFY(QFile::copy(QDir(testsupport::ProgramFolder::pristineDir()).filePath(file), copy));
         // Without the extension the shell cannot even check it ...
         QVERIFY(shell(copy, QStringLiteral("PRAGMA integrity_check;"), false).contains(QStringLiteral("JETTEXT")));
         // ... with it the check passes and the indexes are used.

@@ -23,6 +23,7 @@
 #include "platform/report/document.h"
 #include "platform/report/output.h"
 #include "reportfixture.h"
+#include "support/privatemounts.h"
 #include "support/testmain.h"
 
 using namespace reporttest;
@@ -301,10 +302,15 @@ private Q_SLOTS:
     // A file that may be written, in a folder where no file may be added, is not
     // written over (a save failing half-way would destroy it): the save is refused,
     // saying that the folder takes no new files, and the file stays as it was. The
-    // administrator is not stopped by permissions: then the save runs as another user.
+    // administrator is not stopped by permissions: then the save runs as another user,
+    // in folders that user can reach.
     void readOnlyFolderKeepsTheFile() {
         Shop shop;
-        QTemporaryDir base;
+        QString why;
+        const QString place = testsupport::folderOrdinaryUserReaches(&why);
+        if (place.isEmpty()) QSKIP(qPrintable(why));
+        QTemporaryDir base(place + QStringLiteral("/varlo-XXXXXX"));
+        QVERIFY(base.isValid());
         QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                                        QFile::ExeOther | QFile::WriteOther | QFile::ReadGroup |
                                                        QFile::ExeGroup | QFile::WriteGroup));
