@@ -414,7 +414,7 @@ private Q_SLOTS:
             VARLO_BECOME_ORDINARY_USER(cat.folder.path());
             QVERIFY(QFile::setPermissions(Module1::dataFilePath(kCustomer, "店B"), QFile::ReadOwner | QFile::ReadUser));
         } else if (held == QLatin1String("unreadable")) {
-            QVERIFY2(testsupport::becomeOrdinaryUser(cat.folder.path(), &why), qPrintable(why));
+            VARLO_BECOME_ORDINARY_USER(cat.folder.path());
             QVERIFY(QFile::setPermissions(Module1::dataFilePath(kCustomer, "店A"), {}));
         } else if (mounts) {
             QVERIFY(testsupport::fillDisk(disk, QStringLiteral("filler")));

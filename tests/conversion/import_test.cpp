@@ -405,8 +405,7 @@ private Q_SLOTS:
                     paths << it.next();
                 for (const QString& p : paths) QCOMPARE(::lchown(QFile::encodeName(p).constData(), 65534, 65534), 0);
             }
-            QString why;
-            QVERIFY2(testsupport::becomeOrdinaryUser(shop.folder.path(), &why), qPrintable(why));
+            VARLO_BECOME_ORDINARY_USER(shop.folder.path());
             QVERIFY(QFile::setPermissions(closed, {}));
         } else if (fault == "damaged") {
             old.addDamagedFile(QStringLiteral("varlt/店A.mdb"));

@@ -239,10 +239,10 @@ private Q_SLOTS:
             VARLO_BECOME_ORDINARY_USER(cat->folder.path());
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
         } else if (cause == QLatin1String("unreadable file")) {
-            QVERIFY2(testsupport::becomeOrdinaryUser(cat->folder.path(), &why), qPrintable(why));
+            VARLO_BECOME_ORDINARY_USER(cat->folder.path());
             QVERIFY(QFile::setPermissions(file, {}));
         } else if (cause == QLatin1String("folder not entered")) {
-            QVERIFY2(testsupport::becomeOrdinaryUser(cat->folder.path(), &why), qPrintable(why));
+            VARLO_BECOME_ORDINARY_USER(cat->folder.path());
             QVERIFY(QFile::setPermissions(folder, {}));
         } else if (cause == QLatin1String("read-only drive")) {
             QVERIFY2(testsupport::mountReadOnly(folder, &why), qPrintable(why));
