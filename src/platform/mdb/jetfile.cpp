@@ -93,12 +93,20 @@ struct Header {
 }
 
 Header readHeader(const QString& path) {
-    QFile f(path);
+    // Only a file the system says is not there is missing: one this account may not
+    // read, or behind a folder it may not enter, is named as such.
+    if (const int err = db::lookUpError(path)) {
+        if (err == ENOENT) throwMissing(path);
+        throw db::fileError(err, path, db::FileStep::Read);
+    }
     if (!QFileInfo(path).isFile()) throwMissing(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(db::ErrorKind::Other,
-                        QStringLiteral("前のバージョンのデータファイルを開けません。（%1）")
-                            .arg(QFileInfo(path).fileName()));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw db::fileError(errno, path, db::FileStep::Read,
+                            QStringLiteral("前のバージョンのデータファイルを開けません。（%1）")
+                                .arg(QFileInfo(path).fileName()));
+    QFile f;
+    f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     const qint64 size = f.size();
     // Jet files are whole pages; the system catalogue's definition is page 2.
     if (size < 3 * kPageSize || size % kPageSize != 0) throwDamaged(path);

@@ -22,6 +22,7 @@
 #include "platform/mdb/reader.h"
 #include "platform/mdb/valuetext.h"
 #include "support/fakemdbreader.h"
+#include "support/privatemounts.h"
 #include "support/testmain.h"
 
 namespace {
@@ -348,6 +349,34 @@ private Q_SLOTS:
                 QVERIFY2(e.description().contains(QStringLiteral("読み込めません")), qPrintable(e.description()));
             }
         }
+    }
+
+    // A file this account may not read, or one behind a folder it may not enter, is
+    // named as such: never called missing or damaged, which could have the person
+    // look for it elsewhere or throw it away.
+    void aFileItMayNotReadIsNamed_data() {
+        QTest::addColumn<bool>("folderClosed");
+        QTest::newRow("file of mode 000") << false;
+        QTest::newRow("folder of mode 000") << true;
+    }
+    void aFileItMayNotReadIsNamed() {
+        QFETCH(bool, folderClosed);
+        // File modes stop every account but the system administrator's.
+        VARLO_IN_CHILD_WHEN("MdbReaderTest", "aFileItMayNotReadIsNamed", ::geteuid() == 0, false);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("varlt")));
+        QTemporaryDir inner(dir.path() + QStringLiteral("/varlt/XXXXXX"));
+        const QString path = copyOf(inner, QStringLiteral("店A.mdb"));
+        VARLO_BECOME_ORDINARY_USER(dir.path());
+        const QString closed = folderClosed ? inner.path() : path;
+        QVERIFY(QFile::setPermissions(closed, {}));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QString message;
+        QCOMPARE(openFails(path, QString(), &message), db::ErrorKind::Unreadable);
+        const QString expected = folderClosed ? db::unenterableFolderText(inner.path()) : db::unreadableFileText(path);
+        QCOMPARE(message, expected);
     }
 
     // Streams cut short or garbled anywhere are refused as damaged (or read, where
