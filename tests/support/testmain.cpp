@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 #include <cstring>
 
 #include "platform/mdb/reader.h"
@@ -24,11 +25,15 @@ namespace {
 // the primary one. Two more screens, far from the first so that no window reaches them
 // unless moved there (support/screens.h), try windows on a larger desktop (1600 x 1000)
 // and on a small one (1024 x 768).
-void offscreenAt1280x800(const QTemporaryDir& dir) {
+// A child process of a test inherits its parent's screens (the variable names them): only
+// the first process makes the folder, so that a child that ends without cleaning up (by
+// _Exit, or killed) leaves none behind.
+void offscreenAt1280x800(std::optional<QTemporaryDir>& dir) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen") return;
-    if (!dir.isValid()) return;
-    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    dir.emplace();
+    if (!dir->isValid()) return;
+    const QString path = dir->filePath(QStringLiteral("screen.json"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return;
     f.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 800,
@@ -47,7 +52,7 @@ int main(int argc, char** argv) {
     testsupport::enterPrivateMountsIfAsked();
     // A desktop of the tests' own when the executable is asked to run on one.
     testsupport::startXDesktop();
-    QTemporaryDir screenDir;
+    std::optional<QTemporaryDir> screenDir;
     offscreenAt1280x800(screenDir);
     QApplication app(argc, argv);
     // The tests see the program as it runs: Japanese whatever the machine's locale.
