@@ -444,6 +444,9 @@ Q_SIGNALS:
 // was shown has that value put on one line then, so that what a save stores is what
 // the person sees (the box shows a line break as a space). Multi-line boxes keep their
 // line breaks. A validator the box has already is asked after the line breaks are gone.
+// A paste (Ctrl+V, Shift+Insert, the box's menu, the middle button) longer than the
+// room a box with a length limit has left puts in what fits and tells the person in a
+// message how many characters were left out; typing past the end is refused silently.
 QString oneLine(const QString& text);
 void keepOnOneLine(QLineEdit* box);
 namespace detail {
