@@ -449,6 +449,9 @@ Q_SIGNALS:
 // message how many characters were left out; typing past the end is refused silently.
 QString oneLine(const QString& text);
 void keepOnOneLine(QLineEdit* box);
+// A character that cannot be seen, as a message names it for a person: "タブ", "改行"
+// (a line break of any kind), and "制御文字" for the rare others, never by its code.
+QString characterName(QChar c);
 namespace detail {
 // Makes every one-line box that is shown from now on keep its text on one line (forms
 // call it once).

@@ -170,6 +170,12 @@ void keepOnOneLine(QLineEdit* box) {
     }
 }
 
+QString characterName(QChar c) {
+    if (c == u'\t') return QStringLiteral("タブ");
+    if (isLineBreak(c)) return QStringLiteral("改行");
+    return QStringLiteral("制御文字");
+}
+
 namespace detail {
 void keepEveryBoxOnOneLine() {
     static QPointer<OneLineWatch> watch;
