@@ -60,6 +60,14 @@ upkrog& openNewLog(CustomerFile& file) {
     return shown<upkrog>();
 }
 
+// Pastes `text` at the end of a box with Ctrl+V, as a person does.
+void paste(QWidget* box, const QString& text) {
+    ui::setClipboardText(text);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, box->inherits("QPlainTextEdit") ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
 QStringList prompts() {
     QStringList p;
     for (const auto& m : ui::testing::messages()) p << m.prompt;
@@ -256,12 +264,6 @@ private Q_SLOTS:
         upkokyaku& f = shown<upkokyaku>();
         QCOMPARE(common::fieldText(f.txtkokyaku[1]), QStringLiteral("山田 商事"));
         QVERIFY(!f.fieldsChanged());
-        auto paste = [](QWidget* box, const QString& text) {
-            ui::setClipboardText(text);
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_End, box->inherits("QPlainTextEdit") ? Qt::ControlModifier : Qt::NoModifier);
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        };
         paste(f.txtkokyaku[13], QStringLiteral("a@example.jp\r\nb@example.jp"));
         paste(f.txtkokyaku[15], QStringLiteral("一行目\n二行目"));
         paste(f.txtkokyaku[6], QStringLiteral("\n千代田区"));
@@ -288,12 +290,6 @@ private Q_SLOTS:
         upkokyaku& f = shown<upkokyaku>();
         typeInto(f.txtkokyaku[0], QStringLiteral("ﾔﾏﾀﾞ"));
         typeInto(f.txtkokyaku[1], QStringLiteral("山田商店"));
-        auto paste = [](QWidget* box, const QString& text) {
-            ui::setClipboardText(text);
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_End);
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        };
         paste(f.txtkokyaku[4], QStringLiteral("03-1234-5678"));
         QCOMPARE(prompts(), QStringList());
         const QString fax = QStringLiteral("0120-") + QString(9995, QLatin1Char('9'));
