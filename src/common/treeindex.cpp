@@ -12,6 +12,7 @@
 #include "platform/core/codepage.h"
 #include "platform/db/recordset.h"
 #include "platform/db/value.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
 
 namespace common {
@@ -31,10 +32,9 @@ bool searchTextAccepted(QLineEdit* box) {
     const QString text = box->text();
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i).category() != QChar::Other_Control) continue;
-        const QString code = QStringLiteral("%1").arg(text.at(i).unicode(), 4, 16, QLatin1Char('0')).toUpper();
-        message(QStringLiteral("検索する文字に使えない文字（制御文字 U+%1）が含まれています。"
+        message(QStringLiteral("検索する文字に使えない文字（%1）が含まれています。"
                                "取り除いてから検索して下さい。")
-                    .arg(code),
+                    .arg(ui::characterName(text.at(i))),
                 ui::Exclamation);
         box->setFocus();
         box->setSelection(static_cast<int>(i), 1);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "common/datacore.h"
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -94,9 +95,17 @@ struct WriteError {
     QString reason;
 };
 
-QString descriptionOf(const std::exception& e) {
-    if (const auto* d = dynamic_cast<const db::Error*>(&e)) return d->description();
-    return QString::fromLocal8Bit(e.what());
+// A previous-version file that lacks a table or a column the conversion reads is not
+// the file it was taken for: its reading fails with `notThis`, which names the file as
+// the person knows it, in place of the name of a table or column the person never sees.
+template <class Read>
+auto readAs(const QString& notThis, Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const db::Error& e) {
+        if (e.kind() != db::ErrorKind::NoSuchTable && e.kind() != db::ErrorKind::NoSuchColumn) throw;
+        throw db::Error(db::ErrorKind::NotDatabase, notThis);
+    }
 }
 
 // The highest value of a column, 0 for an empty table.
@@ -219,7 +228,7 @@ void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r, O
     try {
         rules = columnRules(cn, t);
     } catch (const std::exception& e) {
-        throw WriteError{t.table, QString(), descriptionOf(e)};
+        throw WriteError{t.table, QString(), common::errorDescription(e)};
     }
     const qsizetype idAt = t.columns.indexOf(t.idColumn);
     int done = 0;
@@ -239,7 +248,7 @@ void writeTable(db::Connection& cn, const NewTable& t, const ImportRequest& r, O
             outcome.notes.push_back({t.table, id, QString(), QString(),
                                      QStringLiteral("書き込めないため取り込みませんでした（%1）").arg(e.description()), true});
         } catch (const std::exception& e) {
-            throw WriteError{t.table, idAt >= 0 ? t.idColumn + QLatin1Char(' ') + id : QString(), descriptionOf(e)};
+            throw WriteError{t.table, idAt >= 0 ? t.idColumn + QLatin1Char(' ') + id : QString(), common::errorDescription(e)};
         }
         if (r.progress) r.progress(++done, total);
     }
@@ -267,7 +276,7 @@ void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& ta
                 throw db::Error(db::ErrorKind::Other, QStringLiteral("新しいデータファイルに発番の行がありません。"));
         }
     } catch (const std::exception& e) {
-        throw WriteError{table, QString(), descriptionOf(e)};
+        throw WriteError{table, QString(), common::errorDescription(e)};
     }
     tx.commit();
 }
@@ -348,16 +357,22 @@ std::vector<PreviousDataFile> previousDataFiles(common::Side side, const QString
                         QStringLiteral("指定されたフォルダに前のバージョンのデータ一覧（main.mdb）がありません。"));
     const auto reader = mdb::openPreviousVersionFile(path);
     const bool customer = isCustomer(side);
-    std::vector<PreviousDataFile> out;
-    for (const mdb::Row& r : reader->rows(customer ? u"使用者" : u"修理")) {
-        PreviousDataFile f;
-        f.no = r.text(customer ? u"使用者No" : u"修理No");
-        f.name = r.text(customer ? u"使用者名" : u"修理名");
-        // The previous version checked only the first ten characters.
-        f.lockPassword = r.text(u"ﾊﾟｽﾜｰﾄﾞ").left(10);
-        out.push_back(f);
-    }
-    return out;
+    const QString notThis = QStringLiteral("選択された main.mdb は前のバージョンのデータ一覧ではありません。"
+                                           "ヴァルロ２がインストールされているフォルダの main.mdb を選択して下さい。"
+                                           "（%1）")
+                                .arg(QDir::toNativeSeparators(path));
+    return readAs(notThis, [&] {
+        std::vector<PreviousDataFile> out;
+        for (const mdb::Row& r : reader->rows(customer ? u"使用者" : u"修理")) {
+            PreviousDataFile f;
+            f.no = r.text(customer ? u"使用者No" : u"修理No");
+            f.name = r.text(customer ? u"使用者名" : u"修理名");
+            // The previous version checked only the first ten characters.
+            f.lockPassword = r.text(u"ﾊﾟｽﾜｰﾄﾞ").left(10);
+            out.push_back(f);
+        }
+        return out;
+    });
 }
 
 QString previousDataFilePath(common::Side side, const QString& installFolder, const QString& dataName) {
@@ -413,7 +428,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
             return result;
         }
     } catch (const std::exception& e) {
-        result.message = failedText(descriptionOf(e));
+        result.message = failedText(common::errorDescription(e));
         return result;
     }
 
@@ -430,10 +445,15 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
             throw db::Error(db::ErrorKind::FileMissing,
                             QStringLiteral("前のバージョンのデータファイルが見つかりません。（%1.mdb）").arg(r.oldDataName));
         const auto old = mdb::openPreviousVersionFile(oldPath);
-        tables = isCustomer(r.side) ? customerImportRows(*old, &outcome.notes) : repairImportRows(*old, &outcome.notes);
+        const QString notThis = QStringLiteral("「%1」は前のバージョンの%2のデータファイルではありません。")
+                                    .arg(QFileInfo(oldPath).fileName(),
+                                         isCustomer(r.side) ? QStringLiteral("顧客管理") : QStringLiteral("修理管理"));
+        tables = readAs(notThis, [&] {
+            return isCustomer(r.side) ? customerImportRows(*old, &outcome.notes) : repairImportRows(*old, &outcome.notes);
+        });
     } catch (const std::exception& e) {
         say(QString());
-        result.message = failedText(descriptionOf(e));
+        result.message = failedText(common::errorDescription(e));
         return result;
     }
 
@@ -449,7 +469,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
         build.emplace(Module1::templatePath(r.side), path);  // never over an existing file
     } catch (const std::exception& e) {
         say(QString());
-        result.message = failedText(descriptionOf(e));
+        result.message = failedText(common::errorDescription(e));
         return result;
     }
 
@@ -476,7 +496,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
         if (!e.row.isEmpty()) detail += QStringLiteral("（%1）").arg(e.row);
         detail += QStringLiteral("の書き込みに失敗しました。\r\n") + e.reason;
     } catch (const std::exception& e) {
-        detail = descriptionOf(e);
+        detail = common::errorDescription(e);
     }
     if (detail.isEmpty()) {
         try {
@@ -492,7 +512,7 @@ ImportResult importPreviousVersion(const ImportRequest& r) {
             say(QString());
             return result;
         } catch (const std::exception& e) {
-            detail = descriptionOf(e);
+            detail = common::errorDescription(e);
             build->withdraw();  // still held: nobody took it for theirs meanwhile
         }
     }

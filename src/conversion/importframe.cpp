@@ -20,7 +20,6 @@ namespace conversion {
 
 namespace {
 
-const QString kProgramFile = QStringLiteral("ヴァルロ.exe");
 
 // What frames 1 and 2 keep between the choice of the installation, the pick of a
 // data file and the import. The previous version kept lock passwords in the
@@ -60,14 +59,16 @@ Frame frameOf(convert& f, common::Side side) {
 
 int message(const QString& text, int style) { return Module1::ShowMessage(text, style); }
 
-// 選択: the program file of the previous installation, then its data files.
+// 選択: the previous version's folder, by its data list main.mdb (which a shop that
+// kept only the data folder has too; the dialog shows it in any letter case), then
+// the data files that list names.
 void chooseInstallation(convert& f, common::Side side) {
     const Frame fr = frameOf(f, side);
-    const auto chosen = ui::openFileName(QStringLiteral("ファイルを開く"), QString(),
-                                         kProgramFile + QStringLiteral(" (") + kProgramFile + QLatin1Char(')'));
+    const auto chosen = ui::openFileName(QStringLiteral("ヴァルロ２のフォルダの main.mdb を選択して下さい"), QString(),
+                                         QStringLiteral("前のバージョンのデータ一覧 (main.mdb)"));
     if (!chosen || chosen->isEmpty()) return;
     ImportState& st = state(f);
-    // The folder the program file lies in, whatever name was typed in the dialog. It
+    // The folder the chosen file lies in, whatever name was typed in the dialog. It
     // is kept only with the list made from it, so that a pick and its folder agree.
     const QString folder = QFileInfo(*chosen).absolutePath() + QLatin1Char('/');
     // The old catalogue may lie on a slow share: it is read apart from the window,

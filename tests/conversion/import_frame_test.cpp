@@ -2,6 +2,7 @@
 // previous installation, picking a data file behind its lock password, the name
 // prompt when the name is taken, the progress of a run and its closing message.
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QTimer>
 #include <atomic>
@@ -67,9 +68,9 @@ QString lastMessage() {
     return m.empty() ? QString() : m.back().prompt;
 }
 
-// 選択 in a frame with the program file of `old` chosen in the dialog.
+// 選択 in a frame with the data list main.mdb of `old` chosen in the dialog.
 void chooseInstallation(QPushButton* select, const testsupport::FakePreviousInstallation& old) {
-    ui::testing::setNextFiles({{old.folder() + QStringLiteral("ヴァルロ.exe")}});
+    ui::testing::setNextFiles({{old.folder() + QStringLiteral("main.mdb")}});
     select->click();
 }
 
@@ -128,10 +129,11 @@ private Q_SLOTS:
                                                   QStringLiteral("MAIN.MDB"));
         fillInstallation(old);
         convert& f = openForm(convert::ImportCustomer);
-        // Cancel in the dialog changes nothing.
+        // The dialog shows the data list main.mdb the folder holds; Cancel changes nothing.
         f.Command3->click();
         QCOMPARE(ui::testing::fileRequests().size(), size_t(1));
-        QVERIFY(ui::testing::fileRequests().back().filter.contains(QStringLiteral("ヴァルロ.exe")));
+        QCOMPARE(ui::testing::fileRequests().back().caption, QStringLiteral("ヴァルロ２のフォルダの main.mdb を選択して下さい"));
+        QCOMPARE(ui::testing::fileRequests().back().filter, QStringLiteral("前のバージョンのデータ一覧 (main.mdb)"));
         QCOMPARE(f.ListView1->count(), 0);
 
         chooseInstallation(f.Command3, old);
@@ -150,15 +152,55 @@ private Q_SLOTS:
 
         // A folder without the previous version's catalogue says so; the list stays.
         QTemporaryDir empty;
-        ui::testing::setNextFiles({{empty.path() + QStringLiteral("/ヴァルロ.exe")}});
+        ui::testing::setNextFiles({{empty.path() + QStringLiteral("/main.mdb")}});
         f.Command5->click();
-        QVERIFY2(lastMessage().contains(QStringLiteral("main.mdb")), qPrintable(lastMessage()));
+        QCOMPARE(lastMessage(), QStringLiteral("指定されたフォルダに前のバージョンのデータ一覧（main.mdb）がありません。"));
         QCOMPARE(f.ListView2->count(), 1);
         // A pick from the list still shown imports from the folder it was listed from.
         ui::testing::setNextInputs({QStringLiteral("Rp")});
         QVERIFY(admintest::clickRow(*f.ListView2, "修A"));
         f.Command6->click();
         QCOMPARE(lastMessage(), QStringLiteral("コンバートが完了しました。"));
+    }
+
+    // A main.mdb that is not the previous version's data list (a data file, a list
+    // without the side's table or column) is named as such, not by the table it
+    // lacks; the list shown stays. The program file still shows the folder.
+    void fileThatIsNotTheDataListIsNamedAsSuch_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("a customer data file") << "data file" << int(convert::ImportCustomer);
+        QTest::newRow("no repair table") << "customers only" << int(convert::ImportRepair);
+        QTest::newRow("no name column") << "no name column" << int(convert::ImportCustomer);
+    }
+    void fileThatIsNotTheDataListIsNamedAsSuch() {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        convert& f = openForm(mode);
+        QPushButton* select = mode == convert::ImportCustomer ? f.Command3 : f.Command5;
+        ui::ListView* list = mode == convert::ImportCustomer ? f.ListView1 : f.ListView2;
+        {
+            testsupport::FakePreviousInstallation good;
+            fillInstallation(good);
+            ui::testing::setNextFiles({{good.folder() + QStringLiteral("ヴァルロ.exe")}});
+            select->click();
+        }
+        const int listed = list->count();
+        QVERIFY(listed > 0);
+        testsupport::FakePreviousInstallation wrong;
+        if (kind == "data file")
+            wrong.catalogue().table("ユーザー", {"ユーザーID", "表示名"}, {{"1", "山"}});
+        else if (kind == "customers only")
+            wrong.catalogue().table("使用者", {"使用者No", "使用者名", "ﾊﾟｽﾜｰﾄﾞ"}, {{"1", "店A", ""}});
+        else
+            wrong.catalogue().table("使用者", {"使用者No", "ﾊﾟｽﾜｰﾄﾞ"}, {{"1", ""}});
+        chooseInstallation(select, wrong);
+        QCOMPARE(ui::testing::messages().size(), size_t(1));
+        QCOMPARE(lastMessage(), QStringLiteral("選択された main.mdb は前のバージョンのデータ一覧ではありません。"
+                                               "ヴァルロ２がインストールされているフォルダの main.mdb を選択して下さい。（") +
+                                    QDir::toNativeSeparators(wrong.folder() + QStringLiteral("main.mdb")) +
+                                    QStringLiteral("）"));
+        QCOMPARE(list->count(), listed);
     }
 
     void pickBehindLockPassword_data() {

@@ -383,7 +383,10 @@ private Q_SLOTS:
             << "closed" << "/varlt' は開くことが許可されていないため、その中のファイルを使用できません。";
         QTest::newRow("old file damaged") << "damaged" << "ファイルが壊れているか";
         QTest::newRow("other database password") << "password" << "データベースのパスワードが違う";
-        QTest::newRow("old column missing") << "noItemNames" << "列「項目01」が見つかりません。";
+        // A file that lacks a table or a column the import reads is named, not what it lacks.
+        const QString notCustomer = QStringLiteral("「店A.mdb」は前のバージョンの顧客管理のデータファイルではありません。");
+        QTest::newRow("old column missing") << "noItemNames" << notCustomer;
+        QTest::newRow("a repair file in the customer folder") << "repairFile" << notCustomer;
     }
     void failureLeavesNothing() {
         QFETCH(QString, fault);
@@ -409,17 +412,19 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(closed, {}));
         } else if (fault == "damaged") {
             old.addDamagedFile(QStringLiteral("varlt/店A.mdb"));
-        } else if (fault != "missing") {
+        } else if (fault != "missing" && fault != "repairFile") {
             auto& f = old.customerFile(QStringLiteral("店A"));
             fillCustomerFile(f);
             if (fault == "password") old.setDatabasePassword(QStringLiteral("別のパスワード"));
             if (fault == "noItemNames") f.table("設定", {"別"}, {{"x"}});
         }
+        if (fault == "repairFile") old.customerFile(QStringLiteral("店A")).table("修理", {"修理ID", "判定"}, {{"1", "続行"}});
         const auto res = conversion::importPreviousVersion(
             request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A"), "k"));
         QVERIFY(!res.ok);
         QVERIFY2(res.message.startsWith(QStringLiteral("コンバートできませんでした。")), qPrintable(res.message));
         QVERIFY2(res.message.contains(says), qPrintable(res.message));
+        QVERIFY2(!res.message.contains(QStringLiteral("見つかりません")) || fault == "missing", qPrintable(res.message));
         QCOMPARE(Shop::files(common::Side::Customer), QStringList());
         QCOMPARE(shop.catalogue(), QStringList());
         if (fault == "closed") QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -8,13 +8,18 @@
 #include <functional>
 
 #include "common/scheduleeditor.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
 
 namespace testsupport {
 
+// The day the rows are typed on: a year typed with two digits is the one nearest it.
+inline QDate typingDay() { return QDate(2026, 2, 15); }
+
 // typed date and time; the refusal of each (the date or time as typed, empty when
-// accepted); what the row then holds. A refused date is corrected to "2026/02/28", a
+// accepted); what the row then holds; the message of a refused date when it is not
+// that the date does not exist. A refused date is corrected to "2026/02/28", a
 // refused time to "23:59", before the save.
 inline void typedDatesData() {
     QTest::addColumn<QString>("date");
@@ -23,25 +28,35 @@ inline void typedDatesData() {
     QTest::addColumn<QString>("timeRefused");
     QTest::addColumn<QString>("storedDate");
     QTest::addColumn<QString>("storedTime");
-    QTest::newRow("2026/02/15 0930") << "2026/02/15" << "0930" << "" << "" << "2026/02/15(日)" << "09:30";
-    QTest::newRow("2026-2-5 9:5") << "2026-2-5" << "9:5" << "" << "" << "2026/02/05(木)" << "09:05";
-    QTest::newRow("20260215 24:00") << "20260215" << "24:00" << "" << "24:00" << "2026/02/15(日)" << "23:59";
-    QTest::newRow("2026/2/29") << "2026/2/29" << "0930" << "2026/02/29" << "" << "2026/02/28(土)" << "09:30";
-    QTest::newRow("2025/02/29") << "2025/02/29" << "0930" << "2025/02/29" << "" << "2026/02/28(土)" << "09:30";
-    QTest::newRow("2026/02/30") << "2026/02/30" << "0930" << "2026/02/30" << "" << "2026/02/28(土)" << "09:30";
-    QTest::newRow("20260230") << "20260230" << "0930" << "2026/02/30" << "" << "2026/02/28(土)" << "09:30";
-    QTest::newRow("2026/13/01") << "2026/13/01" << "0930" << "2026/13/01" << "" << "2026/02/28(土)" << "09:30";
-    QTest::newRow("2026/12/31 12:00") << "2026/12/31" << "12:00" << "" << "" << "2026/12/31(木)" << "12:00";
-    QTest::newRow("2024/02/29 leap") << "2024/02/29" << "2359" << "" << "" << "2024/02/29(木)" << "23:59";
-    QTest::newRow("2026.3.4 7:30") << "2026.3.4" << "7:30" << "" << "" << "2026/03/04(水)" << "07:30";
+    QTest::addColumn<QString>("dateMessage");
+    QTest::newRow("2026/02/15 0930") << "2026/02/15" << "0930" << "" << "" << "2026/02/15(日)" << "09:30" << "";
+    QTest::newRow("2026-2-5 9:5") << "2026-2-5" << "9:5" << "" << "" << "2026/02/05(木)" << "09:05" << "";
+    QTest::newRow("20260215 24:00") << "20260215" << "24:00" << "" << "24:00" << "2026/02/15(日)" << "23:59" << "";
+    QTest::newRow("2026/2/29") << "2026/2/29" << "0930" << "2026/02/29" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("2025/02/29") << "2025/02/29" << "0930" << "2025/02/29" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("2026/02/30") << "2026/02/30" << "0930" << "2026/02/30" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("20260230") << "20260230" << "0930" << "2026/02/30" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("2026/13/01") << "2026/13/01" << "0930" << "2026/13/01" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("2026/12/31 12:00") << "2026/12/31" << "12:00" << "" << "" << "2026/12/31(木)" << "12:00" << "";
+    QTest::newRow("2024/02/29 leap") << "2024/02/29" << "2359" << "" << "" << "2024/02/29(木)" << "23:59" << "";
+    QTest::newRow("2026.3.4 7:30") << "2026.3.4" << "7:30" << "" << "" << "2026/03/04(水)" << "07:30" << "";
     // A last section whose first digit cannot start a two-digit value takes the second
     // one too: a value out of range is refused, never taken as its last digit.
-    QTest::newRow("2026/02/45") << "2026/02/45" << "0930" << "2026/02/45" << "" << "2026/02/28(土)" << "09:30";
-    QTest::newRow("2026/2/45") << "2026/2/45" << "0930" << "2026/02/45" << "" << "2026/02/28(土)" << "09:30";
-    QTest::newRow("23:60") << "2026/02/15" << "23:60" << "" << "23:60" << "2026/02/15(日)" << "23:59";
-    QTest::newRow("12:75") << "2026/02/15" << "12:75" << "" << "12:75" << "2026/02/15(日)" << "23:59";
-    QTest::newRow("9:60") << "2026/02/15" << "9:60" << "" << "09:60" << "2026/02/15(日)" << "23:59";
-    QTest::newRow("2026/02/4 9:7") << "2026/02/4" << "9:7" << "" << "" << "2026/02/04(水)" << "09:07";
+    QTest::newRow("2026/02/45") << "2026/02/45" << "0930" << "2026/02/45" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("2026/2/45") << "2026/2/45" << "0930" << "2026/02/45" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("23:60") << "2026/02/15" << "23:60" << "" << "23:60" << "2026/02/15(日)" << "23:59" << "";
+    QTest::newRow("12:75") << "2026/02/15" << "12:75" << "" << "12:75" << "2026/02/15(日)" << "23:59" << "";
+    QTest::newRow("9:60") << "2026/02/15" << "9:60" << "" << "09:60" << "2026/02/15(日)" << "23:59" << "";
+    QTest::newRow("2026/02/4 9:7") << "2026/02/4" << "9:7" << "" << "" << "2026/02/04(水)" << "09:07" << "";
+    // A year of one or two digits is the one nearest the day typed on.
+    QTest::newRow("25/9/9") << "25/9/9" << "0930" << "" << "" << "2025/09/09(火)" << "09:30" << "";
+    QTest::newRow("25:99") << "25:99" << "0930" << "" << "" << "2025/09/09(火)" << "09:30" << "";
+    QTest::newRow("9/12/16") << "9/12/16" << "0930" << "" << "" << "2009/12/16(水)" << "09:30" << "";
+    QTest::newRow("98/1/2") << "98/1/2" << "0930" << "" << "" << "1998/01/02(金)" << "09:30" << "";
+    QTest::newRow("26/2/30") << "26/2/30" << "0930" << "2026/02/30" << "" << "2026/02/28(土)" << "09:30" << "";
+    QTest::newRow("1000/12/14") << "1000/12/14" << "0930" << "1000/12/14" << "" << "2026/02/28(土)" << "09:30"
+                                << "「1000/12/14」は入力できる範囲（1752/09/14 ～ 9999/12/31）の外の日付です。"
+                                   "年は「2026」のように西暦4桁で入力して下さい。";
 }
 
 inline QString typedDateMessage(const QString& date) {
@@ -103,11 +118,16 @@ inline void typeScheduleDates(common::ScheduleEditor& f, const std::function<int
     QFETCH(QString, timeRefused);
     QFETCH(QString, storedDate);
     QFETCH(QString, storedTime);
+    QFETCH(QString, dateMessage);
+    ui::testing::setToday(typingDay());
     // What the box shows of a refused date or time: its digits as typed.
     const QString dateShown = dateRefused.isEmpty()
                                   ? QString()
                                   : dateRefused.left(4) + u'年' + dateRefused.mid(5, 2) + u'月' + dateRefused.mid(8, 2) + u'日';
-    detail::typeAndLeave(f, f.DTPicker6, date, dateRefused.isEmpty() ? QString() : typedDateMessage(dateRefused),
+    detail::typeAndLeave(f, f.DTPicker6, date,
+                         dateRefused.isEmpty()   ? QString()
+                         : dateMessage.isEmpty() ? typedDateMessage(dateRefused)
+                                                 : dateMessage,
                          dateShown, QStringLiteral("2026/02/28"), rows);
     if (QTest::currentTestFailed()) return;
     detail::typeAndLeave(f, f.DTPicker7, time, timeRefused.isEmpty() ? QString() : typedTimeMessage(timeRefused),

@@ -246,10 +246,10 @@ inline void printMarkData(const QString& table, const QString& idColumn, int id,
 // the second text (condition 1) of `secondArea` after `firstText`, and in the log
 // search (area 5); or whose text holds a control character (pasted: a NUL in each
 // area, a tab, a DEL, a NUL in the second text). The one message shown says `says`;
-// the dialog stays open and the lists are as they were.
-inline QString controlCharacterMessage(const QString& code) {
-    return QStringLiteral("検索する文字に使えない文字（制御文字 U+%1）が含まれています。取り除いてから検索して下さい。")
-        .arg(code);
+// the dialog stays open and the lists are as they were. A character is named as a
+// person names it (タブ, and 制御文字 for the others), never by its code.
+inline QString controlCharacterMessage(const QString& name) {
+    return QStringLiteral("検索する文字に使えない文字（%1）が含まれています。取り除いてから検索して下さい。").arg(name);
 }
 inline void malformedPatternData(int secondArea, const QString& firstText) {
     QTest::addColumn<int>("area");
@@ -257,16 +257,17 @@ inline void malformedPatternData(int secondArea, const QString& firstText) {
     QTest::addColumn<int>("condition");
     QTest::addColumn<QString>("text2");
     QTest::addColumn<QString>("says");
-    const QString like = QStringLiteral("Like のパターン文字列が正しくありません。");
+    const QString like = QStringLiteral("検索する文字の [ ] の使い方が正しくありません。"
+                                        "[ ] を取り除くか、[ と ] を組にしてから検索して下さい。");
     QTest::newRow("lone [") << 1 << "[" << 0 << "" << like;
     QTest::newRow("second text") << secondArea << firstText << 1 << "a[b" << like;
     QTest::newRow("logs") << 5 << "[!" << 0 << "" << like;
     const QString nul(QChar(0));
     for (int area = 1; area <= 5; ++area)
-        QTest::addRow("NUL in area %d", area) << area << firstText + nul << 0 << "" << controlCharacterMessage("0000");
-    QTest::newRow("tab") << 1 << "a\tb" << 0 << "" << controlCharacterMessage("0009");
-    QTest::newRow("DEL") << 5 << "\x7f" << 0 << "" << controlCharacterMessage("007F");
-    QTest::newRow("NUL in the second text") << secondArea << firstText << 2 << nul + "x" << controlCharacterMessage("0000");
+        QTest::addRow("NUL in area %d", area) << area << firstText + nul << 0 << "" << controlCharacterMessage("制御文字");
+    QTest::newRow("tab") << 1 << "a\tb" << 0 << "" << controlCharacterMessage("タブ");
+    QTest::newRow("DEL") << 5 << "\x7f" << 0 << "" << controlCharacterMessage("制御文字");
+    QTest::newRow("NUL in the second text") << secondArea << firstText << 2 << nul + "x" << controlCharacterMessage("制御文字");
 }
 
 // Escape on an editor: with nothing changed it closes at once; after a change it

@@ -151,6 +151,11 @@ QString damagedText(const QString& fileName) {
     return which + QStringLiteral("は破損しています。バックアップから元に戻してください。");
 }
 
+QString malformedLikeText() {
+    return QStringLiteral("検索する文字の [ ] の使い方が正しくありません。"
+                          "[ ] を取り除くか、[ と ] を組にしてから検索して下さい。");
+}
+
 namespace {
 Error describe(sqlite3* db, int rc) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
@@ -227,10 +232,7 @@ Error describe(sqlite3* db, int rc) {
     default:
         break;
     }
-    if (msg.startsWith(QLatin1String(kLikePatternError)))
-        return Error(ErrorKind::Syntax,
-                     QStringLiteral("Like のパターン文字列が正しくありません。"
-                                    "[ と ] の対応を確認してください。"));
+    if (msg.startsWith(QLatin1String(kLikePatternError))) return Error(ErrorKind::Syntax, malformedLikeText());
     if (msg.startsWith(QLatin1String(kDateMismatchError)))
         return Error(ErrorKind::TypeMismatch, QStringLiteral("型が一致しません。"));
     if (msg.startsWith(QLatin1String("no such table")))

@@ -63,6 +63,9 @@ void pieceEnded();
 
 // The prefix of messages raised by jet_like for a malformed pattern.
 inline constexpr const char* kLikePatternError = "jet_like: malformed pattern";
+// What a malformed Like pattern means to the person: the only patterns that can be
+// malformed are a person's search texts ("[" without its "]"), so they are named so.
+QString malformedLikeText();
 
 // The prefix of the message raised by jet_datetime for text that is no date/time.
 inline constexpr const char* kDateMismatchError = "jet_datetime: not a date";

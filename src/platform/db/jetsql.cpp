@@ -884,8 +884,7 @@ public:
         case EK::Like:
             // A written pattern is checked here, so that it fails even where no row is read.
             if (e.kids[1]->k == EK::Str && !internal::likePatternValid(e.kids[1]->a.toStdString()))
-                fail(ErrorKind::Syntax, QStringLiteral("Like のパターン文字列が正しくありません。"
-                                                       "[ と ] の対応を確認してください。"));
+                fail(ErrorKind::Syntax, internal::malformedLikeText());
             if (e.neg) out += QLatin1String("NOT ");
             out += QLatin1String("jet_like(");
             emit(out, *e.kids[0], sc);

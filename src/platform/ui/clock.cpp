@@ -25,6 +25,7 @@ struct ClockState {
     std::optional<qint64> test;   // the test's clock, while one is in use
     std::vector<Pending> pending;
     quint64 order = 0;
+    QDate today;                  // a test's date, while one is set
 };
 
 ClockState& state() {
@@ -58,6 +59,11 @@ void afterMs(int ms, const QObject* context, std::function<void()> fn) {
     s.pending.push_back(Pending{*s.test + ms, ++s.order, context != nullptr, const_cast<QObject*>(context), std::move(fn)});
 }
 
+QDate today() {
+    const ClockState& s = state();
+    return s.today.isValid() ? s.today : QDate::currentDate();
+}
+
 namespace testing {
 
 void useTestClock() {
@@ -84,8 +90,11 @@ void advanceClock(qint64 ms) {
     }
 }
 
+void setToday(const QDate& day) { state().today = day; }
+
 void useRealClock() {
     ClockState& s = state();
+    s.today = QDate();
     if (!s.test) return;
     s.offset = std::max(s.offset, *s.test - s.real.elapsed());
     s.test.reset();

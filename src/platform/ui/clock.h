@@ -11,6 +11,7 @@
 //   editor.Command1->click();             // closes the editor; looks again in 600 ms
 //   ui::testing::advanceClock(600);       // the look is due ...
 //   QCoreApplication::processEvents();    // ... and runs now
+#include <QDate>
 #include <QObject>
 #include <QtGlobal>
 #include <functional>
@@ -25,6 +26,10 @@ qint64 clockMs();
 // when context is destroyed first.
 void afterMs(int ms, const QObject* context, std::function<void()> fn);
 
+// Today's date on the computer's calendar, as the windows read it where a typed value
+// depends on it (the century of a year typed with two digits). A test sets its own.
+QDate today();
+
 namespace testing {
 // From now on the clock stands still at the time it shows, and moves only by
 // advanceClock(). reset() (testing.h) goes back to the real clock, which then goes on
@@ -34,7 +39,11 @@ bool testClockInUse();
 // Moves the test's clock on; every afterMs() call that falls due is posted, to run
 // when the test next processes events. (Without the test's clock: nothing.)
 void advanceClock(qint64 ms);
+// Also goes back to the computer's date (today()).
 void useRealClock();
+// From now on today() is `day` (an invalid date: the computer's again), until
+// useRealClock() or reset().
+void setToday(const QDate& day);
 }  // namespace testing
 
 }  // namespace ui

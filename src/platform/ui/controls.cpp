@@ -19,6 +19,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/ui/clock.h"
 #include "platform/ui/itemviews.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
@@ -358,6 +359,21 @@ bool numericSection(QDateTimeEdit::Section s) {
     }
 }
 
+// The year typed digits stand for. One or two digits are completed as desktop date
+// pickers do: of the years ending in them, the one nearest today's, the earlier of two
+// equally near (in 2026: 25 is 2025, 98 is 1998, 75 is 2075, 76 is 1976), so the
+// window of a hundred years slides with the calendar. Three or four digits are the
+// year as typed.
+int typedYear(const QString& digits) {
+    const int typed = digits.toInt();
+    if (digits.size() > 2) return typed;
+    const int now = today().year();
+    int year = now - now % 100 + typed;
+    if (year > now + 49) year -= 100;
+    else if (year < now - 50) year += 100;
+    return year;
+}
+
 class SectionTyping : public QObject {
 public:
     explicit SectionTyping(QDateTimeEdit* box) : QObject(box), box_(box), line_(box->findChild<QLineEdit*>()) {
@@ -384,15 +400,26 @@ public:
         return QString::asprintf("%02d:%02d", parts_[3], parts_[4]);
     }
 
-    // Names the typed date or time that does not exist and keeps the focus in the box,
-    // which goes on showing what was typed until it is corrected.
+    // Names the typed date or time that does not exist, or the date outside the box's
+    // range (with that range and the year's four-digit form), and keeps the focus in the
+    // box, which goes on showing what was typed until it is corrected.
     void refuse() {
         if (busy_ || !pending_) return;
         busy_ = true;
         const bool date = box_->displayedSections() & QDateTimeEdit::DateSections_Mask;
-        msgBox(date ? QStringLiteral("「%1」という日付はありません。正しい日付を入力して下さい。").arg(refused())
-                    : QStringLiteral("「%1」という時刻はありません。正しい時刻を入力して下さい。").arg(refused()),
-               Exclamation);
+        const QString typed = refused();
+        const QString dateForm = QStringLiteral("yyyy/MM/dd");
+        QString text;
+        if (!date)
+            text = QStringLiteral("「%1」という時刻はありません。正しい時刻を入力して下さい。").arg(typed);
+        else if (outsideRange(parts_))
+            text = QStringLiteral("「%1」は入力できる範囲（%2 ～ %3）の外の日付です。"
+                                  "年は「%4」のように西暦4桁で入力して下さい。")
+                       .arg(typed, box_->minimumDate().toString(dateForm), box_->maximumDate().toString(dateForm))
+                       .arg(today().year());
+        else
+            text = QStringLiteral("「%1」という日付はありません。正しい日付を入力して下さい。").arg(typed);
+        msgBox(text, Exclamation);
         box_->setFocus();
         busy_ = false;
     }
@@ -538,6 +565,15 @@ private:
         const QTime t = box_->time();
         return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
     }
+    // A year outside the box's years, or a date that exists but lies outside its range.
+    bool outsideRange(const Parts& p) const {
+        const QDate first = box_->minimumDate();
+        const QDate last = box_->maximumDate();
+        if (p[0] < first.year() || p[0] > last.year()) return true;
+        if (!QDate::isValid(p[0], p[1], p[2])) return false;
+        const QDate d(p[0], p[1], p[2]);
+        return d < first || d > last;
+    }
     bool exists(const Parts& p) const {
         if (!QDate::isValid(p[0], p[1], p[2]) || !QTime::isValid(p[3], p[4], p[5])) return false;
         const QDate d(p[0], p[1], p[2]);
@@ -661,10 +697,11 @@ private:
             showPending();
         }
     }
-    // A year cut short (by a separator, an arrow or leaving the box) counts as typed.
+    // A year cut short (by a separator, an arrow or leaving the box) counts as typed,
+    // one or two digits as a year near today's (typedYear).
     void finishYear() {
         if (!typed_.isEmpty() && current() == QDateTimeEdit::YearSection)
-            write(QDateTimeEdit::YearSection, typed_.toInt());
+            write(QDateTimeEdit::YearSection, typedYear(typed_));
     }
     int maximum(QDateTimeEdit::Section s) const {
         switch (s) {

@@ -362,9 +362,13 @@ void initPictures();
 // date or time that does not exist, not a new start); Left/Right, "/" and
 // ":" move between sections; Up/Down step the selected one. A separator ("/", "-", ".",
 // ":") ends the section being typed; one typed right after a section its digits ended
-// moves no further. A date or time typed that does not exist ("2026/02/30", "24:00") is
-// shown as typed but never becomes the box's value: leaving the box names it in a
-// message and keeps the focus there until it is corrected.
+// moves no further. A year ended after one or two digits is the year ending in them
+// nearest today's (ui::today(); the earlier of two equally near): in 2026 "25/9/9" is
+// 2025/09/09 and "98/1/2" 1998/01/02. A date or time typed that does not exist
+// ("2026/02/30", "24:00"), or a date outside the box's range ("1000/12/14"), is shown
+// as typed but never becomes the box's value: leaving the box names it in a message
+// (for a date out of range, with the range and the year's four-digit form) and keeps
+// the focus there until it is corrected.
 void typeBySections(QDateTimeEdit* box);
 // True when every date and time box under `form` holds what was typed in it; otherwise
 // the first whose typed date or time does not exist is named in a message, gets the
@@ -440,8 +444,14 @@ Q_SIGNALS:
 // was shown has that value put on one line then, so that what a save stores is what
 // the person sees (the box shows a line break as a space). Multi-line boxes keep their
 // line breaks. A validator the box has already is asked after the line breaks are gone.
+// A paste (Ctrl+V, Shift+Insert, the box's menu, the middle button) longer than the
+// room a box with a length limit has left puts in what fits and tells the person in a
+// message how many characters were left out; typing past the end is refused silently.
 QString oneLine(const QString& text);
 void keepOnOneLine(QLineEdit* box);
+// A character that cannot be seen, as a message names it for a person: "タブ", "改行"
+// (a line break of any kind), and "制御文字" for the rare others, never by its code.
+QString characterName(QChar c);
 namespace detail {
 // Makes every one-line box that is shown from now on keep its text on one line (forms
 // call it once).

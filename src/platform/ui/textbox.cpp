@@ -1,12 +1,20 @@
 #include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QValidator>
 #include <algorithm>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/msgbox.h"
 
 namespace ui {
 
@@ -61,6 +69,74 @@ private:
     QPointer<const QValidator> own_;
 };
 
+// A box's own length when nobody set one.
+constexpr int kNoLimit = 32767;
+
+// Pastes the clipboard (or the X selection) into the box as the box's own paste does,
+// the text first put on one line so that a line break counts as the one space it
+// becomes. A text longer than the room left takes what fits, and the person is told
+// how much was left out.
+void pasteTelling(QLineEdit* box, QClipboard::Mode mode) {
+    const QString text = oneLine(QGuiApplication::clipboard()->text(mode));
+    if (text.isEmpty() && !box->hasSelectedText()) return;
+    const int kept = static_cast<int>(box->text().size() - box->selectedText().size());
+    box->insert(text);
+    const int room = box->maxLength() - kept;
+    // A validator that refused the paste is no matter of length: the box stays as it was.
+    if (text.size() <= room || box->text().size() != box->maxLength()) return;
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    msgBox(QStringLiteral("貼り付けた %1 文字のうち、%2 文字はこの欄に入りきらないため貼り付けていません。"
+                          "この欄に入るのは %3 文字までです。")
+               .arg(japanese.toString(text.size()), japanese.toString(text.size() - std::max(room, 0)),
+                    japanese.toString(box->maxLength())),
+           Exclamation);
+}
+
+// The paste of a box with a length limit, by key (Ctrl+V, Shift+Insert), by the box's
+// menu and by the middle button (the X selection), goes through pasteTelling. Typing
+// past the end is refused without a word, as before.
+class PasteWatch : public QObject {
+public:
+    explicit PasteWatch(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != box_ || box_->isReadOnly() || box_->maxLength() >= kNoLimit) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) return false;
+            pasteTelling(box_, QClipboard::Clipboard);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(e)->button() != Qt::MiddleButton ||
+                !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            // Where the press put the cursor, as the box's own middle click.
+            box_->deselect();
+            pasteTelling(box_, QClipboard::Selection);
+            return true;
+        case QEvent::ContextMenu: {
+            QMenu* menu = box_->createStandardContextMenu();
+            if (!menu) return false;
+            // The menu's 貼り付け is the action the box connected to its paste (by name in
+            // some versions of the toolkit, by pointer in others).
+            for (QAction* a : menu->actions()) {
+                const bool byName = QObject::disconnect(a, SIGNAL(triggered()), box_, SLOT(paste()));
+                if (byName || QObject::disconnect(a, &QAction::triggered, box_, &QLineEdit::paste))
+                    connect(a, &QAction::triggered, box_, [box = box_] { pasteTelling(box, QClipboard::Clipboard); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QLineEdit* box_;
+};
+
 class OneLineWatch : public QObject {
 public:
     using QObject::QObject;
@@ -85,12 +161,19 @@ void keepOnOneLine(QLineEdit* box) {
     if (qobject_cast<QAbstractSpinBox*>(box->parentWidget())) return;
     box->setProperty("ui_oneLine", true);
     box->setValidator(new OneLineValidator(box, box->validator()));
+    new PasteWatch(box);
     QString text = box->text();
     int cursor = box->cursorPosition();
     if (putOnOneLine(text, cursor)) {
         box->setText(text);
         box->setCursorPosition(cursor);
     }
+}
+
+QString characterName(QChar c) {
+    if (c == u'\t') return QStringLiteral("タブ");
+    if (isLineBreak(c)) return QStringLiteral("改行");
+    return QStringLiteral("制御文字");
 }
 
 namespace detail {

@@ -60,6 +60,14 @@ upkrog& openNewLog(CustomerFile& file) {
     return shown<upkrog>();
 }
 
+// Pastes `text` at the end of a box with Ctrl+V, as a person does.
+void paste(QWidget* box, const QString& text) {
+    ui::setClipboardText(text);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, box->inherits("QPlainTextEdit") ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
 QStringList prompts() {
     QStringList p;
     for (const auto& m : ui::testing::messages()) p << m.prompt;
@@ -256,12 +264,6 @@ private Q_SLOTS:
         upkokyaku& f = shown<upkokyaku>();
         QCOMPARE(common::fieldText(f.txtkokyaku[1]), QStringLiteral("山田 商事"));
         QVERIFY(!f.fieldsChanged());
-        auto paste = [](QWidget* box, const QString& text) {
-            ui::setClipboardText(text);
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_End, box->inherits("QPlainTextEdit") ? Qt::ControlModifier : Qt::NoModifier);
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        };
         paste(f.txtkokyaku[13], QStringLiteral("a@example.jp\r\nb@example.jp"));
         paste(f.txtkokyaku[15], QStringLiteral("一行目\n二行目"));
         paste(f.txtkokyaku[6], QStringLiteral("\n千代田区"));
@@ -276,6 +278,30 @@ private Q_SLOTS:
         QCOMPARE(stored("E-MAIL"), QStringLiteral("a@example.jp b@example.jp"));
         QCOMPARE(stored("備考"), QStringLiteral("一行目 二行目"));
         QCOMPARE(stored("自宅住所"), QStringLiteral("東京都\n千代田区"));
+    }
+
+    // A paste longer than its box (自宅FAX holds 255 characters) keeps what fits and
+    // says how much was left out; the customer is saved with what the box shows. A
+    // paste that fits says nothing.
+    void pasteLongerThanItsBoxSaysWhatWasLeftOut() {
+        CustomerFile file;
+        QVERIFY(file.open());
+        Module2::openCustomerAdd();
+        upkokyaku& f = shown<upkokyaku>();
+        typeInto(f.txtkokyaku[0], QStringLiteral("ﾔﾏﾀﾞ"));
+        typeInto(f.txtkokyaku[1], QStringLiteral("山田商店"));
+        paste(f.txtkokyaku[4], QStringLiteral("03-1234-5678"));
+        QCOMPARE(prompts(), QStringList());
+        const QString fax = QStringLiteral("0120-") + QString(9995, QLatin1Char('9'));
+        paste(f.txtkokyaku[5], fax);
+        QCOMPARE(prompts(), QStringList{QStringLiteral("貼り付けた 10,000 文字のうち、9,745 文字はこの欄に入りきらないため"
+                                                       "貼り付けていません。この欄に入るのは 255 文字までです。")});
+        QCOMPARE(common::fieldText(f.txtkokyaku[5]), fax.left(255));
+        f.Command1->click();
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY(!upkokyaku::loaded());
+        QCOMPARE(file.cell(QStringLiteral("SELECT 自宅TEL as v FROM ユーザー")).toString(), QStringLiteral("03-1234-5678"));
+        QCOMPARE(file.cell(QStringLiteral("SELECT 自宅FAX as v FROM ユーザー")).toString(), fax.left(255));
     }
 
     void customerDeleteRemovesItsRowsOnly() {

@@ -423,7 +423,7 @@ private Q_SLOTS:
         // A pasted control character is refused before the search, the list kept.
         f.Text17->setText(QStringLiteral("pr") + QChar(0));
         f.Command5->click();
-        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("0000")});
+        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("制御文字")});
         QCOMPARE(f.ListView2->count(), 2);
         QCOMPARE(editortest::focusedField(), QStringLiteral("Text17"));
         ui::testing::reset();

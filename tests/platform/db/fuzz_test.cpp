@@ -235,7 +235,7 @@ private Q_SLOTS:
                 QVERIFY(r == 0 || r == 1);
             } else {
                 QCOMPARE(rc, SQLITE_ERROR);
-                QVERIFY(db::internal::sqliteError(h, rc).description().startsWith(QStringLiteral("Like のパターン")));
+                QCOMPARE(db::internal::sqliteError(h, rc).description(), db::internal::malformedLikeText());
             }
         }
         sqlite3_finalize(st);

@@ -173,7 +173,8 @@ private Q_SLOTS:
                 },
                 &text);
             QCOMPARE(kind, db::ErrorKind::Syntax);
-            QVERIFY(text.startsWith(QStringLiteral("Like のパターン文字列が正しくありません。")));
+            QCOMPARE(text, QStringLiteral("検索する文字の [ ] の使い方が正しくありません。"
+                                          "[ ] を取り除くか、[ と ] を組にしてから検索して下さい。"));
         }
     }
 };

@@ -98,7 +98,7 @@ private Q_SLOTS:
         const auto kind = dbtest::errorKindOf([&] { t->cn.execute(QStringLiteral("SELECT * FROM k WHERE r Like '['")); },
                                              &description);
         QCOMPARE(kind, db::ErrorKind::Syntax);
-        QVERIFY(description.contains(QStringLiteral("パターン")));
+        QVERIFY(description.startsWith(QStringLiteral("検索する文字の [ ] の使い方が正しくありません。")));
     }
 
     void concat_data() {

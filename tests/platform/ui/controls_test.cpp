@@ -147,6 +147,83 @@ private Q_SLOTS:
         QCOMPARE(ui::oneLine(text), oneLine);
     }
 
+    // A paste longer than the room a box with a length limit has left puts in what fits
+    // and says how much was left out; a paste that fits, and typing past the end, say
+    // nothing. A line break counts as the one space it becomes.
+    void pasteLongerThanTheBoxSaysWhatWasLeftOut_data() {
+        QTest::addColumn<QString>("way");  // Ctrl+V, Shift+Insert, menu
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("message");
+        const QString tenThousand(10000, QLatin1Char('8'));
+        const QString told = QStringLiteral("貼り付けた %1 文字のうち、%2 文字はこの欄に入りきらないため貼り付けていません。"
+                                            "この欄に入るのは %3 文字までです。");
+        for (const char* way : {"Ctrl+V", "Shift+Insert", "menu"}) {
+            QTest::addRow("%s 10,000 into 255", way)
+                << way << 255 << "" << tenThousand << tenThousand.left(255) << told.arg("10,000", "9,745", "255");
+            QTest::addRow("%s fits", way) << way << 255 << "03-" << "1234-5678" << "03-1234-5678" << "";
+        }
+        QTest::newRow("after text") << "Ctrl+V" << 10 << "abcd" << "0123456789" << "abcd012345" << told.arg("10", "4", "10");
+        QTest::newRow("over a selection") << "Ctrl+V" << 5 << "[abcde]" << "12345" << "12345" << "";
+        QTest::newRow("line breaks fit") << "Ctrl+V" << 5 << "" << "ab\r\ncd" << "ab cd" << "";
+        QTest::newRow("line breaks cut") << "Ctrl+V" << 4 << "" << "ab\r\ncd\r\n" << "ab c" << told.arg("6", "2", "4");
+        QTest::newRow("into a full box") << "Ctrl+V" << 3 << "abc" << "de" << "abc" << told.arg("2", "2", "3");
+    }
+    void pasteLongerThanTheBoxSaysWhatWasLeftOut() {
+        QFETCH(QString, way);
+        QFETCH(int, limit);
+        QFETCH(QString, start);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(QString, message);
+        BoxesForm f;
+        f.showModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        // "[...]": the start is selected, so that the paste replaces it.
+        const bool selected = start.startsWith(QLatin1Char('['));
+        if (selected) start = start.mid(1, start.size() - 2);
+        for (QLineEdit* box : {f.line, f.combo->lineEdit()}) {
+            ui::testing::reset();
+            box->setMaxLength(limit);
+            box->setText(start);
+            box->setFocus();
+            if (selected) box->selectAll();
+            else box->end(false);
+            ui::setClipboardText(pasted);
+            if (way == "Ctrl+V") {
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == "Shift+Insert") {
+                QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+            } else {
+                QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+                QCoreApplication::sendEvent(box, &menuKey);
+                QMenu* menu = nullptr;
+                for (QMenu* m : box->findChildren<QMenu*>())
+                    if (m->isVisible()) menu = m;
+                QVERIFY(menu);
+                QAction* paste = nullptr;
+                for (QAction* a : menu->actions())
+                    if (a->text().endsWith(QStringLiteral("\t") + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+                        paste = a;
+                QVERIFY(paste);
+                paste->trigger();
+                menu->close();
+            }
+            QCOMPARE(box->text(), kept);
+            QStringList prompts;
+            for (const auto& m : ui::testing::messages()) prompts << m.prompt;
+            QCOMPARE(prompts, message.isEmpty() ? QStringList() : QStringList{message});
+            if (!message.isEmpty()) QCOMPARE(ui::testing::messages().back().style, int(ui::Exclamation));
+            // Typing past the end is refused without a word.
+            box->end(false);
+            QTest::keyClicks(box, QString(limit, QLatin1Char('z')));
+            QCOMPARE(box->text().size(), limit);
+            QCOMPARE(int(ui::testing::messages().size()), message.isEmpty() ? 0 : 1);
+        }
+    }
+
     void listViewHoldsAHundredThousandRowsWithoutWidgets() {
         ui::ListView list;  // shown while it fills, as in the windows
         list.resize(600, 400);

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "platform/ui/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
@@ -293,6 +294,68 @@ private Q_SLOTS:
         const QString got = box == QLatin1String("time") ? time->time().toString(QStringLiteral("HH:mm"))
                                                         : date->value().toString(QStringLiteral("yyyy/MM/dd"));
         QCOMPARE(got, shown);
+    }
+
+    // A year typed with one or two digits is the year ending in them nearest today's,
+    // whatever today is; three or four digits are the year as typed. A date outside
+    // the box's range is refused with the range and the year's four-digit form, one
+    // that does not exist with its own message.
+    void shortYearsAreTheNearestToToday_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");   // empty: refused
+        QTest::addColumn<QString>("message");  // what the refusal says
+        const QDate y2026(2026, 2, 15);
+        const QString range = QStringLiteral("「%1」は入力できる範囲（1752/09/14 ～ 9999/12/31）の外の日付です。"
+                                             "年は「%2」のように西暦4桁で入力して下さい。");
+        QTest::newRow("25/9/9") << y2026 << "25/9/9" << "2025/09/09" << "";
+        QTest::newRow("25:99") << y2026 << "25:99" << "2025/09/09" << "";
+        QTest::newRow("9/12/16") << y2026 << "9/12/16" << "2009/12/16" << "";
+        QTest::newRow("98/1/2") << y2026 << "98/1/2" << "1998/01/02" << "";
+        QTest::newRow("0/3/1") << y2026 << "0/3/1" << "2000/03/01" << "";
+        QTest::newRow("75: 49 years on") << y2026 << "75/1/1" << "2075/01/01" << "";
+        QTest::newRow("76: 50 years either way") << y2026 << "76/1/1" << "1976/01/01" << "";
+        QTest::newRow("25 in 2080") << QDate(2080, 1, 1) << "25/1/1" << "2125/01/01" << "";
+        QTest::newRow("30 in 2080") << QDate(2080, 1, 1) << "30/1/1" << "2030/01/01" << "";
+        QTest::newRow("25 in 1990") << QDate(1990, 6, 1) << "25/1/1" << "2025/01/01" << "";
+        QTest::newRow("2026/2/4 whole") << y2026 << "2026/2/4" << "2026/02/04" << "";
+        QTest::newRow("1000/12/14") << y2026 << "1000/12/14" << "" << range.arg("1000/12/14").arg(2026);
+        QTest::newRow("25/1/1 three digits") << QDate(2031, 1, 1) << "025/1/1" << ""
+                                             << range.arg("0025/01/01").arg(2031);
+        QTest::newRow("1752/9/13") << y2026 << "1752/9/13" << "" << range.arg("1752/09/13").arg(2026);
+        QTest::newRow("26/2/30") << y2026 << "26/2/30" << ""
+                                 << "「2026/02/30」という日付はありません。正しい日付を入力して下さい。";
+    }
+    void shortYearsAreTheNearestToToday() {
+        QFETCH(QDate, today);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        ui::testing::setToday(today);
+        QWidget window;
+        auto* l = new QVBoxLayout(&window);
+        auto* date = new ui::DatePicker(&window);
+        date->setValue(QDate(2026, 12, 14));
+        auto* next = new QLineEdit(&window);
+        l->addWidget(date);
+        l->addWidget(next);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        date->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(date, typed);
+        next->setFocus(Qt::TabFocusReason);
+        QStringList prompts;
+        for (const auto& m : ui::testing::messages()) prompts << m.prompt;
+        if (stored.isEmpty()) {
+            QCOMPARE(prompts, QStringList{message});
+            QVERIFY(date->hasFocus());
+        } else {
+            QCOMPARE(prompts, QStringList());
+            QCOMPARE(date->value().toString(QStringLiteral("yyyy/MM/dd")), stored);
+            QVERIFY(next->hasFocus());
+        }
     }
 
     // Tab steps through the sections of what was typed; past the last one it leaves

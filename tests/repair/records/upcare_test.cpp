@@ -993,7 +993,7 @@ private Q_SLOTS:
         ui::testing::reset();
         d.Text19->setText(QString("O") + QChar(0));
         d.Command10->click();
-        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("0000")});
+        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("制御文字")});
         QCOMPARE(column(d.ListView5, 0), QStringList{"O'リング"});
         QCOMPARE(focused(), QString("Text19"));
         d.Text19->clear();
@@ -1266,7 +1266,7 @@ private Q_SLOTS:
         ui::testing::reset();
         t.Text18->setText(QString("ﾀﾞ") + QChar(0));
         t.Command6->click();
-        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("0000")});
+        QCOMPARE(prompts(), QStringList{testsupport::controlCharacterMessage("制御文字")});
         QCOMPARE(t.ListView3->count(), 0);
         QCOMPARE(focused(), QString("Text18"));
         ui::testing::reset();
