@@ -920,6 +920,7 @@ struct PieceWork {
     std::function<void()> row;                            // the select's current row
     std::function<void(long long from, long long to)> end;  // the piece's rows are read: [from, to)
     std::function<void()> undo;                           // after a failure
+    double rowsShare = 1.0;  // of a piece's time, what its rows may take until a piece has shown it
 };
 
 // Reads a SELECT, in pieces or in one read: in pieces, its rows come ordered by the first
@@ -929,9 +930,9 @@ struct PieceWork {
 // released with the savepoint (which commits what the piece wrote when there is no
 // transaction around it). `work.row` runs for each row, `work.end` once the piece's rows
 // are read, still within its read. A piece ends at the first change of the first column
-// once it has read for internal::pieceTime() (give or take one value's rows), less what
-// `end` took of the last piece, and the next piece's range is sized by the values the
-// last one read in its time. (A range bounded on both sides also keeps SQLite from
+// once it has read for internal::pieceTime() (give or take one value's rows), less the
+// share of it `end` took in the last piece that read rows (`work.rowsShare` before), and
+// the next piece's range is sized by the values the last one read in its time. (A range bounded on both sides also keeps SQLite from
 // scanning a joined table whole at the start of every piece to build a filter for the
 // join.) Rows out of that order are refused. On a failure the piece is undone,
 // `work.undo` runs and the failure is thrown.
@@ -940,7 +941,7 @@ void readInPieces(Connection::Impl& d, Statement& select, int rangeParam, bool i
     const auto pieceTime = internal::pieceTime();
     constexpr long long kLowest = std::numeric_limits<long long>::min(), kHighest = std::numeric_limits<long long>::max();
     long long from = kLowest, to = kHighest, span = 256;
-    double rowsShare = 1.0;  // of a piece's time, what its rows may take
+    double rowsShare = work.rowsShare;  // of a piece's time, what its rows may take
     const auto saturatedAdd = [](long long a, long long b) { return a > kHighest - b ? kHighest : a + b; };
     const auto bindRange = [&] {
         to = saturatedAdd(from, span);
@@ -978,7 +979,7 @@ void readInPieces(Connection::Impl& d, Statement& select, int rangeParam, bool i
             if (inPieces) {
                 const Clock::time_point done = Clock::now();
                 const double whole = std::chrono::duration<double>(done - start).count();
-                if (whole > 0)
+                if (any && whole > 0)
                     rowsShare = std::clamp(std::chrono::duration<double>(rowsRead - start).count() / whole, 0.1, 1.0);
                 if (cut) {
                     span = std::max(1LL, cutAt - first);
@@ -1203,7 +1204,9 @@ int Connection::copyInPieces(const std::vector<PieceCopy>& copies, const std::ve
                           sqlite3_reset(c.select.get());
                       }
                   },
-                  [] {}});
+                  [] {},
+                  // (Each copy's rows take about as long as the lead's, at first.)
+                  1.0 / static_cast<double>(made.size())});
     return rows;
 }
 
