@@ -5,6 +5,8 @@
 // without free items (自由項目 cleared) and once with four free items per customer;
 // then once more while another user, in a process of its own, saves a customer every
 // 100 ms (and while the file opens): the longest a save waited for the file's lock.
+// Then the leases ending this month (今月終了リース): 60,000 of them, over 20,000
+// customers, beside as many ending in other months, printed while another user saves.
 // Prints one line per figure beside its target; exits 1 when a target is missed.
 //   varlo_bench_report <file.mdb> [--busy-only]   (--busy-only: only the print while
 //   another user saves, for a file too large to print three times)
@@ -13,6 +15,7 @@
 // longer than that (locktrace.cpp).
 //   bench/run report [100k] [1M] [build-dir]
 #include <QApplication>
+#include <QDate>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +36,7 @@
 
 #include "../measure.h"
 #include "locktrace.h"
+#include "common/upgrade.h"
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/report/output.h"
@@ -88,6 +92,45 @@ void addFreeItems(const QString& path) {
     }
 }
 
+// Deliveries with their leases as a shop keeps them: 60,000 leases ending this month,
+// three for each of 20,000 customers (every fifth customer), on days that repeat so that
+// a customer has leases ending on the same day; and as many deliveries whose lease ends
+// in another month.
+constexpr int kEndingLeases = 60000;
+void addLeases(const QString& path) {
+    db::Connection cn;
+    cn.open(path, core::databasePassword());
+    const QDate today = QDate::currentDate();
+    const std::string month = today.toString(QStringLiteral("yyyy/MM/")).toStdString();
+    const std::string other = today.addMonths(3).toString(QStringLiteral("yyyy/MM/")).toStdString();
+    const std::string ending = std::to_string(kEndingLeases), all = std::to_string(2 * kEndingLeases);
+    const std::string sql =
+        "BEGIN;"
+        "DELETE FROM 納品リスト; DELETE FROM リースリスト;"
+        // n: 0 .. 2 * kEndingLeases - 1; the first half's leases end this month.
+        "WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n + 1 < " + all + ") "
+        "INSERT INTO 納品リスト (納品ID, 納品識別ID, ユーザーID, 納入日, メーカー, 品名, 型番, シリアル, 定価, 売値, 仕切, 備考) "
+        "SELECT n + 1, 0, 5 * ((n % " + ending + ") / 3) + 1 + n / " + ending + ", "
+        "printf('20%02d/%02d/%02d(月)', 19 + n % 5, 1 + n % 12, 1 + n % 28), "
+        "substr('サンプル電機東和工業北星精機', 1 + (n % 3) * 4, 4), '複合機 ' || (n % 40) || '型', "
+        "printf('MX-%04d', n % 997), printf('SN%08d', n), 500000 + (n % 7) * 10000, 450000, 300000, "
+        "CASE WHEN n % 4 = 0 THEN '設置場所：本社 2F' ELSE NULL END FROM k;"
+        // A customer's first two leases end on the same day.
+        "INSERT INTO リースリスト (リースID, リース識別ID, 納品ID, ユーザーID, リース名, 開始日, 終了日, 月々支払, 備考) "
+        "SELECT 納品ID, 0, 納品ID, ユーザーID, '五年リース', '2021/04/01(木)', "
+        "CASE WHEN 納品ID <= " + ending + " THEN '" + month + "' ELSE '" + other + "' END || "
+        "printf('%02d(x)', 1 + ((納品ID - 1) / 3 + ((納品ID - 1) % 3) / 2) % 28), "
+        "12000 + (納品ID % 5) * 1000, CASE WHEN 納品ID % 3 = 0 THEN '更新の案内済み' ELSE NULL END FROM 納品リスト;"
+        "COMMIT;";
+    if (sqlite3_exec(cn.handle(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot add the leases: %s\n", sqlite3_errmsg(cn.handle()));
+        std::exit(2);
+    }
+    // The deliveries' search texts made again now, as the program's own writes keep
+    // them, not by the open measured below.
+    common::prepareForSpeed(cn, common::Side::Customer);
+}
+
 struct Run {
     double startedAt = 0;  // nowMs() at the print button
     double keysFrom = 0, keysTo = 0;  // nowMs() at the first and last key the report read
@@ -110,6 +153,17 @@ Run printList(bool freeItems, const QString& pdfPath) {
             f.Option1[1]->click();
             f.Check2[12]->setChecked(freeItems);
             return f.Command1;
+        },
+        pdfPath);
+}
+
+// The leases ending this month (今月終了リース): the その他リスト page's print button.
+Run printEndingLeases(const QString& pdfPath) {
+    return printFromForm(
+        [](kprint& f) {
+            f.SSTab1->setTab(2);
+            f.Option7[0]->click();
+            return f.Command8;
         },
         pdfPath);
 }
@@ -303,6 +357,15 @@ bool printFigures(const char* heading, const Run& r, double firstPageTarget) {
     return ok;
 }
 
+// The saves another user made during a print, beside the target of the longest wait;
+// true when none failed, the wait is within its target and the print was shown.
+bool saveFigures(const Saves& saves, const Run& print) {
+    std::printf("  %d saves, %d failed\n", saves.made, saves.failed);
+    const bool ok = check("  longest lock wait of a save", saves.longestLockMs, 100, "ms");
+    std::printf("%-52s %10.1f ms\n", "  longest save", saves.longestSaveMs);
+    return ok && saves.ran && saves.failed == 0 && print.previews == 1;
+}
+
 // One figure for bench/run's table (VARLO_BENCH_SUMMARY names the file), beside
 // the same figure of the other sizes.
 void summary(const char* figure, double value, const char* unit) {
@@ -345,6 +408,7 @@ int main(int argc, char** argv) {
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     addFreeItems(path);
+    addLeases(path);
     long long customers = 0;
     {
         db::Connection cn;
@@ -395,14 +459,11 @@ int main(int argc, char** argv) {
     const QByteArray heading = "customer list, " + size +
                                " customers, four free items each, another user saving every 100 ms";
     ok &= printFigures(heading.constData(), busy, busyOnly ? 0 : 3000);
-    std::printf("  %d saves, %d failed\n", saves.made, saves.failed);
-    ok &= check("  longest lock wait of a save", saves.longestLockMs, 100, "ms");
-    std::printf("    (it began %.0f ms after the print button; work tables prepared at %.0f, keys read from %.0f to %.0f, "
-                "first page at %.0f)\n",
+    ok &= saveFigures(saves, busy);
+    std::printf("    (the longest wait began %.0f ms after the print button; work tables prepared at %.0f, keys read "
+                "from %.0f to %.0f, first page at %.0f)\n",
                 saves.longestAt - busy.startedAt, busy.preparedMs, busy.keysFrom - busy.startedAt,
                 busy.keysTo - busy.startedAt, busy.firstPageMs);
-    std::printf("%-52s %10.1f ms\n", "  longest save", saves.longestSaveMs);
-    ok &= saves.ran && saves.failed == 0 && busy.previews == 1;
     summary("saving meanwhile: work tables prepared", busy.preparedMs, "ms");
     summary("saving meanwhile: first page", busy.firstPageMs, "ms");
     summary("saving meanwhile: whole PDF", busy.pdfMs, "ms");
@@ -410,6 +471,21 @@ int main(int argc, char** argv) {
     summary("saving meanwhile: saves failed", saves.failed, "");
     summary("saving meanwhile: longest lock wait of a save", saves.longestLockMs, "ms");
     summary("saving meanwhile: longest save", saves.longestSaveMs, "ms");
+    // The leases ending this month, while another user saves.
+    Run leases;
+    const Saves leaseSaves =
+        whileAnotherProcessSaves(path, [&] { leases = printEndingLeases(pdfDir + QStringLiteral("/leases.pdf")); });
+    const QByteArray leaseHeading = QByteArray::number(kEndingLeases) +
+                                    " leases ending this month (今月終了リース), another user saving every 100 ms";
+    ok &= printFigures(leaseHeading.constData(), leases, 0);
+    ok &= saveFigures(leaseSaves, leases);
+    std::printf("    (the longest wait began %.0f ms after the print button; work tables prepared at %.0f, first page at "
+                "%.0f)\n",
+                leaseSaves.longestAt - leases.startedAt, leases.preparedMs, leases.firstPageMs);
+    summary("ending leases: work tables prepared", leases.preparedMs, "ms");
+    summary("ending leases: first page", leases.firstPageMs, "ms");
+    summary("ending leases: saves failed", leaseSaves.failed, "");
+    summary("ending leases: longest lock wait of a save", leaseSaves.longestLockMs, "ms");
     // VARLO_BENCH_SUBJECTS=1: then the subjects done, with their logs, while another
     // user saves (a long print: more than ten minutes at 100,000 customers).
     if (!qEnvironmentVariableIsSet("VARLO_BENCH_SUBJECTS")) {

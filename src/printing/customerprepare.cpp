@@ -89,13 +89,31 @@ void prepareCustomerFreeItems(db::Connection& cn, const QString& condition) {
 
 QString endingLeaseMonth(const QDate& today) { return today.toString(s("yyyy/MM/")); }
 
+QStringList endingLeaseTables() { return {kDeliveries, s("リースリスト"), s("納品リスト"), s("ユーザー")}; }
+
 void prepareEndingLeases(db::Connection& cn, const QString& month) {
+    const V ending(month + s("%"));
+    // The leases ending in the month, each with its delivery and its customer, copied
+    // from the file in pieces by the leases' own numbers: each lease once, with the
+    // delivery and customer it has in that piece's read (a delivery or customer copied
+    // again for a later lease is kept as the later read has it).
+    const QString range = s(" WHERE リースリスト.終了日 LIKE ? AND リースリスト.ﾘｰｽ更新ID >= ? AND リースリスト.ﾘｰｽ更新ID < ?");
+    cn.copyInPieces(
+        {{s("リースリスト"), s("SELECT リースリスト.* FROM リースリスト") + range + s(" ORDER BY リースリスト.ﾘｰｽ更新ID")},
+         {s("納品リスト"), s("SELECT 納品リスト.* FROM 納品リスト INNER JOIN リースリスト ON (納品リスト.納品識別ID = "
+                            "リースリスト.ﾘｰｽ識別ID) AND (納品リスト.納品ID = リースリスト.納品ID)") +
+                              range},
+         {s("ユーザー"), s("SELECT ユーザー.* FROM ユーザー INNER JOIN リースリスト ON (リースリスト.ﾘｰｽ識別ID = "
+                          "ユーザー.ﾕｰｻﾞｰ識別ID) AND (リースリスト.ﾕｰｻﾞｰID = ユーザー.ﾕｰｻﾞｰID)") +
+                            range}},
+        {ending});
+    // The rows, from the copies.
     db::Recordset rs;
     rs.open(s("SELECT DISTINCT 納品リスト.*, リースリスト.ﾘｰｽ名, リースリスト.開始日, リースリスト.終了日, "
               "リースリスト.月々支払, リースリスト.備考 AS 備考2 FROM 納品リスト LEFT JOIN リースリスト ON "
               "(納品リスト.納品識別ID = リースリスト.ﾘｰｽ識別ID) AND (納品リスト.納品ID = リースリスト.納品ID) "
               "WHERE リースリスト.終了日 LIKE ? ORDER BY リースリスト.終了日"),
-            cn, {V(month + s("%"))});
+            cn, {ending});
     for (; !rs.eof(); rs.moveNext())
         common::addWorkRow(
             cn, kDeliveries,

@@ -4,6 +4,7 @@
 // Every failure is thrown to the print's one handler (printrun.h).
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/connection.h"
 
@@ -24,8 +25,18 @@ void prepareCustomerFreeItems(db::Connection& cn, const QString& condition);
 // "yyyy/MM/" of the day: the month the ending-lease list is about, taken once per print.
 QString endingLeaseMonth(const QDate& today);
 
+// The tables the ending-lease list reads, made private to its print (printrun.h): its
+// work table ３印刷納品, and リースリスト, 納品リスト and ユーザー, which its preparation
+// fills with the file's rows the list prints.
+QStringList endingLeaseTables();
+
 // One ３印刷納品 row per delivery and lease whose 終了日 lies in the month ("yyyy/MM/"),
-// by end date, keyed to the customer; no rank, no link.
+// by end date, keyed to the customer; no rank, no link. The leases, their deliveries
+// and their customers are first copied into the private tables (endingLeaseTables)
+// from the file, in pieces, each a short read (db::Connection::copyInPieces): another
+// user's save never waits for the whole month, and every row of the list, the
+// customers it prints under (the list's command reads the same tables) included, comes
+// from those copies.
 void prepareEndingLeases(db::Connection& cn, const QString& month);
 
 }  // namespace printing

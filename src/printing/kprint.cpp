@@ -239,7 +239,9 @@ void kprint::Command8_Click() {
         const QString month = printing::endingLeaseMonth(today);
         Module1::ReportTitle = printing::endingLeaseTitle(today);
         env->command(s("終了リース")).setText(printing::endingLeaseCommand(month));
-        printing::PrintJob job{*cn, {s("３印刷納品")}, [cn, month] { printing::prepareEndingLeases(*cn, month); }};
+        printing::PrintJob job{*cn, printing::endingLeaseTables(),
+                               [cn, month] { printing::prepareEndingLeases(*cn, month); }};
+        job.preparedInPieces = true;
         Module2::Report9Show({job, *env, {}, this}, Module1::ReportTitle);
         return;
     }

@@ -27,8 +27,8 @@ std::unique_ptr<report::RowSet> readPrint(const PrintJob& job, report::DataEnvir
     // with nothing below it. So when another user committed a change between the start
     // of the preparation and the end of the reading of the levels, both are made again,
     // in one read of the file this time (another user's save waits for it, as long as
-    // one sheet's or one month's rows take to read). Rows read by key later are checked
-    // against their levels as they are read (report::RowSet::exists).
+    // one sheet's rows take to read). Rows read by key later are checked against their
+    // levels as they are read (report::RowSet::exists).
     for (const bool oneRead : {false, true}) {
         db::PrivateTables work(job.cn, job.workTables, job.keptRows);
         std::optional<db::Snapshot> snapshot;

@@ -32,9 +32,10 @@ struct PrintJob {
     std::function<void()> prepare = {};  // fills the work tables; throws on failure
     QStringList keptRows = {};          // of workTables, those that start with the file's rows
     // The preparation reads the file in pieces, letting other users save between them
-    // (a list's free items), so it is never held in one read nor made again (see
-    // readPrint): its rows hang below records by the records' own keys, which no
-    // change moves.
+    // (a list's free items, the leases ending this month), so it is never held in one
+    // read nor made again (see readPrint): its rows hang below records by the records'
+    // own keys, which no change moves, or every level the report reads is of the
+    // private tables, which the preparation filled from the file.
     bool preparedInPieces = false;
 };
 

@@ -136,8 +136,7 @@ private Q_SLOTS:
                 "APPEND ({SELECT * FROM `３印刷納品`}  AS 終了品 RELATE 'ユーザーID' TO '上部連結','ユーザー識別ID' TO "
                 "'上部連結識別') AS 終了品"));
         auto layout = printing::dataReport9();
-        printing::PrintJob job{f.cn, {QStringLiteral("３印刷納品")},
-                               [&] { printing::prepareEndingLeases(f.cn, month); }};
+        printing::PrintJob job{f.cn, printing::endingLeaseTables(), [&] { printing::prepareEndingLeases(f.cn, month); }};
         const QString text = Pdf(*printing::buildPrint(job, layout, *f.env, QStringLiteral("2026年03月の終了リース"))).all();
         QVERIFY(f.tablesEmpty());
         const QString missing = inOrder(text, {"2026年03月の終了リース", "青木商店", "複合機A", "¥0", "Aの二回目", "¥0",

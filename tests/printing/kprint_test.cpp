@@ -27,6 +27,7 @@
 #include "printing/otheruser.h"
 #include "printing/pdftext.h"
 #include "support/testmain.h"
+#include "support/timedreads.h"
 
 using kwin::Shop;
 
@@ -144,12 +145,6 @@ QList<QStringList> listedByPage(const QString& text) {
     return printtest::listedByPage(text, shown);
 }
 
-// The customers and deliveries 今月終了リース shows, and its page marks, page by page.
-QList<QStringList> listedLeasesByPage(const QString& text) {
-    static const QRegularExpression shown(QStringLiteral("田中商店\\d+|リース品\\d+|\\d+ / \\d+"));
-    return printtest::listedByPage(text, shown);
-}
-
 // What is wrong with 今月終了リース's pages (empty when nothing): each says which of how
 // many it is; each delivery (リース品<n>) is printed once, below a customer
 // (田中商店<m>); no customer without a delivery. `under`: each delivery's customer.
@@ -175,6 +170,124 @@ QString endingLeasesWrong(const QList<QStringList>& pages, QHash<int, int>& unde
         }
     if (rowsUnder == 0) return customer + " printed without a delivery";
     return {};
+}
+
+// Another user, on a connection of its own, saves `statements` (SQLite's own) while a
+// read in pieces, slowed here (row(): its row hook, `rowTime` a row), reads: once it
+// has read ten rows, so that the save begins while a piece holds the file's lock. The
+// other user waits for the lock as long as it takes (a minute at least: past that, the
+// read never gave it back), noting the pieces the read had ended when it first found
+// the lock taken; the read goes on once the save waits. When the piece the save
+// waited for ends, the save is done (the next piece cannot begin before), and the read
+// waits there until the other user noted it.
+class SaveAmidARead {
+public:
+    SaveAmidARead(db::Connection& other, QStringList statements, std::chrono::milliseconds rowTime)
+        : other_(other), statements_(std::move(statements)), rowTime_(rowTime) {
+        sqlite3_busy_handler(
+            other.handle(),
+            [](void* w, int) -> int {
+                auto* x = static_cast<SaveAmidARead*>(w);
+                if (x->tries_++ == 0) x->waitedAt_ = x->piecesEnded_.load();
+                if (x->tries_ > 60000) return 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 1;
+            },
+            this);
+        db::testing::setPieceEndHook([this] {
+            ++piecesEnded_;
+            if (!saving_ || savedAt_ >= 0) return;
+            while (!saved_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            savedAt_ = piecesEnded_.load();
+        });
+    }
+    ~SaveAmidARead() {
+        db::testing::setPieceEndHook({});
+        if (saver_.joinable()) saver_.join();
+        sqlite3_busy_timeout(other_.handle(), 5000);
+    }
+    SaveAmidARead(const SaveAmidARead&) = delete;
+    SaveAmidARead& operator=(const SaveAmidARead&) = delete;
+
+    void row() {
+        if (saved_ && savedAt_ < 0) savedDuringAPiece_ = true;
+        std::this_thread::sleep_for(rowTime_);
+        if (++rowsRead_ != 10) return;
+        saving_ = true;
+        saver_ = std::thread([this] {
+            try {
+                other_.beginTrans();
+                for (const QString& statement : statements_) other_.executeNative(statement);
+                other_.commitTrans();
+            } catch (const db::Error& e) {
+                failure_ = e.description();
+            }
+            saved_ = true;
+        });
+        while (waitedAt_ < 0 && !saved_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (saved_) savedDuringAPiece_ = true;
+    }
+
+    // Once the read is over: what went otherwise (empty when nothing). The save, begun
+    // while a piece read, waited for it and was done as it ended, and the read went on
+    // for many pieces after.
+    QString wrong() {
+        if (saver_.joinable()) saver_.join();
+        qInfo("%d rows read in %d pieces; the save waited in piece %d and was done after it", rowsRead_,
+              int(piecesEnded_), waitedAt_ + 1);
+        if (!failure_.isEmpty()) return failure_;
+        if (!saving_) return QStringLiteral("the read ended before its tenth row");
+        if (waitedAt_ < 0) return QStringLiteral("the save found the lock free");
+        if (savedDuringAPiece_) return QStringLiteral("the save was done while a piece read");
+        if (savedAt_ != waitedAt_ + 1)
+            return QStringLiteral("the save was done after piece %1, not after %2").arg(savedAt_).arg(waitedAt_ + 1);
+        if (piecesEnded_ <= savedAt_ + 10) return QStringLiteral("only %1 pieces in all").arg(int(piecesEnded_));
+        return {};
+    }
+
+private:
+    db::Connection& other_;
+    const QStringList statements_;
+    const std::chrono::milliseconds rowTime_;
+    std::thread saver_;
+    QString failure_;
+    int rowsRead_ = 0, tries_ = 0;
+    std::atomic<int> piecesEnded_{0}, waitedAt_{-1};
+    // The pieces ended when the read, at a piece's end, first found the save done, and
+    // whether it found it done while a piece read (the count of pieces ended is made
+    // only after a piece has given back the lock: the other user cannot tell).
+    std::atomic<int> savedAt_{-1};
+    std::atomic<bool> saving_{false}, saved_{false}, savedDuringAPiece_{false};
+};
+
+// Customers `ids` (田中商店<n>, reading ﾀﾅｶ<n>) each with a delivery (リース品<n>) whose
+// lease ends this month; customers `without` with none.
+void addLeaseCustomers(const QList<int>& ids, const QList<int>& without = {}) {
+    const QString ends = kToday.toString(QStringLiteral("yyyy/MM/")) + "20(x)";
+    const auto customer = [](int id) {
+        Module2::KyakuCn->execute("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
+                                  "(?, 0, ?, ?, 1)",
+                                  {id, QString("ﾀﾅｶ%1").arg(id), QString("田中商店%1").arg(id)});
+    };
+    Module2::KyakuCn->beginTrans();
+    for (int id : ids) {
+        customer(id);
+        Module2::KyakuCn->execute("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, 品名) VALUES "
+                                  "(?, 0, ?, '2024/04/01(月)', ?)",
+                                  {id, id, QString("リース品%1").arg(id)});
+        Module2::KyakuCn->execute("INSERT INTO リースリスト (ﾘｰｽID, ﾘｰｽ識別ID, 納品ID, ﾕｰｻﾞｰID, ﾘｰｽ名, 終了日) VALUES "
+                                  "(?, 0, ?, ?, '三年リース', ?)",
+                                  {id, id, id, ends});
+    }
+    for (int id : without) customer(id);
+    Module2::KyakuCn->commitTrans();
+}
+
+// The numbers from `first` to `last`.
+QList<int> numbers(int first, int last) {
+    QList<int> out;
+    for (int n = first; n <= last; ++n) out << n;
+    return out;
 }
 
 // The times the other user has said `line` so far.
@@ -495,79 +608,21 @@ private Q_SLOTS:
         f.Option1[1]->click();
         db::Connection other;
         other.open(Module2::KyakuDbPath, core::databasePassword());
-        // The other user waits for the lock as long as it takes (a minute at least:
-        // past that, the read never gave it back), noting the pieces the read had ended
-        // when it first found the lock taken.
-        std::atomic<int> piecesEnded{0}, waitedAt{-1};
-        std::atomic<bool> saving{false}, saved{false};
-        // The pieces ended when the read, at a piece's end, first found the save done,
-        // and whether it found it done while a piece read (the count of pieces ended is
-        // made only after a piece has given back the lock: the other user cannot tell).
-        std::atomic<int> savedAt{-1};
-        std::atomic<bool> savedDuringAPiece{false};
-        struct Wait {
-            std::atomic<int>* ended;
-            std::atomic<int>* at;
-            int tries = 0;
-        } wait{&piecesEnded, &waitedAt};
-        sqlite3_busy_handler(
-            other.handle(),
-            [](void* w, int) -> int {
-                auto* x = static_cast<Wait*>(w);
-                if (x->tries++ == 0) *x->at = x->ended->load();
-                if (x->tries > 60000) return 0;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return 1;
-            },
-            &wait);
-        std::thread saver;
-        QString failure;
-        int rowsRead = 0;
-        const auto slowRead = [&] {
-            if (saved && savedAt < 0) savedDuringAPiece = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(keys ? 10 : 5));
-            if (++rowsRead != 10) return;
-            saving = true;
-            saver = std::thread([&] {
-                try {
-                    other.beginTrans();
-                    other.executeNative("UPDATE ユーザー SET 表示名 = '青木商会' WHERE ユーザーID = 2");
-                    other.executeNative("INSERT INTO [2印刷自由項目内容] (上部連結, 上部連結識別, 順位, 印刷項目1) "
-                                        "VALUES (1, 0, 1, '他の利用者の項目')");
-                    other.commitTrans();
-                } catch (const db::Error& e) {
-                    failure = e.description();
-                }
-                saved = true;
-            });
-            // The read goes on once the save waits for the lock this piece holds.
-            while (waitedAt < 0 && !saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (saved) savedDuringAPiece = true;
-        };
-        // The piece the save waited for ends: the save is done now (the next piece
-        // cannot begin before), and the read waits here until the other user noted it.
-        db::testing::setPieceEndHook([&] {
-            ++piecesEnded;
-            if (!saving || savedAt >= 0) return;
-            while (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            savedAt = piecesEnded.load();
-        });
-        if (keys) db::testing::setKeyRowHook(slowRead);
-        else db::testing::setPackedRowHook(slowRead);
-        f.Command1->click();
-        db::testing::setPackedRowHook({});
-        db::testing::setKeyRowHook({});
-        db::testing::setPieceEndHook({});
-        if (saver.joinable()) saver.join();
-        QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        qInfo("%d rows read in %d pieces; the save waited in piece %d and was done after it", rowsRead, int(piecesEnded),
-              waitedAt + 1);
-        QVERIFY2(waitedAt >= 0, "the save found the lock free");
-        QVERIFY2(!savedDuringAPiece, "the save was done while a piece read");
-        QCOMPARE(int(savedAt), waitedAt + 1);
-        // The read went on for many pieces after the save.
-        QVERIFY2(piecesEnded > savedAt + 10, qPrintable(QString::number(piecesEnded)));
+        {
+            SaveAmidARead save(other,
+                               {"UPDATE ユーザー SET 表示名 = '青木商会' WHERE ユーザーID = 2",
+                                "INSERT INTO [2印刷自由項目内容] (上部連結, 上部連結識別, 順位, 印刷項目1) "
+                                "VALUES (1, 0, 1, '他の利用者の項目')"},
+                               std::chrono::milliseconds(keys ? 10 : 5));
+            if (keys) db::testing::setKeyRowHook([&] { save.row(); });
+            else db::testing::setPackedRowHook([&] { save.row(); });
+            f.Command1->click();
+            db::testing::setPackedRowHook({});
+            db::testing::setKeyRowHook({});
+            QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
+            const QString wrong = save.wrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
         QCOMPARE(p.previews, 1);
         QVERIFY2(pdftest::inOrder(p.text, {"青木商会", "山田商店", "担当", "佐藤"}).isEmpty(), qPrintable(p.text));
         for (int id = 100; id < 220; ++id) {
@@ -581,6 +636,58 @@ private Q_SLOTS:
         QVERIFY2(pdftest::inOrder(p.text, order).isEmpty(), qPrintable(p.text));
         QVERIFY(!p.text.contains("他の利用者の項目"));
         QCOMPARE(rowsSeenBy(other, "２印刷自由項目内容"), 1);  // the other user's, left as it was
+    }
+
+    // 今月終了リース reads the leases ending this month from the file slowly (slowed
+    // here). Another user saves meanwhile: renames a customer and a delivery whose leases
+    // the print reads later, a delivery whose lease it has read, and puts a row of their
+    // own into the file's work table. The save, begun while a piece of the read holds the
+    // lock, is done as that piece ends, and the read goes on for many pieces after. Each
+    // lease is printed once, under its customer: what was read before the save as it was,
+    // what was read after it as saved; only the print's own rows.
+    void anotherUsersSaveNeverWaitsForTheEndingLeases() {
+        Printing p;
+        addLeaseCustomers(numbers(100, 219));
+        kprint& f = p.open();
+        f.SSTab1->setTab(2);
+        f.Option7[0]->click();
+        db::Connection other;
+        other.open(Module2::KyakuDbPath, core::databasePassword());
+        {
+            // (The leases are read in the order they were added: 100's second, 210's
+            // and 215's after more than a hundred others.)
+            SaveAmidARead save(other,
+                               {"UPDATE ユーザー SET 表示名 = '田中商会215' WHERE ユーザーID = 215",
+                                "UPDATE 納品リスト SET 品名 = '新しい品名100' WHERE 納品ID = 100",
+                                "UPDATE 納品リスト SET 品名 = '新しい品名210' WHERE 納品ID = 210",
+                                "INSERT INTO [3印刷納品] (上部連結, 上部連結識別, 品名) VALUES (1, 0, '他の利用者の納品')"},
+                               std::chrono::milliseconds(5));
+            db::testing::setPackedRowHook([&] { save.row(); });
+            f.Command8->click();
+            db::testing::setPackedRowHook({});
+            QVERIFY2(ui::testing::messages().empty(), qPrintable(p.prompts().join("\n")));
+            const QString wrong = save.wrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QCOMPARE(p.previews, 1);
+        QCOMPARE(p.caption, QString("今月終了リース"));
+        QHash<int, int> under, expected;
+        for (int id = 100; id < 220; ++id) expected.insert(id, id);
+        static const QRegularExpression shown(QStringLiteral("田中商(?:店|会)\\d+|リース品\\d+|新しい品名\\d+|\\d+ / \\d+"));
+        QList<QStringList> pages = printtest::listedByPage(p.text, shown);
+        QCOMPARE(pages.size(), p.pages);
+        for (QStringList& page : pages) {
+            page.replaceInStrings("田中商会", "田中商店");
+            page.replaceInStrings("新しい品名", "リース品");
+        }
+        const QString wrong = endingLeasesWrong(pages, under);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(under, expected);
+        for (const char* once : {"田中商会215", "リース品100", "新しい品名210"}) QCOMPARE(p.text.count(once), 1);
+        for (const char* never : {"田中商店215", "新しい品名100", "リース品210", "他の利用者の納品"})
+            QVERIFY2(!p.text.contains(never), never);
+        QVERIFY(pdftest::inOrder(p.text, {"山田商店", "複合機"}).isEmpty());
+        QCOMPARE(rowsSeenBy(other, "３印刷納品"), 1);  // the other user's, left as it was
     }
 
     // Another user deletes customers, or takes them off the printed list (Y印字), while
@@ -824,115 +931,144 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
-    // Another user moves deliveries, with their leases, from customer to customer once
-    // 今月終了リース has prepared its rows, before it reads the customers they print
-    // under: to customers listed already, to customers that had no lease ending, or away
-    // from customers then left with none. Each delivery is printed once, under the
-    // customer that has it; no customer is printed without one; the pages are those of
-    // the list printed after the move. Moved again while the print prepares again, the
-    // second move waits for the print's read: the print is that of the first move.
-    void aDeliveryMovedWhileTheEndingLeasesPrintIsUnderItsCustomer_data() {
-        QTest::addColumn<QList<int>>("from");  // the deliveries of these customers ...
-        QTest::addColumn<QList<int>>("to");    // ... move to these
-        QTest::addColumn<QList<int>>("againFrom");  // and then these ...
-        QTest::addColumn<QList<int>>("againTo");    // ... to these
-        QTest::newRow("to customers listed")
-            << QList<int>{100, 101, 102, 103, 104} << QList<int>{120, 121, 122, 123, 124} << QList<int>{} << QList<int>{};
-        QTest::newRow("to customers not listed")
-            << QList<int>{105, 106, 107} << QList<int>{200, 201, 202} << QList<int>{} << QList<int>{};
-        QTest::newRow("to and fro")
-            << QList<int>{108, 130, 131} << QList<int>{130, 108, 203} << QList<int>{} << QList<int>{};
-        QTest::newRow("moved again meanwhile")
-            << QList<int>{100, 101} << QList<int>{200, 120} << QList<int>{110, 111} << QList<int>{201, 121};
+    // Another user saves while 今月終了リース reads the file in pieces, one lease a piece
+    // here: between two pieces (after the lease of the given number), or once the
+    // preparation is done. Deliveries move with their leases from customer to customer
+    // (to customers listed already, to customers without a lease ending, to and fro),
+    // customers are renamed, a lease's end moves to next month, a customer is deleted with
+    // its deliveries and leases. Each save is done at once (the file's lock is free
+    // between pieces). Each lease is printed once, with the values of the piece that read
+    // it, under the customer its delivery had then, that customer once, with the name
+    // of one read: a change to a lease read before is not printed, a change to a lease
+    // read after is. No customer is printed without a delivery; the pages count as they
+    // are.
+    void rowsChangedWhileTheEndingLeasesAreReadPrintOnce_data() {
+        QTest::addColumn<int>("after");          // leases read when the other user saves; 0: after the preparation
+        QTest::addColumn<QList<int>>("from");    // the deliveries of these customers ...
+        QTest::addColumn<QList<int>>("to");      // ... move to these
+        QTest::addColumn<QList<int>>("renamed");  // 田中商店<n> becomes 田中商会<n>
+        QTest::addColumn<QList<int>>("ending");  // the lease of <n> ends next month
+        QTest::addColumn<QList<int>>("deleted");  // customer <n> with its delivery and lease
+        // (Lease k is customer 98 + k's: the first lease is 山田商店's.)
+        QTest::newRow("moved to customers listed") << 10 << QList<int>{100, 101, 120, 121} << QList<int>{130, 131, 102, 103}
+                                                   << QList<int>{} << QList<int>{} << QList<int>{};
+        QTest::newRow("moved to customers without a lease ending")
+            << 10 << QList<int>{105, 106, 125, 126} << QList<int>{200, 201, 202, 203} << QList<int>{} << QList<int>{}
+            << QList<int>{};
+        QTest::newRow("moved to and fro") << 10 << QList<int>{104, 130, 131} << QList<int>{130, 104, 203} << QList<int>{}
+                                          << QList<int>{} << QList<int>{};
+        QTest::newRow("renamed") << 10 << QList<int>{} << QList<int>{} << QList<int>{100, 107, 108, 109, 139}
+                                 << QList<int>{} << QList<int>{};
+        QTest::newRow("moved to a customer then renamed")
+            << 10 << QList<int>{120} << QList<int>{102} << QList<int>{102} << QList<int>{} << QList<int>{};
+        QTest::newRow("ending next month") << 10 << QList<int>{} << QList<int>{} << QList<int>{} << QList<int>{100, 130}
+                                           << QList<int>{};
+        QTest::newRow("deleted") << 10 << QList<int>{} << QList<int>{} << QList<int>{} << QList<int>{}
+                                 << QList<int>{101, 131};
+        QTest::newRow("all of it after the preparation")
+            << 0 << QList<int>{100, 120} << QList<int>{200, 101} << QList<int>{102, 130} << QList<int>{103, 131}
+            << QList<int>{104, 132};
     }
-    void aDeliveryMovedWhileTheEndingLeasesPrintIsUnderItsCustomer() {
+    void rowsChangedWhileTheEndingLeasesAreReadPrintOnce() {
+        QFETCH(int, after);
         QFETCH(QList<int>, from);
         QFETCH(QList<int>, to);
-        QFETCH(QList<int>, againFrom);
-        QFETCH(QList<int>, againTo);
+        QFETCH(QList<int>, renamed);
+        QFETCH(QList<int>, ending);
+        QFETCH(QList<int>, deleted);
         Printing p;
-        // Customers 100 to 139 each with a delivery (リース品<its number>) whose lease ends
-        // this month; 200 to 203 with none.
-        const QString month = kToday.toString(QStringLiteral("yyyy/MM/"));
-        Module2::KyakuCn->beginTrans();
-        for (int id : QList<int>{200, 201, 202, 203})
-            Module2::KyakuCn->execute("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
-                                      "(?, 0, ?, ?, 1)",
-                                      {id, QString("ﾀﾅｶ%1").arg(id), QString("田中商店%1").arg(id)});
-        for (int id = 100; id < 140; ++id) {
-            Module2::KyakuCn->execute("INSERT INTO ユーザー (ﾕｰｻﾞｰID, ﾕｰｻﾞｰ識別ID, 表示名ﾌﾘｶﾞﾅ, 表示名, Y印字) VALUES "
-                                      "(?, 0, ?, ?, 1)",
-                                      {id, QString("ﾀﾅｶ%1").arg(id), QString("田中商店%1").arg(id)});
-            Module2::KyakuCn->execute("INSERT INTO 納品リスト (納品ID, 納品識別ID, ﾕｰｻﾞｰID, 納入日, 品名) VALUES "
-                                      "(?, 0, ?, '2024/04/01(月)', ?)",
-                                      {id, id, QString("リース品%1").arg(id)});
-            Module2::KyakuCn->execute("INSERT INTO リースリスト (ﾘｰｽID, ﾘｰｽ識別ID, 納品ID, ﾕｰｻﾞｰID, ﾘｰｽ名, 終了日) VALUES "
-                                      "(?, 0, ?, ?, '三年リース', ?)",
-                                      {id, id, id, month + "20(x)"});
+        // Customers 100 to 139 each with a delivery whose lease ends this month; 200 to
+        // 203 with none.
+        addLeaseCustomers(numbers(100, 139), {200, 201, 202, 203});
+        // The other user's save, and what the print shows: each lease read before it as
+        // it was, each read after it as it is then. (Delivery n's lease is lease n - 98.)
+        const auto readBefore = [after](int delivery) { return after == 0 || delivery - 98 <= after; };
+        QStringList save;
+        QHash<int, int> under;  // delivery -> the customer it prints under
+        QHash<int, QString> names;  // customer printed -> its name
+        for (int id = 100; id < 140; ++id) under.insert(id, id);
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            save << QString("UPDATE 納品リスト SET ﾕｰｻﾞｰID = %1 WHERE 納品ID = %2").arg(to[i]).arg(from[i])
+                 << QString("UPDATE リースリスト SET ﾕｰｻﾞｰID = %1 WHERE 納品ID = %2").arg(to[i]).arg(from[i]);
+            if (!readBefore(from[i])) under[from[i]] = to[i];
         }
-        Module2::KyakuCn->commitTrans();
-        // Where each delivery is after the first move, and after both.
-        QHash<int, int> owner;
-        for (int id = 100; id < 140; ++id) owner.insert(id, id);
-        const auto moves = [](const QList<int>& from, const QList<int>& to, QHash<int, int>& owner) {
-            QStringList statements;
-            for (qsizetype i = 0; i < from.size(); ++i) {
-                owner[from[i]] = to[i];
-                statements << QString("UPDATE 納品リスト SET ﾕｰｻﾞｰID = %1 WHERE 納品ID = %2").arg(to[i]).arg(from[i])
-                           << QString("UPDATE リースリスト SET ﾕｰｻﾞｰID = %1 WHERE 納品ID = %2").arg(to[i]).arg(from[i]);
-            }
-            return statements;
-        };
-        const QStringList first = moves(from, to, owner);
-        QHash<int, int> ownerAfter = owner;
-        const QStringList again = moves(againFrom, againTo, ownerAfter);
+        for (int id : ending) {
+            save << QString("UPDATE リースリスト SET 終了日 = '%1' WHERE 納品ID = %2")
+                        .arg(kToday.addMonths(1).toString("yyyy/MM/") + "20(x)")
+                        .arg(id);
+            if (!readBefore(id)) under.remove(id);
+        }
+        for (int id : deleted) {
+            save << QString("DELETE FROM ユーザー WHERE ﾕｰｻﾞｰID = %1").arg(id)
+                 << QString("DELETE FROM 納品リスト WHERE ﾕｰｻﾞｰID = %1").arg(id)
+                 << QString("DELETE FROM リースリスト WHERE ﾕｰｻﾞｰID = %1").arg(id);
+            if (!readBefore(id)) under.remove(id);
+        }
+        for (int c : under) names.insert(c, QString("田中商店%1").arg(c));
+        for (int id : renamed) {
+            save << QString("UPDATE ユーザー SET 表示名 = '田中商会%1' WHERE ﾕｰｻﾞｰID = %1").arg(id);
+            // A customer is printed as the last piece that read it had it: the piece of
+            // the last lease under it.
+            int last = 0;
+            for (auto it = under.cbegin(); it != under.cend(); ++it)
+                if (it.value() == id) last = std::max(last, it.key());
+            if (names.contains(id) && !readBefore(last)) names[id] = QString("田中商会%1").arg(id);
+        }
         printtest::OtherUser other(Module2::KyakuDbPath, core::databasePassword());
         QVERIFY2(other.ready(), other.told().constData());
-        // The first move is committed before the print reads on; the second, asked for
-        // once the print prepares again, waits for its commit.
-        int preparations = 0;
+        // Every lease a piece of its own; the save once the piece of lease `after` has
+        // given back the file's lock, or once the preparation is done. (The pieces that
+        // read a lease are counted: those of ranges below the first lease read none.)
+        int pieces = 0, preparations = 0;
+        bool leaseRead = false;
+        const auto saveNow = [&] {
+            other.save(save);
+            other.heard("done");
+        };
+        kprint& f = p.open();
+        f.SSTab1->setTab(2);
+        f.Option7[0]->click();
+        const testsupport::PieceTime onePerPiece{std::chrono::microseconds(0)};
+        db::testing::setPackedRowHook([&] { leaseRead = true; });
+        db::testing::setPieceEndHook([&] {
+            if (std::exchange(leaseRead, false) && ++pieces == after) saveNow();
+        });
         printing::testing::setAfterPreparation([&] {
             ++preparations;
-            if (preparations == 1) {
-                other.save(first);
-                other.heard("done");
-            } else if (preparations == 2 && !again.isEmpty()) {
-                other.save(again);
-                // (Its commit waits for the print's read; or, were nothing held, is done.)
-                other.heardEnough([](const QByteArray& told) {
-                    return told.contains("waiting\n") || told.count("done\n") >= 2;
-                });
-            }
+            if (after == 0) saveNow();
         });
-        const auto printEndingLeases = [&] {
-            kprint& f = p.open();
-            f.SSTab1->setTab(2);
-            f.Option7[0]->click();
-            f.Command8->click();
-        };
-        printEndingLeases();
-        printing::testing::setAfterPreparation({});
-        QCOMPARE(preparations, 2);
-        QVERIFY2(other.heard("done", again.isEmpty() ? 1 : 2), other.told().constData());
+        f.Command8->click();
+        db::testing::setPieceEndHook({});
+        db::testing::setPackedRowHook({});
+        QVERIFY2(other.heard("done"), other.told().constData());
+        QCOMPARE(told(other, "waiting"), 0);  // the lock was free
+        QCOMPARE(preparations, 1);
+        // 山田商店's lease and the forty, but those no longer there to read.
+        int leasesRead = 41;
+        for (int id : ending + deleted) leasesRead -= readBefore(id) ? 0 : 1;
+        QCOMPARE(pieces, leasesRead);
         QVERIFY2(p.prompts().isEmpty(), qPrintable(p.prompts().join("\n")));
         QCOMPARE(p.previews, 1);
         QCOMPARE(p.caption, QString("今月終了リース"));
 
-        const QList<QStringList> pages = listedLeasesByPage(p.text);
+        static const QRegularExpression shown(QStringLiteral("田中商(?:店|会)\\d+|リース品\\d+|\\d+ / \\d+"));
+        const QList<QStringList> pages = printtest::listedByPage(p.text, shown);
         QCOMPARE(pages.size(), p.pages);
-        QHash<int, int> under;
-        const QString wrong = endingLeasesWrong(pages, under);
+        QList<QStringList> asListed = pages;  // the names as the pages' check reads them
+        for (QStringList& page : asListed) page.replaceInStrings("田中商会", "田中商店");
+        QHash<int, int> printed;
+        const QString wrong = endingLeasesWrong(asListed, printed);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        QCOMPARE(under, owner);
-        QCOMPARE(told(other, "waiting"), again.isEmpty() ? 0 : 1);
-        // The list printed now, nobody moving anything: the same pages, unless moved again.
-        printEndingLeases();
-        QCOMPARE(p.previews, 2);
-        const QList<QStringList> now = listedLeasesByPage(p.text);
-        const QString wrongNow = endingLeasesWrong(now, under);
-        QVERIFY2(wrongNow.isEmpty(), qPrintable(wrongNow));
-        QCOMPARE(under, ownerAfter);
-        if (again.isEmpty()) QCOMPARE(now, pages);
+        QCOMPARE(printed, under);
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            QCOMPARE(p.text.count(it.value()), 1);
+            QVERIFY2(!p.text.contains(QString(it.value()).replace("商会", "商店") == it.value()
+                                          ? QString("田中商会%1").arg(it.key())
+                                          : QString("田中商店%1").arg(it.key())),
+                     qPrintable(it.value()));
+        }
+        // The file as the other user left it; its work table untouched.
+        QVERIFY(p.workTablesEmpty());
     }
 
     // Another user moves deliveries and subjects from one customer to another once the

@@ -356,6 +356,7 @@ void Connection::Impl::invalidateSchema() {
     tableByFolded.clear();
     tableInfo.clear();
     translations.clear();
+    fileTranslations.clear();
 }
 
 void Connection::Impl::checkSchemaVersion() {
@@ -541,16 +542,18 @@ const jet::SchemaLookup::SearchBlocks* Connection::Impl::searchBlocks(const QStr
     return it == searchBlockDefs.constEnd() ? nullptr : &*it;
 }
 
-std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql) {
+std::shared_ptr<const jet::Translation> Connection::Impl::translation(const QString& jetSql, bool fileTables) {
     if (!leftCopies.empty()) dropLeftCopies();
     checkSchemaVersion();
     if (translationsSearchGeneration != searchTextsGeneration) {
         translations.clear();
+        fileTranslations.clear();
         translationsSearchGeneration = searchTextsGeneration;
     }
-    if (auto it = translations.constFind(jetSql); it != translations.constEnd()) return *it;
-    auto tr = std::make_shared<const jet::Translation>(jet::translate(jetSql, *this));
-    if (!tr->changesSchema) translations.insert(jetSql, tr);
+    auto& kept = fileTables ? fileTranslations : translations;
+    if (auto it = kept.constFind(jetSql); it != kept.constEnd()) return *it;
+    auto tr = std::make_shared<const jet::Translation>(jet::translate(jetSql, *this, fileTables));
+    if (!tr->changesSchema) kept.insert(jetSql, tr);
     return tr;
 }
 
@@ -905,6 +908,111 @@ void Connection::detach(const QString& alias) {
             a.end());
 }
 
+namespace {
+
+Error notInOrder() { return Error(ErrorKind::Other, QStringLiteral("まとめて追加する行が順に並んでいません。")); }
+
+// What a read in pieces does with what it reads (see readInPieces).
+struct PieceWork {
+    std::function<void()> row;                            // the select's current row
+    std::function<void(long long from, long long to)> end;  // the piece's rows are read: [from, to)
+    std::function<void()> undo;                           // after a failure
+    double rowsShare = 1.0;  // of a piece's time, what its rows may take until a piece has shown it
+};
+
+// Reads a SELECT, in pieces or in one read: in pieces, its rows come ordered by the first
+// column, a whole number, and its parameters `rangeParam` - 1 and `rangeParam` bound that
+// column to a piece's range [from, to). Each piece (or the whole select) is one read of
+// the file in a savepoint of its own: its read lock is taken at the first step and
+// released with the savepoint (which commits what the piece wrote when there is no
+// transaction around it). `work.row` runs for each row, `work.end` once the piece's rows
+// are read, still within its read. A piece ends at the first change of the first column
+// once it has read for internal::pieceTime() (give or take one value's rows), less the
+// share of it `end` took in the last piece that read rows (`work.rowsShare` before), and
+// the next piece's range is sized by the values the last one read in its time. (A range bounded on both sides also keeps SQLite from
+// scanning a joined table whole at the start of every piece to build a filter for the
+// join.) Rows out of that order are refused. On a failure the piece is undone,
+// `work.undo` runs and the failure is thrown.
+void readInPieces(Connection::Impl& d, Statement& select, int rangeParam, bool inPieces, const PieceWork& work) {
+    using Clock = std::chrono::steady_clock;
+    const auto pieceTime = internal::pieceTime();
+    constexpr long long kLowest = std::numeric_limits<long long>::min(), kHighest = std::numeric_limits<long long>::max();
+    long long from = kLowest, to = kHighest, span = 256;
+    double rowsShare = work.rowsShare;  // of a piece's time, what its rows may take
+    const auto saturatedAdd = [](long long a, long long b) { return a > kHighest - b ? kHighest : a + b; };
+    const auto bindRange = [&] {
+        to = saturatedAdd(from, span);
+        sqlite3_bind_int64(select.get(), rangeParam - 1, from);
+        sqlite3_bind_int64(select.get(), rangeParam, to);
+    };
+    if (inPieces) bindRange();
+    for (bool more = true; more;) {
+        const bool began = sqlite3_get_autocommit(d.db) != 0;
+        exec(d.db, "SAVEPOINT jet_packed");
+        try {
+            const Clock::time_point start = Clock::now();
+            const auto budget = std::chrono::duration_cast<Clock::duration>(pieceTime * rowsShare);
+            long long first = from, key = from, cutAt = from;
+            bool any = false, cut = false;
+            while (select.step()) {
+                if (const auto& hook = packedRowHook()) hook();
+                if (inPieces) {
+                    const long long now = sqlite3_column_int64(select.get(), 0);
+                    if (now < key || now >= to) throw notInOrder();
+                    if (any && now != key && Clock::now() - start >= budget) {
+                        cut = true;
+                        cutAt = now;
+                        break;
+                    }
+                    if (!any) first = now;
+                    key = now;
+                    any = true;
+                }
+                work.row();
+            }
+            const Clock::time_point rowsRead = Clock::now();
+            work.end(from, cut ? cutAt : to);
+            sqlite3_reset(select.get());
+            if (inPieces) {
+                const Clock::time_point done = Clock::now();
+                const double whole = std::chrono::duration<double>(done - start).count();
+                if (any && whole > 0)
+                    rowsShare = std::clamp(std::chrono::duration<double>(rowsRead - start).count() / whole, 0.1, 1.0);
+                if (cut) {
+                    span = std::max(1LL, cutAt - first);
+                    from = cutAt;
+                } else {
+                    // Read whole in less than its time: the next range is wider. (A piece
+                    // time of 0 ends a piece at every change of the value; the ranges still grow.)
+                    const double took = pieceTime.count() > 0 ? std::chrono::duration<double>(done - start) / pieceTime
+                                                              : 0.0;  // in piece times
+                    const double grow = took < 0.5 ? std::min(8.0, 1.0 / took) : 1.0;
+                    span = static_cast<double>(span) * grow >= static_cast<double>(kHighest)
+                               ? kHighest
+                               : static_cast<long long>(static_cast<double>(span) * grow);
+                    from = to;
+                }
+            }
+            more = inPieces && (cut || to != kHighest);
+        } catch (...) {
+            sqlite3_reset(select.get());
+            d.undoSavepoint("jet_packed", began);
+            work.undo();
+            throw;
+        }
+        try {
+            d.keepSavepoint("jet_packed", began);
+        } catch (...) {
+            work.undo();
+            throw;
+        }
+        if (inPieces) internal::pieceEnded();
+        if (more) bindRange();
+    }
+}
+
+}  // namespace
+
 int Connection::insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params) {
     d_->ensureOpen();
     d_->refuseIfFailed();
@@ -916,9 +1024,6 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
     // In pieces, a piece that ends at an owner would lose the rows of the owners before
     // it that the query gives later: the query must give its rows in the order of the
     // owner's first column, which no piece could tell when it holds one owner only.
-    const auto notInOrder = [] {
-        return Error(ErrorKind::Other, QStringLiteral("まとめて追加する行が順に並んでいません。"));
-    };
     if (packing.inPieces && !tr->orderedByFirstColumn) throw notInOrder();
     const auto column = [&](const QString& c) {
         const auto name = d_->column(*table, c);
@@ -947,7 +1052,7 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
     // through one prepared statement, all of them or none.
     Statement select(d_->db, tr->sql);
     std::vector<Value> args = params;
-    if (packing.inPieces) args.insert(args.end(), 2, Value(0));  // the piece's range, bound below
+    if (packing.inPieces) args.insert(args.end(), 2, Value(0));  // the piece's range, bound for each piece
     const int pieceParam = static_cast<int>(args.size());
     select.bind(args);
     if (sqlite3_column_count(select.get()) < owners + perSlot)
@@ -1000,95 +1105,106 @@ int Connection::insertPacked(const Packing& packing, const QString& jetSelect, c
         }
         return true;
     };
-    // In pieces, the query reads the keys [from, to) of the owner's first column; a
-    // piece also ends at the first change of that column once it has read for
-    // internal::pieceTime() (the read lock is held that long at most, give or take one
-    // owner's rows), and the next piece's range is sized by the keys the last one read
-    // in its time. (A range bounded on both sides also keeps SQLite from scanning the
-    // owners' table whole at the start of every piece to build a filter for the join.)
-    using Clock = std::chrono::steady_clock;
-    const auto pieceTime = internal::pieceTime();
-    constexpr long long kLowest = std::numeric_limits<long long>::min(), kHighest = std::numeric_limits<long long>::max();
-    long long from = kLowest, to = kHighest, span = 256;
-    const auto saturatedAdd = [](long long a, long long b) { return a > kHighest - b ? kHighest : a + b; };
-    // Reads the piece's rows; true when it was cut short (`from` is where the next starts).
-    const auto readPiece = [&] {
-        const Clock::time_point start = Clock::now();
-        long long first = from, key = from;
-        bool any = false;
-        while (select.step()) {
-            if (const auto& hook = packedRowHook()) hook();
-            if (packing.inPieces) {
-                const long long now = sqlite3_column_int64(select.get(), 0);
-                if (now < key || now >= to) throw notInOrder();
-                if (any && now != key && Clock::now() - start >= pieceTime) {
-                    span = std::max(1LL, now - first);
-                    from = now;
-                    return true;
-                }
-                if (!any) first = now;
-                key = now;
-                any = true;
-            }
-            if (filled > 0 && !sameOwner()) write();
-            if (filled == 0)
-                for (int i = 0; i < owners; ++i) owner[static_cast<std::size_t>(i)].take(sqlite3_column_value(select.get(), i));
-            for (int k = 0; k < perSlot; ++k) bindSlotValue(filled * perSlot + k, sqlite3_column_value(select.get(), owners + k));
-            if (++filled == slots) write();
-        }
-        // Read whole in less than its time: the next range is wider. (A piece time of
-        // 0 ends a piece at every change of the owner; the ranges still grow.)
-        const double took = pieceTime.count() > 0 ? std::chrono::duration<double>(Clock::now() - start) / pieceTime
-                                                  : 0.0;  // in piece times
-        const double grow = took < 0.5 ? std::min(8.0, 1.0 / took) : 1.0;
-        span = static_cast<double>(span) * grow >= static_cast<double>(kHighest) ? kHighest
-                                                                                 : static_cast<long long>(span * grow);
-        from = to;
-        return false;
-    };
-    const auto bindRange = [&] {
-        to = saturatedAdd(from, span);
-        sqlite3_bind_int64(select.get(), pieceParam - 1, from);
-        sqlite3_bind_int64(select.get(), pieceParam, to);
-    };
-    if (packing.inPieces) bindRange();
     // Where the rows of earlier pieces begin, to remove them again on a failure.
     const Value before = packing.inPieces ? scalarNative(QString::fromStdString(
                                                 "SELECT coalesce(max(rowid), 0) FROM " + quotedTable))
                                           : Value();
-    // The rows of the pieces written before a failure.
-    const auto removeEarlierPieces = [&] {
-        if (!packing.inPieces) return;
-        const std::string undo = "DELETE FROM " + quotedTable + " WHERE rowid > " + std::to_string(before.toInt());
-        sqlite3_exec(d_->db, undo.c_str(), nullptr, nullptr, nullptr);
-    };
-    for (bool more = true; more;) {
-        // One piece (or the whole query) is one read of the file: its read lock is
-        // taken at the first step and released with the savepoint (which commits the
-        // piece when there is no transaction around it).
-        const bool began = sqlite3_get_autocommit(d_->db) != 0;
-        exec(d_->db, "SAVEPOINT jet_packed");
-        try {
-            const bool cut = readPiece();
-            if (filled > 0) write();  // the owner's rows end with the piece
-            sqlite3_reset(select.get());
-            more = packing.inPieces && (cut || to != kHighest);
-            if (more) bindRange();
-        } catch (...) {
-            sqlite3_reset(select.get());
-            d_->undoSavepoint("jet_packed", began);
-            removeEarlierPieces();
-            throw;
-        }
-        try {
-            d_->keepSavepoint("jet_packed", began);
-        } catch (...) {
-            removeEarlierPieces();
-            throw;
-        }
-        if (packing.inPieces) internal::pieceEnded();
-    }
+    readInPieces(*d_, select, pieceParam, packing.inPieces,
+                 {[&] {
+                      if (filled > 0 && !sameOwner()) write();
+                      if (filled == 0)
+                          for (int i = 0; i < owners; ++i)
+                              owner[static_cast<std::size_t>(i)].take(sqlite3_column_value(select.get(), i));
+                      for (int k = 0; k < perSlot; ++k)
+                          bindSlotValue(filled * perSlot + k, sqlite3_column_value(select.get(), owners + k));
+                      if (++filled == slots) write();
+                  },
+                  [&](long long, long long) {
+                      if (filled > 0) write();  // the owner's rows end with the piece
+                  },
+                  [&] {
+                      // The rows of the pieces written before the failure.
+                      if (!packing.inPieces) return;
+                      const std::string undo =
+                          "DELETE FROM " + quotedTable + " WHERE rowid > " + std::to_string(before.toInt());
+                      sqlite3_exec(d_->db, undo.c_str(), nullptr, nullptr, nullptr);
+                  }});
     return rank;
+}
+
+int Connection::copyInPieces(const std::vector<PieceCopy>& copies, const std::vector<Value>& params) {
+    d_->ensureOpen();
+    d_->refuseIfFailed();
+    if (copies.empty()) throw Error(ErrorKind::Syntax, QStringLiteral("写す行がありません。"));
+    // Each copy: its select over the file's own tables, and the insert of its rows into
+    // the private table, which replaces a row of the same key.
+    struct Copy {
+        Statement select, insert;
+        int columns = 0;
+    };
+    std::vector<std::unique_ptr<Copy>> made;
+    std::vector<Value> args = params;
+    args.insert(args.end(), 2, Value(0));  // the piece's range, bound for each piece
+    const int pieceParam = static_cast<int>(args.size());
+    for (const PieceCopy& c : copies) {
+        const auto tr = d_->translation(c.select, true);
+        if (tr->kind != jet::StatementKind::Select)
+            throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加できるのは SELECT の行だけです。"));
+        if (made.empty() && !tr->orderedByFirstColumn) throw notInOrder();
+        const auto table = d_->table(c.table);
+        if (!table || !d_->liveCopies.contains(*table))
+            throw Error(ErrorKind::NoSuchTable, QStringLiteral("テーブル「%1」が見つかりません。").arg(c.table));
+        const QStringList columns = d_->columns(*table);
+        const int n = static_cast<int>(columns.size());
+        Statement select(d_->db, tr->sql);
+        // The select gives the table's columns first, in order.
+        bool same = sqlite3_column_count(select.get()) >= n;
+        std::string into, marks;
+        for (int i = 0; same && i < n; ++i) {
+            same = QString::fromUtf8(sqlite3_column_name(select.get(), i)) == columns[i];
+            into += (i ? "," : "") + coltypes::quoteName(columns[i].toStdString());
+            marks += (i ? ",?" : "?") + std::to_string(i + 1);
+        }
+        if (!same) throw Error(ErrorKind::Syntax, QStringLiteral("まとめて追加する列の数が合いません。"));
+        auto copy = std::make_unique<Copy>(Copy{std::move(select),
+                                                Statement(d_->db, "INSERT OR REPLACE INTO temp." +
+                                                                      coltypes::quoteName(table->toStdString()) + " (" +
+                                                                      into + ") VALUES (" + marks + ")"),
+                                                n});
+        copy->select.bind(args);
+        made.push_back(std::move(copy));
+    }
+    const auto copyRow = [](Copy& c) {
+        for (int i = 0; i < c.columns; ++i) sqlite3_bind_value(c.insert.get(), i + 1, sqlite3_column_value(c.select.get(), i));
+        c.insert.step();
+        sqlite3_reset(c.insert.get());
+    };
+    Copy& lead = *made.front();
+    int rows = 0;
+    readInPieces(*d_, lead.select, pieceParam, true,
+                 {[&] {
+                      copyRow(lead);
+                      ++rows;
+                  },
+                  [&](long long from, long long to) {
+                      // In the piece's read: the rows that go with the lead's rows of its range.
+                      for (std::size_t k = 1; k < made.size(); ++k) {
+                          Copy& c = *made[k];
+                          sqlite3_bind_int64(c.select.get(), pieceParam - 1, from);
+                          sqlite3_bind_int64(c.select.get(), pieceParam, to);
+                          try {
+                              while (c.select.step()) copyRow(c);
+                          } catch (...) {
+                              sqlite3_reset(c.select.get());
+                              throw;
+                          }
+                          sqlite3_reset(c.select.get());
+                      }
+                  },
+                  [] {},
+                  // (Each copy's rows take about as long as the lead's, at first.)
+                  1.0 / static_cast<double>(made.size())});
+    return rows;
 }
 
 namespace internal {

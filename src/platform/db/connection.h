@@ -89,6 +89,28 @@ public:
     };
     int insertPacked(const Packing& packing, const QString& jetSelect, const std::vector<Value>& params = {});
 
+    // Copies rows of the file into the connection's private tables (privatetables.h)
+    // in pieces, as a packed insert in pieces reads them: each piece one short read of
+    // the file, so that another user's save never waits longer than one piece. Each
+    // copy's SELECT reads the file's own tables (never a private one of the same name)
+    // and gives the columns of its table, in order, first (`table.*`). The first copy
+    // leads: its rows come ordered by the first column, a whole number (the rows' own
+    // numbers), and its last two parameters bound that column to a piece's range
+    // ("... AND column >= ? AND column < ? ORDER BY column": bound here). Every other
+    // copy gives, with the same parameters, the rows of its table that go with the lead's
+    // rows of a range (joined to them). A piece reads the lead's rows of its range and
+    // then the other copies' rows of that range, all in one read: the rows a piece
+    // copies are of one moment of the file. A row whose primary key its private table
+    // holds already (an earlier piece copied it too) is replaced: the table holds it as
+    // the latest piece read it. Returns the lead's rows copied. A table that is not a
+    // private one or a SELECT that does not give its columns is refused before anything
+    // is copied; after a failure the tables hold what the pieces before it copied.
+    struct PieceCopy {
+        QString table;
+        QString select;
+    };
+    int copyInPieces(const std::vector<PieceCopy>& copies, const std::vector<Value>& params = {});
+
     // Transactions; they nest by count like the program expects of BeginTrans. A commit
     // that fails rolls back the whole transaction; when a failure ends it under an inner
     // level (an end that failed, SQLite's own rollback after a full disk or an I/O error),
@@ -147,14 +169,16 @@ private:
 };
 
 namespace testing {
-// Runs for each row a packed insert reads, while its read holds the file's read lock
-// (tests: a read made slower than the busy timeout). An empty function removes it.
+// Runs for each row a packed insert reads (a copy in pieces: each row its lead reads),
+// while its read holds the file's read lock (tests: a read made slower than the busy
+// timeout). An empty function removes it.
 void setPackedRowHook(std::function<void()> hook);
 // Runs after each piece of a read or write in pieces has ended and given back the
-// file's lock: each piece of a packed insert in pieces, of a key read in pieces (in
-// each part, before the parts' turn ends), each write that makes search blocks
-// again (tests: number the pieces; wait there, holding no lock, for another user's
-// save). Called from the threads that read the parts. An empty function removes it.
+// file's lock: each piece of a packed insert or a copy in pieces, of a key read in
+// pieces (in each part, before the parts' turn ends), each write that makes search
+// blocks again (tests: number the pieces; wait there, holding no lock, for another
+// user's save). Called from the threads that read the parts. An empty function
+// removes it.
 void setPieceEndHook(std::function<void()> hook);
 // Runs before each statement of the layer that ends a transaction or savepoint
 // (COMMIT, RELEASE, ROLLBACK, ROLLBACK TO), with its text. A result other than 0

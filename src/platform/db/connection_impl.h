@@ -114,6 +114,7 @@ struct Connection::Impl : jet::SchemaLookup {
     void finalizeStatements() noexcept;
 
     QHash<QString, std::shared_ptr<const jet::Translation>> translations;
+    QHash<QString, std::shared_ptr<const jet::Translation>> fileTranslations;  // of the file's own tables
     int translationsSearchGeneration = 0;  // see setSearchTextsUsed
     mutable bool schemaLoaded = false;
     mutable QHash<QString, QString> tableByFolded;       // folded -> schema name
@@ -134,7 +135,9 @@ struct Connection::Impl : jet::SchemaLookup {
     void loadSchema() const;
     void checkSchemaVersion();
     void invalidateSchema();
-    std::shared_ptr<const jet::Translation> translation(const QString& jetSql);
+    // The statement's translation, kept while the schema stays as it is; fileTables:
+    // reading the file's own tables (see jet::translate).
+    std::shared_ptr<const jet::Translation> translation(const QString& jetSql, bool fileTables = false);
     int selectInto(const jet::Translation& tr, const std::vector<Value>& params);
     void ensureOpen() const;
     // Drops the copies left (see leftCopies) that are there, when no statement of the

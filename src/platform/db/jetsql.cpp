@@ -696,7 +696,13 @@ struct OutCol {
 
 class Emitter {
 public:
-    explicit Emitter(const SchemaLookup& s) : schema_(s) {}
+    Emitter(const SchemaLookup& s, bool fileTables) : schema_(s), fileTables_(fileTables) {}
+
+    // A table read, as FROM names it: the file's own where asked (see translate).
+    void tableInto(QString& out, const QString& table) const {
+        if (fileTables_) out += QLatin1String("\"main\".");
+        quoteInto(out, table);
+    }
 
     QString table(const QString& written) const {
         auto t = schema_.table(written);
@@ -1021,7 +1027,7 @@ public:
 
     void fromNode(QString& out, FromNode& n, const Scope& sc) const {
         if (!n.join) {
-            quoteInto(out, sc.srcs[n.src].table);
+            tableInto(out, sc.srcs[n.src].table);
             if (!n.alias.isEmpty()) {
                 out += QLatin1String(" AS ");
                 quoteInto(out, n.alias);
@@ -1325,11 +1331,11 @@ public:
                 if (split >= 0) {
                     r.scanSplit = r.keyRefs[split];
                     const Source& src = first.srcs[static_cast<size_t>(split)];
-                    quoteInto(r.scanSplitTable, src.table);
+                    tableInto(r.scanSplitTable, src.table);
                     if (narrowing) {
                         // How many rows the index narrows to (counted up to ?1), on that table alone.
                         r.scanSplitCount = QLatin1String("SELECT count(*) FROM (SELECT 1 FROM ");
-                        quoteInto(r.scanSplitCount, src.table);
+                        tableInto(r.scanSplitCount, src.table);
                         if (!src.alias.isEmpty()) {
                             r.scanSplitCount += QLatin1String(" AS ");
                             quoteInto(r.scanSplitCount, src.alias);
@@ -1348,7 +1354,7 @@ public:
                 r.piecesScanSql += QLatin1String(" WHERE (1)");
                 r.orderTerms = std::move(terms);
                 r.scanSplit = r.keyRefs[0];
-                quoteInto(r.scanSplitTable, first.srcs[0].table);
+                tableInto(r.scanSplitTable, first.srcs[0].table);
             }
         }
         return r;
@@ -1395,7 +1401,7 @@ public:
         // of rowids lie in (to find rows whose block is missing), and marking a block
         // stale (one that does not read as a block).
         QString table;
-        quoteInto(table, src.table);
+        tableInto(table, src.table);
         r.blockStaleSql = QLatin1String("SELECT b FROM ") + stale + QLatin1String(" WHERE b BETWEEN ?1 AND ?2 ORDER BY b");
         r.blockRowsSql = QLatin1String("SELECT DISTINCT rowid >> ") + QString::number(internal::blocks::kShift) +
                          QLatin1String(" FROM ") + table + QLatin1String(" WHERE rowid BETWEEN ?1 AND ?2");
@@ -1424,7 +1430,7 @@ public:
         }
         r.scanSplit = key;
         r.scanSplitTable.clear();
-        quoteInto(r.scanSplitTable, src.table);
+        tableInto(r.scanSplitTable, src.table);
         r.scanSplitCount.clear();
     }
 
@@ -1559,6 +1565,7 @@ public:
     }
 
     const SchemaLookup& schema_;
+    const bool fileTables_;
 };
 
 // ---------------------------------------------------------------- statements
@@ -1985,9 +1992,9 @@ Translation dropTable(Parser& p, const Emitter& em) {
 
 }  // namespace
 
-Translation translate(const QString& jetSql, const SchemaLookup& schema) {
+Translation translate(const QString& jetSql, const SchemaLookup& schema, bool fileTables) {
     Parser p(jetSql);
-    Emitter em(schema);
+    Emitter em(schema, fileTables);
     if (p.isKw("SELECT")) return select(p, em);
     if (p.acceptKw("INSERT")) return insert(p, em, schema);
     if (p.acceptKw("UPDATE")) return update(p, em, schema);

@@ -148,8 +148,10 @@ struct Translation {
 
 // Translates one Jet SQL statement. Throws db::Error (Syntax, NoSuchTable,
 // NoSuchColumn) for anything outside the supported dialect or not in the schema;
-// nothing is passed through untranslated.
-Translation translate(const QString& jetSql, const SchemaLookup& schema);
+// nothing is passed through untranslated. fileTables: the tables it reads are the
+// file's own ("main"), even where a connection's private table of the same name
+// stands in for one (privatetables.h).
+Translation translate(const QString& jetSql, const SchemaLookup& schema, bool fileTables = false);
 
 // SQL functions and the collation the translated text relies on; registered on
 // every connection by the database layer:

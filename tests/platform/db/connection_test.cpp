@@ -858,6 +858,80 @@ private Q_SLOTS:
         QCOMPARE(dbtest::scalar(t.cn.handle(), rows), inOneRead);
     }
 
+    // Rows of the file copied into private tables of the same names, one lead row (a
+    // case) a piece here: the cases of this term and, in the same read, their clients.
+    // Another user renames two clients between two pieces, without waiting for the lock:
+    // the client whose case was read before keeps the name it had then, the one read
+    // again for a later case has the new name. The file's own tables are read (the
+    // private ones stand in for them meanwhile) and stay as they were. Refused before
+    // anything is copied: a table that is no private one, a select that does not give
+    // its table's columns, a lead not in the order of its first column.
+    void copyInPiecesCopiesEachPieceInOneRead() {
+        dbtest::TempDb t;
+        t.cn.execute(QStringLiteral("CREATE TABLE 客 (客更新ID COUNTER PRIMARY KEY, 客ID LONG, 名 TEXT(50))"));
+        t.cn.execute(QStringLiteral("CREATE TABLE 件 (件更新ID COUNTER PRIMARY KEY, 客ID LONG, 期 TEXT(10))"));
+        for (int c = 1; c <= 3; ++c)
+            t.cn.execute(QStringLiteral("INSERT INTO 客 (客ID, 名) VALUES (?, ?)"), {c, QStringLiteral("客%1").arg(c)});
+        // Cases 1 to 6 of clients 1, 1, 2, 3, 3, 3; case 2 of another term.
+        const int clients[] = {1, 1, 2, 3, 3, 3};
+        for (int k = 0; k < 6; ++k)
+            t.cn.execute(QStringLiteral("INSERT INTO 件 (客ID, 期) VALUES (?, ?)"),
+                         {clients[k], k == 1 ? QStringLiteral("来期") : QStringLiteral("今期")});
+        db::PrivateTables work(t.cn, {QStringLiteral("件"), QStringLiteral("客")});
+        const QString range = QStringLiteral(" WHERE 件.期 = ? AND 件.件更新ID >= ? AND 件.件更新ID < ?");
+        const std::vector<db::Connection::PieceCopy> copies = {
+            {QStringLiteral("件"), QStringLiteral("SELECT 件.* FROM 件") + range + QStringLiteral(" ORDER BY 件.件更新ID")},
+            {QStringLiteral("客"), QStringLiteral("SELECT 客.* FROM 客 INNER JOIN 件 ON 客.客ID = 件.客ID") + range}};
+        db::Connection other;
+        other.open(t.path, kPassword);
+        sqlite3_busy_timeout(other.handle(), 0);  // a save that meets a lock fails
+        QString failure;
+        int casesRead = 0;
+        bool caseRead = false;
+        {
+            const testsupport::PieceTime onePerPiece{std::chrono::microseconds(0)};
+            db::testing::setPackedRowHook([&] { caseRead = true; });
+            db::testing::setPieceEndHook([&] {
+                if (!std::exchange(caseRead, false) || ++casesRead != 3) return;  // cases 1, 3 and 4 read
+                try {
+                    other.execute(QStringLiteral("UPDATE 客 SET 名 = '新しい名' & 客ID WHERE 客ID >= 2"));
+                } catch (const db::Error& e) {
+                    failure = e.description();
+                }
+            });
+            const auto done = qScopeGuard([] {
+                db::testing::setPackedRowHook({});
+                db::testing::setPieceEndHook({});
+            });
+            QCOMPARE(t.cn.copyInPieces(copies, {QStringLiteral("今期")}), 5);
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(casesRead, 5);
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(件更新ID) FROM (SELECT 件更新ID FROM temp.件 ORDER BY 1)"),
+                 QStringLiteral("1,3,4,5,6"));
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT group_concat(名) FROM (SELECT 名 FROM temp.客 ORDER BY 客ID)"),
+                 QStringLiteral("客1,客2,新しい名3"));
+        QCOMPARE(dbtest::scalar(other.handle(), "SELECT count(*) FROM 件"), QStringLiteral("6"));
+        QCOMPARE(dbtest::scalar(other.handle(), "SELECT group_concat(名) FROM (SELECT 名 FROM 客 ORDER BY 客ID)"),
+                 QStringLiteral("客1,新しい名2,新しい名3"));
+
+        t.cn.execute(QStringLiteral("DELETE FROM 件"));
+        t.cn.execute(QStringLiteral("DELETE FROM 客"));
+        const auto refused = [&](const std::vector<db::Connection::PieceCopy>& c) {
+            return errorKindOf([&] { t.cn.copyInPieces(c, {QStringLiteral("今期")}); });
+        };
+        t.cn.execute(QStringLiteral("CREATE TABLE 控え (件更新ID LONG, 客ID LONG, 期 TEXT(10))"));
+        QCOMPARE(refused({{QStringLiteral("控え"), copies[0].select}}), db::ErrorKind::NoSuchTable);
+        QCOMPARE(refused({copies[0], {QStringLiteral("客"), QStringLiteral("SELECT 件.* FROM 件") + range}}),
+                 db::ErrorKind::Syntax);
+        QCOMPARE(refused({{QStringLiteral("件"), QStringLiteral("SELECT 件.* FROM 件") + range +
+                                                    QStringLiteral(" ORDER BY 件.客ID")}}),
+                 db::ErrorKind::Other);
+        QCOMPARE(dbtest::scalar(t.cn.handle(), "SELECT (SELECT count(*) FROM temp.件) + (SELECT count(*) FROM temp.客) + "
+                                               "(SELECT count(*) FROM 控え)"),
+                 QStringLiteral("0"));
+    }
+
     // SQLite refuses to drop a table while a statement of the connection is stepping.
     // The private copy is then put aside at once (the file's table is read and written
     // again on that connection) and dropped once no statement steps.
