@@ -8,9 +8,12 @@
 // startXDesktop() starts Xvfb on a free display and that window manager on it, and the
 // program's windows then live there (the xcb platform). Both are ended when the
 // executable ends (and with it, should it die).
+// The desktop is handed over once the window manager has finished starting: it has taken
+// in a window of the harness's own, shown and withdrawn again.
 // Where Xvfb or the window manager is not installed, or does not come up, nothing runs
 // on X: the application stays on the offscreen platform and each test skips, saying why
-// (xDesktopMissing()).
+// (xDesktopMissing()); where it came up but did not take that window in, each test class
+// fails, saying so (xDesktopFault()).
 //
 // XPerson is the person at that desktop: keys and clicks go through the X server's test
 // extension, as a keyboard's and a mouse's do, so that the window manager sees them; it
@@ -33,6 +36,9 @@ void startXDesktop();
 void stopXDesktop();
 // Why the X tests cannot run (empty while the desktop runs): a test skips with it.
 QString xDesktopMissing();
+// What the desktop did wrong while it started (a window of the harness's that the window
+// manager did not take in, or did not let go of), empty if nothing: a test fails with it.
+QString xDesktopFault();
 // The window manager the desktop runs ("openbox", ...).
 QString xWindowManager();
 

@@ -100,6 +100,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        QVERIFY2(testsupport::xDesktopFault().isEmpty(), qPrintable(testsupport::xDesktopFault()));
         if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
         person = std::make_unique<testsupport::XPerson>();
         QVERIFY2(person->isReady(), "no connection of the person's to the X server");
