@@ -1,5 +1,6 @@
 #include "support/xdesktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -392,6 +393,22 @@ QString xWindowManager() { return desk().wm; }
 
 // ---------------------------------------------------------------- the person
 
+// Sees the program read a message of the person's: the X server hands a client the
+// events meant for it in the order they came about, and the program handles them in that
+// order, so by then it has handled everything sent to it before the message.
+struct ReadMark : QAbstractNativeEventFilter {
+    xcb_atom_t type = XCB_ATOM_NONE;
+    quint32 read = 0;  // the number of the last message read
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type != type) return false;
+        read = m->data.data32[0];
+        return true;
+    }
+};
+
 struct XPerson::Impl {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
@@ -402,6 +419,8 @@ struct XPerson::Impl {
     int keysymsPerCode = 0;
     xcb_keycode_t minCode = 0;
     bool windowManager = true;
+    ReadMark mark;
+    quint32 marksSent = 0;
 
     xcb_keycode_t codeOf(quint32 keysym) const {
         for (size_t i = 0; i < keysyms.size(); ++i)
@@ -439,6 +458,30 @@ struct XPerson::Impl {
         return t;
     }
 
+    // Waits until the program has handled what the X server sent it before now (the
+    // person's clicks and keys among it): a message sent now to a window of the program
+    // has been read. False after the limit.
+    bool programHasRead(const QDeadlineTimer& limit) {
+        xcb_window_t to = XCB_NONE;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && (!to || w->isVisible())) to = static_cast<xcb_window_t>(w->winId());
+        if (!to) return true;  // no window of the program: nothing of the person's reaches it
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = to;
+        e.type = mark.type;
+        e.data.data32[0] = ++marksSent;
+        // With no event mask the server gives it to the client that made the window.
+        xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        while (mark.read != marksSent) {
+            if (limit.hasExpired()) return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
     // The window of a top level (a child of the root) that `w` lies in.
     xcb_window_t topLevelOf(xcb_window_t w) const {
         for (int depth = 0; depth < 64 && w != XCB_NONE && w != root; ++depth) {
@@ -471,6 +514,8 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
     d->netName = atom(d->c, "_NET_WM_NAME");
     d->utf8 = atom(d->c, "UTF8_STRING");
     d->clock = atom(d->c, "VARLO_TEST_CLOCK");
+    d->mark.type = atom(d->c, "VARLO_TEST_READ_MARK");
+    qApp->installNativeEventFilter(&d->mark);
     d->windowManager = xWindowManager() != QLatin1String("none");
     d->minCode = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -489,6 +534,7 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
 }
 
 XPerson::~XPerson() {
+    if (qApp) qApp->removeNativeEventFilter(&d->mark);
     if (d->c) xcb_disconnect(d->c);
 }
 
@@ -610,6 +656,9 @@ bool XPerson::settle(int limitMs) const {
     if (!d->c) return false;
     QDeadlineTimer limit(limitMs);
     for (int round = 0; round < 2; ++round) {
+        // Without a window manager the program acts on the person's clicks itself (it
+        // takes the keyboard for the window clicked): it has read them first.
+        if (!d->windowManager && !d->programHasRead(limit)) return false;
         // What the program asked for reaches the X server first: its events handled,
         // its requests sent and answered.
         QCoreApplication::processEvents();

@@ -88,7 +88,9 @@ public:
     // Waits until everything the program and the person have sent has reached the
     // window manager and it has acted on it (its record written): a question it must
     // answer, asked twice, so that what it did in answer to the earlier events has
-    // been done too. False after the limit.
+    // been done too. Without a window manager the program is the one that acts on the
+    // person's clicks: it has read everything the X server sent it, and the X server has
+    // done what it asked for in answer, twice. False after the limit.
     bool settle(int limitMs = 60000) const;
 
     // A window of another program (a client of its own on the display), asked for at

@@ -247,12 +247,6 @@ private Q_SLOTS:
     }
     void clickOnAGreyedWindowGivesTheKeysToItsEditor() {
         QFETCH(int, editors);
-        if (!person->hasWindowManager()) {
-            // Without a window manager a click activates nothing: there is no activation
-            // of the greyed window to hand on, and the program is left with no record.
-            QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::NoRecord);
-            return;
-        }
         MainWindow m(QStringLiteral("修理B"));
         QVERIFY(showActive(m));
         Editor first(QStringLiteral("修理情報編集"));
