@@ -1,8 +1,10 @@
 #include "support/xdesktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +33,7 @@ struct Desktop {
     pid_t windowManager = 0;
     QString missing = QStringLiteral("no X desktop was asked for (VARLO_TEST_X_WM is not set)");
     QString wm;
+    QString fault;
     std::string configHome;
 };
 
@@ -134,6 +137,167 @@ bool windowManagerUp(const std::string& display, pid_t wm) {
     return up;
 }
 
+// A window of the harness's own, shown on the new desktop and withdrawn again before the
+// program shows any: where one runs, the window manager has taken it in (framed it or
+// given it its WM_STATE) once it has finished starting. The window manager gets what a
+// client's requests bring about in the order the client sent them, and handles it in that
+// order, so once it has answered a question asked after the window was mapped, and again
+// one asked after that answer, it has decided about the window: unless it took it in, it
+// dropped it, and the desktop is unfit.
+//
+// Openbox 3.6 near the end of its start-up moves the X events that have come in so far
+// (a window mapped meanwhile among them) into a queue of its own; its main loop then
+// sleeps until the next event comes in before it handles any of them, so a window mapped
+// while it starts stays unshown until something else reaches it. The question asked again
+// while no answer comes is that something. Nothing is mapped again: a window the window
+// manager dropped stays dropped and is reported.
+//
+// Empty when the window came and went; else what went wrong.
+QString showsAWindow(const std::string& display, pid_t wm) {
+    constexpr int kAskAgainMs = 200;
+    QDeadlineTimer limit(60000);
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
+    auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c)) return QStringLiteral("the harness could not connect to the X server");
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t root = s->root;
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    const xcb_atom_t requestExtents = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t frameExtents = atom(c, "_NET_FRAME_EXTENTS");
+    const bool managed = wm > 0;
+
+    std::vector<xcb_window_t> made;  // destroyed at the end
+    auto destroyAll = qScopeGuard([&] {
+        for (const xcb_window_t w : made) xcb_destroy_window(c, w);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    });
+    auto makeWindow = [&](uint32_t events) {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 120, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          s->root_visual, XCB_CW_EVENT_MASK, &events);
+        made.push_back(w);
+        return w;
+    };
+    // A question: the frame a window of ours (never shown) would get. The answer is the
+    // window manager's _NET_FRAME_EXTENTS on it.
+    auto ask = [&] {
+        const xcb_window_t w = makeWindow(XCB_EVENT_MASK_PROPERTY_CHANGE);
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = w;
+        e.type = requestExtents;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        return w;
+    };
+    // The events that came within `ms` (none: nothing came), and the questions they answer.
+    struct Came {
+        bool any = false;
+        std::vector<xcb_window_t> answered;
+    };
+    auto wait = [&](int ms) {
+        Came came;
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        xcb_flush(c);
+        ::poll(&p, 1, static_cast<int>(std::clamp<qint64>(limit.remainingTime(), 0, ms)));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            came.any = true;
+            const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && n->atom == frameExtents &&
+                n->state == XCB_PROPERTY_NEW_VALUE)
+                came.answered.push_back(n->window);
+            std::free(e);
+        }
+        return came;
+    };
+    auto parentOf = [&](xcb_window_t w) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        const xcb_window_t parent = t ? t->parent : XCB_NONE;
+        std::free(t);
+        return parent;
+    };
+    auto viewable = [&](xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool is = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return is;
+    };
+    // Taken in: framed, or in the normal or iconic state by its WM_STATE; without a window
+    // manager, on the screen.
+    auto takenIn = [&](xcb_window_t w) {
+        if (!managed) return viewable(w);
+        quint32 state = 0;
+        return parentOf(w) != root || (property32(c, w, wmState, wmState, state) && (state == 1 || state == 3));
+    };
+    // Withdrawn: back on the root with no WM_STATE or the withdrawn one; without a window
+    // manager, off the screen.
+    auto withdrawn = [&](xcb_window_t w) {
+        if (!managed) return !viewable(w);
+        quint32 state = 0;
+        return parentOf(w) == root && (!property32(c, w, wmState, wmState, state) || state == 0);
+    };
+    auto gone = [&] { return managed && !running(wm); };
+    const QString name = xWindowManager();
+
+    // The window manager answers at all: it handles events.
+    if (managed) {
+        ask();
+        for (Came came; came.answered.empty();) {
+            if (limit.hasExpired() || gone())
+                return QStringLiteral("the window manager %1 answered no question while starting").arg(name);
+            came = wait(kAskAgainMs);
+            if (!came.any) ask();
+        }
+    }
+
+    // The window, mapped and taken in.
+    const xcb_window_t probe = makeWindow(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 13, "varlo-xdesktop");
+    xcb_map_window(c, probe);
+    std::vector<xcb_window_t> round;  // questions asked since the last answer that counts
+    int rounds = 0;                   // answers to questions asked after the map
+    if (managed) round.push_back(ask());
+    while (!takenIn(probe)) {
+        if (rounds == 2)
+            return QStringLiteral("the window manager %1 did not take in a window mapped after its start-up: it "
+                                  "answered two later questions without framing the window or giving it a WM_STATE")
+                .arg(name);
+        if (limit.hasExpired() || gone())
+            return QStringLiteral("the window manager %1 did not take in a window mapped after its start-up (%2 of 2 "
+                                  "later questions answered)")
+                .arg(name)
+                .arg(rounds);
+        const Came came = wait(kAskAgainMs);
+        const bool counts = std::any_of(came.answered.begin(), came.answered.end(), [&](xcb_window_t w) {
+            return std::find(round.begin(), round.end(), w) != round.end();
+        });
+        if (counts) {
+            ++rounds;
+            round.clear();
+        }
+        if (managed && (counts || !came.any)) round.push_back(ask());
+    }
+
+    // Withdrawn as a program withdraws a window: unmapped, and told to the window manager.
+    xcb_unmap_window(c, probe);
+    xcb_unmap_notify_event_t u{};
+    u.response_type = XCB_UNMAP_NOTIFY;
+    u.event = root;
+    u.window = probe;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&u));
+    while (!withdrawn(probe)) {
+        if (limit.hasExpired() || gone())
+            return QStringLiteral("the window manager %1 did not let go of a withdrawn window").arg(name);
+        if (!wait(kAskAgainMs).any && managed) ask();
+    }
+    return {};
+}
+
 void stopAtExit() { stopXDesktop(); }
 
 }  // namespace
@@ -200,6 +364,12 @@ void startXDesktop() {
         d.missing = QStringLiteral("the window manager %1 did not come up").arg(d.wm);
         return;
     }
+    // No window of the program's before the window manager has finished starting.
+    if (const QString fault = showsAWindow(display, d.windowManager); !fault.isEmpty()) {
+        stopXDesktop();
+        d.missing = d.fault = fault;
+        return;
+    }
     std::atexit(stopAtExit);
     d.missing.clear();
     qputenv("DISPLAY", QByteArray::fromStdString(display));
@@ -218,9 +388,26 @@ void stopXDesktop() {
 }
 
 QString xDesktopMissing() { return desk().missing; }
+QString xDesktopFault() { return desk().fault; }
 QString xWindowManager() { return desk().wm; }
 
 // ---------------------------------------------------------------- the person
+
+// Sees the program read a message of the person's: the X server hands a client the
+// events meant for it in the order they came about, and the program handles them in that
+// order, so by then it has handled everything sent to it before the message.
+struct ReadMark : QAbstractNativeEventFilter {
+    xcb_atom_t type = XCB_ATOM_NONE;
+    quint32 read = 0;  // the number of the last message read
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type != type) return false;
+        read = m->data.data32[0];
+        return true;
+    }
+};
 
 struct XPerson::Impl {
     xcb_connection_t* c = nullptr;
@@ -232,6 +419,8 @@ struct XPerson::Impl {
     int keysymsPerCode = 0;
     xcb_keycode_t minCode = 0;
     bool windowManager = true;
+    ReadMark mark;
+    quint32 marksSent = 0;
 
     xcb_keycode_t codeOf(quint32 keysym) const {
         for (size_t i = 0; i < keysyms.size(); ++i)
@@ -269,6 +458,30 @@ struct XPerson::Impl {
         return t;
     }
 
+    // Waits until the program has handled what the X server sent it before now (the
+    // person's clicks and keys among it): a message sent now to a window of the program
+    // has been read. False after the limit.
+    bool programHasRead(const QDeadlineTimer& limit) {
+        xcb_window_t to = XCB_NONE;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && (!to || w->isVisible())) to = static_cast<xcb_window_t>(w->winId());
+        if (!to) return true;  // no window of the program: nothing of the person's reaches it
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = to;
+        e.type = mark.type;
+        e.data.data32[0] = ++marksSent;
+        // With no event mask the server gives it to the client that made the window.
+        xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        while (mark.read != marksSent) {
+            if (limit.hasExpired()) return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
     // The window of a top level (a child of the root) that `w` lies in.
     xcb_window_t topLevelOf(xcb_window_t w) const {
         for (int depth = 0; depth < 64 && w != XCB_NONE && w != root; ++depth) {
@@ -301,6 +514,8 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
     d->netName = atom(d->c, "_NET_WM_NAME");
     d->utf8 = atom(d->c, "UTF8_STRING");
     d->clock = atom(d->c, "VARLO_TEST_CLOCK");
+    d->mark.type = atom(d->c, "VARLO_TEST_READ_MARK");
+    qApp->installNativeEventFilter(&d->mark);
     d->windowManager = xWindowManager() != QLatin1String("none");
     d->minCode = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -319,6 +534,7 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
 }
 
 XPerson::~XPerson() {
+    if (qApp) qApp->removeNativeEventFilter(&d->mark);
     if (d->c) xcb_disconnect(d->c);
 }
 
@@ -440,6 +656,9 @@ bool XPerson::settle(int limitMs) const {
     if (!d->c) return false;
     QDeadlineTimer limit(limitMs);
     for (int round = 0; round < 2; ++round) {
+        // Without a window manager the program acts on the person's clicks itself (it
+        // takes the keyboard for the window clicked): it has read them first.
+        if (!d->windowManager && !d->programHasRead(limit)) return false;
         // What the program asked for reaches the X server first: its events handled,
         // its requests sent and answered.
         QCoreApplication::processEvents();

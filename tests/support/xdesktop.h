@@ -8,9 +8,12 @@
 // startXDesktop() starts Xvfb on a free display and that window manager on it, and the
 // program's windows then live there (the xcb platform). Both are ended when the
 // executable ends (and with it, should it die).
+// The desktop is handed over once the window manager has finished starting: it has taken
+// in a window of the harness's own, shown and withdrawn again.
 // Where Xvfb or the window manager is not installed, or does not come up, nothing runs
 // on X: the application stays on the offscreen platform and each test skips, saying why
-// (xDesktopMissing()).
+// (xDesktopMissing()); where it came up but did not take that window in, each test class
+// fails, saying so (xDesktopFault()).
 //
 // XPerson is the person at that desktop: keys and clicks go through the X server's test
 // extension, as a keyboard's and a mouse's do, so that the window manager sees them; it
@@ -33,6 +36,9 @@ void startXDesktop();
 void stopXDesktop();
 // Why the X tests cannot run (empty while the desktop runs): a test skips with it.
 QString xDesktopMissing();
+// What the desktop did wrong while it started (a window of the harness's that the window
+// manager did not take in, or did not let go of), empty if nothing: a test fails with it.
+QString xDesktopFault();
 // The window manager the desktop runs ("openbox", ...).
 QString xWindowManager();
 
@@ -82,7 +88,9 @@ public:
     // Waits until everything the program and the person have sent has reached the
     // window manager and it has acted on it (its record written): a question it must
     // answer, asked twice, so that what it did in answer to the earlier events has
-    // been done too. False after the limit.
+    // been done too. Without a window manager the program is the one that acts on the
+    // person's clicks: it has read everything the X server sent it, and the X server has
+    // done what it asked for in answer, twice. False after the limit.
     bool settle(int limitMs = 60000) const;
 
     // A window of another program (a client of its own on the display), asked for at

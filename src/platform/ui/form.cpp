@@ -486,7 +486,14 @@ void Form::showModeless(const QList<QWidget*>& ownersToDisable) {
         w->setEnabled(false);
     }
     prepareShowing();
-    if (owner_ && !testing::active()) awaitActivation(owner_);
+    if (owner_ && !testing::active()) {
+        // The owner's activation, waited for here, may close this form (a main window
+        // closes its information window when the person comes back to it): then it
+        // stays closed, and is gone once the wait has handled its deletion.
+        QPointer<Form> self(this);
+        awaitActivation(owner_);
+        if (!self || unloading_) return;
+    }
     show();
     raise();
     activateWindow();

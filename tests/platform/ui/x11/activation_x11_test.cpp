@@ -152,6 +152,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        QVERIFY2(testsupport::xDesktopFault().isEmpty(), qPrintable(testsupport::xDesktopFault()));
         if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
         person = std::make_unique<testsupport::XPerson>();
         QVERIFY2(person->isReady(), "no connection of the person's to the X server");
@@ -246,12 +247,6 @@ private Q_SLOTS:
     }
     void clickOnAGreyedWindowGivesTheKeysToItsEditor() {
         QFETCH(int, editors);
-        if (!person->hasWindowManager()) {
-            // Without a window manager a click activates nothing: there is no activation
-            // of the greyed window to hand on, and the program is left with no record.
-            QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::NoRecord);
-            return;
-        }
         MainWindow m(QStringLiteral("修理B"));
         QVERIFY(showActive(m));
         Editor first(QStringLiteral("修理情報編集"));

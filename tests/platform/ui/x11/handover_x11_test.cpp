@@ -100,6 +100,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        QVERIFY2(testsupport::xDesktopFault().isEmpty(), qPrintable(testsupport::xDesktopFault()));
         if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
         person = std::make_unique<testsupport::XPerson>();
         QVERIFY2(person->isReady(), "no connection of the person's to the X server");
@@ -131,14 +132,6 @@ private Q_SLOTS:
     void theFloatingWindowStaysAfterItsEditorCloses() {
         QFETCH(quint32, closeKey);
         QFETCH(bool, greyClick);
-        if (greyClick && !person->hasWindowManager()) {
-            // Without a window manager a click activates nothing: there is no activation
-            // of the greyed window to hand on, and the program is left with no record.
-            // (Tried all the same, the close key after the click was lost once under a
-            // load of 20; the cause was not found.)
-            QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::NoRecord);
-            return;
-        }
         Main m;
         m.showModeless();
         QVERIFY(person->activate(&m));
