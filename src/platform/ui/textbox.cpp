@@ -100,8 +100,14 @@ public:
     explicit PasteWatch(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != box_ || box_->isReadOnly() || box_->maxLength() >= kNoLimit) return false;
-        switch (e->type()) {
+        // Only these events are looked at: others come while the box is being destroyed
+        // (the focus leaving it), when it is no longer a line box to ask.
+        const QEvent::Type t = e->type();
+        if (watched != box_ ||
+            (t != QEvent::KeyPress && t != QEvent::MouseButtonRelease && t != QEvent::ContextMenu))
+            return false;
+        if (box_->isReadOnly() || box_->maxLength() >= kNoLimit) return false;
+        switch (t) {
         case QEvent::KeyPress:
             if (!static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) return false;
             pasteTelling(box_, QClipboard::Clipboard);
