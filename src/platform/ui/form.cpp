@@ -190,17 +190,20 @@ void awaitActivation(QWidget* window) {
     }
 }
 
-// When the person last pressed a key or a mouse button in the program, and how many
-// times. Only the window system's events are the person's: a key the program delivers
-// again itself (a form's key preview passes it on, or the character of a key it took)
-// is the same press. So the watch sees each press before any form's key preview can
-// take it (watchFirst).
+// When the person last pressed a key or a mouse button in the program, and whether the
+// person pressed one since a moment. Only the window system's events are the person's: a
+// key the program delivers again itself (a form's key preview passes it on, or the
+// character of a key it took) is the same press, and so is a key or a press that goes on
+// from a control to the controls around it, which Qt delivers as the program's own. So
+// the watch sees each press before any form's key preview can take it (watchFirst), and
+// counts what the window system delivers: a press reaches the window, then its control,
+// before anything it does (closing a form) is done, so the count after it is the same
+// however many of them it reached.
 class InputWatch : public QObject {
 public:
     using QObject::QObject;
-    qint64 last = -1;  // on clockMs(); none yet
-    quint64 count = 0;    // every delivery of a press
-    quint64 presses = 0;  // the person's presses, each once however many controls it reaches
+    qint64 last = -1;     // on clockMs(); none yet
+    quint64 presses = 0;  // grows with each of the person's presses: only a change means anything
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (!e->spontaneous()) return QObject::eventFilter(watched, e);
         switch (e->type()) {
@@ -210,41 +213,14 @@ public:
         case QEvent::NonClientAreaMouseButtonDblClick:
         case QEvent::KeyPress:
             last = clockMs();
-            ++count;
-            if (!samePress(e)) ++presses;
+            ++presses;
             detail::personWorksIn(watched);
-            break;
-        case QEvent::MouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::KeyRelease:
-            press_ = nullptr;
-            pressType_ = QEvent::None;
             break;
         default:
             break;
         }
         return QObject::eventFilter(watched, e);
     }
-
-private:
-    // One press reaches the window, then its control, then the controls around it that
-    // leave it to them (a key as the same event, a mouse press as copies with its time):
-    // it is one press of the person's, also when what it did (closing a form) comes
-    // before its last delivery.
-    bool samePress(const QEvent* e) {
-        const ulong time = static_cast<const QInputEvent*>(e)->timestamp();
-        QEvent::Type type = e->type();
-        if (type == QEvent::MouseButtonDblClick) type = QEvent::MouseButtonPress;
-        if (type == QEvent::NonClientAreaMouseButtonDblClick) type = QEvent::NonClientAreaMouseButtonPress;
-        const bool same = type == pressType_ && time == pressTime_ && (time != 0 || e == press_);
-        press_ = e;
-        pressType_ = type;
-        pressTime_ = time;
-        return same;
-    }
-    const QEvent* press_ = nullptr;
-    QEvent::Type pressType_ = QEvent::None;
-    ulong pressTime_ = 0;
 };
 InputWatch* inputWatch() {
     static QPointer<InputWatch> watch;
@@ -257,10 +233,6 @@ InputWatch* inputWatch() {
 bool inputSince(qint64 msecs) {
     const InputWatch* w = inputWatch();
     return !w || w->last >= msecs;
-}
-quint64 inputCount() {
-    const InputWatch* w = inputWatch();
-    return w ? w->count : 0;
 }
 quint64 personPresses() {
     const InputWatch* w = inputWatch();
@@ -284,35 +256,43 @@ void watchFirst() {
 // form shown meanwhile (which takes the activation itself).
 class ActivationReturn : public QObject {
 public:
-    static void start(QWidget* heir, QWidget* closed) {
+    static void afterClose(QWidget* heir, QWidget* closed) {
         auto* r = new ActivationReturn(heir, closed);
         r->look();
         if (r->done_) return;
-        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, r, &ActivationReturn::look);
-        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::focusLost, r, &ActivationReturn::look);
+        r->follow();
         const bool recorded = windowManagerRecord().kind != ActiveRecord::NoRecord;
         afterMs(0, r, [r] { r->look(); });
         afterMs(kLateCloseAnswerMs, r, [r, recorded] {
             r->look();
             if (!recorded) r->finish();
         });
-        if (recorded)
-            afterMs(kCloseAnswersMs, r, [r] {
-                r->look();
-                r->finish();
-            });
+        if (recorded) r->endAfter(kCloseAnswersMs);
     }
 
 private:
     // Made a child of the heir: it goes with it.
     ActivationReturn(QWidget* heir, QWidget* closed)
-        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), inputsBefore_(inputCount()) {}
+        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), pressesBefore_(personPresses()) {}
+
+    // Each answer of the window manager's, and the focus leaving a window of the program.
+    void follow() {
+        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, this, &ActivationReturn::look);
+        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::focusLost, this, &ActivationReturn::look);
+    }
+    // A last look, on the clock's `ms`, and no more.
+    void endAfter(int ms) {
+        afterMs(ms, this, [this] {
+            look();
+            finish();
+        });
+    }
 
     void look() {
         if (done_) return;
         QWidget* heir = heir_.data();
         if (!heir || closingAll() || !canTakeActivation(heir) || formsShown() != shownBefore_ ||
-            inputCount() != inputsBefore_) {
+            personPresses() != pressesBefore_) {
             finish();
             return;
         }
@@ -320,11 +300,15 @@ private:
         // Asked last, as near to the request as can be: the window manager may name
         // nobody for a moment while the keyboard goes to another program.
         const InputFocus focus = inputFocus();
-        if (wm.kind == ActiveRecord::Other || focus.kind == InputFocus::Other) {
+        switch (heirAnswer(wm, focus, QApplication::activeWindow(), closed_.data())) {
+        case HeirAnswer::Never:
             finish();
             return;
+        case HeirAnswer::Wait:
+            return;
+        case HeirAnswer::Take:
+            break;
         }
-        if (!heirTakesActivation(wm, focus, QApplication::activeWindow(), closed_.data())) return;
         if (requests_ >= kMostRequests) {
             finish();
             return;
@@ -341,7 +325,7 @@ private:
     QPointer<QWidget> heir_;
     QPointer<QWidget> closed_;
     const quint64 shownBefore_;
-    const quint64 inputsBefore_;
+    const quint64 pressesBefore_;
     int requests_ = 0;
     bool done_ = false;
 };
@@ -433,11 +417,11 @@ void Form::load() {
     Form_Load();
 }
 
-bool Form::unload(UnloadMode mode) {
+bool Form::unload() {
     if (!loaded_ || unloading_) return true;
     if (!closeFormsOpenedHere()) return false;
     bool cancel = false;
-    Form_QueryUnload(cancel, closeBox_ ? UnloadMode::CloseBox : mode);
+    Form_QueryUnload(cancel);
     if (cancel) return false;
     Form_Unload(cancel);
     if (cancel) return false;
@@ -570,7 +554,7 @@ void Form::returnActivation() {
     // this form: an unload destroys the form before they come.
     if (QWidget* heir = activationHeir(this, owner_)) {
         lastHandOver() = HandOver{heir, personPresses(), formsShown(), clockMs()};
-        ActivationReturn::start(heir, this);
+        ActivationReturn::afterClose(heir, this);
     }
 }
 
@@ -658,11 +642,7 @@ void Form::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    QPointer<Form> self(this);
-    closeBox_ = true;
-    const bool closed = closeAsPerson();
-    if (self) closeBox_ = false;
-    if (closed) e->accept();
+    if (closeAsPerson()) e->accept();
     else e->ignore();
 }
 

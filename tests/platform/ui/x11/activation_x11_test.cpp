@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -384,6 +385,39 @@ private Q_SLOTS:
         }
         wm.sync();
         QCOMPARE(ui::windowManagerRecord().kind, trusted ? ui::ActiveRecord::Other : ui::ActiveRecord::NoRecord);
+    }
+
+    // A record naming a window the program made that is no window of its forms (one of
+    // Qt's own) names no other program's window: to the rule it is a window of the
+    // program's that is gone, and the window below a closed form takes the activation.
+    // Where no window manager runs, a record of the test's own, vouched for by a check
+    // window of the test's.
+    void aRecordOfAWindowOfTheProgramsOwnIsNoOtherProgramsWindow() {
+        QWindow own;
+        own.setTitle(QStringLiteral("Qt"));
+        own.setGeometry(300, 300, 160, 100);
+        own.show();
+        const auto id = static_cast<quint32>(own.winId());
+        XClient wm;
+        QVERIFY(wm.ok());
+        auto cleanUp = qScopeGuard([&] {
+            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
+            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
+            wm.sync();
+        });
+        if (person->hasWindowManager()) {
+            cleanUp.dismiss();
+            own.requestActivate();
+            QVERIFY2(person->waitUntilActive(id), qPrintable(QStringLiteral("the window manager names 0x%1")
+                                                                 .arg(person->activeWindow(), 0, 16)));
+        } else {
+            const xcb_window_t check = wm.window();
+            wm.setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_ACTIVE_WINDOW", id);
+            wm.sync();
+        }
+        QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Gone);
     }
 
     // The person closes an editor (by Return, by Escape) and then clicks another
