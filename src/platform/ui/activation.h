@@ -80,8 +80,11 @@ enum class HeirAnswer {
     Never,  // the person went to another client: it takes nothing more from this change
 };
 
-// The rule, after a window of the program (`closed`) was closed or hidden, for the
-// window that inherits the activation from it:
+// The rule, for the window that inherits the activation when the window that had it
+// goes: after a window of the program (`closed`) was closed or hidden, the window it was
+// opened from; after the person's click made way for a new window (`closed` null: the
+// clicked window went and the rest of that double click lands where it was, on the
+// desktop), the new window.
 //  - the input focus is on a window of another client: never (the person went there);
 //  - else the record names a window of another program: never (the person went there);
 //  - it names no window, a gone one, or a disabled window of the program: take;

@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -203,6 +205,7 @@ class InputWatch : public QObject {
 public:
     using QObject::QObject;
     qint64 last = -1;     // on clockMs(); none yet
+    qint64 click = -1;    // when the last press was a mouse button's in a window: its time
     quint64 presses = 0;  // grows with each of the person's presses: only a change means anything
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (!e->spontaneous()) return QObject::eventFilter(watched, e);
@@ -214,6 +217,7 @@ public:
         case QEvent::KeyPress:
             last = clockMs();
             ++presses;
+            click = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ? last : -1;
             detail::personWorksIn(watched);
             break;
         default:
@@ -250,10 +254,11 @@ void watchFirst() {
 // closed window after the heir had asked for the activation, with the keys going
 // nowhere), until the answers are over. Where the window manager keeps no record, Qt's
 // view decides, once the events of the close are handled and once more on the clock's
-// kLateCloseAnswerMs. A window of another program named active, or holding the input
-// focus, ends it: the person went there; so the focus leaving a window of the program
-// has it looked at once. So does the person's next key or click in the program, and a
-// form shown meanwhile (which takes the activation itself).
+// kLateCloseAnswerMs. The same for a window the person's click showed, while the rest of
+// a double click may still come (afterClick). A window of another program named active,
+// or holding the input focus, ends it: the person went there; so the focus leaving a
+// window of the program has it looked at once. So does the person's next key or click
+// in the program, and a form shown meanwhile (which takes the activation itself).
 class ActivationReturn : public QObject {
 public:
     static void afterClose(QWidget* heir, QWidget* closed) {
@@ -268,6 +273,23 @@ public:
             if (!recorded) r->finish();
         });
         if (recorded) r->endAfter(kCloseAnswersMs);
+    }
+
+    // The person's click (a button's) made way for `shown`, which asked for the
+    // activation as it was shown; the window clicked may be gone, and the rest of a double
+    // click then lands where it was, on the desktop, where a window manager may give the
+    // activation to nobody. Until `ms` of the clock have passed, such an answer is taken
+    // back as one to a close is, once `shown` has had the activation: what the window
+    // manager does before answers the clicked window's going, not the person (it may give
+    // the keys for a moment to the window that had them before, of another program, until
+    // it takes in the new window), and so does a record of another window it keeps until
+    // it has written down the new window's activation.
+    static void afterClick(QWidget* shown, int ms) {
+        auto* r = new ActivationReturn(shown, nullptr);
+        r->untilActivated_ = true;
+        shown->installEventFilter(r);
+        r->follow();
+        r->endAfter(ms);
     }
 
 private:
@@ -300,6 +322,14 @@ private:
         // Asked last, as near to the request as can be: the window manager may name
         // nobody for a moment while the keyboard goes to another program.
         const InputFocus focus = inputFocus();
+        if (untilActivated_) {
+            heirActivated_ = heirActivated_ || heir->isActiveWindow();
+            if (wm.window == heir)
+                untilActivated_ = false;
+            else if (!heirActivated_ || (focus.kind != InputFocus::Other && (wm.kind == ActiveRecord::Other ||
+                                                                              wm.kind == ActiveRecord::Program)))
+                return;
+        }
         switch (heirAnswer(wm, focus, QApplication::activeWindow(), closed_.data())) {
         case HeirAnswer::Never:
             finish();
@@ -321,14 +351,31 @@ private:
         done_ = true;
         deleteLater();
     }
+    // The heir had the activation, as Qt saw it (a look may come only after it lost it).
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == heir_ && e->type() == QEvent::WindowActivate) heirActivated_ = true;
+        return QObject::eventFilter(watched, e);
+    }
 
     QPointer<QWidget> heir_;
     QPointer<QWidget> closed_;
     const quint64 shownBefore_;
     const quint64 pressesBefore_;
     int requests_ = 0;
+    bool untilActivated_ = false;  // until the record names the heir: the answers count once it had the activation
+    bool heirActivated_ = false;   // Qt saw the heir activated
     bool done_ = false;
 };
+
+// A window shown by the person's click (see ActivationReturn::afterClick) keeps the
+// activation it was given while the rest of a double click may still come: for the
+// desktop's double-click interval from the click's press.
+void followClick(QWidget* shown) {
+    const InputWatch* w = inputWatch();
+    if (!w || w->click < 0) return;
+    const qint64 left = QGuiApplication::styleHints()->mouseDoubleClickInterval() - (clockMs() - w->click);
+    if (left > 0) ActivationReturn::afterClick(shown, static_cast<int>(left));
+}
 
 // The last close that handed the activation to the window it was opened from: while the
 // window manager answers it (kCloseAnswersMs) and the person has pressed no key or button
@@ -452,6 +499,7 @@ void Form::showModal() {
     show();
     raise();
     activateWindow();
+    followClick(this);
     QEventLoop loop;
     loop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
@@ -474,6 +522,7 @@ void Form::showModeless(const QList<QWidget*>& ownersToDisable) {
     show();
     raise();
     activateWindow();
+    followClick(this);
 }
 
 void Form::prepareShowing() {

@@ -46,6 +46,10 @@
 //   window manager names no window, a gone one or a disabled one of the program while
 //   the close is being answered (5 s at most), never when it names another program's
 //   window or the input focus is on one;
+// - a double click: a form shown by the person's click (a button that makes way for it)
+//   takes the activation back by the same rule, within the desktop's double-click
+//   interval from that click, when the rest of the double click landed where the clicked
+//   window was and the window manager gave the activation to nobody;
 // - a disabled window: one that becomes active (the person clicked it, greyed as it is)
 //   hands the activation on at once to the form that disabled it (showModeless), or to
 //   the form that disabled that one in turn;

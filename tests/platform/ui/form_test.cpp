@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -999,6 +1000,109 @@ private Q_SLOTS:
         if (then == "second press") QTest::mouseDClick(main.box, Qt::LeftButton);
         settle();
         QCOMPARE(main.activations - activations, atEnd);
+    }
+
+    // A window shown by the person's click keeps the activation while the rest of a double
+    // click may come: the button clicked made way for it (its window went), and the second
+    // press lands where that window was, on the desktop, where a window manager may give
+    // the activation to nobody. Within the desktop's double-click interval from the click
+    // such an answer gives the activation back to the new window; a switch to another
+    // program or to another window of the program stays, and so does nobody after the
+    // interval or after a window a key showed. What the window manager answers before the
+    // new window had the activation (it gives the keys for a moment to a window of another
+    // program as the menu goes), and a record of another program's window it keeps while
+    // the keys are in the new window, answer the menu's going, not the person.
+    void aWindowShownByAClickKeepsTheActivationFromTheRestOfADoubleClick_data() {
+        QTest::addColumn<QString>("shownBy");     // "click", "key" (Return on the button)
+        QTest::addColumn<bool>("otherAtFirst");   // another program has the keys as the menu goes
+        QTest::addColumn<int>("fromEnd");         // ms of the clock, from the end of the interval, at the answer
+        QTest::addColumn<QString>("goesTo");      // "nobody", "another program", "another window",
+                                                  // "another program named, the keys here, then nobody"
+        QTest::addColumn<QString>("active");      // "shown", "none", "another window"
+        QTest::newRow("nobody at once") << "click" << false << -1000000 << "nobody" << "shown";
+        QTest::newRow("nobody just within the interval") << "click" << false << -1 << "nobody" << "shown";
+        QTest::newRow("nobody once the interval is over") << "click" << false << 0 << "nobody" << "none";
+        QTest::newRow("another program") << "click" << false << -1000000 << "another program" << "none";
+        QTest::newRow("another window of the program") << "click" << false << -1000000 << "another window"
+                                                       << "another window";
+        QTest::newRow("nobody, the window shown by a key") << "key" << false << -1000000 << "nobody" << "none";
+        QTest::newRow("another program's keys as the menu goes, then nobody") << "click" << true << -1000000
+                                                                             << "nobody" << "shown";
+        QTest::newRow("another program still named, the keys here, then nobody")
+            << "click" << false << -1000000 << "another program named, the keys here, then nobody" << "shown";
+    }
+    void aWindowShownByAClickKeepsTheActivationFromTheRestOfADoubleClick() {
+        QFETCH(QString, shownBy);
+        QFETCH(bool, otherAtFirst);
+        QFETCH(int, fromEnd);
+        QFETCH(QString, goesTo);
+        QFETCH(QString, active);
+        ui::testing::useTestClock();
+        // A main menu whose button makes way for the next window, as the main menu's do.
+        QPointer<MainForm> menu = new MainForm;
+        auto* button = new QPushButton(QStringLiteral("管理者"), menu);
+        menu->layout()->addWidget(button);
+        connect(button, &QPushButton::clicked, menu, [&menu, otherAtFirst] {
+            menu->unload();
+            if (otherAtFirst) {
+                ui::testing::setInputFocus({ui::InputFocus::Other});
+                ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
+            }
+            NameForm::instance().showModeless();
+        });
+        showActive(*menu);
+        if (shownBy == "click") {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QVERIFY(NameForm::loaded());
+        auto& shown = NameForm::instance();
+        QVERIFY(QTest::qWaitForWindowActive(&shown));
+        settle();
+        flushDeletes();
+        QVERIFY(!menu);
+
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        ui::testing::advanceClock(std::max(0, interval + fromEnd));
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&shown));
+        QWindow elsewhere;
+        MainForm other;
+        if (goesTo == "another window") {
+            other.showModeless();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            ui::testing::setInputFocus({ui::InputFocus::Program});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &other});
+        } else if (goesTo.startsWith("another program named")) {
+            ui::testing::setInputFocus({ui::InputFocus::Program});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
+            settle();
+            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&shown));
+            elsewhere.show();
+            elsewhere.requestActivate();
+            settle();
+            ui::testing::setInputFocus({ui::InputFocus::Nobody});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
+        } else {
+            elsewhere.show();
+            elsewhere.requestActivate();
+            settle();
+            QVERIFY(!QApplication::activeWindow());
+            const bool nobody = goesTo == "nobody";
+            ui::testing::setInputFocus({nobody ? ui::InputFocus::Nobody : ui::InputFocus::Other});
+            ui::testing::setWindowManagerRecord({nobody ? ui::ActiveRecord::Nobody : ui::ActiveRecord::Other, nullptr});
+        }
+        settle();
+        ui::testing::advanceClock(10000);
+        settle();
+        QWidget* const expected = active == "shown"            ? static_cast<QWidget*>(&shown)
+                                  : active == "another window" ? static_cast<QWidget*>(&other)
+                                                               : nullptr;
+        QCOMPARE(QApplication::activeWindow(), expected);
+        if (active == "shown") QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(shown.edit));
     }
 
     void busyCursorRestoresThePointer() {

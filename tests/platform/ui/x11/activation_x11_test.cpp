@@ -69,6 +69,22 @@ public:
     QLineEdit* box;
 };
 
+// A main menu: its button makes way for the next window (the menu is unloaded and the
+// next window shown), as the main menu's buttons do.
+class Menu : public MainWindow {
+public:
+    explicit Menu(ui::Form* next) : MainWindow(QStringLiteral("メインメニュー")) {
+        button = new QPushButton(QStringLiteral("管理者"), this);
+        button->setFixedSize(200, 80);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, button);
+        connect(button, &QPushButton::clicked, this, [this, next = QPointer<ui::Form>(next)] {
+            unload();
+            if (next) next->showModeless();
+        });
+    }
+    QPushButton* button;
+};
+
 // A client of the X server of the test's own, that writes on the root window what a
 // window manager writes there.
 class XClient {
@@ -418,6 +434,63 @@ private Q_SLOTS:
             wm.sync();
         }
         QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Gone);
+    }
+
+    // A double click on a menu button that makes way for the next window: the first click
+    // unloads the menu and shows the next window, the second lands where the menu was, on
+    // the desktop (a window manager may then give the activation to nobody). The next
+    // window keeps the keys and the letters typed next reach it. A click on another
+    // program right after that (the program still following the answers to the double
+    // click) keeps that program, once every look has run.
+    void aDoubleClickOnAButtonThatMakesWayLeavesTheKeysInTheNextWindow_data() {
+        QTest::addColumn<bool>("thenOtherProgram");
+        QTest::newRow("the letters typed next") << false;
+        QTest::newRow("a click on another program right after") << true;
+    }
+    void aDoubleClickOnAButtonThatMakesWayLeavesTheKeysInTheNextWindow() {
+        QFETCH(bool, thenOtherProgram);
+        const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
+        QVERIFY(other);
+        QPointer<Editor> next = new Editor(QStringLiteral("ログイン"));
+        next->moveFrame(QPoint(820, 60));
+        QPointer<Menu> menu = new Menu(next);
+        menu->moveFrame(QPoint(40, 40));
+        QVERIFY(showActive(*menu));
+        QVERIFY2(!menu->frameGeometry().intersects(person->otherProgramPlace()),
+                 "the other program's window lies over the menu");
+        const QPoint at = menu->button->mapToGlobal(menu->button->rect().center());
+        person->click(at);
+        QVERIFY(person->waitUntilActive(next.data()));
+        QVERIFY(!menu || !menu->isVisible());
+        QVERIFY2(!next->frameGeometry().contains(at), "the next window lies where the button was");
+        // Everything the showing asked of the window manager is done before the second
+        // click, which comes later than it does from a quick hand on an idle machine.
+        QVERIFY(person->settle());
+        person->click(at);
+        QVERIFY(person->settle());
+        QVERIFY2(person->waitUntilActive(next.data()),
+                 qPrintable(QStringLiteral("the window manager names 0x%1, the focus on 0x%2")
+                                .arg(person->activeWindow(), 0, 16)
+                                .arg(person->inputFocus(), 0, 16)));
+        if (!thenOtherProgram) {
+            person->type(QStringLiteral("ab"));
+            QVERIFY(waitFor([&] { return next && next->box->text() == QLatin1String("ab"); }));
+            return;
+        }
+        person->switchToOtherProgram();
+        // What the click brought about has been done, and the program has taken in that it
+        // lost the keyboard; then its last look runs.
+        QVERIFY(person->settle());
+        const quint32 otherTop = person->topLevelOf(other);
+        waitFor([&] { return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop; });
+        ui::testing::advanceClock(10000);
+        QCoreApplication::processEvents();
+        QVERIFY(person->settle());
+        const quint32 focus = person->inputFocus();
+        QVERIFY2(person->topLevelOf(focus) == otherTop && (!person->hasWindowManager() || person->activeWindow() == other),
+                 qPrintable(QStringLiteral("taken back: the focus on 0x%1, 0x%2 active")
+                                .arg(focus, 0, 16)
+                                .arg(person->activeWindow(), 0, 16)));
     }
 
     // The person closes an editor (by Return, by Escape) and then clicks another
