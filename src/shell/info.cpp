@@ -30,7 +30,7 @@ void info::Label1_Click() { unload(); }
 void info::Form_KeyDown(ui::KeyArgs& key) {
     if (key.key != Qt::Key_Escape || key.anyModifier()) return;
     key.key = 0;
-    unload(ui::UnloadMode::CloseBox);
+    unload();
 }
 
 void info::Form_KeyPress(ui::KeyArgs& key) {

@@ -386,7 +386,7 @@ void kokyaku::Form_Activate() {
     if (Module2::SetteiValues[common::setting::kPreviewOnTop] == 0 && f.unloadPreview) f.unloadPreview();
 }
 
-void kokyaku::Form_QueryUnload(bool& cancel, ui::UnloadMode /*mode*/) {
+void kokyaku::Form_QueryUnload(bool& cancel) {
     if (!Module2::KyakuFile().closeForms()) cancel = true;
 }
 

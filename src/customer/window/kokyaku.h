@@ -189,7 +189,7 @@ protected:
     void Form_Resize() override;
     // The forms working on the window's file close first; the window stays when the
     // person keeps one of them.
-    void Form_QueryUnload(bool& cancel, ui::UnloadMode mode) override;
+    void Form_QueryUnload(bool& cancel) override;
     void Form_Unload(bool& cancel) override;
     void Form_KeyDown(ui::KeyArgs& key) override;
 

@@ -273,25 +273,26 @@ InputFocus focusOn(quint32 window) {
     return {};
 }
 
-bool heirTakesActivation(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
-                         const QWidget* closed) {
-    if (focus.kind == InputFocus::Other) return false;
+HeirAnswer heirAnswer(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
+                      const QWidget* closed) {
+    if (focus.kind == InputFocus::Other) return HeirAnswer::Never;
     switch (record.kind) {
     case ActiveRecord::Nobody:
     case ActiveRecord::Gone:
     case ActiveRecord::Disabled:
-        return true;
+        return HeirAnswer::Take;
     case ActiveRecord::Program:
+        return HeirAnswer::Wait;
     case ActiveRecord::Other:
-        return false;
+        return HeirAnswer::Never;
     case ActiveRecord::NoRecord:
         break;
     }
-    if (!qtActive) return true;
+    if (!qtActive) return HeirAnswer::Take;
     const QWidget* w = qtActive->window();
-    if (w == closed || !w->isVisible()) return true;
+    if (w == closed || !w->isVisible()) return HeirAnswer::Take;
     const Qt::WindowType type = w->windowType();
-    return type == Qt::Popup || type == Qt::ToolTip;
+    return type == Qt::Popup || type == Qt::ToolTip ? HeirAnswer::Take : HeirAnswer::Wait;
 }
 
 ActiveRecordWatch& ActiveRecordWatch::instance() {

@@ -20,8 +20,11 @@
 //
 //   const ui::ActiveRecord wm = ui::windowManagerRecord();
 //   const ui::InputFocus focus = ui::inputFocus();
-//   if (ui::heirTakesActivation(wm, focus, QApplication::activeWindow(), closedForm))
-//       heir->activateWindow();
+//   switch (ui::heirAnswer(wm, focus, QApplication::activeWindow(), closedForm)) {
+//   case ui::HeirAnswer::Take: heir->activateWindow(); break;
+//   case ui::HeirAnswer::Wait: break;                // judged again at the next answer
+//   case ui::HeirAnswer::Never: stopFollowing(); break;
+//   }
 //
 // Tests stand in for the window manager (testing::setWindowManagerRecord) and for the X
 // server's focus (testing::setInputFocus): each of their answers is then a case of a
@@ -70,16 +73,26 @@ InputFocus inputFocus();
 // Unknown where there is no X server.
 InputFocus focusOn(quint32 window);
 
-// The rule, after a window of the program (`closed`) was closed or hidden: does the
-// window that inherits the activation from it take it now?
+// What the window that inherits the activation does about it now.
+enum class HeirAnswer {
+    Take,   // it takes the activation
+    Wait,   // not now: a window of the program has it; a later answer is judged again
+    Never,  // the person went to another client: it takes nothing more from this change
+};
+
+// The rule, for the window that inherits the activation when the window that had it
+// goes: after a window of the program (`closed`) was closed or hidden, the window it was
+// opened from; after the person's click made way for a new window (`closed` null: the
+// clicked window went and the rest of that double click lands where it was, on the
+// desktop), the new window.
 //  - the input focus is on a window of another client: never (the person went there);
-//  - else the record names no window, a gone one, or a disabled window of the program: yes;
-//  - it names a window of another program: never (the person went there);
-//  - it names a shown window of the program: no, that window has the activation;
-//  - no record: yes unless Qt names a window of the program, other than `closed`, that
-//    the person can work in (a pop-up menu or a drop-down's list is none).
-bool heirTakesActivation(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
-                         const QWidget* closed);
+//  - else the record names a window of another program: never (the person went there);
+//  - it names no window, a gone one, or a disabled window of the program: take;
+//  - it names a shown window of the program: wait, that window has the activation;
+//  - no record: take unless Qt names a window of the program, other than `closed`, that
+//    the person can work in (a pop-up menu or a drop-down's list is none); then wait.
+HeirAnswer heirAnswer(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
+                      const QWidget* closed);
 
 // Tells when the window manager changes its record (on X11: a change of the root
 // window's _NET_ACTIVE_WINDOW, which the window manager writes whenever it activates a

@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -190,17 +192,21 @@ void awaitActivation(QWidget* window) {
     }
 }
 
-// When the person last pressed a key or a mouse button in the program, and how many
-// times. Only the window system's events are the person's: a key the program delivers
-// again itself (a form's key preview passes it on, or the character of a key it took)
-// is the same press. So the watch sees each press before any form's key preview can
-// take it (watchFirst).
+// When the person last pressed a key or a mouse button in the program, and whether the
+// person pressed one since a moment. Only the window system's events are the person's: a
+// key the program delivers again itself (a form's key preview passes it on, or the
+// character of a key it took) is the same press, and so is a key or a press that goes on
+// from a control to the controls around it, which Qt delivers as the program's own. So
+// the watch sees each press before any form's key preview can take it (watchFirst), and
+// counts what the window system delivers: a press reaches the window, then its control,
+// before anything it does (closing a form) is done, so the count after it is the same
+// however many of them it reached.
 class InputWatch : public QObject {
 public:
     using QObject::QObject;
-    qint64 last = -1;  // on clockMs(); none yet
-    quint64 count = 0;    // every delivery of a press
-    quint64 presses = 0;  // the person's presses, each once however many controls it reaches
+    qint64 last = -1;     // on clockMs(); none yet
+    qint64 click = -1;    // when the last press was a mouse button's in a window: its time
+    quint64 presses = 0;  // grows with each of the person's presses: only a change means anything
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (!e->spontaneous()) return QObject::eventFilter(watched, e);
         switch (e->type()) {
@@ -210,41 +216,15 @@ public:
         case QEvent::NonClientAreaMouseButtonDblClick:
         case QEvent::KeyPress:
             last = clockMs();
-            ++count;
-            if (!samePress(e)) ++presses;
+            ++presses;
+            click = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ? last : -1;
             detail::personWorksIn(watched);
-            break;
-        case QEvent::MouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::KeyRelease:
-            press_ = nullptr;
-            pressType_ = QEvent::None;
             break;
         default:
             break;
         }
         return QObject::eventFilter(watched, e);
     }
-
-private:
-    // One press reaches the window, then its control, then the controls around it that
-    // leave it to them (a key as the same event, a mouse press as copies with its time):
-    // it is one press of the person's, also when what it did (closing a form) comes
-    // before its last delivery.
-    bool samePress(const QEvent* e) {
-        const ulong time = static_cast<const QInputEvent*>(e)->timestamp();
-        QEvent::Type type = e->type();
-        if (type == QEvent::MouseButtonDblClick) type = QEvent::MouseButtonPress;
-        if (type == QEvent::NonClientAreaMouseButtonDblClick) type = QEvent::NonClientAreaMouseButtonPress;
-        const bool same = type == pressType_ && time == pressTime_ && (time != 0 || e == press_);
-        press_ = e;
-        pressType_ = type;
-        pressTime_ = time;
-        return same;
-    }
-    const QEvent* press_ = nullptr;
-    QEvent::Type pressType_ = QEvent::None;
-    ulong pressTime_ = 0;
 };
 InputWatch* inputWatch() {
     static QPointer<InputWatch> watch;
@@ -257,10 +237,6 @@ InputWatch* inputWatch() {
 bool inputSince(qint64 msecs) {
     const InputWatch* w = inputWatch();
     return !w || w->last >= msecs;
-}
-quint64 inputCount() {
-    const InputWatch* w = inputWatch();
-    return w ? w->count : 0;
 }
 quint64 personPresses() {
     const InputWatch* w = inputWatch();
@@ -278,41 +254,67 @@ void watchFirst() {
 // closed window after the heir had asked for the activation, with the keys going
 // nowhere), until the answers are over. Where the window manager keeps no record, Qt's
 // view decides, once the events of the close are handled and once more on the clock's
-// kLateCloseAnswerMs. A window of another program named active, or holding the input
-// focus, ends it: the person went there; so the focus leaving a window of the program
-// has it looked at once. So does the person's next key or click in the program, and a
-// form shown meanwhile (which takes the activation itself).
+// kLateCloseAnswerMs. The same for a window the person's click showed, while the rest of
+// a double click may still come (afterClick). A window of another program named active,
+// or holding the input focus, ends it: the person went there; so the focus leaving a
+// window of the program has it looked at once. So does the person's next key or click
+// in the program, and a form shown meanwhile (which takes the activation itself).
 class ActivationReturn : public QObject {
 public:
-    static void start(QWidget* heir, QWidget* closed) {
+    static void afterClose(QWidget* heir, QWidget* closed) {
         auto* r = new ActivationReturn(heir, closed);
         r->look();
         if (r->done_) return;
-        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, r, &ActivationReturn::look);
-        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::focusLost, r, &ActivationReturn::look);
+        r->follow();
         const bool recorded = windowManagerRecord().kind != ActiveRecord::NoRecord;
         afterMs(0, r, [r] { r->look(); });
         afterMs(kLateCloseAnswerMs, r, [r, recorded] {
             r->look();
             if (!recorded) r->finish();
         });
-        if (recorded)
-            afterMs(kCloseAnswersMs, r, [r] {
-                r->look();
-                r->finish();
-            });
+        if (recorded) r->endAfter(kCloseAnswersMs);
+    }
+
+    // The person's click (a button's) made way for `shown`, which asked for the
+    // activation as it was shown; the window clicked may be gone, and the rest of a double
+    // click then lands where it was, on the desktop, where a window manager may give the
+    // activation to nobody. Until `ms` of the clock have passed, such an answer is taken
+    // back as one to a close is, once `shown` has had the activation: what the window
+    // manager does before answers the clicked window's going, not the person (it may give
+    // the keys for a moment to the window that had them before, of another program, until
+    // it takes in the new window), and so does a record of another window it keeps until
+    // it has written down the new window's activation.
+    static void afterClick(QWidget* shown, int ms) {
+        auto* r = new ActivationReturn(shown, nullptr);
+        r->untilActivated_ = true;
+        shown->installEventFilter(r);
+        r->follow();
+        r->endAfter(ms);
     }
 
 private:
     // Made a child of the heir: it goes with it.
     ActivationReturn(QWidget* heir, QWidget* closed)
-        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), inputsBefore_(inputCount()) {}
+        : QObject(heir), heir_(heir), closed_(closed), shownBefore_(formsShown()), pressesBefore_(personPresses()) {}
+
+    // Each answer of the window manager's, and the focus leaving a window of the program.
+    void follow() {
+        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, this, &ActivationReturn::look);
+        connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::focusLost, this, &ActivationReturn::look);
+    }
+    // A last look, on the clock's `ms`, and no more.
+    void endAfter(int ms) {
+        afterMs(ms, this, [this] {
+            look();
+            finish();
+        });
+    }
 
     void look() {
         if (done_) return;
         QWidget* heir = heir_.data();
         if (!heir || closingAll() || !canTakeActivation(heir) || formsShown() != shownBefore_ ||
-            inputCount() != inputsBefore_) {
+            personPresses() != pressesBefore_) {
             finish();
             return;
         }
@@ -320,11 +322,23 @@ private:
         // Asked last, as near to the request as can be: the window manager may name
         // nobody for a moment while the keyboard goes to another program.
         const InputFocus focus = inputFocus();
-        if (wm.kind == ActiveRecord::Other || focus.kind == InputFocus::Other) {
+        if (untilActivated_) {
+            heirActivated_ = heirActivated_ || heir->isActiveWindow();
+            if (wm.window == heir)
+                untilActivated_ = false;
+            else if (!heirActivated_ || (focus.kind != InputFocus::Other && (wm.kind == ActiveRecord::Other ||
+                                                                              wm.kind == ActiveRecord::Program)))
+                return;
+        }
+        switch (heirAnswer(wm, focus, QApplication::activeWindow(), closed_.data())) {
+        case HeirAnswer::Never:
             finish();
             return;
+        case HeirAnswer::Wait:
+            return;
+        case HeirAnswer::Take:
+            break;
         }
-        if (!heirTakesActivation(wm, focus, QApplication::activeWindow(), closed_.data())) return;
         if (requests_ >= kMostRequests) {
             finish();
             return;
@@ -337,14 +351,31 @@ private:
         done_ = true;
         deleteLater();
     }
+    // The heir had the activation, as Qt saw it (a look may come only after it lost it).
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == heir_ && e->type() == QEvent::WindowActivate) heirActivated_ = true;
+        return QObject::eventFilter(watched, e);
+    }
 
     QPointer<QWidget> heir_;
     QPointer<QWidget> closed_;
     const quint64 shownBefore_;
-    const quint64 inputsBefore_;
+    const quint64 pressesBefore_;
     int requests_ = 0;
+    bool untilActivated_ = false;  // until the record names the heir: the answers count once it had the activation
+    bool heirActivated_ = false;   // Qt saw the heir activated
     bool done_ = false;
 };
+
+// A window shown by the person's click (see ActivationReturn::afterClick) keeps the
+// activation it was given while the rest of a double click may still come: for the
+// desktop's double-click interval from the click's press.
+void followClick(QWidget* shown) {
+    const InputWatch* w = inputWatch();
+    if (!w || w->click < 0) return;
+    const qint64 left = QGuiApplication::styleHints()->mouseDoubleClickInterval() - (clockMs() - w->click);
+    if (left > 0) ActivationReturn::afterClick(shown, static_cast<int>(left));
+}
 
 // The last close that handed the activation to the window it was opened from: while the
 // window manager answers it (kCloseAnswersMs) and the person has pressed no key or button
@@ -433,11 +464,11 @@ void Form::load() {
     Form_Load();
 }
 
-bool Form::unload(UnloadMode mode) {
+bool Form::unload() {
     if (!loaded_ || unloading_) return true;
     if (!closeFormsOpenedHere()) return false;
     bool cancel = false;
-    Form_QueryUnload(cancel, closeBox_ ? UnloadMode::CloseBox : mode);
+    Form_QueryUnload(cancel);
     if (cancel) return false;
     Form_Unload(cancel);
     if (cancel) return false;
@@ -468,6 +499,7 @@ void Form::showModal() {
     show();
     raise();
     activateWindow();
+    followClick(this);
     QEventLoop loop;
     loop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
@@ -497,6 +529,7 @@ void Form::showModeless(const QList<QWidget*>& ownersToDisable) {
     show();
     raise();
     activateWindow();
+    followClick(this);
 }
 
 void Form::prepareShowing() {
@@ -577,7 +610,7 @@ void Form::returnActivation() {
     // this form: an unload destroys the form before they come.
     if (QWidget* heir = activationHeir(this, owner_)) {
         lastHandOver() = HandOver{heir, personPresses(), formsShown(), clockMs()};
-        ActivationReturn::start(heir, this);
+        ActivationReturn::afterClose(heir, this);
     }
 }
 
@@ -665,11 +698,7 @@ void Form::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    QPointer<Form> self(this);
-    closeBox_ = true;
-    const bool closed = closeAsPerson();
-    if (self) closeBox_ = false;
-    if (closed) e->accept();
+    if (closeAsPerson()) e->accept();
     else e->ignore();
 }
 

@@ -44,7 +44,12 @@
 //   windows are enabled first, and the window it was shown for is activated again with
 //   the control that had the focus there, by the rule of activation.h: whenever the
 //   window manager names no window, a gone one or a disabled one of the program while
-//   the close is being answered, never when it names another program's window;
+//   the close is being answered (5 s at most), never when it names another program's
+//   window or the input focus is on one;
+// - a double click: a form shown by the person's click (a button that makes way for it)
+//   takes the activation back by the same rule, within the desktop's double-click
+//   interval from that click, when the rest of the double click landed where the clicked
+//   window was and the window manager gave the activation to nobody;
 // - a disabled window: one that becomes active (the person clicked it, greyed as it is)
 //   hands the activation on at once to the form that disabled it (showModeless), or to
 //   the form that disabled that one in turn;
@@ -87,8 +92,6 @@ struct KeyArgs {
     }
 };
 
-enum class UnloadMode { CloseBox = 0, Code = 1 };
-
 class Form : public QWidget {
     Q_OBJECT
 public:
@@ -99,11 +102,11 @@ public:
     void load();
     bool isLoaded() const { return loaded_ && !unloading_; }
 
-    // Unloads: Form_QueryUnload(cancel, mode), then Form_Unload(cancel); when neither
+    // Unloads: Form_QueryUnload(cancel), then Form_Unload(cancel); when neither
     // cancels, the form is hidden, a modal showing ends, owners are re-enabled and the
     // object is destroyed once control returns to the event loop. Returns false when
     // refused. Safe to call from the form's own handlers.
-    bool unload(UnloadMode mode = UnloadMode::Code);
+    bool unload();
 
     // Shows the form and waits until it is hidden or unloaded (nested event loop).
     void showModal();
@@ -170,7 +173,7 @@ protected:
     // Escape that no control took: presses the cancel button when it is enabled and
     // shown (true: the key was used). A form that asks first overrides it.
     virtual bool escapePressed();
-    virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}
+    virtual void Form_QueryUnload(bool& cancel) {}
     virtual void Form_Unload(bool& cancel) {}
     virtual void Form_KeyDown(KeyArgs& key) {}
     virtual void Form_KeyPress(KeyArgs& key) {}
@@ -211,7 +214,6 @@ private:
     bool mainWindow_ = false;
     bool resizable_ = false;
     bool closesWithOpener_ = false;
-    bool closeBox_ = false;        // closing by the window's ×: the unload's mode is CloseBox
     bool activationOwed_ = false;  // activated by the window manager alone: Form_Activate waits
     QPointer<QWidget> owner_;
     QPointer<QAbstractButton> cancelButton_;

@@ -313,7 +313,7 @@ void care::Form_Activate() {
     if (Module3::CareSettei[common::setting::kPreviewOnTop] == 0 && hooks().unloadPreview) hooks().unloadPreview();
 }
 
-void care::Form_QueryUnload(bool& cancel, ui::UnloadMode /*mode*/) {
+void care::Form_QueryUnload(bool& cancel) {
     if (!Module3::CareFile().closeForms()) cancel = true;
 }
 

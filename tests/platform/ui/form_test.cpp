@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,7 +59,7 @@ protected:
         ++loads;
         setCaption(QStringLiteral("名前"));
     }
-    void Form_QueryUnload(bool& cancel, ui::UnloadMode) override { ++queries; }
+    void Form_QueryUnload(bool&) override { ++queries; }
     void Form_Unload(bool& cancel) override {
         cancel = refuse;
         if (!cancel) ++unloads;
@@ -117,13 +118,22 @@ public:
         auto* l = new QVBoxLayout(this);
         box = new QLineEdit(this);
         l->addWidget(box);
+        closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+        l->addWidget(closeButton);
+        connect(closeButton, &QPushButton::clicked, this, [this] { unload(); });
+        // As an editor saves and closes on Return in its box, leaving the key to the form.
+        connect(box, &QLineEdit::returnPressed, this, [this] {
+            if (closeOnReturn) unload();
+        });
     }
     bool closeAsPerson() override {
         ++asked;
         return !keep && unload();
     }
     QLineEdit* box;
+    QPushButton* closeButton;
     bool keep = false;
+    bool closeOnReturn = false;
     int asked = 0;
 
 protected:
@@ -150,6 +160,22 @@ void showActiveOver(NameForm& f, MainForm& main) {
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     settle();
+}
+
+// Shows the name form over the main window, the window manager naming it active, and
+// closes it by Return on its OK as the person does; the main window has the activation
+// back once the first answers to the close have come.
+void closeByReturnOverMain(MainForm& main) {
+    auto& f = NameForm::instance();
+    showActiveOver(f, main);
+    ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &f});
+    settle();
+    f.ok->setFocus();
+    QTest::keyClick(f.ok, Qt::Key_Return);
+    QVERIFY(!NameForm::loaded());
+    settle();
+    flushDeletes();
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
 }
 
 }  // namespace
@@ -619,16 +645,8 @@ private Q_SLOTS:
         ui::testing::useTestClock();
         MainForm main;
         showActive(main);
-        auto& f = NameForm::instance();
-        showActiveOver(f, main);
-        ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &f});
-        settle();
-        f.ok->setFocus();
-        QTest::keyClick(f.ok, Qt::Key_Return);
-        QVERIFY(!NameForm::loaded());
-        settle();
-        flushDeletes();
-        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+        closeByReturnOverMain(main);
+        if (QTest::currentTestFailed()) return;
 
         MainForm shown;
         if (meanwhile == "key") {
@@ -657,6 +675,43 @@ private Q_SLOTS:
         QWidget* const expected = active == "form" ? static_cast<QWidget*>(&shown) : nullptr;
         QCOMPARE(QApplication::activeWindow(), expected);
         if (answers > 1) QVERIFY2(main.activations - before < answers, "every answer was followed");
+    }
+
+    // The window manager's answers to a close are followed for 5 s of the clock: an answer
+    // naming nobody within them gives the activation back to the window below the closed
+    // form, however late it comes; one after them is no answer to that close (the person
+    // left the program and clicked the desktop, say) and takes nothing.
+    void theAnswersToACloseAreFollowedForFiveSeconds_data() {
+        QTest::addColumn<int>("afterMs");  // of the clock between the close and the answer
+        QTest::addColumn<bool>("mainActive");
+        QTest::newRow("1.1 s after the close") << 1100 << true;
+        QTest::newRow("4.9 s after the close") << 4900 << true;
+        QTest::newRow("5.1 s after the close") << 5100 << false;
+        QTest::newRow("ten minutes after the close") << 600000 << false;
+    }
+    void theAnswersToACloseAreFollowedForFiveSeconds() {
+        QFETCH(int, afterMs);
+        QFETCH(bool, mainActive);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        closeByReturnOverMain(main);
+        if (QTest::currentTestFailed()) return;
+        ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &main});
+        settle();
+        // The keyboard goes nowhere while the window manager still names the main window;
+        // then it names nobody.
+        QWindow nowhere;
+        nowhere.show();
+        nowhere.requestActivate();
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        ui::testing::advanceClock(afterMs);
+        settle();
+        QVERIFY(!QApplication::activeWindow());
+        ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
+        settle();
+        QCOMPARE(QApplication::activeWindow() == &main, mainActive);
     }
 
     // The key that closes a form is not the person's next key, however it goes on after
@@ -867,6 +922,187 @@ private Q_SLOTS:
         // A key or click once it ran runs it no more.
         QTest::mouseClick(main.box, Qt::LeftButton);
         QCOMPARE(main.activations - activations, atEnd);
+    }
+
+    // The window a closed form hands the activation back to is activated as the person
+    // comes to it: its Form_Activate runs at once (only another window the window manager
+    // activates by itself meanwhile waits for the person).
+    void theWindowAClosedFormReturnsToIsActivatedAtOnce() {
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        QStringList closed;
+        QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
+        editor->showModeless({&main});
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
+        settle();
+        const int activations = main.activations;
+        editor->closeButton->click();
+        settle();
+        flushDeletes();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+        QCOMPARE(main.activations - activations, 1);
+    }
+
+    // Each press of the person's counts once, as the person made it: a Return that closes
+    // an editor and then goes on to the form around its box is one press (the one that
+    // closed it), and the second press of a double click counts also where Qt gives it to
+    // a control only as a double click. So a window the window manager activates by itself
+    // after the close waits for the person's next press, and runs its Form_Activate at it.
+    void eachPressOfThePersonCountsOnce_data() {
+        QTest::addColumn<QString>("close");  // "Return" in the editor's box, "click" on its 閉じる
+        QTest::addColumn<QString>("then");   // in the main window after it was activated: "", "second press"
+        QTest::addColumn<int>("atOnce");     // Form_Activate runs at the activation
+        QTest::addColumn<int>("atEnd");
+        QTest::newRow("a Return that goes on to the form") << "Return" << "" << 0 << 0;
+        QTest::newRow("a click") << "click" << "" << 0 << 0;
+        QTest::newRow("a click, its double click's second press in the main window") << "click" << "second press"
+                                                                                     << 0 << 1;
+    }
+    void eachPressOfThePersonCountsOnce() {
+        QFETCH(QString, close);
+        QFETCH(QString, then);
+        QFETCH(int, atOnce);
+        QFETCH(int, atEnd);
+        ui::testing::useTestClock();
+        MainForm main;
+        showActive(main);
+        auto& floating = NameForm::instance();
+        floating.showModeless();
+        floating.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&floating));
+        settle();
+        QStringList closed;
+        QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
+        editor->closeOnReturn = true;
+        editor->showModeless({&main, &floating});
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
+        settle();
+        const int activations = main.activations;
+        if (close == "Return") {
+            editor->box->setFocus();
+            QTest::keyClick(editor->box, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(editor->closeButton, Qt::LeftButton);
+        }
+        QVERIFY(!editor || !editor->isLoaded());
+        settle();
+        flushDeletes();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&floating));
+        // The window manager activates the main window by itself.
+        main.activateWindow();
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
+        QCOMPARE(main.activations - activations, atOnce);
+        // As a control gets a double click's second press: a double click alone.
+        if (then == "second press") QTest::mouseDClick(main.box, Qt::LeftButton);
+        settle();
+        QCOMPARE(main.activations - activations, atEnd);
+    }
+
+    // A window shown by the person's click keeps the activation while the rest of a double
+    // click may come: the button clicked made way for it (its window went), and the second
+    // press lands where that window was, on the desktop, where a window manager may give
+    // the activation to nobody. Within the desktop's double-click interval from the click
+    // such an answer gives the activation back to the new window; a switch to another
+    // program or to another window of the program stays, and so does nobody after the
+    // interval or after a window a key showed. What the window manager answers before the
+    // new window had the activation (it gives the keys for a moment to a window of another
+    // program as the menu goes), and a record of another program's window it keeps while
+    // the keys are in the new window, answer the menu's going, not the person.
+    void aWindowShownByAClickKeepsTheActivationFromTheRestOfADoubleClick_data() {
+        QTest::addColumn<QString>("shownBy");     // "click", "key" (Return on the button)
+        QTest::addColumn<bool>("otherAtFirst");   // another program has the keys as the menu goes
+        QTest::addColumn<int>("fromEnd");         // ms of the clock, from the end of the interval, at the answer
+        QTest::addColumn<QString>("goesTo");      // "nobody", "another program", "another window",
+                                                  // "another program named, the keys here, then nobody"
+        QTest::addColumn<QString>("active");      // "shown", "none", "another window"
+        QTest::newRow("nobody at once") << "click" << false << -1000000 << "nobody" << "shown";
+        QTest::newRow("nobody just within the interval") << "click" << false << -1 << "nobody" << "shown";
+        QTest::newRow("nobody once the interval is over") << "click" << false << 0 << "nobody" << "none";
+        QTest::newRow("another program") << "click" << false << -1000000 << "another program" << "none";
+        QTest::newRow("another window of the program") << "click" << false << -1000000 << "another window"
+                                                       << "another window";
+        QTest::newRow("nobody, the window shown by a key") << "key" << false << -1000000 << "nobody" << "none";
+        QTest::newRow("another program's keys as the menu goes, then nobody") << "click" << true << -1000000
+                                                                             << "nobody" << "shown";
+        QTest::newRow("another program still named, the keys here, then nobody")
+            << "click" << false << -1000000 << "another program named, the keys here, then nobody" << "shown";
+    }
+    void aWindowShownByAClickKeepsTheActivationFromTheRestOfADoubleClick() {
+        QFETCH(QString, shownBy);
+        QFETCH(bool, otherAtFirst);
+        QFETCH(int, fromEnd);
+        QFETCH(QString, goesTo);
+        QFETCH(QString, active);
+        ui::testing::useTestClock();
+        // A main menu whose button makes way for the next window, as the main menu's do.
+        QPointer<MainForm> menu = new MainForm;
+        auto* button = new QPushButton(QStringLiteral("管理者"), menu);
+        menu->layout()->addWidget(button);
+        connect(button, &QPushButton::clicked, menu, [&menu, otherAtFirst] {
+            menu->unload();
+            if (otherAtFirst) {
+                ui::testing::setInputFocus({ui::InputFocus::Other});
+                ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
+            }
+            NameForm::instance().showModeless();
+        });
+        showActive(*menu);
+        if (shownBy == "click") {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QVERIFY(NameForm::loaded());
+        auto& shown = NameForm::instance();
+        QVERIFY(QTest::qWaitForWindowActive(&shown));
+        settle();
+        flushDeletes();
+        QVERIFY(!menu);
+
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        ui::testing::advanceClock(std::max(0, interval + fromEnd));
+        settle();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&shown));
+        QWindow elsewhere;
+        MainForm other;
+        if (goesTo == "another window") {
+            other.showModeless();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            ui::testing::setInputFocus({ui::InputFocus::Program});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &other});
+        } else if (goesTo.startsWith("another program named")) {
+            ui::testing::setInputFocus({ui::InputFocus::Program});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
+            settle();
+            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&shown));
+            elsewhere.show();
+            elsewhere.requestActivate();
+            settle();
+            ui::testing::setInputFocus({ui::InputFocus::Nobody});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
+        } else {
+            elsewhere.show();
+            elsewhere.requestActivate();
+            settle();
+            QVERIFY(!QApplication::activeWindow());
+            const bool nobody = goesTo == "nobody";
+            ui::testing::setInputFocus({nobody ? ui::InputFocus::Nobody : ui::InputFocus::Other});
+            ui::testing::setWindowManagerRecord({nobody ? ui::ActiveRecord::Nobody : ui::ActiveRecord::Other, nullptr});
+        }
+        settle();
+        ui::testing::advanceClock(10000);
+        settle();
+        QWidget* const expected = active == "shown"            ? static_cast<QWidget*>(&shown)
+                                  : active == "another window" ? static_cast<QWidget*>(&other)
+                                                               : nullptr;
+        QCOMPARE(QApplication::activeWindow(), expected);
+        if (active == "shown") QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(shown.edit));
     }
 
     void busyCursorRestoresThePointer() {

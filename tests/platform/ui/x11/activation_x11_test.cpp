@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -66,6 +67,22 @@ public:
         resize(260, 120);
     }
     QLineEdit* box;
+};
+
+// A main menu: its button makes way for the next window (the menu is unloaded and the
+// next window shown), as the main menu's buttons do.
+class Menu : public MainWindow {
+public:
+    explicit Menu(ui::Form* next) : MainWindow(QStringLiteral("メインメニュー")) {
+        button = new QPushButton(QStringLiteral("管理者"), this);
+        button->setFixedSize(200, 80);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, button);
+        connect(button, &QPushButton::clicked, this, [this, next = QPointer<ui::Form>(next)] {
+            unload();
+            if (next) next->showModeless();
+        });
+    }
+    QPushButton* button;
 };
 
 // A client of the X server of the test's own, that writes on the root window what a
@@ -379,6 +396,96 @@ private Q_SLOTS:
         }
         wm.sync();
         QCOMPARE(ui::windowManagerRecord().kind, trusted ? ui::ActiveRecord::Other : ui::ActiveRecord::NoRecord);
+    }
+
+    // A record naming a window the program made that is no window of its forms (one of
+    // Qt's own) names no other program's window: to the rule it is a window of the
+    // program's that is gone, and the window below a closed form takes the activation.
+    // Where no window manager runs, a record of the test's own, vouched for by a check
+    // window of the test's.
+    void aRecordOfAWindowOfTheProgramsOwnIsNoOtherProgramsWindow() {
+        QWindow own;
+        own.setTitle(QStringLiteral("Qt"));
+        own.setGeometry(300, 300, 160, 100);
+        own.show();
+        const auto id = static_cast<quint32>(own.winId());
+        XClient wm;
+        QVERIFY(wm.ok());
+        auto cleanUp = qScopeGuard([&] {
+            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
+            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
+            wm.sync();
+        });
+        if (person->hasWindowManager()) {
+            cleanUp.dismiss();
+            own.requestActivate();
+            QVERIFY2(person->waitUntilActive(id), qPrintable(QStringLiteral("the window manager names 0x%1")
+                                                                 .arg(person->activeWindow(), 0, 16)));
+        } else {
+            const xcb_window_t check = wm.window();
+            wm.setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_SUPPORTING_WM_CHECK", check);
+            wm.setWindow(wm.root(), "_NET_ACTIVE_WINDOW", id);
+            wm.sync();
+        }
+        QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Gone);
+    }
+
+    // A double click on a menu button that makes way for the next window: the first click
+    // unloads the menu and shows the next window, the second lands where the menu was, on
+    // the desktop (a window manager may then give the activation to nobody). The next
+    // window keeps the keys and the letters typed next reach it. A click on another
+    // program right after that (the program still following the answers to the double
+    // click) keeps that program, once every look has run.
+    void aDoubleClickOnAButtonThatMakesWayLeavesTheKeysInTheNextWindow_data() {
+        QTest::addColumn<bool>("thenOtherProgram");
+        QTest::newRow("the letters typed next") << false;
+        QTest::newRow("a click on another program right after") << true;
+    }
+    void aDoubleClickOnAButtonThatMakesWayLeavesTheKeysInTheNextWindow() {
+        QFETCH(bool, thenOtherProgram);
+        const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
+        QVERIFY(other);
+        QPointer<Editor> next = new Editor(QStringLiteral("ログイン"));
+        next->moveFrame(QPoint(820, 60));
+        QPointer<Menu> menu = new Menu(next);
+        menu->moveFrame(QPoint(40, 40));
+        QVERIFY(showActive(*menu));
+        QVERIFY2(!menu->frameGeometry().intersects(person->otherProgramPlace()),
+                 "the other program's window lies over the menu");
+        const QPoint at = menu->button->mapToGlobal(menu->button->rect().center());
+        person->click(at);
+        QVERIFY(person->waitUntilActive(next.data()));
+        QVERIFY(!menu || !menu->isVisible());
+        QVERIFY2(!next->frameGeometry().contains(at), "the next window lies where the button was");
+        // Everything the showing asked of the window manager is done before the second
+        // click, which comes later than it does from a quick hand on an idle machine.
+        QVERIFY(person->settle());
+        person->click(at);
+        QVERIFY(person->settle());
+        QVERIFY2(person->waitUntilActive(next.data()),
+                 qPrintable(QStringLiteral("the window manager names 0x%1, the focus on 0x%2")
+                                .arg(person->activeWindow(), 0, 16)
+                                .arg(person->inputFocus(), 0, 16)));
+        if (!thenOtherProgram) {
+            person->type(QStringLiteral("ab"));
+            QVERIFY(waitFor([&] { return next && next->box->text() == QLatin1String("ab"); }));
+            return;
+        }
+        person->switchToOtherProgram();
+        // What the click brought about has been done, and the program has taken in that it
+        // lost the keyboard; then its last look runs.
+        QVERIFY(person->settle());
+        const quint32 otherTop = person->topLevelOf(other);
+        waitFor([&] { return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop; });
+        ui::testing::advanceClock(10000);
+        QCoreApplication::processEvents();
+        QVERIFY(person->settle());
+        const quint32 focus = person->inputFocus();
+        QVERIFY2(person->topLevelOf(focus) == otherTop && (!person->hasWindowManager() || person->activeWindow() == other),
+                 qPrintable(QStringLiteral("taken back: the focus on 0x%1, 0x%2 active")
+                                .arg(focus, 0, 16)
+                                .arg(person->activeWindow(), 0, 16)));
     }
 
     // The person closes an editor (by Return, by Escape) and then clicks another
