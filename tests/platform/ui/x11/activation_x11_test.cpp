@@ -115,6 +115,15 @@ public:
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_WINDOW, 32, 1, &value);
     }
     void remove(xcb_window_t on, const char* name) const { xcb_delete_property(c_, on, atom(name)); }
+    // Where no window manager runs: a record naming `active` (XCB_WINDOW_NONE: nobody),
+    // vouched for by a check window of this client's that names itself.
+    void recordActive(xcb_window_t active) const {
+        const xcb_window_t check = window();
+        setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
+        setWindow(root(), "_NET_SUPPORTING_WM_CHECK", check);
+        setWindow(root(), "_NET_ACTIVE_WINDOW", active);
+        sync();
+    }
     // Everything asked for is done.
     void sync() const { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
@@ -422,11 +431,7 @@ private Q_SLOTS:
             QVERIFY2(person->waitUntilActive(id), qPrintable(QStringLiteral("the window manager names 0x%1")
                                                                  .arg(person->activeWindow(), 0, 16)));
         } else {
-            const xcb_window_t check = wm.window();
-            wm.setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
-            wm.setWindow(wm.root(), "_NET_SUPPORTING_WM_CHECK", check);
-            wm.setWindow(wm.root(), "_NET_ACTIVE_WINDOW", id);
-            wm.sync();
+            wm.recordActive(id);
         }
         QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Gone);
     }
@@ -518,11 +523,7 @@ private Q_SLOTS:
             wm.sync();
         });
         if (nobodyNamed) {
-            const xcb_window_t check = wm.window();
-            wm.setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
-            wm.setWindow(wm.root(), "_NET_SUPPORTING_WM_CHECK", check);
-            wm.setWindow(wm.root(), "_NET_ACTIVE_WINDOW", XCB_WINDOW_NONE);
-            wm.sync();
+            wm.recordActive(XCB_WINDOW_NONE);
             QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Nobody);
         } else {
             cleanUp.dismiss();
