@@ -589,32 +589,34 @@ bool XPerson::activate(const QWidget* window, int limitMs) const {
         if (limit.hasExpired()) return false;
         QTest::qWait(10);
     }
-    const auto id = static_cast<xcb_window_t>(top->winId());
+    return activate(static_cast<quint32>(top->winId()), static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
+}
+
+bool XPerson::activate(quint32 window, int limitMs) const {
+    if (!d->c || !window) return false;
+    QDeadlineTimer limit(limitMs);
     if (!d->windowManager) {
-        // Nobody hands the keyboard over: the window takes it, as on a click of the person's.
-        xcb_set_input_focus(d->c, XCB_INPUT_FOCUS_POINTER_ROOT, id, d->serverTime());
-        xcb_flush(d->c);
-        return waitUntilActive(id, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
+        // Nobody hands the keyboard over: the person clicks the window, and its program
+        // takes the keyboard on the click.
+        const QPoint at = uncovered(window);
+        if (at.isNull()) return false;
+        click(at);
+        return waitUntilActive(window, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
     }
     // The request carries the time of the person's choice, now: a window manager weighs a
-    // request without one against what happened last (and was seen to refuse it for a
-    // minute on a busy machine). Asked again now and then, as a person clicks again.
-    constexpr int kAskAgainMs = 2000;
-    for (;;) {
-        xcb_client_message_event_t e{};
-        e.response_type = XCB_CLIENT_MESSAGE;
-        e.format = 32;
-        e.window = id;
-        e.type = d->active;
-        e.data.data32[0] = 2;  // from a pager: the person's own choice
-        e.data.data32[1] = d->serverTime();
-        xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&e));
-        xcb_flush(d->c);
-        const qint64 left = limit.remainingTime();
-        if (waitUntilActive(id, static_cast<int>(std::clamp<qint64>(left, 1, kAskAgainMs)))) return true;
-        if (limit.hasExpired()) return false;
-    }
+    // request without one against what happened last. One request, as one choice; a window
+    // manager that does not grant it has refused the person.
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = d->active;
+    e.data.data32[0] = 2;  // from a pager: the person's own choice
+    e.data.data32[1] = d->serverTime();
+    xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(d->c);
+    return waitUntilActive(window, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
 }
 
 void XPerson::key(quint32 keysym) const {
@@ -638,18 +640,33 @@ void XPerson::click(const QPoint& at) const {
     xcb_flush(d->c);
 }
 
-QPoint XPerson::uncovered(const QWidget* window) {
-    const QRect inside = window->geometry();
-    QList<QRect> others;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible()) others << w->frameGeometry();
+QPoint XPerson::uncovered(const QWidget* window) const {
+    return window ? uncovered(static_cast<quint32>(window->window()->winId())) : QPoint();
+}
+
+QPoint XPerson::uncovered(quint32 window) const {
+    if (!d->c || !window) return {};
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(d->c, xcb_get_geometry(d->c, window), nullptr);
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(d->c, xcb_translate_coordinates(d->c, window, d->root, 0, 0), nullptr);
+    const QRect inside = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
+    std::free(g);
+    std::free(t);
+    const quint32 top = topLevelOf(window);
+    if (inside.isEmpty() || !top) return {};
+    // The top-level window the X server has at a point: the highest one there.
+    auto topAt = [this](int x, int y) {
+        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+            d->c, xcb_translate_coordinates(d->c, d->root, d->root, static_cast<int16_t>(x), static_cast<int16_t>(y)),
+            nullptr);
+        const xcb_window_t child = r ? r->child : XCB_NONE;
+        std::free(r);
+        return child;
+    };
     for (int y = inside.top() + 8; y < inside.bottom() - 8; y += 8)
-        for (int x = inside.left() + 8; x < inside.right() - 8; x += 16) {
-            bool covered = false;
-            for (const QRect& r : others) covered = covered || r.adjusted(-4, -4, 4, 4).contains(x, y);
-            if (!covered) return QPoint(x, y);
-        }
-    return inside.center();
+        for (int x = inside.left() + 8; x < inside.right() - 8; x += 16)
+            if (topAt(x, y) == top) return QPoint(x, y);
+    return {};
 }
 
 bool XPerson::settle(int limitMs) const {

@@ -68,11 +68,13 @@ public:
     bool waitUntilActive(quint32 window, int limitMs = 60000) const;
     bool waitUntilActive(const QWidget* window, int limitMs = 60000) const;
 
-    // Activates a window as a person does from the taskbar (a pager's request to the
-    // window manager, with the time of the choice, which it grants whatever the window's
-    // program did last; without a window manager the window takes the keyboard itself);
-    // returns once the window manager names it active, false after the limit.
+    // Activates a window as a person does: from the taskbar (one request of a pager's to
+    // the window manager, with the time of the choice, which it grants whatever the
+    // window's program did last), or without a window manager by a click in the window (on
+    // which the program takes the keyboard itself); returns once the window is active,
+    // false after the limit (a request the window manager did not grant).
     bool activate(const QWidget* window, int limitMs = 60000) const;
+    bool activate(quint32 window, int limitMs = 60000) const;
 
     // A key pressed and let go (an X keysym: 'a', 0xff0d Return, 0xffc0 F3, ...).
     void key(quint32 keysym) const;
@@ -81,9 +83,12 @@ public:
     // A click of the left button at a point of the screen.
     void click(const QPoint& at) const;
     // A point inside `window` (not on its frame: the title bar holds the window
-    // manager's menu and buttons), near its top left, that no other shown window of the
-    // program covers.
-    static QPoint uncovered(const QWidget* window);
+    // manager's menu and buttons), near its top left, where the X server has no other
+    // window over it now: what a click there reaches. Where the window is, and what lies
+    // over it, are the X server's (the program's own idea of its windows' places lags
+    // behind the window manager's doings). A null point when all of it is covered.
+    QPoint uncovered(const QWidget* window) const;
+    QPoint uncovered(quint32 window) const;
 
     // Waits until everything the program and the person have sent has reached the
     // window manager and it has acted on it (its record written): a question it must

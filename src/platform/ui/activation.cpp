@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWindow>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <optional>
 #include <vector>
 #include <xcb/xcb.h>
@@ -13,6 +15,30 @@
 namespace ui {
 
 namespace {
+
+// X server times run on and wrap around: `a` is later than `b` within half the circle.
+bool later(quint32 a, quint32 b) { return static_cast<qint32>(a - b) > 0; }
+
+// What the requests on Qt's connection that move the keyboard are stamped with (see the
+// definitions of xcb_send_event, xcb_change_property and xcb_set_input_focus at the end).
+struct RequestStamps {
+    std::atomic<xcb_connection_t*> qt{nullptr};  // set once the program reads the X server
+    xcb_atom_t active = XCB_ATOM_NONE;
+    xcb_atom_t userTime = XCB_ATOM_NONE;
+    std::atomic<quint32> person{0};  // the person's last press in the program
+    xcb_window_t mapping = XCB_NONE;  // the window whose mapping Qt is handling now
+    uint8_t xinput = 0;               // the input extension's major opcode (0: none)
+    // The sequence number of the program's last request that moves the keyboard. An event
+    // carries the number of the last request of the program's the X server had handled when
+    // it made it: that of the request itself for what the request brought about, a later
+    // one (a request that does nothing is sent right after it) for what came after.
+    std::atomic<quint32> lastRequest{0};
+    std::atomic<quint64> answers{0};
+};
+RequestStamps& stamps() {
+    static RequestStamps s;
+    return s;
+}
 
 std::optional<ActiveRecord>& testRecord() {
     static std::optional<ActiveRecord> r;
@@ -95,13 +121,43 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        RequestStamps& st = stamps();
+        st.mapping = XCB_NONE;  // Qt handles one event at a time: what it asks next is for this one
         switch (e->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+            notePress(reinterpret_cast<const xcb_key_press_event_t*>(e)->time);
+            break;
+        case XCB_BUTTON_PRESS:
+            notePress(reinterpret_cast<const xcb_button_press_event_t*>(e)->time);
+            break;
+        case XCB_GE_GENERIC: {
+            // The input extension's presses (Qt reads the mouse through it): its device
+            // events carry the event type at byte 8 and the time at byte 12.
+            const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(e);
+            if (st.xinput && g->extension == st.xinput) {
+                quint16 evtype = 0;
+                quint32 time = 0;
+                std::memcpy(&evtype, bytes + 8, 2);
+                std::memcpy(&time, bytes + 12, 4);
+                constexpr quint16 kKeyPress = 2, kButtonPress = 4, kTouchBegin = 18;
+                if (evtype == kKeyPress || evtype == kButtonPress || evtype == kTouchBegin) notePress(time);
+            }
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            if (m->event == m->window) st.mapping = m->window;
+            break;
+        }
         case XCB_PROPERTY_NOTIFY: {
             const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-            if (p->window == root_ && p->atom == active_ && !testRecord())
+            if (p->window == root_ && p->atom == active_ && !testRecord()) {
+                noteAnswer(e);
                 // After Qt has handled what came with it (the focus events of the same change).
                 QMetaObject::invokeMethod(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed,
                                           Qt::QueuedConnection);
+            }
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -109,9 +165,11 @@ public:
             // it; a keyboard grab (the window manager's window switcher) moves nothing yet.
             const auto* f = reinterpret_cast<const xcb_focus_out_event_t*>(e);
             if (f->detail != XCB_NOTIFY_DETAIL_INFERIOR && f->mode != XCB_NOTIFY_MODE_GRAB &&
-                f->mode != XCB_NOTIFY_MODE_UNGRAB && !testFocus())
+                f->mode != XCB_NOTIFY_MODE_UNGRAB && !testFocus()) {
+                noteAnswer(e);
                 QMetaObject::invokeMethod(&ActiveRecordWatch::instance(), &ActiveRecordWatch::focusLost,
                                           Qt::QueuedConnection);
+            }
             break;
         }
         default:
@@ -119,19 +177,6 @@ public:
         }
         return false;
     }
-
-private:
-    X11Record(xcb_connection_t* cn, xcb_window_t root, xcb_atom_t active, xcb_atom_t check)
-        : cn_(cn), root_(root), active_(active), check_(check) {
-        const xcb_setup_t* setup = xcb_get_setup(cn_);
-        mask_ = setup->resource_id_mask;
-        base_ = setup->resource_id_base;
-    }
-
-    // The client that made a window: the X server hands each client a range of
-    // identifiers of its own.
-    xcb_window_t clientOf(xcb_window_t id) const { return id & ~mask_; }
-    bool isProgram(xcb_window_t id) const { return clientOf(id) == base_; }
 
     // The window manager's check window while one runs that vouches for its record: the
     // root names the window, and the window names itself (the window of a window manager
@@ -143,6 +188,54 @@ private:
         if (!windowProperty(named, check_, self) || self != named) return XCB_NONE;
         return named;
     }
+
+    // Whether the input focus is on `window` or a window within it.
+    bool focusWithin(xcb_window_t window) const {
+        xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(cn_, xcb_get_input_focus(cn_), nullptr);
+        if (!f) return false;
+        xcb_window_t w = f->focus;
+        std::free(f);
+        for (int depth = 0; depth < 64 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != root_; ++depth) {
+            if (w == window) return true;
+            xcb_query_tree_reply_t* t = xcb_query_tree_reply(cn_, xcb_query_tree(cn_, w), nullptr);
+            if (!t) return false;
+            w = t->parent;
+            std::free(t);
+        }
+        return false;
+    }
+
+    void setFocus(xcb_window_t window) const {
+        xcb_set_input_focus(cn_, XCB_INPUT_FOCUS_PARENT, window, stamps().person.load());
+        xcb_flush(cn_);
+    }
+
+private:
+    // An answer counts when the X server made its event after handling the program's last
+    // request: the event carries the sequence number of the last request of the program's
+    // the server had handled then.
+    static void noteAnswer(const xcb_generic_event_t* e) {
+        RequestStamps& st = stamps();
+        const quint32 last = st.lastRequest.load();
+        if (last == 0 || later(e->full_sequence, last)) ++st.answers;
+    }
+
+    static void notePress(quint32 time) {
+        RequestStamps& st = stamps();
+        if (st.person.load() == 0 || later(time, st.person.load())) st.person.store(time);
+    }
+
+    X11Record(xcb_connection_t* cn, xcb_window_t root, xcb_atom_t active, xcb_atom_t check)
+        : cn_(cn), root_(root), active_(active), check_(check) {
+        const xcb_setup_t* setup = xcb_get_setup(cn_);
+        mask_ = setup->resource_id_mask;
+        base_ = setup->resource_id_base;
+    }
+
+    // The client that made a window: the X server hands each client a range of
+    // identifiers of its own.
+    xcb_window_t clientOf(xcb_window_t id) const { return id & ~mask_; }
+    bool isProgram(xcb_window_t id) const { return clientOf(id) == base_; }
 
     bool windowProperty(xcb_window_t w, xcb_atom_t name, xcb_window_t& value) const {
         xcb_get_property_reply_t* p =
@@ -223,6 +316,16 @@ private:
         }
         auto* r = new X11Record(cn, root, active, check);
         qApp->installNativeEventFilter(r);
+        RequestStamps& st = stamps();
+        st.active = active;
+        st.userTime = internAtom(cn, "_NET_WM_USER_TIME");
+        static const char xinput[] = "XInputExtension";
+        if (xcb_query_extension_reply_t* q = xcb_query_extension_reply(
+                cn, xcb_query_extension(cn, sizeof xinput - 1, xinput), nullptr)) {
+            if (q->present) st.xinput = q->major_opcode;
+            std::free(q);
+        }
+        st.qt.store(cn);
         return r;
     }
 
@@ -273,6 +376,26 @@ InputFocus focusOn(quint32 window) {
     return {};
 }
 
+quint32 personInputTime() { return stamps().person.load(); }
+
+quint64 windowManagerAnswers() { return stamps().answers.load(); }
+
+bool holdsInputFocus(const QWidget* window) {
+    X11Record* x = x11Record();
+    if (!x || !window || !window->window()->internalWinId()) return false;
+    return x->focusWithin(static_cast<xcb_window_t>(window->window()->internalWinId()));
+}
+
+void moveInputFocus(QWidget* window) {
+    QWidget* top = window->window();
+    X11Record* x = x11Record();
+    if (!x || !top->internalWinId()) {
+        top->activateWindow();
+        return;
+    }
+    x->setFocus(static_cast<xcb_window_t>(top->internalWinId()));
+}
+
 HeirAnswer heirAnswer(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
                       const QWidget* closed) {
     if (focus.kind == InputFocus::Other) return HeirAnswer::Never;
@@ -300,22 +423,117 @@ ActiveRecordWatch& ActiveRecordWatch::instance() {
     return *w;
 }
 
-ActiveRecordWatch::ActiveRecordWatch() { x11Record(); }
+ActiveRecordWatch::ActiveRecordWatch() {
+    // Where the desktop keeps no record, Qt's view is the one answer there is.
+    if (!x11Record() && qApp)
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [] { ++stamps().answers; });
+}
 
 namespace testing {
 void setWindowManagerRecord(const ActiveRecord& record) {
     testRecord() = record;
+    ++stamps().answers;
     // As the window manager's answer arrives: from the event loop.
     QMetaObject::invokeMethod(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, Qt::QueuedConnection);
 }
 void useRealWindowManagerRecord() { testRecord().reset(); }
 void setInputFocus(const InputFocus& focus) {
     testFocus() = focus;
-    if (focus.kind == InputFocus::Other || focus.kind == InputFocus::Nobody)
+    if (focus.kind == InputFocus::Other || focus.kind == InputFocus::Nobody) {
+        ++stamps().answers;
         QMetaObject::invokeMethod(&ActiveRecordWatch::instance(), &ActiveRecordWatch::focusLost,
                                   Qt::QueuedConnection);
+    }
 }
 void useRealInputFocus() { testFocus().reset(); }
 }  // namespace testing
 
+
+// ---------------------------------------------------------------- the times of the requests
+//
+// The window manager and the X server weigh a request that moves the keyboard by the time it
+// carries: the latest wins, and a window manager refuses a program's request with a time
+// older than the person's last doing elsewhere. So a request of the program's carrying a
+// time after the person's switch to another program takes the keyboard back from it. Qt
+// stamps its requests (_NET_ACTIVE_WINDOW, SetInputFocus, and the _NET_WM_USER_TIME by which
+// a window manager decides whether to activate a window it maps) with the latest server
+// time it has seen, which may come after that switch: the window manager's own changes of
+// its properties bring new times all the time. The time that belongs to such a request is
+// that of the person's input that led to it, the program's last key or button press.
+//
+// These definitions of libxcb's functions, exported by the program (the link options of
+// the windows layer), come before libxcb's own for Qt's window-system plugin: on Qt's
+// connection they put the person's last press in place of a later time, then hand the
+// request to libxcb. Other connections (the tests' own) pass unchanged.
+//
+// A window the program maps is activated by the window manager by itself, by the time it
+// carries. Qt asks for the activation of a modal window, or of one asked for before it was
+// mapped, again once it is mapped; a busy window manager was seen handling such a second
+// request late, after the window had gone, and then giving the keyboard to the window's
+// owner with a time of its own, after the person had gone to another program. Where a
+// window manager runs, the mapping's own request is the one request: Qt's second is not sent.
+
+namespace {
+using SendEvent = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t, const char*);
+using ChangeProperty = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_atom_t, xcb_atom_t,
+                                             uint8_t, uint32_t, const void*);
+using SetInputFocus = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_timestamp_t);
+
+template <typename F>
+F libxcbs(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// The time a request of the program's may carry instead of `time`: the person's last
+// press when `time` is later (CurrentTime, and a time before the first press, stay).
+quint32 stamped(quint32 time) {
+    const quint32 person = stamps().person.load();
+    return time != XCB_CURRENT_TIME && person != 0 && later(time, person) ? person : time;
+}
+
+bool onQtsConnection(xcb_connection_t* c) { return c && c == stamps().qt.load(); }
+
+// Notes the request `sent` as the program's last that moves the keyboard.
+xcb_void_cookie_t noted(xcb_connection_t* c, xcb_void_cookie_t sent) {
+    stamps().lastRequest.store(sent.sequence);
+    xcb_no_operation(c);
+    return sent;
+}
+}  // namespace
+
 }  // namespace ui
+
+extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propagate, xcb_window_t destination,
+                                            uint32_t eventMask, const char* event) {
+    static const auto real = ui::libxcbs<ui::SendEvent>("xcb_send_event");
+    if (!ui::onQtsConnection(c) || !event) return real(c, propagate, destination, eventMask, event);
+    xcb_client_message_event_t m;
+    std::memcpy(&m, event, sizeof m);
+    const ui::RequestStamps& st = ui::stamps();
+    if ((m.response_type & 0x7f) != XCB_CLIENT_MESSAGE || m.type != st.active || m.format != 32 ||
+        m.data.data32[0] != 1)
+        return real(c, propagate, destination, eventMask, event);
+    if (m.window == st.mapping)
+        if (ui::X11Record* x = ui::x11Record(); x && x->windowManager() != XCB_NONE) return xcb_void_cookie_t{0};
+    m.data.data32[1] = ui::stamped(m.data.data32[1]);
+    return ui::noted(c, real(c, propagate, destination, eventMask, reinterpret_cast<const char*>(&m)));
+}
+
+extern "C" xcb_void_cookie_t xcb_change_property(xcb_connection_t* c, uint8_t mode, xcb_window_t window,
+                                                 xcb_atom_t property, xcb_atom_t type, uint8_t format,
+                                                 uint32_t length, const void* data) {
+    static const auto real = ui::libxcbs<ui::ChangeProperty>("xcb_change_property");
+    if (!ui::onQtsConnection(c) || property != ui::stamps().userTime || format != 32 || length != 1 || !data)
+        return real(c, mode, window, property, type, format, length, data);
+    quint32 time = 0;
+    std::memcpy(&time, data, 4);
+    time = ui::stamped(time);
+    return real(c, mode, window, property, type, format, length, &time);
+}
+
+extern "C" xcb_void_cookie_t xcb_set_input_focus(xcb_connection_t* c, uint8_t revertTo, xcb_window_t focus,
+                                                 xcb_timestamp_t time) {
+    static const auto real = ui::libxcbs<ui::SetInputFocus>("xcb_set_input_focus");
+    if (!ui::onQtsConnection(c)) return real(c, revertTo, focus, time);
+    return ui::noted(c, real(c, revertTo, focus, ui::stamped(time)));
+}

@@ -73,6 +73,31 @@ InputFocus inputFocus();
 // Unknown where there is no X server.
 InputFocus focusOn(quint32 window);
 
+// The X server's time of the person's last key or button press in the program; 0 before
+// the first one, and where there is no X server. Every request by which the program moves
+// the keyboard carries it, never a later time (activation.cpp).
+quint32 personInputTime();
+
+// True when the X server has the keyboard on `window` (a top-level window of the program)
+// or on a window within it; false elsewhere, and where there is no X server.
+bool holdsInputFocus(const QWidget* window);
+
+// Gives the keyboard to `window`, a shown window of the program, at once: on X11 the
+// program's own SetInputFocus with the time of the person's last press (a program may move
+// the keyboard among its own windows while one of them has it), elsewhere as Qt activates a
+// window. For a window of the program that has the keyboard and is about to go: the focus
+// moves before it goes, so that the window manager never sees a focused window go (some give
+// the keyboard to its owner then, with a time of their own, which can come after the
+// person's switch to another program and undo it).
+void moveInputFocus(QWidget* window);
+
+// How many answers the window manager has given since the program started (a change of
+// its record, or the focus leaving a window of the program, that came after the program's
+// last request that moves the keyboard; a test's stand-in's each time; where the desktop
+// keeps no record, each change of Qt's active window). An answer that was under way when
+// the program asked again is no answer to that request.
+quint64 windowManagerAnswers();
+
 // What the window that inherits the activation does about it now.
 enum class HeirAnswer {
     Take,   // it takes the activation

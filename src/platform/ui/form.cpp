@@ -259,10 +259,19 @@ void watchFirst() {
 // or holding the input focus, ends it: the person went there; so the focus leaving a
 // window of the program has it looked at once. So does the person's next key or click
 // in the program, and a form shown meanwhile (which takes the activation itself).
+//
+// One request for one decision: once the heir has asked for the activation (or was given
+// the keyboard as the closed form went, see Form::handOverKeyboard), it asks again only
+// after a new answer of the window manager's (a change of its record, or the focus leaving
+// a window of the program) that still leaves the activation to it. A window manager
+// handles a request late on a busy desktop; a request repeated without cause is one more
+// for it to act on after the person has moved on.
 class ActivationReturn : public QObject {
 public:
-    static void afterClose(QWidget* heir, QWidget* closed) {
+    static void afterClose(QWidget* heir, QWidget* closed, bool handedOver) {
         auto* r = new ActivationReturn(heir, closed);
+        r->asked_ = handedOver;
+        r->answersAtAsk_ = windowManagerAnswers();
         r->look();
         if (r->done_) return;
         r->follow();
@@ -339,12 +348,15 @@ private:
         case HeirAnswer::Take:
             break;
         }
+        if (asked_ && windowManagerAnswers() == answersAtAsk_) return;  // nothing new since it asked
         if (requests_ >= kMostRequests) {
             finish();
             return;
         }
         ++requests_;
         activateForm(heir);
+        asked_ = true;
+        answersAtAsk_ = windowManagerAnswers();
     }
     void finish() {
         if (done_) return;
@@ -362,6 +374,8 @@ private:
     const quint64 shownBefore_;
     const quint64 pressesBefore_;
     int requests_ = 0;
+    bool asked_ = false;        // the heir has asked for the activation (or was given the keyboard)
+    quint64 answersAtAsk_ = 0;  // the window manager's answers when it last asked
     bool untilActivated_ = false;  // until the record names the heir: the answers count once it had the activation
     bool heirActivated_ = false;   // Qt saw the heir activated
     bool done_ = false;
@@ -610,8 +624,25 @@ void Form::returnActivation() {
     // this form: an unload destroys the form before they come.
     if (QWidget* heir = activationHeir(this, owner_)) {
         lastHandOver() = HandOver{heir, personPresses(), formsShown(), clockMs()};
-        ActivationReturn::afterClose(heir, this);
+        ActivationReturn::afterClose(heir, this, handedTo_ == heir);
     }
+}
+
+void Form::handOverKeyboard() {
+    // Where this window has the keyboard, the window it hands the activation to takes it
+    // before this one goes: a window manager that sees a window with the keyboard go gives
+    // the keyboard to a window of its choice, with a time of its own, and one that is busy
+    // does that late, after the person may have gone to another program, and takes the
+    // keyboard back from there. A window that goes without the keyboard leaves nothing to it.
+    handedTo_ = nullptr;
+    if (mainWindow_ || closingAll() || !qApp || !holdsInputFocus(this)) return;
+    QWidget* heir = activationHeir(this, owner_);
+    if (!heir) return;
+    if (!heir->focusWidget())
+        if (QWidget* w = firstInTabOrder(heir)) w->setFocus(Qt::OtherFocusReason);
+    heir->raise();
+    moveInputFocus(heir);
+    handedTo_ = heir;
 }
 
 bool Form::closeFormsOpenedHere() {
@@ -666,9 +697,12 @@ void Form::handOnActivation(QWidget* disabled) {
 }
 
 void Form::setVisible(bool visible) {
-    // The owners are enabled before the window goes, so that whatever the window manager
-    // does when it goes away meets them usable.
-    if (!visible && isVisible()) releaseOwners();
+    // The owners are enabled before the window goes, and the keyboard handed over, so that
+    // whatever the window manager does when it goes away meets them usable.
+    if (!visible && isVisible()) {
+        releaseOwners();
+        handOverKeyboard();
+    }
     QWidget::setVisible(visible);
 }
 

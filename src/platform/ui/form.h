@@ -200,6 +200,7 @@ private:
     void endModal();
     void prepareShowing();
     void windowDeactivated();
+    void handOverKeyboard();
     void returnActivation();
     bool closeFormsOpenedHere();
     // The form that keeps `window` disabled, the last of a chain of them; null when none
@@ -216,6 +217,7 @@ private:
     bool closesWithOpener_ = false;
     bool activationOwed_ = false;  // activated by the window manager alone: Form_Activate waits
     QPointer<QWidget> owner_;
+    QPointer<QWidget> handedTo_;  // the window given the keyboard as this one went (handOverKeyboard)
     QPointer<QAbstractButton> cancelButton_;
     std::optional<QPoint> framePosition_;
     int modalDepth_ = 0;

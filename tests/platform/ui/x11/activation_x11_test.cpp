@@ -28,6 +28,8 @@
 #include "platform/ui/testing.h"
 #include "support/testmain.h"
 #include "support/xdesktop.h"
+#include "support/xrecord.h"
+#include "platform/ui/x11/keyopener.h"
 
 namespace {
 constexpr quint32 kReturn = 0xff0d;
@@ -154,12 +156,43 @@ void elapse(int ms) {
     QCoreApplication::processEvents();
 }
 
+// What the program asked of the X server in `log` beyond what the person's input warrants:
+// a request that moves the keyboard (SetInputFocus, _NET_ACTIVE_WINDOW, a window's
+// _NET_WM_USER_TIME) with a time later than the person's last press before it (the window
+// manager and the X server would let it win over a switch the person made meanwhile); a
+// request for the window it asked for last, where neither the person nor the window
+// manager did anything since (one request for one decision).
+QStringList unwarranted(const QList<testsupport::XRecordEntry>& log) {
+    using E = testsupport::XRecordEntry;
+    QStringList faults;
+    quint32 press = 0;
+    bool pressed = false;
+    quint32 last = 0;  // the window the program asked for last, 0 after something new
+    for (const E& e : log) {
+        if (e.who == E::Person && (e.kind == E::Key || e.kind == E::Button)) {
+            press = e.time;
+            pressed = true;
+            last = 0;
+        } else if (e.who == E::WindowManager && e.kind == E::Record) {
+            last = 0;
+        }
+        if (e.who != E::Program || !(e.kind == E::Focus || e.kind == E::Activate || e.kind == E::UserTime)) continue;
+        if (pressed && e.time != 0 && static_cast<qint32>(e.time - press) > 0)
+            faults << QStringLiteral("later than the person's last press (%1): %2").arg(press).arg(e.describe());
+        if (e.kind == E::UserTime) continue;
+        if (last == e.window) faults << QStringLiteral("asked again, nothing new since: %1").arg(e.describe());
+        last = e.window;
+    }
+    return faults;
+}
+
 }  // namespace
 
 class ActivationX11Test : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<testsupport::XPerson> person;
+    x11test::KeyOpener opener;
 
     // Shows the main window and activates it as the person does; true once the window
     // manager names it active.
@@ -169,11 +202,12 @@ private:
         m.box->setFocus();
         return true;
     }
-    // Opens an editor over `owners` (disabled while it is open) and waits until the
-    // window manager names it active.
+    // The person opens an editor over `owners` (disabled while it is open) with a key of
+    // the window that has the keys; true once the window manager names it active.
     bool openEditor(Editor& e, const QList<QWidget*>& owners) {
-        e.showModeless(owners);
-        return person->waitUntilActive(&e);
+        opener.next(&e, owners);
+        person->key(x11test::kF2);
+        return waitFor([&] { return e.isVisible(); }) && person->waitUntilActive(&e);
     }
 
 private Q_SLOTS:
@@ -283,7 +317,9 @@ private Q_SLOTS:
         QVERIFY(!m.isEnabled());
 
         for (int click = 0; click < 3; ++click) {
-            person->click(testsupport::XPerson::uncovered(&m));
+            const QPoint at = person->uncovered(&m);
+            QVERIFY2(!at.isNull(), "no part of the greyed window is uncovered");
+            person->click(at);
             QVERIFY(person->settle());
             QVERIFY2(person->waitUntilActive(&last),
                      qPrintable(QStringLiteral("click %1: the window manager names 0x%2")
@@ -427,8 +463,7 @@ private Q_SLOTS:
         });
         if (person->hasWindowManager()) {
             cleanUp.dismiss();
-            own.requestActivate();
-            QVERIFY2(person->waitUntilActive(id), qPrintable(QStringLiteral("the window manager names 0x%1")
+            QVERIFY2(person->activate(id), qPrintable(QStringLiteral("the window manager names 0x%1")
                                                                  .arg(person->activeWindow(), 0, 16)));
         } else {
             wm.recordActive(id);
@@ -482,7 +517,10 @@ private Q_SLOTS:
         // lost the keyboard; then its last look runs.
         QVERIFY(person->settle());
         const quint32 otherTop = person->topLevelOf(other);
-        waitFor([&] { return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop; });
+        QVERIFY2(waitFor([&] {
+                     return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop;
+                 }),
+                 "the program never took in that it lost the keyboard");
         ui::testing::advanceClock(10000);
         QCoreApplication::processEvents();
         QVERIFY(person->settle());
@@ -535,10 +573,12 @@ private Q_SLOTS:
         QVERIFY2(!m.frameGeometry().intersects(person->otherProgramPlace()),
                  "the other program's window lies over the main window");
         const quint32 otherTop = person->topLevelOf(other);
-        QStringList taken;
+        QStringList taken, asked;
         for (const quint32 closeKey : {kEscape, kReturn, kEscape}) {
             const QString close = closeKey == kReturn ? QStringLiteral("Return") : QStringLiteral("Escape");
             QVERIFY(person->activate(&m));
+            testsupport::XRecordLog log;
+            QVERIFY(log.isRecording());
             QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
             QVERIFY(openEditor(*e, {&m}));
             person->key(closeKey);
@@ -549,20 +589,30 @@ private Q_SLOTS:
             // that it lost the keyboard (to Qt, none of its windows is active), as it has
             // by the time its late looks come; then every look runs.
             QVERIFY(person->settle());
-            waitFor([&] {
-                return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop;
-            });
+            QVERIFY2(waitFor([&] {
+                         return !QApplication::activeWindow() || person->topLevelOf(person->inputFocus()) != otherTop;
+                     }),
+                     "the program never took in that it lost the keyboard");
             ui::testing::advanceClock(10000);
             QCoreApplication::processEvents();
             QVERIFY(person->settle());
             const quint32 focus = person->inputFocus();
             const quint32 active = person->activeWindow();
+            const QList<testsupport::XRecordEntry> entries = log.stop();
+            const QStringList faults = unwarranted(entries);
+            const QString what = QStringLiteral("\n%1\n(main window 0x%2, the other program 0x%3)")
+                                     .arg(testsupport::XRecordLog::describe(entries))
+                                     .arg(m.winId(), 0, 16)
+                                     .arg(other, 0, 16);
+            if (!faults.isEmpty()) asked << QStringLiteral("after %1: %2%3").arg(close, faults.join(QStringLiteral("; ")), what);
             if (person->topLevelOf(focus) != otherTop || (person->hasWindowManager() && active != other))
-                taken << QStringLiteral("after %1: the focus on 0x%2, 0x%3 active")
+                taken << QStringLiteral("after %1: the focus on 0x%2, 0x%3 active%4")
                              .arg(close)
                              .arg(focus, 0, 16)
-                             .arg(active, 0, 16);
+                             .arg(active, 0, 16)
+                             .arg(what);
         }
+        QVERIFY2(asked.isEmpty(), qPrintable(QStringLiteral("the program asked ") + asked.join(QStringLiteral("; "))));
         QVERIFY2(taken.isEmpty(), qPrintable(QStringLiteral("taken back ") + taken.join(QStringLiteral("; "))));
     }
 };

@@ -18,6 +18,7 @@
 #include "platform/ui/testing.h"
 #include "support/testmain.h"
 #include "support/xdesktop.h"
+#include "platform/ui/x11/keyopener.h"
 
 namespace {
 constexpr quint32 kReturn = 0xff0d;
@@ -97,6 +98,7 @@ class HandOverX11Test : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<testsupport::XPerson> person;
+    x11test::KeyOpener opener;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -145,10 +147,14 @@ private Q_SLOTS:
             QVERIFY(person->activate(f.data()));
             QVERIFY(waitFor([&] { return QApplication::activeWindow() == f.data(); }));
             QPointer<Editor> e = new Editor;
-            e->showModeless({&m, f.data()});
+            opener.next(e.data(), {&m, f.data()});
+            person->key(x11test::kF2);
+            QVERIFY(waitFor([&] { return e && e->isVisible(); }));
             QVERIFY(person->waitUntilActive(e.data()));
             if (greyClick) {
-                person->click(testsupport::XPerson::uncovered(&m));
+                const QPoint at = person->uncovered(&m);
+                QVERIFY2(!at.isNull(), "no part of the greyed main window is uncovered");
+                person->click(at);
                 QVERIFY(person->settle());
                 QVERIFY(person->waitUntilActive(e.data()));
             }
@@ -167,7 +173,10 @@ private Q_SLOTS:
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
         QCOMPARE(m.closedFloating, 0);
 
-        person->click(testsupport::XPerson::uncovered(&m));
+        QVERIFY(person->settle());
+        const QPoint at = person->uncovered(&m);
+        QVERIFY2(!at.isNull(), "no part of the main window is uncovered");
+        person->click(at);
         QVERIFY(waitFor([&] {
             flushDeletes();
             return !f;

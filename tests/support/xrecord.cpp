@@ -1,0 +1,239 @@
+#include "support/xrecord.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <xcb/record.h>
+#include <xcb/xcb.h>
+
+namespace testsupport {
+
+namespace {
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    return a;
+}
+
+quint32 u32(const uint8_t* p) {
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The client that made a window: the resource-id base its ids share.
+quint32 baseOf(quint32 id, quint32 mask) { return id & ~mask; }
+
+constexpr uint8_t kSendEvent = 25, kSetInputFocus = 42, kChangeProperty = 18;
+constexpr uint8_t kEndOfData = 5, kFromServer = 0, kFromClient = 1;
+}  // namespace
+
+struct XRecordLog::Impl {
+    xcb_connection_t* control = nullptr;
+    xcb_connection_t* data = nullptr;
+    xcb_record_context_t context = 0;
+    std::thread reader;
+    std::mutex lock;
+    QList<XRecordEntry> entries;
+    quint32 mask = 0, programBase = 0, windowManagerBase = 0;
+    xcb_atom_t active = XCB_ATOM_NONE, userTime = XCB_ATOM_NONE;
+    xcb_window_t root = XCB_NONE;
+    bool running = false;
+
+    XRecordEntry::Who whoIs(quint32 base) const {
+        if (base == programBase) return XRecordEntry::Program;
+        if (windowManagerBase && base == windowManagerBase) return XRecordEntry::WindowManager;
+        return XRecordEntry::SomeoneElse;
+    }
+
+    // A request of a client, as the server handled it.
+    void request(quint32 base, quint32 at, const uint8_t* r, size_t size) {
+        XRecordEntry e;
+        e.who = whoIs(base);
+        e.serverTime = at;
+        if (r[0] == kSetInputFocus && size >= 12) {
+            e.kind = XRecordEntry::Focus;
+            e.window = u32(r + 4);
+            e.time = u32(r + 8);
+        } else if (r[0] == kSendEvent && size >= 44) {
+            const uint8_t* ev = r + 12;
+            if ((ev[0] & 0x7f) != XCB_CLIENT_MESSAGE || u32(ev + 8) != active) return;
+            e.kind = XRecordEntry::Activate;
+            e.window = u32(ev + 4);
+            e.source = u32(ev + 12);
+            e.time = u32(ev + 16);
+            if (e.source == 2 && e.who == XRecordEntry::SomeoneElse) e.who = XRecordEntry::Person;
+        } else if (r[0] == kChangeProperty && size >= 28) {
+            const quint32 window = u32(r + 4), property = u32(r + 8), length = u32(r + 20);
+            if (length < 1 || size < 28) return;
+            const quint32 value = u32(r + 24);
+            if (property == userTime) {
+                e.kind = XRecordEntry::UserTime;
+                e.window = window;
+                e.time = value;
+            } else if (property == active && window == root) {
+                e.kind = XRecordEntry::Record;
+                e.window = value;
+            } else {
+                return;
+            }
+        } else {
+            return;
+        }
+        std::lock_guard<std::mutex> g(lock);
+        entries << e;
+    }
+
+    // A device event, as the server made it.
+    void deviceEvent(quint32 at, const uint8_t* ev) {
+        const uint8_t type = ev[0] & 0x7f;
+        if (type != XCB_KEY_PRESS && type != XCB_BUTTON_PRESS) return;
+        XRecordEntry e;
+        e.kind = type == XCB_KEY_PRESS ? XRecordEntry::Key : XRecordEntry::Button;
+        e.who = XRecordEntry::Person;
+        e.serverTime = at;
+        e.time = u32(ev + 4);
+        e.window = u32(ev + 12);
+        std::lock_guard<std::mutex> g(lock);
+        entries << e;
+    }
+
+    void read(xcb_record_enable_context_cookie_t cookie) {
+        for (;;) {
+            xcb_record_enable_context_reply_t* r = xcb_record_enable_context_reply(data, cookie, nullptr);
+            if (!r) return;
+            const bool end = r->category == kEndOfData;
+            const uint8_t* p = xcb_record_enable_context_data(r);
+            const int n = xcb_record_enable_context_data_length(r);
+            const bool timed = (r->element_header & XCB_RECORD_H_TYPE_FROM_SERVER_TIME) != 0;
+            const bool clientTimed = (r->element_header & XCB_RECORD_H_TYPE_FROM_CLIENT_TIME) != 0;
+            size_t at = 0;
+            while (!end && at < static_cast<size_t>(n)) {
+                quint32 time = r->server_time;
+                if (r->category == kFromClient) {
+                    if (clientTimed) {
+                        time = u32(p + at);
+                        at += 4;
+                    }
+                    if (at + 4 > static_cast<size_t>(n)) break;
+                    size_t length = 4u * (static_cast<size_t>(p[at + 2]) | static_cast<size_t>(p[at + 3]) << 8);
+                    if (length == 0) break;  // a big request: nothing of ours
+                    request(r->xid_base, time, p + at, std::min(length, static_cast<size_t>(n) - at));
+                    at += length;
+                } else if (r->category == kFromServer) {
+                    if (timed) {
+                        time = u32(p + at);
+                        at += 4;
+                    }
+                    if (at + 32 > static_cast<size_t>(n)) break;
+                    deviceEvent(time, p + at);
+                    at += 32;
+                } else {
+                    break;
+                }
+            }
+            std::free(r);
+            if (end) return;
+        }
+    }
+};
+
+XRecordLog::XRecordLog() : d(std::make_unique<Impl>()) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return;
+    d->control = xcb_connect(nullptr, nullptr);
+    d->data = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(d->control) || xcb_connection_has_error(d->data)) return;
+    const xcb_setup_t* setup = xcb_get_setup(d->control);
+    d->mask = setup->resource_id_mask;
+    d->programBase = xcb_get_setup(x11->connection())->resource_id_base;
+    d->root = xcb_setup_roots_iterator(setup).data->root;
+    d->active = internAtom(d->control, "_NET_ACTIVE_WINDOW");
+    d->userTime = internAtom(d->control, "_NET_WM_USER_TIME");
+    const xcb_atom_t check = internAtom(d->control, "_NET_SUPPORTING_WM_CHECK");
+    if (xcb_get_property_reply_t* p = xcb_get_property_reply(
+            d->control, xcb_get_property(d->control, 0, d->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
+        if (p->format == 32 && xcb_get_property_value_length(p) >= 4)
+            d->windowManagerBase = baseOf(*static_cast<const quint32*>(xcb_get_property_value(p)), d->mask);
+        std::free(p);
+    }
+
+    xcb_record_range_t ranges[5] = {};
+    ranges[0].core_requests = {kSendEvent, kSendEvent};
+    ranges[1].core_requests = {kSetInputFocus, kSetInputFocus};
+    ranges[2].core_requests = {kChangeProperty, kChangeProperty};
+    ranges[3].device_events = {XCB_KEY_PRESS, XCB_KEY_PRESS};
+    ranges[4].device_events = {XCB_BUTTON_PRESS, XCB_BUTTON_PRESS};
+    const xcb_record_client_spec_t all = XCB_RECORD_CS_ALL_CLIENTS;
+    d->context = xcb_generate_id(d->control);
+    xcb_generic_error_t* error = xcb_request_check(
+        d->control, xcb_record_create_context_checked(
+                        d->control, d->context,
+                        XCB_RECORD_H_TYPE_FROM_SERVER_TIME | XCB_RECORD_H_TYPE_FROM_CLIENT_TIME, 1, 5, &all, ranges));
+    if (error) {
+        std::free(error);
+        d->context = 0;
+        return;
+    }
+    const xcb_record_enable_context_cookie_t cookie = xcb_record_enable_context(d->data, d->context);
+    xcb_flush(d->data);
+    d->running = true;
+    d->reader = std::thread([this, cookie] { d->read(cookie); });
+    // Recording has begun once the server answers a question asked after the enabling.
+    xcb_record_get_context_reply_t* g =
+        xcb_record_get_context_reply(d->control, xcb_record_get_context(d->control, d->context), nullptr);
+    std::free(g);
+}
+
+XRecordLog::~XRecordLog() {
+    stop();
+    if (d->control) xcb_disconnect(d->control);
+    if (d->data) xcb_disconnect(d->data);
+}
+
+bool XRecordLog::isRecording() const { return d->running; }
+
+QList<XRecordEntry> XRecordLog::stop() {
+    if (d->running) {
+        // What the program sent before now has been handled.
+        if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+            xcb_connection_t* qt = x11->connection();
+            std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        }
+        xcb_record_disable_context(d->control, d->context);
+        xcb_record_free_context(d->control, d->context);
+        std::free(xcb_get_input_focus_reply(d->control, xcb_get_input_focus(d->control), nullptr));
+        d->reader.join();
+        d->running = false;
+    }
+    std::lock_guard<std::mutex> g(d->lock);
+    return d->entries;
+}
+
+QString XRecordEntry::describe() const {
+    static const char* const whom[] = {"the program", "the window manager", "the person", "another client"};
+    const QString w = QStringLiteral("0x%1").arg(window, 0, 16);
+    QString what;
+    switch (kind) {
+    case Focus: what = QStringLiteral("SetInputFocus(%1, time %2)").arg(w).arg(time); break;
+    case Activate: what = QStringLiteral("_NET_ACTIVE_WINDOW request for %1, source %2, time %3").arg(w).arg(source).arg(time); break;
+    case UserTime: what = QStringLiteral("_NET_WM_USER_TIME %1 on %2").arg(time).arg(w); break;
+    case Record: what = QStringLiteral("records %1 active").arg(w); break;
+    case Key: what = QStringLiteral("key press, time %1").arg(time); break;
+    case Button: what = QStringLiteral("button press, time %1").arg(time); break;
+    }
+    return QStringLiteral("%1 %2: %3").arg(serverTime).arg(QLatin1String(whom[who]), what);
+}
+
+QString XRecordLog::describe(const QList<XRecordEntry>& entries) {
+    QStringList lines;
+    for (const XRecordEntry& e : entries) lines << e.describe();
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace testsupport
