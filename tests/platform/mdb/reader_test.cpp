@@ -613,10 +613,12 @@ private Q_SLOTS:
     }
 
     // However libmdb asks for memory past the reader's memory limit, through glib (which
-    // ends the process with a breakpoint trap) or C++, the file is said to need more
-    // memory than allowed; an abort or glib's end without a refused allocation is told
-    // as before: a fault on the file, a reader killed by a signal. The real reader, with
-    // libmdb's open replaced (preload/mdbopen.cpp).
+    // ends the process with a breakpoint trap), through the C library's malloc (whose
+    // refusal libmdb reports as a failure of the file, or carries on without) or C++, the
+    // file is said to need more memory than allowed; an abort or glib's end without a
+    // refused allocation is told as before: a fault on the file, a reader killed by a
+    // signal. The real reader, with libmdb's open and catalogue replaced
+    // (preload/mdbopen.cpp).
     void theReaderOutOfItsMemoryNamesTheLimit_data() {
         QTest::addColumn<QByteArray>("how");
         QTest::addColumn<int>("kind");
@@ -628,6 +630,9 @@ private Q_SLOTS:
         const int file = int(db::ErrorKind::NotDatabase);
         QTest::newRow("glib's allocator") << QByteArray("glib") << file << memory;
         QTest::newRow("C++") << QByteArray("c++") << file << memory;
+        QTest::newRow("malloc, libmdb's open fails") << QByteArray("malloc") << file << memory;
+        QTest::newRow("malloc, libmdb's catalogue fails") << QByteArray("catalog") << file << memory;
+        QTest::newRow("malloc, libmdb carries on") << QByteArray("ignored") << file << memory;
         QTest::newRow("an abort, no memory asked")
             << QByteArray("abort") << file
             << QStringLiteral("前のバージョンのデータファイルを読み込めません。ファイルが壊れているか、形式が違います。（copy.mdb）");
