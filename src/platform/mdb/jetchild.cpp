@@ -297,11 +297,16 @@ void noteRefusedAllocation() noexcept { allocationRefused = 1; }
     // to /dev/null.)
     limitResources(pageCount, timeLimitSeconds);
     catchFaults();
+    // libmdb allocates with the C library's malloc too, and a refusal there ends nothing:
+    // libmdb reports it as a failure of the file (no handle, no catalogue) or carries on
+    // without what it asked for (a name bound to no buffer). A reading during which an
+    // allocation was refused therefore ends as out of memory, whatever libmdb made of it.
     try {
         Out out(fd);
         MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
-        if (!mdb) _exit(ExitCannotOpen);
+        if (!mdb) _exit(allocationRefused ? ExitOutOfMemory : ExitCannotOpen);
         mdb_set_boolean_fmt_numbers(mdb);
+        bool whole = false;
         try {
             if (!mdb_read_catalog(mdb, MDB_ANY)) throw Damage{};
             // Every object of the file must have come through: a catalogue page lost
@@ -322,10 +327,11 @@ void noteRefusedAllocation() noexcept { allocationRefused = 1; }
                 if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
                 readTable(mdb, entry, pageCount, out);
             }
-            out.tag(EndTag);
+            whole = true;
         } catch (const Damage&) {
-            out.tag(FailTag);
         }
+        if (allocationRefused) _exit(ExitOutOfMemory);
+        out.tag(whole ? EndTag : FailTag);
         out.flush();
     } catch (const std::bad_alloc&) {
         // Qt's containers throw when the limit above refuses them.

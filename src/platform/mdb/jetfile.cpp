@@ -445,6 +445,11 @@ Pipe readerPipe() {
 // been waited for. However the reading ends, an exception among the ways, the holder
 // kills a reader still running, closes the pipes and waits for it: no reader outlives
 // its reading and none of its descriptors stays open in the program.
+//
+// The reader runs in a process group of its own, which goes with it: a process it started
+// (libmdb or a library it loads could) inherits its stream and would keep it open, and
+// itself running, after the reader is gone. The group is ended only while the reader has
+// not been waited for, so that its number, held by the reader, names no one else's group.
 class ReaderProcess {
 public:
     // Starts the program `arguments[0]` with `arguments`; throws when it cannot start.
@@ -458,6 +463,9 @@ public:
     Descriptor& loader() { return loader_; }  // the loader's complaint
     // Readable once the reader has ended.
     const Descriptor& ending() const { return ending_; }
+    // The reader has ended (its ending is readable): what is left of its group goes, so
+    // that the stream closes once what the reader sent has been read.
+    void noteEnded() { killGroup(); }
     // Its wait status: only once it has ended or been killed (SIGKILL cannot be caught).
     int wait() {
         int status = 0;
@@ -468,11 +476,18 @@ public:
     }
 
 private:
-    void kill() { ::kill(pid_, SIGKILL); }
-    // Kills the reader unless it has been waited for, closes the pipes, waits for it.
+    // The reader and every process of its group (the reader itself also should it have
+    // left the group).
+    void killGroup() {
+        if (waited_) return;
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+    }
+    // Kills the reader and its group unless it has been waited for, closes the pipes,
+    // waits for it.
     void finish() {
         if (waited_) return;
-        kill();
+        killGroup();
         stream_.close();
         loader_.close();
         wait();
@@ -504,7 +519,9 @@ ReaderProcess::ReaderProcess(const QList<QByteArray>& arguments) {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own (its number the reader's), set before the exec.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::vector<char*> argv;
     for (const QByteArray& a : arguments) argv.push_back(const_cast<char*>(a.constData()));
     argv.push_back(nullptr);
@@ -537,6 +554,7 @@ struct Reading {
 // Reads the reader's pipes until the stream has ended and the reader with it, or until
 // a limit stops it. The quiet limit counts from the stream's last bytes or its end, so a
 // reader that goes quiet is stopped in that time whether its pipes are open or closed.
+// Once the reader has ended, nothing of its group may hold the stream open any longer.
 Reading readPipes(ReaderProcess& child, StreamParser& parser, qint64 keptLimit, qint64 timeLimitMs) {
     Reading reading;
     char buf[65536];
@@ -572,7 +590,10 @@ Reading readPipes(ReaderProcess& child, StreamParser& parser, qint64 keptLimit, 
             return reading;
         }
         if (p[1].revents) readLoader();
-        if (p[2].revents) ended = true;
+        if (p[2].revents) {
+            ended = true;
+            child.noteEnded();
+        }
         if (!p[0].revents) continue;
         const ssize_t n = ::read(child.stream().get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;

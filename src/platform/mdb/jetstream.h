@@ -24,7 +24,8 @@ enum Exit : int {
     ExitPipeGone = 3,     // the parent went away
     ExitBrokeDown = 4,    // a fault (a bad address, an abort) while reading the file
     ExitOutOfMemory = 5,  // the reading needed more than the reader's memory limit,
-                          // whoever asked (C++ or glib, which aborts when refused)
+                          // whoever asked (C++, glib, which aborts when refused, or
+                          // libmdb's own malloc, whose refusal it reports as the file's)
     ExitCpuTime = 6,      // the reading used up its time (the limit it was given)
     ExitUsage = 64,       // arguments not as the program passes them
     ExitLoader = 127
@@ -56,8 +57,9 @@ inline qint64 readerMemoryLimit(qint64 pageCount) {
 [[noreturn]] void readAllTables(const char* path, qint64 pageCount, qint64 timeLimitSeconds, int fd);
 
 // Marks that the C library refused an allocation (the reader's own allocation
-// functions call it, jetread/allocation.cpp): a process that then ends by a fault or an
-// abort ran out of its memory limit, however the allocation was asked for.
+// functions call it, jetread/allocation.cpp): a reading that then ends, by a fault, an
+// abort, libmdb's report of a failure or even whole, ran out of its memory limit,
+// however the allocation was asked for.
 void noteRefusedAllocation() noexcept;
 
 }  // namespace mdb::jetstream

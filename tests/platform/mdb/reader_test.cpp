@@ -9,7 +9,13 @@
 #include <QtEndian>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+// (glibc 2.36's header declares its functions without C linkage for C++.)
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -613,10 +619,12 @@ private Q_SLOTS:
     }
 
     // However libmdb asks for memory past the reader's memory limit, through glib (which
-    // ends the process with a breakpoint trap) or C++, the file is said to need more
-    // memory than allowed; an abort or glib's end without a refused allocation is told
-    // as before: a fault on the file, a reader killed by a signal. The real reader, with
-    // libmdb's open replaced (preload/mdbopen.cpp).
+    // ends the process with a breakpoint trap), through the C library's malloc (whose
+    // refusal libmdb reports as a failure of the file, or carries on without) or C++, the
+    // file is said to need more memory than allowed; an abort or glib's end without a
+    // refused allocation is told as before: a fault on the file, a reader killed by a
+    // signal. The real reader, with libmdb's open and catalogue replaced
+    // (preload/mdbopen.cpp).
     void theReaderOutOfItsMemoryNamesTheLimit_data() {
         QTest::addColumn<QByteArray>("how");
         QTest::addColumn<int>("kind");
@@ -628,6 +636,9 @@ private Q_SLOTS:
         const int file = int(db::ErrorKind::NotDatabase);
         QTest::newRow("glib's allocator") << QByteArray("glib") << file << memory;
         QTest::newRow("C++") << QByteArray("c++") << file << memory;
+        QTest::newRow("malloc, libmdb's open fails") << QByteArray("malloc") << file << memory;
+        QTest::newRow("malloc, libmdb's catalogue fails") << QByteArray("catalog") << file << memory;
+        QTest::newRow("malloc, libmdb carries on") << QByteArray("ignored") << file << memory;
         QTest::newRow("an abort, no memory asked")
             << QByteArray("abort") << file
             << QStringLiteral("前のバージョンのデータファイルを読み込めません。ファイルが壊れているか、形式が違います。（copy.mdb）");
@@ -812,6 +823,106 @@ private Q_SLOTS:
         QCOMPARE(::kill(reader, 0), -1);
         QCOMPARE(errno, ESRCH);
         QCOMPARE(openDescriptors(), descriptors);
+    }
+
+    // A process the reader starts (libmdb or a library it loads could) inherits the stream
+    // and keeps it open. However the reading ends, stopped at a limit, cut off by the
+    // program or by the reader's own end, that process ends with it: nothing of the
+    // reader's process group remains, and a reader that sent its whole stream and ended
+    // is read without waiting for its helper to let go of the stream.
+    void whatTheReaderStartedEndsWithIt_data() {
+        QTest::addColumn<QByteArray>("script");  // once the helper runs
+        QTest::addColumn<int>("timeLimit");
+        QTest::addColumn<int>("quietLimit");
+        QTest::addColumn<bool>("cutOff");  // the program stops the reading (an exception)
+        QTest::addColumn<QString>("says");  // empty: the file reads
+        QTest::newRow("stopped at the quiet limit")
+            << QByteArray("exec sleep 600") << 0 << 300 << false
+            << QStringLiteral("読み込みが 1 秒間進まないため、読み込みを中止しました。");
+        QTest::newRow("stopped at the time limit")
+            << kTableHead + "; while :; do printf 'R\\002\\000\\000\\000v\\000' >&3 || exit; sleep 0.01; done" << 1
+            << 20000 << false << QStringLiteral("読み込みが時間の上限（1 分）を超えたため、読み込みを中止しました。");
+        QTest::newRow("stopped by the program") << QByteArray("exec sleep 600") << 0 << 20000 << true << QString();
+        QTest::newRow("ends by itself after its whole stream")
+            << kTableHead + "; printf 'R\\002\\000\\000\\000v\\000E' >&3" << 0 << 20000 << false << QString();
+    }
+    void whatTheReaderStartedEndsWithIt() {
+        QFETCH(QByteArray, script);
+        QFETCH(int, timeLimit);
+        QFETCH(int, quietLimit);
+        QFETCH(bool, cutOff);
+        QFETCH(QString, says);
+        struct CutOff {};
+        QTemporaryDir dir;
+        const QString path = copyOf(dir);
+        // The helper holds the stream (descriptor 3) and standard error as the reader's
+        // children inherit them, and writes its process id once it runs.
+        const QString named = dir.filePath(QStringLiteral("helper"));
+        const FakeReader fake(dir, QByteArray("sleep 600 & echo $! >'%1.new' && mv '%1.new' '%1'; " + script)
+                                       .replace("%1", QFile::encodeName(named)));
+        // What of the reader's group outlives the reader (the helper) comes to this
+        // process, which can wait for it, rather than to the system's first process.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        pid_t reader = -1, helper = -1;
+        int helperEnd = -1;
+        mdb::testing::setReaderStartedHook([&](pid_t pid) {
+            reader = pid;
+            QDeadlineTimer guard(60000);
+            while (!QFileInfo::exists(named) && !guard.hasExpired()) QThread::msleep(5);
+            QFile f(named);
+            if (f.open(QIODevice::ReadOnly)) helper = pid_t(f.readAll().trimmed().toInt());
+            if (helper > 0) helperEnd = ::pidfd_open(helper, 0);
+            if (cutOff) throw CutOff{};
+        });
+        const int time = mdb::testing::setTimeLimit(timeLimit);
+        const int quiet = mdb::testing::setQuietLimit(quietLimit);
+        const auto restore = qScopeGuard([&] {
+            mdb::testing::setReaderStartedHook({});
+            mdb::testing::setTimeLimit(time);
+            mdb::testing::setQuietLimit(quiet);
+            ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+            if (helperEnd >= 0) ::close(helperEnd);
+            // A helper left running (the check below failed) goes with the test.
+            if (helper > 0 && ::kill(helper, SIGKILL) == 0) ::waitpid(helper, nullptr, 0);
+            while (reader > 0 && ::waitpid(-reader, nullptr, WNOHANG) > 0) {
+            }
+        });
+        QStringList tables;
+        QString message;
+        bool cut = false;
+        try {
+            tables = mdb::openFile(path, QString())->tables();
+        } catch (const db::Error& e) {
+            message = e.description();
+        } catch (const CutOff&) {
+            cut = true;
+        }
+        QCOMPARE(cut, cutOff);
+        if (says.isEmpty()) {
+            QCOMPARE(message, QString());
+            if (!cutOff) QCOMPARE(tables, QStringList{QStringLiteral("t")});
+        } else {
+            QVERIFY2(message.startsWith(QStringLiteral("前のバージョンのデータファイルを読み込めません。") + says),
+                     qPrintable(message));
+        }
+        // The reader was waited for; its helper was killed with it by the program (the
+        // wait below only keeps a helper left running from holding the test up; the
+        // reader itself may have waited for it while it was being killed).
+        QVERIFY(reader > 0);
+        QCOMPARE(::kill(reader, 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QVERIFY(helper > 0);
+        QVERIFY(helperEnd >= 0);
+        pollfd ended{helperEnd, POLLIN, 0};
+        QVERIFY2(::poll(&ended, 1, 30000) == 1, "the reader's helper is still running");
+        helper = -1;
+        // Nothing of the reader's process group remains once what of it came to this
+        // process (the helper, a sleep between rows), killed with it, has been waited for.
+        while (::waitpid(-reader, nullptr, 0) > 0) {
+        }
+        QCOMPARE(errno, ECHILD);
+        QCOMPARE(::kill(-reader, 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 
     void resolvesPathsRegardlessOfCase() {

@@ -1,8 +1,10 @@
 // The reader's allocation functions: the C library's own, with a mark when it refuses
-// one. libmdb allocates through glib, which ends the process when an allocation is
-// refused (a breakpoint trap or an abort) and never lets the caller know; C++ throws.
-// Under the reader's memory limit both are the same end, and the mark lets the reader
-// tell it (jetchild.cpp) from a fault on the file's account or a broken installation.
+// one. libmdb allocates mostly through glib, which ends the process when an allocation is
+// refused (a breakpoint trap or an abort) and never lets the caller know, and some with
+// malloc itself, whose refusal it reports as a failure of the file or does not look at;
+// C++ throws. Under the reader's memory limit all are the same end, and the mark lets the
+// reader tell it (jetchild.cpp) from a fault or damage on the file's account or a broken
+// installation.
 //
 // These four are the set the C library lets a program replace; libmdb, glib, Qt and the
 // C++ library all reach them, so every refusal passes here.
