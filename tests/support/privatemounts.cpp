@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -17,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "support/privatehome.h"
 
 namespace testsupport {
 
@@ -81,14 +82,21 @@ ChildRun runInChild(const char* testClass, const QString& function, const QStrin
     // A temporary folder of the child's own. An administrator's child may give itself
     // up to the ordinary account: the folder is that account's, where it can reach it
     // (failing that, the child skips where it gives itself up). Removed below, with the
-    // folders the child's disks were mounted on, whatever became of the child.
+    // folders the child's disks were mounted on, whatever became of the child; should
+    // this process be killed meanwhile, by the next test executable that starts
+    // (privatehome.h), also where it lies outside the tests' temporary folder.
     QString none;
     const QString place = folderOrdinaryUserReaches(&none);
-    QTemporaryDir temp((place.isEmpty() ? QDir::tempPath() : place) + QStringLiteral("/varlo-child-XXXXXX"));
-    if (temp.isValid()) {
-        if (::geteuid() == 0 && !place.isEmpty())
-            (void)::chown(QFile::encodeName(temp.path()).constData(), kOrdinaryUser, kOrdinaryGroup);
-        env.insert(QStringLiteral("TMPDIR"), temp.path());
+    const OwnFolder own(place.isEmpty() ? QDir::tempPath() : place);
+    const QString temp = own.path() + QStringLiteral("/tmp");
+    if (own.isValid() && ::mkdir(QFile::encodeName(temp).constData(), 0700) == 0) {
+        if (::geteuid() == 0 && !place.isEmpty()) {
+            // The folder that holds it stays this account's, so that a later run may
+            // remove it (privatehome.h); that account passes through it.
+            (void)::chmod(QFile::encodeName(own.path()).constData(), 0711);
+            (void)::chown(QFile::encodeName(temp).constData(), kOrdinaryUser, kOrdinaryGroup);
+        }
+        env.insert(QStringLiteral("TMPDIR"), temp);
     }
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     if (mounts) env.insert(QString::fromLatin1(kMountsVariable), QStringLiteral("1"));

@@ -9,6 +9,7 @@
 
 #include "platform/mdb/reader.h"
 #include "platform/ui/desktop.h"
+#include "support/privatehome.h"
 #include "support/privatemounts.h"
 #include "support/xdesktop.h"
 
@@ -50,6 +51,8 @@ void offscreenAt1280x800(std::optional<QTemporaryDir>& dir) {
 int main(int argc, char** argv) {
     // Before any thread starts: a mount namespace can only be entered by a process of one.
     testsupport::enterPrivateMountsIfAsked();
+    // Before anything reads HOME, the XDG folders or TMPDIR: the executable's own ones.
+    testsupport::enterPrivateHome();
     // A desktop of the tests' own when the executable is asked to run on one.
     testsupport::startXDesktop();
     std::optional<QTemporaryDir> screenDir;

@@ -3,6 +3,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTest>
@@ -34,7 +36,7 @@ struct Desktop {
     QString missing = QStringLiteral("no X desktop was asked for (VARLO_TEST_X_WM is not set)");
     QString wm;
     QString fault;
-    std::string configHome;
+    std::string folder;  // the window manager's home and settings
 };
 
 Desktop& desk() {
@@ -321,8 +323,10 @@ void startXDesktop() {
         d.missing = QStringLiteral("no pipe for Xvfb");
         return;
     }
+    // Reached through its abstract socket alone: it makes no socket in /tmp, nor the
+    // folder /tmp/.X11-unix where a machine without X has none.
     d.server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                      "tcp", "-noreset"},
+                      "tcp", "-nolisten", "unix", "-noreset"},
                      {}, pipeFds[1]);
     ::close(pipeFds[1]);
     std::string number;
@@ -342,11 +346,19 @@ void startXDesktop() {
         return;
     }
     const std::string display = ":" + number;
-    // The window manager with its own settings as shipped: an empty configuration folder.
-    char folder[] = "/tmp/varlo-xdesktop-XXXXXX";
-    if (::mkdtemp(folder)) d.configHome = folder;
-    std::vector<std::string> env{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + d.configHome,
-                                 "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"};
+    // The window manager with its own settings as shipped (an empty configuration
+    // folder) and a home of its own, in the temporary folder: its caches, its session
+    // and its session bus's folders go with the desktop.
+    QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/varlo-xdesktop-XXXXXX"));
+    std::vector<std::string> env{"DISPLAY=" + display, "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"};
+    if (::mkdtemp(folder.data())) {
+        d.folder = folder.toStdString();
+        const std::string home = d.folder + "/home", runtime = d.folder + "/run";
+        for (const std::string& made : {home, home + "/.config", runtime}) ::mkdir(made.c_str(), 0700);
+        env.insert(env.end(), {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                               "XDG_CACHE_HOME=" + home + "/.cache", "XDG_DATA_HOME=" + home + "/.local/share",
+                               "XDG_STATE_HOME=" + home + "/.local/state", "XDG_RUNTIME_DIR=" + runtime});
+    }
     std::vector<std::string> args{wm.toStdString()};
     if (wm == "xfwm4") {
         // It reads its settings from xfconfd, which a session bus of its own starts.
@@ -356,6 +368,25 @@ void startXDesktop() {
             return;
         }
         args = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+        // The bus's socket in the desktop's folder: the system's session configuration
+        // puts it in /tmp, where it stays when the bus is killed as the desktop ends.
+        QFile bus(QString::fromStdString(d.folder + "/bus.conf"));
+        if (!d.folder.empty() && bus.open(QIODevice::WriteOnly)) {
+            bus.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)" + QByteArray::fromStdString(d.folder + "/run") + R"(</listen>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+            if (bus.flush()) args.insert(args.begin() + 1, "--config-file=" + bus.fileName().toStdString());
+        }
     }
     if (wm == "metacity") args.insert(args.end(), {"--sm-disable", "--no-composite"});
     if (!noWindowManager) d.windowManager = spawn(args, env);
@@ -380,10 +411,10 @@ void stopXDesktop() {
     Desktop& d = desk();
     end(d.windowManager);
     end(d.server);
-    if (!d.configHome.empty()) {
+    if (!d.folder.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(d.configHome, ignored);
-        d.configHome.clear();
+        std::filesystem::remove_all(d.folder, ignored);
+        d.folder.clear();
     }
 }
 

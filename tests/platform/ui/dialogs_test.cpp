@@ -3,7 +3,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <unistd.h>
+
+#include <utility>
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/msgbox.h"
@@ -95,7 +99,8 @@ private Q_SLOTS:
     }
 
     // The help viewer starts with a configuration folder it can write into: the
-    // user's own, made when a new home has none yet, or else one of its own.
+    // user's own, made when a new home has none yet, or else one of its own in the
+    // temporary folder (here the test's, which goes with the test).
     void helpViewerGetsAWritableConfigurationFolder_data() {
         QTest::addColumn<bool>("homeUsable");
         QTest::newRow("new home without the folder") << true;
@@ -103,8 +108,14 @@ private Q_SLOTS:
     }
     void helpViewerGetsAWritableConfigurationFolder() {
         QFETCH(bool, homeUsable);
-        QTemporaryDir home;
-        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        QTemporaryDir home, temp;
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME"), tempBefore = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            for (const auto& [name, value] : {std::pair{"XDG_CONFIG_HOME", before}, std::pair{"TMPDIR", tempBefore}}) {
+                if (value.isNull()) qunsetenv(name);
+                else qputenv(name, value);
+            }
+        });
         QFile blocker(home.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -112,14 +123,15 @@ private Q_SLOTS:
         const QString wanted = homeUsable ? home.filePath(QStringLiteral(".config"))
                                           : home.filePath(QStringLiteral("file/.config"));
         qputenv("XDG_CONFIG_HOME", wanted.toLocal8Bit());
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
         const QProcessEnvironment env = ui::helpViewerEnvironment();
-        if (before.isNull()) qunsetenv("XDG_CONFIG_HOME");
-        else qputenv("XDG_CONFIG_HOME", before);
         const QString given = env.value(QStringLiteral("XDG_CONFIG_HOME"));
-        if (homeUsable) QCOMPARE(given, wanted);
-        else QVERIFY2(given != wanted, qPrintable(given));
+        const QString own = temp.filePath(QStringLiteral("varlo3-help-%1").arg(::getuid()));
+        QCOMPARE(given, homeUsable ? wanted : own);
         const QFileInfo folder(given);
         QVERIFY2(folder.isDir() && folder.isWritable(), qPrintable(given));
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 homeUsable ? QStringList() : QStringList{folder.fileName()});
         QCOMPARE(env.value(QStringLiteral("HOME")), qEnvironmentVariable("HOME"));
     }
 
