@@ -315,6 +315,9 @@ private Q_SLOTS:
         QTest::keyClick(p->rogu, Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(ui::clipboardText(), QString());
         QPointer<common::LogPreview> guard(p);
+        // Both presses of the double click on the text.
+        QTest::mouseClick(p->rogu->viewport(), Qt::LeftButton, {}, inText(*p));
+        QVERIFY(guard && guard->isLoaded());
         QTest::mouseDClick(p->rogu->viewport(), Qt::LeftButton, {}, inText(*p));
         QVERIFY(!guard || !guard->isLoaded());
     }

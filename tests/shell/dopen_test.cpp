@@ -2,6 +2,7 @@
 #include "platform/core/passwordhash.h"
 #include "platform/ui/msgbox.h"
 #include "shell/menu.h"
+#include "support/screenclicks.h"
 #include "support/testmain.h"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -202,6 +203,35 @@ private Q_SLOTS:
         QVERIFY(!kokyaku::loaded());
         QVERIFY(Module2::KyakuDbPath.isEmpty());
         QVERIFY(Module1::BackToMenu);
+    }
+
+    // A double click on the main menu's 顧客管理: its first press makes way for this
+    // dialog, whose list then lies under the pointer, and its second press lands on a
+    // row there. That press is a click on the row: the row is chosen, no file opens.
+    void aDoubleClickOnTheMenusButtonOpensNoFile() {
+        Shop shop;
+        shop.add("顧客A");
+        shop.add("顧客B");
+        // Where 顧客B's row lies when the menu's button shows the dialog.
+        shell::openDopenFromMenu(0);
+        ui::ListView* list = dopen::instance().ListView1;
+        const QPoint row = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(1, 0)).center());
+        dopen::instance().Command4->click();
+        QVERIFY(menu::loaded());
+        menu& m = menu::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QPushButton* button = m.Command[menu::Customer];
+        m.move(m.pos() + row - button->mapToGlobal(button->rect().center()));
+
+        QVERIFY(testsupport::doubleClickOnScreen(row));
+        QVERIFY(!menu::loaded());
+        QVERIFY(dopen::loaded());
+        dopen& d = dopen::instance();
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.ListView1->selectedItem().text(), QString("顧客B"));
+        QVERIFY(!kokyaku::loaded());
+        QVERIFY(Module2::DataName.isEmpty());
+        QCOMPARE(ui::testing::messages().size(), size_t(0));
     }
 
     void closingWithoutOpeningReturnsToTheMenu() {

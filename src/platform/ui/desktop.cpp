@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -125,6 +127,41 @@ public:
     }
 };
 
+// A double click is two presses on one control, as the desktop counts it. Qt joins two
+// presses that come quickly at one point of the screen into a double click even where the
+// first went to another window: a click on the main menu's button that made way for the
+// list of data files reached that list, with its second press, as a double click on the
+// row now under the pointer, and opened a file nobody chose. A double click whose first
+// press went to another control (or to one since gone) reaches its control as what it is
+// there, a press. Only the window system's presses count, as the control under the
+// pointer gets them: Qt hands the controls around it copies of its own.
+class OneControlDoubleClicks : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!e->spontaneous() || !watched->isWidgetType()) return QObject::eventFilter(watched, e);
+        auto* control = static_cast<QWidget*>(watched);
+        if (e->type() == QEvent::MouseButtonPress) {
+            pressed_ = control;
+        } else if (e->type() == QEvent::MouseButtonDblClick && pressed_ != control) {
+            pressed_ = control;
+            const auto* second = static_cast<QMouseEvent*>(e);
+            QMouseEvent press(QEvent::MouseButtonPress, second->position(), second->scenePosition(),
+                              second->globalPosition(), second->button(), second->buttons(), second->modifiers(),
+                              second->pointingDevice());
+            press.setTimestamp(second->timestamp());
+            QCoreApplication::sendEvent(control, &press);
+            // Handled: the press has been offered to the control and the ones around it.
+            e->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QPointer<QWidget> pressed_;
+};
+
 bool loadTranslation(QApplication& app, const QString& name) {
     auto* tr = new QTranslator(&app);
     if (!tr->load(QLocale(QLocale::Japanese, QLocale::Japan), name, QStringLiteral("_"),
@@ -144,6 +181,9 @@ void installDesktopConventions(QApplication& app, const QString& programTitle) {
     installJapaneseTranslations(app);
     loadTranslation(app, QStringLiteral("qt"));
     app.setStyle(new FocusRingStyle);
+    // Installed before the forms' watch of the person's presses (a filter installed later
+    // runs first), so that the watch sees such a second press as it came and counts it.
+    app.installEventFilter(new OneControlDoubleClicks(&app));
 }
 
 QString programTitle() { return title(); }

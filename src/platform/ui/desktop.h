@@ -10,6 +10,9 @@
 // - a visible focus ring on every push button (picture buttons included);
 // - the program's title for message and input boxes; window titles are left exactly as
 //   the forms set them (no program name appended by the toolkit).
+// - a double click is two presses on one control: where its first press went to another
+//   control or window (the one clicked made way for a list, whose row the second press
+//   then hit), the control gets the second press as a press, never as a double click.
 #include <QString>
 #include <functional>
 

@@ -106,7 +106,9 @@ void doubleClick(ui::ListView* list, int row) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell(list, row));
 }
 void doubleClickEmpty(ui::ListView* list) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
 }
 
 void type(QWidget* w, const QString& text) {

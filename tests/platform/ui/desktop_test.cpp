@@ -21,6 +21,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/testing.h"
+#include "support/screenclicks.h"
 #include "support/testmain.h"
 
 namespace {
@@ -79,6 +80,45 @@ protected:
     void Form_Load() override {
         if (focusSecond) second->setFocus();
     }
+};
+
+// Two files in a list that opens the one double-clicked; a button over the list that goes
+// when clicked.
+class FileList : public ui::FormOf<FileList> {
+    Q_OBJECT
+public:
+    FileList() {
+        setFixedSize(300, 200);
+        list = new ui::ListView(this);
+        list->setGeometry(10, 10, 280, 180);
+        list->addColumn(QStringLiteral("データ名"), 3000);
+        list->add(QStringLiteral("1"), QStringLiteral("顧客A"));
+        list->add(QStringLiteral("2"), QStringLiteral("顧客B"));
+        cover = new QPushButton(QStringLiteral("一覧"), this);
+        cover->setGeometry(10, 10, 280, 150);
+        cover->hide();
+        connect(cover, &QPushButton::clicked, cover, &QWidget::hide);
+        connect(list, &ui::ListView::dblClick, this, [this] { opened << list->selectedItem().text(); });
+    }
+    ui::ListView* list;
+    QPushButton* cover;
+    QStringList opened;
+};
+
+// A menu whose button makes way for the list.
+class ListMenu : public ui::FormOf<ListMenu> {
+    Q_OBJECT
+public:
+    ListMenu() {
+        setFixedSize(200, 100);
+        button = new QPushButton(QStringLiteral("顧客管理"), this);
+        button->setGeometry(20, 20, 160, 60);
+        connect(button, &QPushButton::clicked, this, [this] {
+            unload();
+            FileList::instance().showModeless();
+        });
+    }
+    QPushButton* button;
 };
 
 }  // namespace
@@ -421,6 +461,45 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         QCOMPARE(tree.textElideMode(), Qt::ElideNone);
         QVERIFY(tree.header()->sectionSize(0) >= tree.fontMetrics().horizontalAdvance(day) + tree.indentation());
+    }
+
+    // A double click is two presses on one control: its second press on a row opens the
+    // row only where the first went to the same list. Where the first press went to a
+    // button that made way for the list (its window, or itself) the second is a click on
+    // the row under the pointer: the row is chosen, nothing opens.
+    void aDoubleClickIsTwoPressesOnOneControl_data() {
+        QTest::addColumn<QString>("first");  // "row", "menu": another window's button, "cover": the list's window's
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("both on the row") << "row" << QStringList{QStringLiteral("顧客B")};
+        QTest::newRow("the first on a button whose window made way for the list") << "menu" << QStringList{};
+        QTest::newRow("the first on a button over the list that went") << "cover" << QStringList{};
+    }
+    void aDoubleClickIsTwoPressesOnOneControl() {
+        QFETCH(QString, first);
+        QFETCH(QStringList, opened);
+        FileList& files = FileList::instance();
+        files.move(300, 200);
+        files.showModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(&files));
+        const QRect second = files.list->visualRect(files.list->model()->index(1, 0));
+        const QPoint at = files.list->viewport()->mapToGlobal(second.center());
+        QCOMPARE(files.list->selectedItem().text(), QStringLiteral("顧客A"));
+        if (first == "menu") {
+            files.hide();
+            ListMenu& menu = ListMenu::instance();
+            menu.showModeless();
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            menu.move(menu.pos() + at - menu.button->mapToGlobal(menu.button->rect().center()));
+            QCOMPARE(menu.button->mapToGlobal(menu.button->rect().center()), at);
+        } else if (first == "cover") {
+            files.cover->show();
+            files.cover->raise();
+        }
+        QVERIFY(testsupport::doubleClickOnScreen(at));
+        QVERIFY(files.isVisible());
+        QVERIFY(!files.cover->isVisible());
+        QCOMPARE(files.list->selectedItem().text(), QStringLiteral("顧客B"));
+        QCOMPARE(files.opened, opened);
     }
 
     void longWorkRunsAndReportsItsFailure() {

@@ -1005,49 +1005,63 @@ private Q_SLOTS:
     // A window shown by the person's click keeps the activation while the rest of a double
     // click may come: the button clicked made way for it (its window went), and the second
     // press lands where that window was, on the desktop, where a window manager may give
-    // the activation to nobody. Within the desktop's double-click interval from the click
-    // such an answer gives the activation back to the new window; a switch to another
-    // program or to another window of the program stays, and so does nobody after the
-    // interval or after a window a key showed. What the window manager answers before the
+    // the activation to nobody. Within the desktop's double-click interval from the click's
+    // press (not from the show: a window slow to come has less of it left) such an answer
+    // gives the activation back to the new window; a switch to another program ends it
+    // (nobody named after it, still within the interval, brings nothing back), a switch to
+    // another window of the program stays, and so does nobody after the interval or after
+    // a window a key showed. What the window manager answers before the
     // new window had the activation (it gives the keys for a moment to a window of another
     // program as the menu goes), and a record of another program's window it keeps while
     // the keys are in the new window, answer the menu's going, not the person.
     void aWindowShownByAClickKeepsTheActivationFromTheRestOfADoubleClick_data() {
         QTest::addColumn<QString>("shownBy");     // "click", "key" (Return on the button)
         QTest::addColumn<bool>("otherAtFirst");   // another program has the keys as the menu goes
+        QTest::addColumn<bool>("slow");           // the window comes half the interval after the click's press
         QTest::addColumn<int>("fromEnd");         // ms of the clock, from the end of the interval, at the answer
         QTest::addColumn<QString>("goesTo");      // "nobody", "another program", "another window",
-                                                  // "another program named, the keys here, then nobody"
+                                                  // "another program named, the keys here, then nobody",
+                                                  // "another program, then nobody"
         QTest::addColumn<QString>("active");      // "shown", "none", "another window"
-        QTest::newRow("nobody at once") << "click" << false << -1000000 << "nobody" << "shown";
-        QTest::newRow("nobody just within the interval") << "click" << false << -1 << "nobody" << "shown";
-        QTest::newRow("nobody once the interval is over") << "click" << false << 0 << "nobody" << "none";
-        QTest::newRow("another program") << "click" << false << -1000000 << "another program" << "none";
-        QTest::newRow("another window of the program") << "click" << false << -1000000 << "another window"
+        QTest::newRow("nobody at once") << "click" << false << false << -1000000 << "nobody" << "shown";
+        QTest::newRow("nobody just within the interval") << "click" << false << false << -1 << "nobody" << "shown";
+        QTest::newRow("nobody once the interval is over") << "click" << false << false << 0 << "nobody" << "none";
+        QTest::newRow("nobody once the interval from the press is over, the window slow to come")
+            << "click" << false << true << 0 << "nobody" << "none";
+        QTest::newRow("another program") << "click" << false << false << -1000000 << "another program" << "none";
+        QTest::newRow("another program, then nobody within the interval")
+            << "click" << false << false << -1000000 << "another program, then nobody" << "none";
+        QTest::newRow("another window of the program") << "click" << false << false << -1000000 << "another window"
                                                        << "another window";
-        QTest::newRow("nobody, the window shown by a key") << "key" << false << -1000000 << "nobody" << "none";
-        QTest::newRow("another program's keys as the menu goes, then nobody") << "click" << true << -1000000
+        QTest::newRow("nobody, the window shown by a key") << "key" << false << false << -1000000 << "nobody"
+                                                           << "none";
+        QTest::newRow("another program's keys as the menu goes, then nobody") << "click" << true << false << -1000000
                                                                              << "nobody" << "shown";
         QTest::newRow("another program still named, the keys here, then nobody")
-            << "click" << false << -1000000 << "another program named, the keys here, then nobody" << "shown";
+            << "click" << false << false << -1000000 << "another program named, the keys here, then nobody"
+            << "shown";
     }
     void aWindowShownByAClickKeepsTheActivationFromTheRestOfADoubleClick() {
         QFETCH(QString, shownBy);
         QFETCH(bool, otherAtFirst);
+        QFETCH(bool, slow);
         QFETCH(int, fromEnd);
         QFETCH(QString, goesTo);
         QFETCH(QString, active);
         ui::testing::useTestClock();
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const int late = slow ? interval / 2 : 0;
         // A main menu whose button makes way for the next window, as the main menu's do.
         QPointer<MainForm> menu = new MainForm;
         auto* button = new QPushButton(QStringLiteral("管理者"), menu);
         menu->layout()->addWidget(button);
-        connect(button, &QPushButton::clicked, menu, [&menu, otherAtFirst] {
+        connect(button, &QPushButton::clicked, menu, [&menu, otherAtFirst, late] {
             menu->unload();
             if (otherAtFirst) {
                 ui::testing::setInputFocus({ui::InputFocus::Other});
                 ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
             }
+            ui::testing::advanceClock(late);  // the time the next window takes to come
             NameForm::instance().showModeless();
         });
         showActive(*menu);
@@ -1064,8 +1078,7 @@ private Q_SLOTS:
         flushDeletes();
         QVERIFY(!menu);
 
-        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        ui::testing::advanceClock(std::max(0, interval + fromEnd));
+        ui::testing::advanceClock(std::max(0, interval - late + fromEnd));
         settle();
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&shown));
         QWindow elsewhere;
@@ -1084,6 +1097,18 @@ private Q_SLOTS:
             elsewhere.show();
             elsewhere.requestActivate();
             settle();
+            ui::testing::setInputFocus({ui::InputFocus::Nobody});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
+        } else if (goesTo == "another program, then nobody") {
+            elsewhere.show();
+            elsewhere.requestActivate();
+            settle();
+            QVERIFY(!QApplication::activeWindow());
+            // The keys go to another program; the window manager names nobody meanwhile.
+            ui::testing::setInputFocus({ui::InputFocus::Other});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
+            settle();
+            // Then, still within the interval, nobody has them.
             ui::testing::setInputFocus({ui::InputFocus::Nobody});
             ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
         } else {
