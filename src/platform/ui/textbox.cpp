@@ -66,11 +66,11 @@ bool putOnOneLine(QString& text, int& pos) {
 constexpr int kNoLimit = 32767;
 constexpr const char* kLimitProperty = "ui_characterLimit";
 
-int setLimit(const QWidget* box) { return box->property(kLimitProperty).toInt(); }
+int limitSet(const QWidget* box) { return box->property(kLimitProperty).toInt(); }
 
 // The limit a box keeps to: the one set, else a one-line box's own, else none (0).
 int limitOf(const QWidget* box) {
-    const int set = setLimit(box);
+    const int set = limitSet(box);
     return set > 0 ? set : qobject_cast<const QLineEdit*>(box) ? kNoLimit : 0;
 }
 
@@ -81,9 +81,9 @@ public:
         connect(box, &QLineEdit::textChanged, this, &OneLineValidator::note);
     }
     // An edit that would leave more characters than the box takes, or half of one, is
-    // refused whole: typing past the end, an input method's text in a drop-down's box
-    // (a paste, a drop and other input method texts are cut to fit before they come
-    // here). A value the program put in stands, and an edit that shortens it is taken.
+    // refused whole, as typing past the end is (a paste, a drop and the input method's
+    // text are cut to fit before they come here). A value the program put in stands,
+    // and an edit that shortens it is taken.
     State validate(QString& input, int& pos) const override {
         putOnOneLine(input, pos);
         const qsizetype count = core::characterCount(input);
@@ -449,7 +449,7 @@ void setCharacterLimit(QWidget* box, int characters) {
 
 int characterLimit(const QWidget* box) {
     if (auto* dropDown = qobject_cast<const QComboBox*>(box)) box = dropDown->lineEdit();
-    return box ? setLimit(box) : 0;
+    return box ? limitSet(box) : 0;
 }
 
 void typeText(QWidget* box, const QString& text) {
