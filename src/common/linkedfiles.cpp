@@ -6,6 +6,7 @@
 #include "common/datacore.h"
 #include "common/listengine.h"
 #include "common/recordeditor.h"
+#include "platform/core/characters.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
@@ -76,7 +77,7 @@ bool LinkedFiles::fits(const QString& path) const {
     const db::Connection& cn = *cfg_.file->cn;
     const QString name = QFileInfo(path).fileName();
     const int placeMax = cn.textLength(cfg_.table, kPlace), nameMax = cn.textLength(cfg_.table, kName);
-    const qsizetype placeLength = path.toUcs4().size(), nameLength = name.toUcs4().size();
+    const qsizetype placeLength = core::characterCount(path), nameLength = core::characterCount(name);
     if ((placeMax <= 0 || placeLength <= placeMax) && (nameMax <= 0 || nameLength <= nameMax)) return true;
     ui::msgBox(QStringLiteral("ファイルの場所が長すぎるため、関連ファイルに登録できません。\n"
                               "関連ファイルの場所は %1 文字までです（このファイルの場所は %2 文字）。\n%3")

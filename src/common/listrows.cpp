@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/listengine.h"
+#include "platform/core/characters.h"
 #include "platform/db/error.h"
 #include "platform/ui/controls.h"
 
@@ -17,7 +18,7 @@ bool inDetailZone(const ui::ListView& list, int column, int x, int y) {
 }
 
 QString shortNamed(const QString& name, const QString& action) {
-    return QStringLiteral("【 ") + name.left(10) + QStringLiteral(" 】") + action;
+    return QStringLiteral("【 ") + core::firstCharacters(name, 10) + QStringLiteral(" 】") + action;
 }
 
 db::Recordset& selectedListRow(PagedList* list) {

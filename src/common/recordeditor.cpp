@@ -299,66 +299,14 @@ void RecordEditor::afterWrite(EditorAction action, const QStringList& parts) {
 
 // ---------------------------------------------------------------------- helpers
 
-namespace {
-// A multi-line box has no length of its own: what goes past it is cut off again at
-// once, the cursor kept where it was.
-class PlainTextLimit : public QObject {
-public:
-    explicit PlainTextLimit(QPlainTextEdit* box) : QObject(box), box_(box) {
-        setObjectName(QStringLiteral("common_plaintextlimit"));
-        connect(box, &QPlainTextEdit::textChanged, this, [this] { cut(); });
-    }
-    void setLimit(int limit) {
-        limit_ = limit;
-        cut();
-    }
-
-private:
-    void cut() {
-        if (busy_ || limit_ <= 0) return;
-        const QString text = box_->toPlainText();
-        if (text.size() <= limit_) return;
-        busy_ = true;
-        const int at = std::min(box_->textCursor().position(), limit_);
-        box_->setPlainText(text.left(limit_));
-        QTextCursor c = box_->textCursor();
-        c.setPosition(at);
-        box_->setTextCursor(c);
-        busy_ = false;
-    }
-    QPlainTextEdit* box_;
-    int limit_ = 0;
-    bool busy_ = false;
-};
-}  // namespace
-
-namespace {
-// A new length limit puts the cursor after the value, and a long value then shows its
-// end: the cursor keeps its place (the start in a box the person is not in).
-void limitKeepingPlace(QLineEdit* e, int length) {
-    if (e->maxLength() == length) return;
-    const int cursor = e->hasFocus() ? e->cursorPosition() : 0;
-    e->setMaxLength(length);
-    e->setCursorPosition(std::min(cursor, static_cast<int>(e->text().size())));
-}
-}  // namespace
-
 void limitToColumns(const db::Connection& cn, const QString& table,
                     const QList<std::pair<QWidget*, QString>>& boxes) {
     for (const auto& [box, column] : boxes) {
         const int length = cn.textLength(table, column);
         if (length <= 0 || !box) continue;
-        if (auto* e = qobject_cast<QLineEdit*>(box)) {
-            limitKeepingPlace(e, length);
-            showStartWhenIdle(e);
-        } else if (auto* c = qobject_cast<QComboBox*>(box)) {
-            if (c->lineEdit()) limitKeepingPlace(c->lineEdit(), length);
-        } else if (auto* t = qobject_cast<QPlainTextEdit*>(box)) {
-            auto* limit = t->findChild<PlainTextLimit*>(QStringLiteral("common_plaintextlimit"),
-                                                        Qt::FindDirectChildrenOnly);
-            if (!limit) limit = new PlainTextLimit(t);
-            limit->setLimit(length);
-        }
+        // The box counts its characters as the file's column does.
+        ui::setCharacterLimit(box, length);
+        if (auto* e = qobject_cast<QLineEdit*>(box)) showStartWhenIdle(e);
     }
 }
 

@@ -248,7 +248,10 @@ public:
 // Each box (single- or multi-line text box, editable combo box) takes at most the
 // length of the Text(n) column of `table` it is written to, as the open file `cn`
 // declares it (older files may have other lengths); a column without a length
-// leaves its box as it is. Typing or pasting more stops at the box.
+// leaves its box as it is. Characters are counted as the column counts them (𠮷 is
+// one; see core::characterCount); typing more stops at the box, and a paste, a drop
+// or the input method's text puts in what fits and says what was left out
+// (ui::setCharacterLimit).
 void limitToColumns(const db::Connection& cn, const QString& table,
                     const QList<std::pair<QWidget*, QString>>& boxes);
 

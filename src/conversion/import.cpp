@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/datacore.h"
+#include "platform/core/characters.h"
 #include "platform/core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -163,9 +164,16 @@ QList<db::Value> fitted(const NewTable& t, const std::vector<ColumnRule>& rules,
     const qsizetype noteAt = t.columns.indexOf(QStringLiteral("備考"));
     for (qsizetype i = 0; i < row.size() && size_t(i) < rules.size(); ++i) {
         if (row[i].type() != db::Value::Type::Text) continue;
-        const QString text = row[i].toString();
+        QString text = row[i].toString();
         const ColumnRule& rule = rules[size_t(i)];
         auto note = [&](const QString& done) { notes.push_back({t.table, id, t.columns[i], text, done, false}); };
+        // Jet kept whatever UTF-16 it was given, half of a pair too, which no file of
+        // this version holds: the half comes over as U+FFFD, which the person can see.
+        if (core::loneHalfAt(text)) {
+            note(QStringLiteral("文字の半分だけのデータを「\uFFFD」にしました"));
+            text = core::withLoneHalvesReplaced(text);
+            row[i] = text;
+        }
         if (rule.date) {
             if (const QString d = dateOnly(text); !d.isEmpty()) {
                 row[i] = d;
@@ -173,8 +181,8 @@ QList<db::Value> fitted(const NewTable& t, const std::vector<ColumnRule>& rules,
                 continue;
             }
         }
-        if (rule.length <= 0 || text.size() <= rule.length) continue;
-        row[i] = text.left(rule.length);
+        if (rule.length <= 0 || core::characterCount(text) <= rule.length) continue;
+        row[i] = core::firstCharacters(text, rule.length);
         if (noteAt >= 0 && noteAt != i) {
             // Kept whole in the row's own notes, under the column's name.
             QString kept = row[noteAt].toString();
@@ -194,6 +202,7 @@ bool refusesTheRow(const db::Error& e) {
     case db::ErrorKind::TypeMismatch:
     case db::ErrorKind::Overflow:
     case db::ErrorKind::TooLong:
+    case db::ErrorKind::HalfCharacter:
     case db::ErrorKind::Constraint: return true;
     default: return false;
     }
@@ -283,6 +292,7 @@ void fill(db::Connection& cn, common::Side side, const std::vector<NewTable>& ta
 
 // One field of the list: a line of its own per row, so breaks and tabs are written as \n and \t.
 QString listField(QString text) {
+    text = core::withLoneHalvesReplaced(text);  // the list is UTF-8, which holds no half
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     text.replace(kCrLf, QStringLiteral("\\n"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
@@ -368,7 +378,7 @@ std::vector<PreviousDataFile> previousDataFiles(common::Side side, const QString
             f.no = r.text(customer ? u"使用者No" : u"修理No");
             f.name = r.text(customer ? u"使用者名" : u"修理名");
             // The previous version checked only the first ten characters.
-            f.lockPassword = r.text(u"ﾊﾟｽﾜｰﾄﾞ").left(10);
+            f.lockPassword = core::firstCharacters(r.text(u"ﾊﾟｽﾜｰﾄﾞ"), 10);
             out.push_back(f);
         }
         return out;

@@ -165,7 +165,7 @@ admin::admin() {
     maskPassword(adminText[1]);
     Command1 = button(PictureA[0], QStringLiteral("変　更"), 6000, 1050);
     for (QLineEdit* e : adminText) {
-        e->setMaxLength(50);
+        ui::setCharacterLimit(e, 50);
         ui::setImeMode(e, ui::ImeMode::Off);
     }
 
@@ -188,7 +188,7 @@ admin::admin() {
     maskPassword(kokyaku[1]);
     kokyakuRun = button(PictureA[2], kAddCaption, 6000, 1050);
     kokyakuExit = button(PictureA[2], QStringLiteral("閉じる"), 7440, 1050);
-    for (QLineEdit* e : kokyaku) e->setMaxLength(50);
+    for (QLineEdit* e : kokyaku) ui::setCharacterLimit(e, 50);
     ui::setImeMode(kokyaku[0], ui::ImeMode::Hiragana);
     ui::setImeMode(kokyaku[1], ui::ImeMode::Off);
 

@@ -532,6 +532,40 @@ private Q_SLOTS:
         QCOMPARE(lines, expected);
     }
 
+    // The previous version counted UTF-16 units and kept whatever it was given, so an
+    // old file may hold half of a character where its own box cut a text (𠮷 takes two
+    // units): the half comes over as U+FFFD and is listed. A text longer than its new
+    // column is cut in characters as a person counts them, never inside one.
+    void oldTextsComeOverInWholeCharacters() {
+        Shop shop;
+        testsupport::FakePreviousInstallation old;
+        auto& f = old.customerFile(QStringLiteral("店A"));
+        fillCustomerFile(f);
+        const QString yoshi = QString::fromUcs4(U"𠮷");
+        QStringList user = oldUser("3", yoshi.repeated(300));
+        user[kOldUserColumns.indexOf("会社名")] = QStringLiteral("株式会社");
+        user[kOldUserColumns.indexOf("自宅FAX")] = yoshi.repeated(127) + QChar(0xD842);
+        f.table("ユーザー", kOldUserColumns, {user});
+        f.table("件名", {"ユーザーID", "件名ID", "登録日", "件名", "備考", "判定"}, {});
+        f.table("ログ", {"ユーザーID", "件名ID", "ログID", "登録日", "記録者", "ログ"}, {});
+        const auto res = conversion::importPreviousVersion(
+            request(common::Side::Customer, old.folder(), QStringLiteral("店A"), QStringLiteral("店A")));
+        QVERIFY2(res.ok, qPrintable(res.message));
+        db::Connection cn;
+        cn.open(res.path, core::databasePassword());
+        QCOMPARE(rows(cn, "SELECT 表示名, 自宅FAX, 備考 FROM ユーザー"),
+                 QStringList{yoshi.repeated(255) + "|" + yoshi.repeated(127) + QChar::ReplacementCharacter + "|表示名:" +
+                             yoshi.repeated(300)});
+        QVERIFY2(res.message.contains(QStringLiteral("うち値を直した行：1件")), qPrintable(res.message));
+        QFile list(res.listPath);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines, QStringList({"テーブル\t旧ID\t列\t旧の値\t処置",
+                                     "ユーザー\t3\t表示名\t" + yoshi.repeated(300) + "\t255文字に切り、全文を「備考」に残しました",
+                                     "ユーザー\t3\t自宅FAX\t" + yoshi.repeated(127) + QChar::ReplacementCharacter +
+                                         "\t文字の半分だけのデータを「\uFFFD」にしました"}));
+    }
+
     void oddRepairValues() {
         Shop shop;
         testsupport::FakePreviousInstallation old;

@@ -232,8 +232,8 @@ private Q_SLOTS:
         const Page p = openPage(kProduct);
         p.add->click();
         // The name boxes take at most their catalogue columns' 255 characters.
-        QCOMPARE(p.boxes[0]->maxLength(), 255);
-        QCOMPARE(p.boxes[2]->maxLength(), 255);
+        QCOMPARE(ui::characterLimit(p.boxes[0]), 255);
+        QCOMPARE(ui::characterLimit(p.boxes[2]), 255);
         type(p.boxes[0], "typed");
         QVERIFY(clickRow(*p.list, "A社"));
         QVERIFY(!p.panel->isVisible());

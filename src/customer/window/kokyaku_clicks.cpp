@@ -18,6 +18,7 @@
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
 #include "customer/window/module2_yotei.h"
+#include "platform/core/characters.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/msgbox.h"
 #include "shell/module1.h"
@@ -148,7 +149,7 @@ void kokyaku::ListView_MouseUp(int list, Qt::MouseButton button, int x, int y) {
     if (list == 0) {
         if (row) {
             if (ui::TreeNode node = TreeView2->node(4)) {
-                node.setText(row.text().left(6) + QStringLiteral(" 件名"));
+                node.setText(core::firstCharacters(row.text(), 6) + QStringLiteral(" 件名"));
                 try {
                     node.setKey(row.key());
                 } catch (const std::exception&) {
@@ -160,7 +161,7 @@ void kokyaku::ListView_MouseUp(int list, Qt::MouseButton button, int x, int y) {
     } else if (list == 1) {
         if (row) {
             if (ui::TreeNode node = TreeView2->node(4)) {
-                node.setText(row.subItem(1).left(8));
+                node.setText(core::firstCharacters(row.subItem(1), 8));
                 try {
                     node.setKey(row.key());
                 } catch (const std::exception&) {

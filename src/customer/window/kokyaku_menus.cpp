@@ -10,6 +10,7 @@
 #include "customer/window/klogpreview.h"
 #include "customer/window/kokyaku.h"
 #include "customer/window/module2_lists.h"
+#include "platform/core/characters.h"
 #include "platform/ui/msgbox.h"
 #include "shell/module1.h"
 
@@ -92,7 +93,7 @@ void kokyaku::ListView_RightUp(int list) {
             for (QAction* a : {MenuUserListKenAdd, MenuUserListKyakuSansyoAdd, MenuKyakuHyouzi, MenuKenHyouzi})
                 a->setEnabled(true);
             if (ui::TreeNode node = TreeView2->node(4)) {
-                node.setText(name.left(8));
+                node.setText(core::firstCharacters(name, 8));
                 try {
                     node.setKey(row.key());
                 } catch (const std::exception&) {
@@ -156,7 +157,7 @@ void kokyaku::MenuKenHyouzi_Click() {
     Module2::KenCustomOn = false;
     QString tag = row.text();
     if (ui::TreeNode node = TreeView2->node(4)) {
-        node.setText(row.text().left(8));
+        node.setText(core::firstCharacters(row.text(), 8));
         try {
             node.setKey(row.key());
         } catch (const std::exception&) {

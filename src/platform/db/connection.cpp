@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include "platform/core/characters.h"
 #include "platform/db/coltypes.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/files.h"
@@ -222,7 +223,14 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v) {
     case Value::Type::Integer: sqlite3_bind_int64(st, index, std::get<std::int64_t>(v.raw())); break;
     case Value::Type::Real: sqlite3_bind_double(st, index, std::get<double>(v.raw())); break;
     case Value::Type::Text: {
-        const QByteArray t = std::get<QString>(v.raw()).toUtf8();
+        const QString& text = std::get<QString>(v.raw());
+        // Its UTF-8 would hold a "?" in place of the half: refused, never changed.
+        if (const qsizetype at = core::loneHalfAt(text))
+            throw Error(ErrorKind::HalfCharacter,
+                        QStringLiteral("値の %1 文字目は文字の半分だけのデータのため、使えません。"
+                                       "その文字を入力し直してください。")
+                            .arg(at));
+        const QByteArray t = text.toUtf8();
         sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         break;
     }

@@ -15,6 +15,7 @@ enum class ErrorKind {
     TypeMismatch,    // a value that does not fit the column or the conversion
     Overflow,        // a number too large for its column
     TooLong,         // a text longer than its Text(n) column
+    HalfCharacter,   // a text holding half of a character (a lone half of a UTF-16 pair)
     Syntax,          // SQL outside the supported dialect or malformed
     NoSuchTable,
     NoSuchColumn,

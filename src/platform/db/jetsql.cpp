@@ -55,6 +55,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/characters.h"
 #include "platform/db/coltypes.h"
 #include "platform/db/error.h"
 #include "platform/db/fold.h"
@@ -1993,6 +1994,10 @@ Translation dropTable(Parser& p, const Emitter& em) {
 }  // namespace
 
 Translation translate(const QString& jetSql, const SchemaLookup& schema, bool fileTables) {
+    // A literal holding half of a character would reach the file with a "?" in its place.
+    if (const qsizetype at = core::loneHalfAt(jetSql))
+        fail(ErrorKind::HalfCharacter,
+             QStringLiteral("SQL 文の %1 文字目は文字の半分だけのデータのため、実行できません。").arg(at));
     Parser p(jetSql);
     Emitter em(schema, fileTables);
     if (p.isKw("SELECT")) return select(p, em);

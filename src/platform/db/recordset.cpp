@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/characters.h"
 #include "platform/db/coltypes.h"
 #include "platform/db/connection_impl.h"
 #include "platform/db/fold.h"
@@ -1204,19 +1205,27 @@ void Recordset::update() {
                         .arg(v.type() == Value::Type::Text ? v.toString().trimmed() : v.toString()));
     }
 
-    // A text longer than its column is refused with the column's name, which the
-    // database's own refusal does not give.
+    // A text holding half of a character, or longer than its column (characters
+    // counted as core::characterCount counts them), is refused with the column's
+    // name, which the database's own refusal does not give.
     for (std::size_t k = 0; k < cols.size(); ++k) {
         if (vals[k].type() != Value::Type::Text) continue;
-        const int length = d.cn->textLength(d.baseTable, cols[k]);
         const QString text = vals[k].toString();
-        if (length > 0 && text.size() > length && text.toUcs4().size() > length)
+        if (const qsizetype at = core::loneHalfAt(text))
+            throw Error(ErrorKind::HalfCharacter,
+                        QStringLiteral("フィールド '%1' の値の %2 文字目は文字の半分だけのデータのため、格納できません。"
+                                       "その文字を入力し直してください。")
+                            .arg(cols[k])
+                            .arg(at));
+        const int length = d.cn->textLength(d.baseTable, cols[k]);
+        if (length <= 0 || text.size() <= length) continue;
+        if (const qsizetype count = core::characterCount(text); count > length)
             throw Error(ErrorKind::TooLong,
                         QStringLiteral("フィールド '%1' には %2 文字までしか格納できません（入力は %3 文字）。"
                                        "文字数を減らしてください。")
                             .arg(cols[k])
                             .arg(length)
-                            .arg(text.toUcs4().size()));
+                            .arg(count));
     }
 
     std::int64_t rowid = 0;

@@ -444,11 +444,23 @@ Q_SIGNALS:
 // was shown has that value put on one line then, so that what a save stores is what
 // the person sees (the box shows a line break as a space). Multi-line boxes keep their
 // line breaks. A validator the box has already is asked after the line breaks are gone.
-// A paste (Ctrl+V, Shift+Insert, the box's menu, the middle button) longer than the
-// room a box with a length limit has left puts in what fits and tells the person in a
-// message how many characters were left out; typing past the end is refused silently.
 QString oneLine(const QString& text);
 void keepOnOneLine(QLineEdit* box);
+
+// The most characters a text box takes, counted as core::characterCount counts them (a
+// column's length): for a one-line box, the box of an editable drop-down (give either)
+// and a multi-line box; 0 takes it away. Typing past it is refused silently. A paste
+// (Ctrl+V, Shift+Insert, the box's menu, the middle button), a drop, or a text the input
+// method commits, that is longer than the room left puts in the part that fits, never
+// half of a character nor part of what is seen as one, and a message tells how many
+// characters were left out and how many the box takes: the person's own text stays, and
+// Ctrl+Z takes the paste back. A half of a pair standing alone in such a text comes in
+// as U+FFFD. A one-line box of a form without a limit of its own takes 32,767 characters.
+void setCharacterLimit(QWidget* box, int characters);
+int characterLimit(const QWidget* box);  // 0 when none was set
+// Puts text at the cursor of a one-line or multi-line box as typing does: refused
+// silently when it does not fit the box's limit.
+void typeText(QWidget* box, const QString& text);
 // A character that cannot be seen, as a message names it for a person: "タブ", "改行"
 // (a line break of any kind), and "制御文字" for the rare others, never by its code.
 QString characterName(QChar c);

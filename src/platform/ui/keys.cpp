@@ -17,6 +17,8 @@
 #include <QTextEdit>
 #include <vector>
 
+#include "platform/ui/controls.h"
+
 namespace ui {
 
 namespace {
@@ -67,9 +69,10 @@ protected:
         }
         if (enterMoves && args.isEnter() && args.key != 0 && isMultiLine() && !args.alt() &&
             (args.ctrl() || args.shift())) {
-            // Ctrl+Enter or Shift+Enter types the line break Enter alone does not.
+            // Ctrl+Enter or Shift+Enter types the line break Enter alone does not (a
+            // character of the box's limit, refused as typing is where none is left).
             if (auto* t = qobject_cast<QTextEdit*>(field_)) t->insertPlainText(QStringLiteral("\n"));
-            else if (auto* p = qobject_cast<QPlainTextEdit*>(field_)) p->insertPlainText(QStringLiteral("\n"));
+            else typeText(field_, QStringLiteral("\n"));
             ke->accept();
             return true;
         }
@@ -182,6 +185,12 @@ ImeMode imeMode(const QWidget* field) {
 }
 
 namespace detail {
+bool enterMoves(const QWidget* field) {
+    for (QObject* c : field->children())
+        if (c->objectName() == QLatin1String("ui_keyhook")) return static_cast<KeyHook*>(c)->enterMoves;
+    return false;
+}
+
 bool deliverRest(QWidget* target, QKeyEvent* original, const KeyArgs& args, bool& busy,
                  bool redeliverUntouched) {
     const bool untouched = args.key == original->key() && args.text == original->text();

@@ -54,6 +54,8 @@ void setImeMode(QWidget* field, ImeMode mode);
 ImeMode imeMode(const QWidget* field);
 
 namespace detail {
+// Whether Enter in this field moves the focus (enterMovesFocus) rather than typing.
+bool enterMoves(const QWidget* field);
 // Delivers to target what key handlers left of an event (see KeyArgs), with busy set
 // meanwhile. Returns true when the original event must go no further (it was swallowed,
 // replaced, or delivered here), false to let it pass on its way. An untouched event is

@@ -304,6 +304,39 @@ private Q_SLOTS:
         QCOMPARE(file.cell(QStringLiteral("SELECT 自宅FAX as v FROM ユーザー")).toString(), fax.left(255));
     }
 
+    // Characters are counted as a person counts them: 𠮷 takes two units of UTF-16 but
+    // is one character, so 200 of them fit 自宅FAX (255) whole, and of 300 the first 255
+    // are kept and the message counts the 45 left out. The customer is saved with whole
+    // characters only, never with half of one (which would be stored as a "?").
+    void pastedCharactersCountAsAPersonCountsThem_data() {
+        QTest::addColumn<int>("pasted");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("200 fit") << 200 << 200 << QString();
+        QTest::newRow("300 do not") << 300 << 255
+                                    << QStringLiteral("貼り付けた 300 文字のうち、45 文字はこの欄に入りきらないため"
+                                                      "貼り付けていません。この欄に入るのは 255 文字までです。");
+    }
+    void pastedCharactersCountAsAPersonCountsThem() {
+        QFETCH(int, pasted);
+        QFETCH(int, kept);
+        QFETCH(QString, message);
+        const QString yoshi = QString::fromUcs4(U"𠮷");
+        CustomerFile file;
+        QVERIFY(file.open());
+        Module2::openCustomerAdd();
+        upkokyaku& f = shown<upkokyaku>();
+        typeInto(f.txtkokyaku[0], QStringLiteral("ﾔﾏﾀﾞ"));
+        typeInto(f.txtkokyaku[1], QStringLiteral("山田商店"));
+        paste(f.txtkokyaku[5], yoshi.repeated(pasted));
+        QCOMPARE(prompts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(common::fieldText(f.txtkokyaku[5]), yoshi.repeated(kept));
+        f.Command1->click();
+        QCOMPARE(prompts().size(), message.isEmpty() ? 0 : 1);
+        QVERIFY(!upkokyaku::loaded());
+        QCOMPARE(file.cell(QStringLiteral("SELECT 自宅FAX as v FROM ユーザー")).toString(), yoshi.repeated(kept));
+    }
+
     void customerDeleteRemovesItsRowsOnly() {
         CustomerFile file;
         QVERIFY(file.open());

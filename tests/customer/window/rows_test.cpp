@@ -253,9 +253,22 @@ private Q_SLOTS:
         QCOMPARE(row.key() == key, stored != 1);
     }
 
+    // The captions name the row by its first characters as the person counts them: 𠮷
+    // (two UTF-16 units) is one, and never shown in half.
+    void customerMenuNamesTheRowAndShowsItsSubjects_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ten");
+        QTest::addColumn<QString>("eight");
+        QTest::newRow("twelve characters") << "甲乙丙丁戊己庚辛壬癸子丑" << "甲乙丙丁戊己庚辛壬癸" << "甲乙丙丁戊己庚辛";
+        QTest::newRow("two units for the eighth") << "乙丙丁戊己庚辛𠮷壬癸子丑" << "乙丙丁戊己庚辛𠮷壬癸" << "乙丙丁戊己庚辛𠮷";
+    }
     void customerMenuNamesTheRowAndShowsItsSubjects() {
+        QFETCH(QString, name);
+        QFETCH(QString, ten);
+        QFETCH(QString, eight);
+        const auto named = [&](const char* action) { return "【 " + ten + " 】" + QString::fromUtf8(action); };
         Shop shop;
-        kokyaku& k = openShop(shop, {}, {customer(1, "ｺｳ", "甲乙丙丁戊己庚辛壬癸子丑"), customer(2, "ｵﾂ", "乙"),
+        kokyaku& k = openShop(shop, {}, {customer(1, "ｺｳ", name), customer(2, "ｵﾂ", "乙"),
                                          subject(1, 1, "s1"), subject(2, 2, "s2"), subject(3, 1, "s3")});
         // A right click on the empty part: only the items that need no row.
         ui::testing::setNextMenuChoices({""});
@@ -265,23 +278,22 @@ private Q_SLOTS:
         QCOMPARE(menuItems(false), (QStringList{"顧客追加", "件名追加", "情報表示", "件名表示", "参照追加", "リスト内容をコピー"}));
 
         const int row = k.ListView1->findItem("1-0-1-2024/01/02 3:04:05").index();
-        ui::testing::setNextMenuChoices({"【 甲乙丙丁戊己庚辛壬癸 】件名表示"});
+        ui::testing::setNextMenuChoices({named("件名表示")});
         click(k.ListView1, row, 1, Qt::RightButton);
-        QCOMPARE(menuItems(true), (QStringList{"顧客追加", "【 甲乙丙丁戊己庚辛壬癸 】件名追加", "【 甲乙丙丁戊己庚辛壬癸 】情報表示",
-                                               "【 甲乙丙丁戊己庚辛壬癸 】件名表示", "【 甲乙丙丁戊己庚辛壬癸 】参照追加",
-                                               "リスト内容をコピー"}));
+        QCOMPARE(menuItems(true), (QStringList{"顧客追加", named("件名追加"), named("情報表示"), named("件名表示"),
+                                               named("参照追加"), "リスト内容をコピー"}));
         QCOMPARE(k.SSTab1->tab(), 1);
         QCOMPARE(kwin::texts(k.ListView2).size(), 2);
         QCOMPARE(k.ListView2->item(1).subItem(2) + k.ListView2->item(2).subItem(2), QString("s1s3"));
-        QCOMPARE(k.lblKehyozi->text(), QString("甲乙丙丁戊己庚辛壬癸子丑 の件名表示"));
-        QCOMPARE(k.TreeView2->node(4).text(), QString("甲乙丙丁戊己庚辛"));
+        QCOMPARE(k.lblKehyozi->text(), name + " の件名表示");
+        QCOMPARE(k.TreeView2->node(4).text(), eight);
         QCOMPARE(k.ListView3->count(), 0);
         QCOMPARE(k.lblRohyozi->text(), QString("ログ"));
         // The disabled items keep the captions of the last right click on a row.
         ui::testing::setNextMenuChoices({""});
         QTest::mouseClick(k.ListView1->viewport(), Qt::RightButton, {}, QPoint(30, 200));
-        QVERIFY(menuItems(false).contains("【 甲乙丙丁戊己庚辛壬癸 】参照追加"));
-        QVERIFY(!menuItems(true).contains("【 甲乙丙丁戊己庚辛壬癸 】参照追加"));
+        QVERIFY(menuItems(false).contains(named("参照追加")));
+        QVERIFY(!menuItems(true).contains(named("参照追加")));
     }
 
     // The menu key and Shift+F10 on the customer list: the menu of the row selected with

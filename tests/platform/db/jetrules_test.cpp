@@ -1,6 +1,7 @@
 // Rules of the Japanese database the program was written for that the layer
 // keeps: ordering of texts equal after the fold, numbers too large for their
-// column, text too long for its column, text written to a date/time column,
+// column, text too long for its column (counted in characters as a person counts
+// them), text holding half of a character, text written to a date/time column,
 // and a malformed Like pattern where no row has a value.
 #include <QProcess>
 
@@ -77,6 +78,14 @@ private Q_SLOTS:
         QTest::newRow("empty into Integer") << "小" << db::Value("") << mism << mismatch;
         QTest::newRow("1.5 into Long") << "数" << db::Value(1.5) << mism << mismatch;
         QTest::newRow("6 characters into Text(5)") << "名" << db::Value("ｱｲｳｴｵｶ") << tooLong << small;
+        const QString yoshi = QString::fromUcs4(U"𠮷");
+        QTest::newRow("6 characters of two units into Text(5)") << "名" << db::Value(yoshi.repeated(6)) << tooLong << small;
+        const int half = int(db::ErrorKind::HalfCharacter);
+        const QString halfSays = QStringLiteral("値の 3 文字目は文字の半分だけのデータのため、使えません。");
+        QTest::newRow("half a character into Text(5)")
+            << "名" << db::Value(yoshi + QStringLiteral("a") + QChar(0xD842)) << half << halfSays;
+        QTest::newRow("half a character into a memo")
+            << "備考" << db::Value(QStringLiteral("ab") + QChar(0xDFB7)) << half << halfSays;
         QTest::newRow("letters into a date/time") << "日時" << db::Value("abc") << mism << mismatch;
         QTest::newRow("a day that does not exist") << "日時" << db::Value("2024/02/30") << mism << mismatch;
         QTest::newRow("a number into a date/time") << "日時" << db::Value(45000) << mism << mismatch;
@@ -145,6 +154,42 @@ private Q_SLOTS:
                                       "文字数を減らしてください。"));
         rs.cancelUpdate();
         QCOMPARE(dbtest::scalar(t_->cn.handle(), QStringLiteral("SELECT count(*) FROM 顧客")), QStringLiteral("3"));
+    }
+
+    // A text is counted in characters as a person counts them (𠮷, two UTF-16 units, is
+    // one), and one holding half of a character is refused naming the field and where
+    // the half stands: nothing is written, never a "?" in its place.
+    void charactersAsPersonsCountThem() {
+        const QString yoshi = QString::fromUcs4(U"𠮷");
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM 顧客"), t_->cn);
+        rs.addNew();
+        rs.setField("ID", 1);
+        rs.setField("名", yoshi.repeated(5));
+        rs.update();
+        QCOMPARE(dbtest::scalar(t_->cn.handle(), QStringLiteral("SELECT 名 FROM 顧客 WHERE ID = 1")), yoshi.repeated(5));
+        struct Refused {
+            QString value;
+            db::ErrorKind kind;
+            QString says;
+        };
+        const Refused refused[] = {
+            {yoshi.repeated(6), db::ErrorKind::TooLong,
+             QStringLiteral("フィールド '名' には 5 文字までしか格納できません（入力は 6 文字）。文字数を減らしてください。")},
+            {yoshi.repeated(4) + QChar(0xD842), db::ErrorKind::HalfCharacter,
+             QStringLiteral("フィールド '名' の値の 5 文字目は文字の半分だけのデータのため、格納できません。"
+                            "その文字を入力し直してください。")},
+        };
+        for (const Refused& r : refused) {
+            rs.addNew();
+            rs.setField("ID", 2);
+            rs.setField("名", r.value);
+            QString says;
+            QCOMPARE(errorKindOf([&] { rs.update(); }, &says), r.kind);
+            QCOMPARE(says, r.says);
+            rs.cancelUpdate();
+        }
+        QCOMPARE(dbtest::scalar(t_->cn.handle(), QStringLiteral("SELECT count(*) FROM 顧客")), QStringLiteral("1"));
     }
 
     // A malformed pattern is an error wherever it is written, even where every

@@ -1,4 +1,6 @@
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QTextCursor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -10,8 +12,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyleOptionViewItem>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/core/characters.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/msgbox.h"
@@ -58,11 +62,18 @@ public:
     QPlainTextEdit* note;
 };
 
+// Where the cursor of a one-line or multi-line box is, in the coordinates of the widget
+// that takes the box's mouse and drops.
+QPoint cursorPoint(QWidget* box) {
+    if (auto* e = qobject_cast<QLineEdit*>(box)) return e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    return static_cast<QPlainTextEdit*>(box)->cursorRect().center();
+}
+
 // Drops text on a box as a drag from another program would.
-void dropText(QWidget* box, const QString& text) {
+void dropText(QWidget* box, const QString& text, std::optional<QPoint> where = std::nullopt) {
     QMimeData data;
     data.setText(text);
-    const QPoint at(box->width() - 2, box->height() / 2);
+    const QPoint at = where.value_or(QPoint(box->width() - 2, box->height() / 2));
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(box, &enter);
     QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -169,7 +180,9 @@ private Q_SLOTS:
         QTest::newRow("over a selection") << "Ctrl+V" << 5 << "[abcde]" << "12345" << "12345" << "";
         QTest::newRow("line breaks fit") << "Ctrl+V" << 5 << "" << "ab\r\ncd" << "ab cd" << "";
         QTest::newRow("line breaks cut") << "Ctrl+V" << 4 << "" << "ab\r\ncd\r\n" << "ab c" << told.arg("6", "2", "4");
-        QTest::newRow("into a full box") << "Ctrl+V" << 3 << "abc" << "de" << "abc" << told.arg("2", "2", "3");
+        QTest::newRow("into a full box") << "Ctrl+V" << 3 << "abc" << "de" << "abc"
+                                         << QStringLiteral("この欄にはすでに上限の 3 文字が入っているため、"
+                                                           "貼り付けた 2 文字は貼り付けていません。");
     }
     void pasteLongerThanTheBoxSaysWhatWasLeftOut() {
         QFETCH(QString, way);
@@ -186,7 +199,7 @@ private Q_SLOTS:
         if (selected) start = start.mid(1, start.size() - 2);
         for (QLineEdit* box : {f.line, f.combo->lineEdit()}) {
             ui::testing::reset();
-            box->setMaxLength(limit);
+            ui::setCharacterLimit(box, limit);
             box->setText(start);
             box->setFocus();
             if (selected) box->selectAll();
@@ -222,6 +235,170 @@ private Q_SLOTS:
             QCOMPARE(box->text().size(), limit);
             QCOMPARE(int(ui::testing::messages().size()), message.isEmpty() ? 0 : 1);
         }
+    }
+
+    // Whatever brings a text into a box with a limit (a paste, a drop, the input method's
+    // commit, typing) leaves no half of a character and does not part what the person
+    // sees as one: what fits goes in at the person's cursor, their own text stays, what
+    // was left out is told in characters as the person counts them (𠮷 is one), and
+    // Ctrl+Z takes it back. A one-line box, a drop-down's box and a multi-line box alike.
+    void textsComeInWholeCharacters_data() {
+        QTest::addColumn<QString>("way");    // paste, drop, input method, typed
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("start");  // "|": the cursor
+        QTest::addColumn<QString>("incoming");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("message");  // {came} and {not}: the way's own words
+        const QString yoshi = QString::fromUcs4(U"𠮷");
+        const QString family = QString::fromUcs4(U"👨\u200D👩\u200D👧");
+        const QString told = QStringLiteral("{came} %1 文字のうち、%2 文字はこの欄に入りきらないため{not}。"
+                                            "この欄に入るのは %3 文字までです。");
+        for (const char* way : {"paste", "drop", "input method"}) {
+            QTest::addRow("%s: 200 of two units each into 255", way)
+                << way << 255 << "|" << yoshi.repeated(200) << yoshi.repeated(200) << "";
+            QTest::addRow("%s: 300 of two units each into 255", way)
+                << way << 255 << "|" << yoshi.repeated(300) << yoshi.repeated(255) << told.arg("300", "45", "255");
+            QTest::addRow("%s: before the person's text", way)
+                << way << 10 << "|東京都" << "0123456789" << "0123456東京都" << told.arg("10", "3", "10");
+            QTest::addRow("%s: inside the person's text", way)
+                << way << 10 << "東京|都" << yoshi.repeated(10) << QStringLiteral("東京") + yoshi.repeated(7) + "都"
+                << told.arg("10", "3", "10");
+            QTest::addRow("%s: an emoji of five parts where three are left", way)
+                << way << 5 << "ab|" << family << "ab"
+                << QStringLiteral("{came} 5 文字はこの欄に入りきらないため{not}。この欄に入るのは 5 文字までで、残りは 3 文字です。");
+            QTest::addRow("%s: into a full box", way)
+                << way << 3 << "abc|" << "de" << "abc"
+                << QStringLiteral("この欄にはすでに上限の 3 文字が入っているため、{came} 2 文字は{not}。");
+            QTest::addRow("%s: half of a pair", way)
+                << way << 10 << "|" << QStringLiteral("a") + QChar(0xD842) + QStringLiteral("b")
+                << QStringLiteral("a\uFFFDb") << "";
+        }
+        QTest::newRow("typed past the end") << "typed" << 3 << "a|" << "bcd" << "abc" << "";
+        QTest::newRow("typed past the end, two units each") << "typed" << 3 << "a|" << yoshi.repeated(3)
+                                                           << QStringLiteral("a") + yoshi.repeated(2) << "";
+    }
+    void textsComeInWholeCharacters() {
+        QFETCH(QString, way);
+        QFETCH(int, limit);
+        QFETCH(QString, start);
+        QFETCH(QString, incoming);
+        QFETCH(QString, kept);
+        QFETCH(QString, message);
+        message.replace(QStringLiteral("{came}"), way == "paste"  ? QStringLiteral("貼り付けた")
+                                                  : way == "drop" ? QStringLiteral("ドロップした")
+                                                                  : QStringLiteral("入力した"));
+        message.replace(QStringLiteral("{not}"),
+                        way == "paste" ? QStringLiteral("貼り付けていません") : QStringLiteral("入れていません"));
+        const int cursor = int(start.indexOf(QLatin1Char('|')));
+        start.remove(QLatin1Char('|'));
+        BoxesForm f;
+        f.showModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        for (QWidget* box : {static_cast<QWidget*>(f.line), static_cast<QWidget*>(f.combo), static_cast<QWidget*>(f.note)}) {
+            ui::testing::reset();
+            ui::setCharacterLimit(box, limit);
+            QCOMPARE(ui::characterLimit(box), limit);
+            auto* line = box == f.combo ? f.combo->lineEdit() : qobject_cast<QLineEdit*>(box);
+            auto text = [&] { return line ? line->text() : f.note->toPlainText(); };
+            if (line) {
+                line->setText(start);
+                line->setCursorPosition(cursor);
+            } else {
+                f.note->setPlainText(start);
+                QTextCursor c = f.note->textCursor();
+                c.setPosition(cursor);
+                f.note->setTextCursor(c);
+            }
+            box->setFocus();
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus == box);
+            if (way == "paste") {
+                ui::setClipboardText(incoming);
+                QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == "drop") {
+                QWidget* target = line ? static_cast<QWidget*>(line) : f.note->viewport();
+                dropText(target, incoming, cursorPoint(line ? static_cast<QWidget*>(line) : f.note));
+            } else if (way == "input method") {
+                QInputMethodEvent commit;
+                commit.setCommitString(incoming);
+                QCoreApplication::sendEvent(QGuiApplication::focusObject(), &commit);
+            } else {
+                // One key for each character, as a keyboard sends 𠮷 whole.
+                for (const char32_t c : incoming.toUcs4())
+                    QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
+            }
+            // The message of a drop or an input method's text comes once that step is over.
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(text(), kept);
+            QStringList prompts;
+            for (const auto& m : ui::testing::messages()) prompts << m.prompt;
+            QCOMPARE(prompts, message.isEmpty() ? QStringList() : QStringList{message});
+            if (way != "typed") {
+                QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+                QCOMPARE(text(), start);
+            }
+        }
+    }
+
+    // A paste is a step of the box's undo of its own: Ctrl+Z after typing and a paste
+    // that did not fit takes back the paste and keeps what was typed.
+    void undoTakesBackThePasteAlone() {
+        BoxesForm f;
+        f.showModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        for (QWidget* box : {static_cast<QWidget*>(f.line), static_cast<QWidget*>(f.combo), static_cast<QWidget*>(f.note)}) {
+            ui::setCharacterLimit(box, 5);
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("ab"));
+            ui::setClipboardText(QStringLiteral("0123456789"));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            auto* line = box == f.combo ? f.combo->lineEdit() : qobject_cast<QLineEdit*>(box);
+            auto text = [&] { return line ? line->text() : f.note->toPlainText(); };
+            QCOMPARE(text(), QStringLiteral("ab012"));
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(text(), QStringLiteral("ab"));
+        }
+    }
+
+    // A multi-line box with a limit takes no line break past it (Enter, where Enter does
+    // not move to the next field, and Ctrl+Enter where it does), nor a typed character.
+    void fullMultiLineBoxTakesNoMoreKeys_data() {
+        QTest::addColumn<QString>("enterMoves");  // "": never; before or after the box is shown
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Enter") << "" << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r";
+        QTest::newRow("Ctrl+Enter where Enter moves") << "before" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\r";
+        QTest::newRow("Shift+Enter where Enter moves") << "before" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "\r";
+        // The form's own key handling then sees the key before the box's limit does.
+        QTest::newRow("Ctrl+Enter where Enter moves, made so once shown")
+            << "after" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\r";
+        QTest::newRow("a letter") << "before" << int(Qt::Key_A) << int(Qt::NoModifier) << "a";
+    }
+    void fullMultiLineBoxTakesNoMoreKeys() {
+        QFETCH(QString, enterMoves);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, typed);
+        BoxesForm f;
+        if (enterMoves == "before") ui::enterMovesFocus(&f);
+        f.showModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        if (enterMoves == "after") ui::enterMovesFocus(&f);
+        ui::setCharacterLimit(f.note, 4);
+        f.note->setFocus();
+        const auto press = [&] {
+            QTest::sendKeyEvent(QTest::Click, f.note, Qt::Key(key), typed, Qt::KeyboardModifiers(modifiers));
+        };
+        QTest::keyClicks(f.note, QStringLiteral("ab"));
+        press();  // one character fits: the line break or the letter is typed
+        QCOMPARE(core::characterCount(f.note->toPlainText()), 3);
+        QTest::keyClicks(f.note, QStringLiteral("c"));
+        press();  // the box is full
+        QCOMPARE(core::characterCount(f.note->toPlainText()), 4);
+        QVERIFY(f.note->hasFocus());
+        QVERIFY(f.note->toPlainText().endsWith(QLatin1Char('c')));
+        QCOMPARE(int(ui::testing::messages().size()), 0);
     }
 
     void listViewHoldsAHundredThousandRowsWithoutWidgets() {

@@ -3,10 +3,14 @@
 // driven through their fields, keys and buttons; checked by what the person sees
 // and what the repair file holds.
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include "common/datacore.h"
 #include "common/weekpane.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/shell.h"
 #include "repair/records/module3_masters.h"
 #include "repair/records/upcmeka.h"
 #include "repair/records/upctanto.h"
@@ -466,6 +470,72 @@ private Q_SLOTS:
         f.Command1->click();
         QCOMPARE(cwin::cell(row, "自社名").toString(), QString("他店"));
         QCOMPARE(prompts().last(), QString("リスト表示を更新して下さい"));
+    }
+
+    // A multi-line box whose column has a length (the shop's address in a file that
+    // gives it 20 characters) keeps the person's text where a paste or a drop goes:
+    // what fits of it goes in at the cursor, the rest is told, Ctrl+Z takes it back,
+    // and what is saved is what the box shows.
+    void limitedAddressKeepsThePersonsText_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("message");
+        const QString paste = QStringLiteral("貼り付けた 18 文字のうち、3 文字はこの欄に入りきらないため貼り付けていません。"
+                                             "この欄に入るのは 20 文字までです。");
+        // The 15 characters left of the 18: 芝公園四丁目二番八号, the line break, 東京タワ.
+        QTest::newRow("paste at its start") << "paste" << 0 << "芝公園四丁目二番八号\n東京タワ東京都港区" << paste;
+        QTest::newRow("paste in its middle") << "paste" << 3 << "東京都芝公園四丁目二番八号\n東京タワ港区" << paste;
+        QTest::newRow("drop at its end")
+            << "drop" << 5 << "東京都港区芝公園四丁目二番八号\n東京タワ"
+            << QStringLiteral("ドロップした 18 文字のうち、3 文字はこの欄に入りきらないため入れていません。"
+                              "この欄に入るのは 20 文字までです。");
+    }
+    void limitedAddressKeepsThePersonsText() {
+        QFETCH(QString, way);
+        QFETCH(int, cursor);
+        QFETCH(QString, kept);
+        QFETCH(QString, message);
+        const QString own = QStringLiteral("東京都港区");
+        const QString incoming = QStringLiteral("芝公園四丁目二番八号\n東京タワー前の");
+        Shop shop;
+        care& c = openShop(shop, {"DROP TABLE 自社",
+                                  "CREATE TABLE 自社 (自社ID Long, 自社名 Text(255), 自社住所 Text(20), 自社TEL Text(255), "
+                                  "自社FAX Text(255), 自社MAIL Text(255), 自社URL Text(255), 更新日時 DateTime)",
+                                  "INSERT INTO 自社 (自社ID, 自社名, 自社住所) VALUES (1, '店', '" + own + "')"});
+        QTest::keyClick(c.ListView1, Qt::Key_F2, Qt::ShiftModifier);
+        upczisya& f = upczisya::instance();
+        QVERIFY(f.isVisible());
+        activate(f);
+        auto* box = qobject_cast<QPlainTextEdit*>(f.zisya[1]);
+        QVERIFY(box);
+        QCOMPARE(box->toPlainText(), own);
+        box->setFocus();
+        QTextCursor at = box->textCursor();
+        at.setPosition(cursor);
+        box->setTextCursor(at);
+        if (way == "paste") {
+            ui::setClipboardText(incoming);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QMimeData data;
+            data.setText(incoming);
+            const QPoint point = box->cursorRect().center();
+            QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box->viewport(), &enter);
+            QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box->viewport(), &drop);
+            QCoreApplication::sendPostedEvents();  // its message, once the drop is over
+        }
+        QCOMPARE(box->toPlainText(), kept);
+        QCOMPARE(prompts(), QStringList{message});
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->toPlainText(), own);
+        QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(box->toPlainText(), kept);
+        f.Command1->click();
+        QCOMPARE(prompts().last(), QString("自社情報が変更されました。"));
+        QCOMPARE(cwin::cell("SELECT * FROM 自社 WHERE 自社ID = 1", "自社住所").toString(), kept);
     }
 
     void ownCompanyRowMissing() {

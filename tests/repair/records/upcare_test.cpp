@@ -1116,9 +1116,10 @@ private Q_SLOTS:
         activate(f);
         // The repair's own boxes too (品名 Text(255); 故障内容 has no length), the
         // editable lists included.
-        QCOMPARE(qobject_cast<QLineEdit*>(f.CareText[6])->maxLength(), 255);
+        QCOMPARE(ui::characterLimit(f.CareText[6]), 255);
+        QCOMPARE(ui::characterLimit(f.CareText[10]), 0);
         for (QComboBox* box : {f.Combo6, f.Combo7, f.Combo12, f.Combo13, f.Combo14})
-            QVERIFY2(box->lineEdit()->maxLength() == 255, qPrintable(box->objectName()));
+            QVERIFY2(ui::characterLimit(box->lineEdit()) == 255, qPrintable(box->objectName()));
         {
             const QString long300(300, QChar(u'担'));
             QApplication::clipboard()->setText(long300);
