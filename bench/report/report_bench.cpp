@@ -128,7 +128,7 @@ void addLeases(const QString& path) {
     }
     // The deliveries' search texts made again now, as the program's own writes keep
     // them, not by the open measured below.
-    common::prepareForSpeed(cn, common::Side::Customer);
+    common::checkVersion(cn, common::sideSpec(common::Side::Customer));
 }
 
 struct Run {

@@ -8,6 +8,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/msgbox.h"
 #include "platform/db/transaction.h"
 
@@ -85,13 +86,13 @@ QString ownTable(Side s) { return s == Side::Customer ? QStringLiteral("ユー�
 bool openDataFile(db::Connection& cn, const QString& path, const QString& dataName, bool exclusive) {
     try {
         cn.open(path, core::databasePassword(),
-                exclusive ? db::Connection::Mode::Exclusive : db::Connection::Mode::Shared);
+                exclusive ? db::Connection::Mode::Exclusive : db::Connection::Mode::Shared, waitForTurn);
         // A file of the other side (or of neither) is refused here, once, before
         // the window's queries would each fail on it.
         if (const std::optional<Side> side = sideOfFolder(path); side && !cn.hasTable(ownTable(*side))) {
             const Side other = *side == Side::Customer ? Side::Repair : Side::Customer;
             const bool otherSide = cn.hasTable(ownTable(other));
-            cn.close();
+            cn.close();  // (the turn with it, before anyone is told)
             message(QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 のファイルは") +
                         sideName(*side) + QStringLiteral("のデータファイルではありません。") +
                         (otherSide ? QStringLiteral("（") + sideName(other) + QStringLiteral("のデータファイルです）")
@@ -106,6 +107,14 @@ bool openDataFile(db::Connection& cn, const QString& path, const QString& dataNa
                 0);
         return false;
     }
+}
+
+void waitForTurn(const std::function<void()>& wait) {
+    // (Another user's open that only looks takes less than this.)
+    constexpr int kAWhileMs = 1000;
+    ui::runLongWork(ui::programTitle(),
+                    QStringLiteral("他のユーザーがデータファイルを準備しています。しばらくお待ちください…"), wait,
+                    kAWhileMs);
 }
 
 bool isBeingChanged(const std::exception& e) {

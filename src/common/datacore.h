@@ -6,6 +6,7 @@
 // SideSpec (sides.h); the connection is the side's own.
 #include <QString>
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "common/sides.h"
@@ -43,10 +44,17 @@ private:
 QString stampText(const db::Value& v);
 
 // Opens the data file at `path` on `cn`, shared or exclusive (他接続不可), with
-// the program's database password. On failure shows "''" + data name + the
-// error's description (beingChangedText when another user's rename or delete holds
-// the file aside) and returns false; the connection stays closed.
+// the program's database password, and keeps the file's turn (db::Connection::
+// takeTurn) for the check of its version that follows (checkVersion, upgrade.h):
+// while another user's open prepares the file, this one waits (waitForTurn). On
+// failure shows "''" + data name + the error's description (beingChangedText when
+// another user's rename or delete holds the file aside) and returns false; the
+// connection stays closed.
 bool openDataFile(db::Connection& cn, const QString& path, const QString& dataName, bool exclusive);
+// Runs a wait for another user's turn on a data file (db::Connection::WaitShown):
+// a progress window says that another user is preparing the file once the wait has
+// taken a while.
+void waitForTurn(const std::function<void()>& wait);
 // True for the failure of a file that another user's rename or delete of its data
 // name holds away from its name just now (db::ErrorKind::BeingChanged), as every
 // opener of a data name tells apart from a missing file.

@@ -1,6 +1,7 @@
 #include "common/upgrade.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
@@ -235,34 +236,6 @@ int ensureSearchTexts(db::Connection& cn, Side side) {
     return made;
 }
 
-void prepareForSpeed(db::Connection& cn, Side side) {
-    const auto work = [&cn, side] {
-        const std::vector<const db::SearchTextDef*> texts = missingSearchTexts(cn, side);
-        ensureIndexes(cn, side);
-        ensureSearchTexts(cn, side);
-        for (const db::SearchTextDef& d : searchTextDefs(side)) {
-            if (!tablesThere(cn, d) || std::find(texts.begin(), texts.end(), &d) != texts.end()) continue;
-            // Blocks of search texts that rows written since made stale, or that were
-            // lost or changed outside the program: searched the slow way until made
-            // again. Another user writing the file now only leaves them for the next open.
-            try {
-                db::checkSearchBlocks(cn, d);
-                if (db::staleSearchBlocks(cn, d)) db::refreshSearchBlocks(cn, d);
-            } catch (const db::Error& e) {
-                if (e.kind() != db::ErrorKind::FileInUse) throw;
-            }
-        }
-    };
-    try {
-        // A window once it has taken a while (a file made before them, many rows written).
-        constexpr int kAWhileMs = 1000;
-        ui::runLongWork(ui::programTitle(), QStringLiteral("データファイルを準備しています。しばらくお待ちください…"), work,
-                        kAWhileMs);
-    } catch (const std::exception& e) {
-        reportError(e);
-    }
-}
-
 QString readVersion(db::Connection& cn) {
     db::Recordset rs;
     rs.open(kVersionSql, cn);
@@ -280,38 +253,136 @@ void upgradeInTransaction(db::Connection& cn, const SideSpec& sideDef) {
     upgrade311(cn, sideDef);
 }
 
-bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
+namespace {
+
+// A failure an open's check of its file tells the person once the file's turn is given
+// back (another user's open waits for the turn meanwhile), in the order met.
+struct Told {
+    std::exception_ptr error;
+    QString before = {};  // a line the error's description follows, or empty
+    int style = 0;
+};
+
+void tell(const Told& t) {
+    try {
+        std::rethrow_exception(t.error);
+    } catch (const std::exception& e) {
+        if (t.before.isEmpty()) reportError(e);
+        else message(t.before + QStringLiteral("\r\n") + errorDescription(e), t.style);
+    }
+}
+
+// Another user's lock, held longer than the busy time-out: while this open has the
+// turn, no other open prepares the file, so that is a user's long write (a merge,
+// say), and the open is refused rather than gone on with the file half prepared.
+bool anotherUsersLock(const std::exception& e) {
+    const auto* dbError = dynamic_cast<const db::Error*>(&e);
+    return dbError && dbError->kind() == db::ErrorKind::FileInUse;
+}
+
+struct TurnOutcome {
+    bool opens = true;
+    bool prepared = false;  // at the current version: the blocks written since are made again
+    std::vector<const db::SearchTextDef*> made = {};  // search texts made just now
+};
+
+TurnOutcome refused() {
+    TurnOutcome out;
+    out.opens = false;
+    return out;
+}
+
+// What the open of a file of this version has to prepare in it, with the turn held.
+TurnOutcome prepareInTurn(db::Connection& cn, const SideSpec& sideDef, std::vector<Told>& told) {
+    TurnOutcome out;
+    const auto keep = [&told](const QString& before = {}, int style = 0) {
+        told.push_back({std::current_exception(), before, style});
+    };
     // First, so that the upgrade below finds the subject work table to widen.
     try {
         ensureWorkTables(cn, sideDef);
     } catch (const std::exception& e) {
-        reportError(e);
+        keep();
+        if (anotherUsersLock(e)) return refused();
     }
     QString version;
     try {
         version = readVersion(cn);
     } catch (const std::exception& e) {
-        reportError(e);
-        return true;
+        keep();
+        // Any other failure to read it: the open goes on, the file left as it is.
+        return anotherUsersLock(e) ? refused() : out;
     }
-    if (version == kNewVersion) {
-        // Only a speed matter: the lists and searches work without them, so the open goes on.
-        prepareForSpeed(cn, sideDef.side);
-        return true;
+    if (version == kOldVersion) {
+        try {
+            db::Transaction trans(cn);
+            upgrade311(cn, sideDef);
+            trans.commit();
+        } catch (const std::exception&) {
+            keep(QStringLiteral("データファイルを新しい形式に更新できませんでした。"), 16);
+            return refused();
+        }
+    } else if (version != kNewVersion) {
+        return out;
     }
-    if (version != kOldVersion) return true;
+    // Only a speed matter: the lists and searches work without them, so another failure
+    // is told and the open goes on.
     try {
-        db::Transaction trans(cn);
-        upgrade311(cn, sideDef);
-        trans.commit();
+        out.made = missingSearchTexts(cn, sideDef.side);
+        ensureIndexes(cn, sideDef.side);
+        ensureSearchTexts(cn, sideDef.side);
     } catch (const std::exception& e) {
-        message(QStringLiteral("データファイルを新しい形式に更新できませんでした。") + QStringLiteral("\r\n") +
-                    errorDescription(e),
-                16);
-        return false;
+        keep();
+        if (anotherUsersLock(e)) return refused();
     }
-    prepareForSpeed(cn, sideDef.side);
-    return true;
+    out.prepared = true;
+    return out;
+}
+
+// Blocks of search texts that rows written since made stale, or that were lost or
+// changed outside the program, are searched the slow way until made again: made here,
+// in short writes, by whoever opens the file. Another user writing the file now only
+// leaves them for the next open.
+void remakeStaleBlocks(db::Connection& cn, Side side, const std::vector<const db::SearchTextDef*>& made) {
+    for (const db::SearchTextDef& d : searchTextDefs(side)) {
+        if (std::find(made.begin(), made.end(), &d) != made.end()) continue;
+        try {
+            if (!tablesThere(cn, d)) continue;
+            db::checkSearchBlocks(cn, d);
+            if (db::staleSearchBlocks(cn, d)) db::refreshSearchBlocks(cn, d);
+        } catch (const db::Error& e) {
+            if (e.kind() != db::ErrorKind::FileInUse) throw;
+        }
+    }
+}
+
+}  // namespace
+
+bool checkVersion(db::Connection& cn, const SideSpec& sideDef) {
+    // One user at a time (openDataFile took the turn before the open's first read).
+    if (cn.isOpen() && !cn.holdsTurn()) cn.takeTurn(waitForTurn);
+    std::vector<Told> told;
+    bool opens = true;
+    const auto work = [&] {
+        TurnOutcome turn;
+        {
+            const auto giveBack = qScopeGuard([&cn] { cn.dropTurn(); });
+            turn = prepareInTurn(cn, sideDef, told);
+        }
+        opens = turn.opens;
+        if (!turn.opens || !turn.prepared) return;
+        try {
+            remakeStaleBlocks(cn, sideDef.side, turn.made);
+        } catch (const std::exception&) {
+            told.push_back({std::current_exception()});
+        }
+    };
+    // A window once it has taken a while (a file made before them, many rows written).
+    constexpr int kAWhileMs = 1000;
+    ui::runLongWork(ui::programTitle(), QStringLiteral("データファイルを準備しています。しばらくお待ちください…"), work,
+                    kAWhileMs);
+    for (const Told& t : told) tell(t);
+    return opens;
 }
 
 }  // namespace common

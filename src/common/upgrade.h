@@ -26,8 +26,18 @@ QString readVersion(db::Connection& cn);
 // open goes on, as with any version other than "3.0.0").
 // Before that, creates every print work table of the side that the file lacks
 // (a file made before the table existed); a failure there is reported and the
-// open goes on. A "3.1.1" file (also one just upgraded, inside the upgrade's
-// transaction) gets every index of the side's schema it lacks (ensureIndexes).
+// open goes on. A "3.1.1" file (also one just upgraded) gets every index and search
+// text of the side's schema it lacks (ensureIndexes, ensureSearchTexts); a failure
+// there is reported and the open goes on (the lists and searches work without).
+// All this is done with the file's turn (db::Connection::takeTurn; taken here unless
+// the open took it): while another user's open prepares the file this one waits for
+// it, shown as waiting (waitForTurn), and then finds it prepared. With the turn, a
+// lock that another user holds longer than the busy time-out is that user's long
+// write: the file is not opened (false) and the person is told that once. The turn
+// is given back before anything is told and before the search blocks that rows
+// written since made stale are made again (in short writes; another user's lock only
+// leaves them for the next open). A progress window says that the file is being
+// prepared once this has taken more than a second.
 bool checkVersion(db::Connection& cn, const SideSpec& sideDef);
 
 // The version a data file of this program is at once opened: "3.1.1"; and the
@@ -72,10 +82,5 @@ const std::vector<db::SearchTextDef>& searchTextDefs(Side side);
 // transaction, else each in one of its own, as ensureIndexes. Throws on failure;
 // returns how many it made.
 int ensureSearchTexts(db::Connection& cn, Side side);
-
-// What ensureIndexes and ensureSearchTexts do on an open, with a progress window
-// when the file is large enough for it to take a while (a file made before them);
-// a failure is reported and the open goes on (the lists and searches work without).
-void prepareForSpeed(db::Connection& cn, Side side);
 
 }  // namespace common

@@ -399,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(rawCount(f.cn, QStringLiteral("__varlo_stale_ユーザー")), 1);
         ui::testing::setLongWorkAside(true);
         ui::testing::setLongWorkClock([elapsed] { return elapsed; });
-        common::prepareForSpeed(f.cn, Side::Customer);
+        QVERIFY(common::checkVersion(f.cn, common::sideSpec(Side::Customer)));
         const QStringList windows = ui::testing::longWorkWindows();
         ui::testing::reset();
         QCOMPARE(windows, shown ? QStringList{QStringLiteral("データファイルを準備しています。しばらくお待ちください…")}

@@ -44,6 +44,21 @@ std::function<int(const std::string&)>& transactionEndHook() {
     return hook;
 }
 
+std::function<void()>& turnWaitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The turn of `file` (Connection::takeTurn): at once when nobody else has it, else
+// through `shown`.
+void takeTurnOf(internal::HeldFile& file, const Connection::WaitShown& shown) {
+    if (file.takeTurn(false)) return;
+    if (const auto& hook = turnWaitHook()) hook();
+    const auto wait = [&file] { file.takeTurn(true); };
+    if (shown) shown(wait);
+    else wait();
+}
+
 constexpr const char* kMetaTable = "__varlo_meta";
 constexpr int kBusyTimeoutMs = 5000;      // short lock waits of shared use never surface
 
@@ -629,7 +644,7 @@ Connection::Connection() : d_(std::make_unique<Impl>()) {}
 
 Connection::~Connection() { close(); }
 
-void Connection::open(const QString& path, const QString& password, Mode mode) {
+void Connection::open(const QString& path, const QString& password, Mode mode, const WaitShown& turn) {
     close();
     const QFileInfo fi(path);
     if (const int err = lookUpError(path)) throw fileError(err, path, FileStep::Read);
@@ -663,6 +678,9 @@ void Connection::open(const QString& path, const QString& password, Mode mode) {
         if (file.isFileAt(path)) break;
         if (attempt == 2) throw fileInUse(path);
     }
+    // Before the first read: a preparer's write, which holds the file's lock for as
+    // long as it takes, is waited for here, not through the busy time-out.
+    if (turn) takeTurnOf(file, turn);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
@@ -801,6 +819,15 @@ void Connection::close() {
 }
 
 const QString& Connection::path() const { return d_->path; }
+
+void Connection::takeTurn(const WaitShown& shown) {
+    d_->ensureOpen();
+    takeTurnOf(d_->file, shown);
+}
+
+void Connection::dropTurn() noexcept { d_->file.dropTurn(); }
+
+bool Connection::holdsTurn() const { return d_->db && d_->file.holdsTurn(); }
 
 int Connection::execute(const QString& jetSql, const std::vector<Value>& params) {
     d_->ensureOpen();
@@ -1225,6 +1252,7 @@ namespace testing {
 void setPackedRowHook(std::function<void()> hook) { packedRowHook() = std::move(hook); }
 void setPieceEndHook(std::function<void()> hook) { pieceEndHook() = std::move(hook); }
 void setTransactionEndHook(std::function<int(const std::string&)> hook) { transactionEndHook() = std::move(hook); }
+void setTurnWaitHook(std::function<void()> hook) { turnWaitHook() = std::move(hook); }
 }  // namespace testing
 
 namespace {

@@ -28,6 +28,10 @@ public:
         Exclusive   // 他接続不可: the lock is held until close; a second opener fails at open
     };
 
+    // Runs `wait`, which blocks until another user lets the connection go on, so that
+    // the person sees the program waiting (a progress window): see takeTurn.
+    using WaitShown = std::function<void(const std::function<void()>& wait)>;
+
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -35,7 +39,10 @@ public:
 
     // Opens an existing file. Throws Error: FileMissing, FileInUse, WrongPassword,
     // NotDatabase. The password is checked against the salted hash the file records.
-    void open(const QString& path, const QString& password, Mode mode = Mode::Shared);
+    // With `turn`, the open takes the file's turn (takeTurn) once it may use the file
+    // and before its first read, and keeps it: nothing it reads waits for another
+    // user's preparation of the file.
+    void open(const QString& path, const QString& password, Mode mode = Mode::Shared, const WaitShown& turn = {});
     // Makes a new empty database file recording the password's salted hash, and
     // leaves it open. Refuses (Error Other) when the file exists.
     void create(const QString& path, const QString& password);
@@ -121,6 +128,21 @@ public:
     void rollbackTrans();
     bool inTransaction() const;
 
+    // The file's turn: one user at a time looks at what an open of the file has to
+    // prepare in it (the schema of this version, its indexes and search texts) and
+    // prepares it; another user's open waits for the turn, however long that takes, and
+    // then finds the file prepared. So no open waits for another's preparation through
+    // the busy time-out, which would end the wait with a refusal. The turn goes with
+    // dropTurn() or close(), or with the process that has it: a user who dies while
+    // preparing leaves the next one the turn, and SQLite rolls back what was left half
+    // done at that user's first read. This process's connections to the file share
+    // the turn (one user). Waits, when another user has it, through `shown` (directly
+    // without one); taken at once where the file system keeps no locks (nor do SQLite's
+    // work there).
+    void takeTurn(const WaitShown& shown = {});
+    void dropTurn() noexcept;
+    bool holdsTurn() const;
+
     // A count that changes whenever another connection (of this program or another)
     // commits a change to the file: two equal counts, and the file is as it was between
     // them.
@@ -180,6 +202,9 @@ void setPackedRowHook(std::function<void()> hook);
 // user's save). Called from the threads that read the parts. An empty function
 // removes it.
 void setPieceEndHook(std::function<void()> hook);
+// Runs when an open or takeTurn begins to wait for the file's turn, which another user
+// has (tests: an open waits for another's preparation). An empty function removes it.
+void setTurnWaitHook(std::function<void()> hook);
 // Runs before each statement of the layer that ends a transaction or savepoint
 // (COMMIT, RELEASE, ROLLBACK, ROLLBACK TO), with its text. A result other than 0
 // (SQLITE_OK) is taken as that statement's result code and the statement is not run,

@@ -29,6 +29,12 @@ struct OpenFileEntry {
     bool locked = false;     // the use lock is on fd
     bool noLocks = false;    // the file system keeps no such locks
     bool forever = false;    // see keepOpenForGood
+    // The turn (HeldFile::takeTurn): how many holders of this process have it and the
+    // descriptor its lock is on (-1 when none is), changed only under turnMutex, which
+    // a holder waiting for another process's turn keeps while it waits.
+    std::mutex turnMutex;
+    int turns = 0;
+    int turnFd = -1;
     // Descriptors of the file opened apart and given back while it was held: closed
     // with fd, never before.
     std::vector<int> spares;
@@ -143,9 +149,11 @@ HeldFile::HeldFile(const QString& path) : path_(path) {
 }
 
 HeldFile::HeldFile(HeldFile&& o) noexcept
-    : entry_(o.entry_), path_(std::move(o.path_)), use_(o.use_), refusal_(o.refusal_), openError_(o.openError_) {
+    : entry_(o.entry_), path_(std::move(o.path_)), use_(o.use_), turn_(o.turn_), refusal_(o.refusal_),
+      openError_(o.openError_) {
     o.entry_ = nullptr;
     o.use_ = Holding::None;
+    o.turn_ = false;
 }
 
 HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
@@ -154,16 +162,19 @@ HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
         entry_ = o.entry_;
         path_ = std::move(o.path_);
         use_ = o.use_;
+        turn_ = o.turn_;
         refusal_ = o.refusal_;
         openError_ = o.openError_;
         o.entry_ = nullptr;
         o.use_ = Holding::None;
+        o.turn_ = false;
     }
     return *this;
 }
 
 void HeldFile::release() noexcept {
     if (!entry_) return;
+    dropTurn();
     dropUse();
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -262,8 +273,53 @@ bool HeldFile::othersMayUse() const {
     return fl.l_type != F_UNLCK;
 }
 
+bool HeldFile::takeTurn(bool wait) {
+    if (!entry_ || turn_) return true;
+    OpenFileEntry& e = *entry_;
+    std::unique_lock<std::mutex> turn(e.turnMutex, std::defer_lock);
+    if (wait) turn.lock();
+    else if (!turn.try_lock()) return false;  // a holder of this process waits for it
+    if (e.turns == 0) {
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> lock(registry().mutex);
+            if (e.writable && !e.noLocks) fd = e.fd;
+        }
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kTurnLockOffset;
+        fl.l_len = 1;
+        while (fd >= 0) {
+            if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) {
+                e.turnFd = fd;
+                break;
+            }
+            if (errno == EINTR) continue;
+            if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
+            // The file system keeps no such locks: SQLite's own do not work there either.
+            break;
+        }
+    }
+    ++e.turns;
+    turn_ = true;
+    return true;
+}
+
+void HeldFile::dropTurn() noexcept {
+    if (!entry_ || !turn_) return;
+    OpenFileEntry& e = *entry_;
+    std::lock_guard<std::mutex> turn(e.turnMutex);
+    if (--e.turns == 0 && e.turnFd >= 0) {
+        lockByte(e.turnFd, kTurnLockOffset, F_UNLCK);
+        e.turnFd = -1;
+    }
+    turn_ = false;
+}
+
 void HeldFile::keepOpenForGood() noexcept {
     if (!entry_) return;
+    dropTurn();
     dropUse();
     {
         std::lock_guard<std::mutex> lock(registry().mutex);

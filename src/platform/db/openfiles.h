@@ -70,6 +70,17 @@ public:
     // the file open: another use lock is on it, or the file system keeps none.
     bool othersMayUse() const;
 
+    // The turn (Connection::takeTurn): a write lock on the byte after the use lock's,
+    // which one process at a time holds. This process's holders share it (one user):
+    // the lock is taken for the first of them and given back with the last. Without
+    // `wait`, false when another process has it; with `wait`, waits for it however long
+    // that takes (until that process gives it back or ends). A file held through a
+    // descriptor that may not write, or on a file system that keeps no such locks,
+    // guards nothing with it: taken at once.
+    bool takeTurn(bool wait);
+    void dropTurn() noexcept;
+    bool holdsTurn() const { return turn_; }
+
     // For a connection SQLite could not close (a statement of it not finalized: it
     // closes with that statement, at a moment nobody tells): its use lock goes, the
     // descriptor stays open for as long as the process runs, so that SQLite's locks
@@ -84,6 +95,7 @@ private:
     OpenFileEntry* entry_ = nullptr;
     QString path_;
     enum class Holding { None, Shared, Exclusive } use_ = Holding::None;
+    bool turn_ = false;
     int refusal_ = 0;
     int openError_ = 0;
 };
@@ -91,6 +103,8 @@ private:
 // The byte of a database file every connection's use lock is on, far beyond anything
 // SQLite touches (locks of other purposes lie beside it).
 inline constexpr off_t kUseLockOffset = off_t(1) << 40;
+// The byte of the turn (HeldFile::takeTurn).
+inline constexpr off_t kTurnLockOffset = kUseLockOffset + 1;
 // Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) the open-file-description lock of `fd`
 // on the byte at `offset`, without waiting; false (errno set) when refused.
 bool lockByte(int fd, off_t offset, short type);

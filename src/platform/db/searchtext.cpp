@@ -152,8 +152,10 @@ long long count(Connection& cn, const std::string& sql) {
 }
 
 // Makes again the blocks of the rows whose rowids lie in [lo, hi] (whole blocks),
-// reading their texts and kept values from the table itself.
-void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t hi) {
+// reading their texts and kept values from the table itself; `eachBlock` runs after
+// each block is written.
+void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t hi,
+                const std::function<void()>& eachBlock = {}) {
     const std::string table = q(r.table);
     Statement rows(cn.handle(), "SELECT rowid, " + textOf(r, table) + keptValues(r, table) + " FROM " + table +
                                     " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
@@ -184,6 +186,7 @@ void packBlocks(Connection& cn, const Resolved& r, std::int64_t lo, std::int64_t
             sqlite3_reset(put.get());
         }
         irregular = false;
+        if (eachBlock) eachBlock();
     };
     const bool fromOthers = r.fromOthers();
     bool any = false;
@@ -322,7 +325,7 @@ void makeBlocks(Connection& cn, const Resolved& r) {
         exec(cn, "CREATE TRIGGER " + trigger(QStringLiteral("from%1delete").arg(n)) + " AFTER DELETE ON " + from +
                      " BEGIN " + markTheirs("OLD") + " END");
     }
-    packBlocks(cn, r, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    packBlocks(cn, r, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), blockHook());
     record(cn, r);
 }
 

@@ -68,9 +68,10 @@ long long checkSearchBlocks(Connection& cn, const SearchTextDef& def);
 void refreshSearchBlocks(Connection& cn, const SearchTextDef& def);
 
 namespace testing {
-// Runs for each stale block refreshSearchBlocks makes again, while its write holds
-// the lock (tests: a remake slower than another user's lock wait). An empty function
-// removes it.
+// Runs for each stale block refreshSearchBlocks makes again, and for each block of a
+// search text makeSearchText makes, while its write holds the lock (tests: a remake
+// or a preparation slower than another user's lock wait). An empty function removes
+// it.
 void setSearchBlockHook(std::function<void()> hook);
 }  // namespace testing
 
