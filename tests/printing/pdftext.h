@@ -12,10 +12,11 @@
 
 namespace pdftest {
 
+// To its end, however long a busy machine makes it take.
 inline QString pdftotext(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), args);
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -62,27 +63,41 @@ inline QString unescaped(QString t) {
     return t;
 }
 
-// The words of one page (1-based) and the page's size in points.
+// The words of one page and the page's size in points.
 struct PageWords {
     QSizeF size;
     QList<Word> words;
 };
-inline PageWords pageWords(const QString& path, int page) {
-    const QString html = pdftotext({QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                    QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
-    PageWords out;
+// Each page of pdftotext -bbox's answer, in order.
+inline QList<PageWords> pagesOfBoxes(const QString& html) {
+    QList<PageWords> out;
     static const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
-    if (const auto m = pageRe.match(html); m.hasMatch())
-        out.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     static const QRegularExpression re(QStringLiteral(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        out.words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                          unescaped(m.captured(5))});
+    const QStringList pages = html.split(QStringLiteral("</page>"));
+    for (qsizetype i = 0; i + 1 < pages.size(); ++i) {
+        PageWords page;
+        if (const auto m = pageRe.match(pages[i]); m.hasMatch())
+            page.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+        for (auto it = re.globalMatch(pages[i]); it.hasNext();) {
+            const auto m = it.next();
+            page.words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                               unescaped(m.captured(5))});
+        }
+        out.append(page);
     }
     return out;
+}
+// Of one page (1-based).
+inline PageWords pageWords(const QString& path, int page) {
+    return pagesOfBoxes(pdftotext({QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                   QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")}))
+        .value(0);
+}
+// Of every page, read by one pdftotext.
+inline QList<PageWords> everyPageWords(const QString& path) {
+    return pagesOfBoxes(pdftotext({QStringLiteral("-bbox"), path, QStringLiteral("-")}));
 }
 
 // The first word holding `text` (a word may run on into a neighbouring caption).

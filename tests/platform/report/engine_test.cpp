@@ -17,6 +17,7 @@
 #include "platform/report/pdfparts.h"
 #include "platform/ui/fonts.h"
 #include "reportfixture.h"
+#include "support/pdftexts.h"
 #include "support/timedreads.h"
 #include "support/testmain.h"
 
@@ -833,8 +834,13 @@ private Q_SLOTS:
         using report::SectionKind;
         const int body = report::kPageHeight - 2 * 720 - 500 - 300;
         QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("ends.pdf"));
         QStringList wrong;
+        // Each print written as PDF; the files are read back after the sweep, all at once.
+        struct Written {
+            QString at, pdf;
+            int pages = 0;
+        };
+        std::vector<Written> written;
         // The one-line band takes 360 twips, the three-line band some 900, the closing rule 60.
         for (int room = 0; room <= 1500; room += 20) {
             report::Layout l(QStringLiteral("端の帳票"), QStringLiteral("端"), QStringLiteral("組行"));
@@ -852,17 +858,13 @@ private Q_SLOTS:
             l.add(SectionKind::PageFooter, QStringLiteral("足"), 300).label(0, 0, 3000, 240, QStringLiteral("足"));
             l.add(SectionKind::ReportFooter, QStringLiteral("結び"), 60).rule(0, 20, 6000);
             report::Document doc(l, env.execute(l.command));
+            const QString pdf = out.filePath(QStringLiteral("ends-%1.pdf").arg(room));
             report::writePdf(doc, pdf);
             const QString at = QStringLiteral("room %1: ").arg(room);
-            const QString all = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-            const QStringList pages = all.split(QLatin1Char('\f'));
-            QVERIFY(pages.size() > doc.pageCount());
-            for (int p = 1; p <= doc.pageCount(); ++p) {
-                const QString& text = pages[p - 1];
-                if (p > 1 && !text.contains(QStringLiteral("一行の組")) && !text.contains(QStringLiteral("三行の")))
-                    wrong << at + QStringLiteral("page %1 prints no row").arg(p);
+            written.push_back({at, pdf, doc.pageCount()});
+            for (int p = 2; p <= doc.pageCount(); ++p) {
                 const std::vector<int> sections = doc.sectionsOnPage(p - 1);
-                if (std::count(sections.begin(), sections.end(), 6) && sections.size() <= 3 && p > 1)
+                if (std::count(sections.begin(), sections.end(), 6) && sections.size() <= 3)
                     wrong << at + QStringLiteral("page %1 holds the closing rule alone").arg(p);
             }
             int oneLineOn = 0;
@@ -880,9 +882,24 @@ private Q_SLOTS:
                     if (b.height > 330 && b.height < 345)
                         wrong << at + QStringLiteral("%1 twips of the bar under the band of one line").arg(b.height - 330);
                 }
+        }
+        QStringList pdfs;
+        for (const Written& w : written) pdfs << w.pdf;
+        const testsupport::PdfTexts texts = testsupport::pdfTexts(pdfs);
+        QVERIFY2(texts.ok(), qPrintable(texts.error));
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const Written& w = written[i];
+            const QString& all = texts.files[static_cast<qsizetype>(i)];
+            const QStringList pages = all.split(QLatin1Char('\f'));
+            QVERIFY2(pages.size() > w.pages, qPrintable(w.at + QStringLiteral("%1 pages read of %2").arg(pages.size() - 1).arg(w.pages)));
+            for (int p = 2; p <= w.pages; ++p) {
+                const QString& text = pages[p - 1];
+                if (!text.contains(QStringLiteral("一行の組")) && !text.contains(QStringLiteral("三行の")))
+                    wrong << w.at + QStringLiteral("page %1 prints no row").arg(p);
+            }
             for (const QString& word : {QStringLiteral("一行の組"), QStringLiteral("三行の1"), QStringLiteral("三行の2"),
                                         QStringLiteral("三行の3")})
-                if (all.count(word) != 1) wrong << at + QStringLiteral("%1 printed %2 times").arg(word).arg(all.count(word));
+                if (all.count(word) != 1) wrong << w.at + QStringLiteral("%1 printed %2 times").arg(word).arg(all.count(word));
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }

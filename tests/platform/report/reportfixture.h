@@ -110,10 +110,11 @@ inline report::Layout demoLayout() {
 
 // ---- reading PDF files ----------------------------------------------------------------
 
+// To its end, however long a busy machine makes it take (CTest's limit stops one that hangs).
 inline QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000)) return QStringLiteral("ERROR: %1 did not finish").arg(program);
+    if (!p.waitForFinished(-1)) return QStringLiteral("ERROR: %1 did not run").arg(program);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

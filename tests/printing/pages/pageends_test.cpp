@@ -17,6 +17,7 @@
 #include "printing/repairenv.h"
 #include "printing/repairlayouts.h"
 #include "printing/repairprepare.h"
+#include "support/pdftexts.h"
 #include "support/testmain.h"
 
 using cprinttest::Shop;
@@ -93,7 +94,7 @@ std::optional<std::vector<std::pair<int, int>>> inkRows(const report::Document& 
                                          QStringLiteral("-l"), number(page + 1), QStringLiteral("-x"), number(left * kDots),
                                          QStringLiteral("-y"), number(y0), QStringLiteral("-W"), number(40 * kDots),
                                          QStringLiteral("-H"), number(report::kPageHeight * kDots - y0), pdf, shown});
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     const QImage strip(shown + QStringLiteral(".pgm"));
     if (strip.isNull()) return std::nullopt;
     std::vector<std::pair<int, int>> runs;  // first dot, dots
@@ -149,13 +150,18 @@ private Q_SLOTS:
         Shop::openRepair("修理店");
         db::Connection& cn = *Module3::CareCn;
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
         const report::Layout blank = copyLayout(shopCopy);
         const int totals = sectionNamed(blank, totalsOf(shopCopy));
         QVERIFY(totals > 0);
         const QString keep = qEnvironmentVariable("VARLO_KEEP_REPORT_PDF_DIR");  // to look at them by hand
         QStringList wrong;
-        int longPrints = 0;
+        // The first print of each count, written as PDF and read back after the sweep,
+        // all at once.
+        struct Written {
+            QString where, pdf;
+            int parts = 0, logs = 0, pages = 0;
+        };
+        std::vector<Written> written;
         const auto print = [&](int bottom) {
             auto env = printing::makeDataEnvironment2(cn);
             report::Command& command = env->command(shopCopy ? QStringLiteral("修理レポート自社") : QStringLiteral("修理レポート"));
@@ -192,28 +198,38 @@ private Q_SLOTS:
                 }
                 if (totalsOn != 1) wrong << QString("%1: the totals on %2 pages").arg(where).arg(totalsOn);
                 if (shift > 0) continue;
+                const QString pdf = dir.filePath(QString("long-%1.pdf").arg(parts));
                 report::writePdf(*doc, pdf);
                 if (!keep.isEmpty()) {
                     const QString kept = QDir(keep).filePath(QString("%1-%2.pdf").arg(shopCopy ? "控" : "修理レポート").arg(parts));
                     QFile::remove(kept);
                     QFile::copy(pdf, kept);
                 }
-                QStringList text = pdftest::fileText(pdf).split(QChar('\f'));
-                if (!text.isEmpty() && text.back().trimmed().isEmpty()) text.removeLast();
-                QCOMPARE(text.size(), doc->pageCount());
-                // Every parts line and log prints once, and the totals after them.
-                const QString all = text.join(QChar('\f'));
-                const auto once = [&all](const char* what, int n) {
-                    return all.count(QRegularExpression(QString("%1%2(?!\\d)").arg(what).arg(n))) == 1;
-                };
-                for (int n = 1; n <= kParts; ++n) QVERIFY2(once("部品", n) == (n <= parts), qPrintable(where));
-                for (int n = 1; n <= kLogs; ++n) QVERIFY2(!shopCopy || once("記録", n) == (n <= logs), qPrintable(where));
-                QVERIFY(all.lastIndexOf(QStringLiteral("合計")) > all.lastIndexOf(QString("部品%1").arg(parts)));
-                for (int p = 0; p < text.size(); ++p)
-                    if (!kRepairText.match(text[p]).hasMatch())
-                        wrong << QString("%1: page %2 of %3 prints nothing of the repair").arg(where).arg(p + 1).arg(text.size());
-                longPrints += text.size() >= 3;
+                written.push_back({where, pdf, parts, logs, doc->pageCount()});
             }
+        }
+        QStringList pdfs;
+        for (const Written& w : written) pdfs << w.pdf;
+        const testsupport::PdfTexts texts = testsupport::pdfTexts(pdfs);
+        QVERIFY2(texts.ok(), qPrintable(texts.error));
+        int longPrints = 0;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const auto& [where, pdf, parts, logs, pages] = written[i];
+            QStringList text = texts.files[static_cast<qsizetype>(i)].split(QChar('\f'));
+            if (!text.isEmpty() && text.back().trimmed().isEmpty()) text.removeLast();
+            QVERIFY2(text.size() == pages, qPrintable(QString("%1: %2 pages read of %3").arg(where).arg(text.size()).arg(pages)));
+            // Every parts line and log prints once, and the totals after them.
+            const QString all = text.join(QChar('\f'));
+            const auto once = [&all](const char* what, int n) {
+                return all.count(QRegularExpression(QString("%1%2(?!\\d)").arg(what).arg(n))) == 1;
+            };
+            for (int n = 1; n <= kParts; ++n) QVERIFY2(once("部品", n) == (n <= parts), qPrintable(where));
+            for (int n = 1; n <= kLogs; ++n) QVERIFY2(!shopCopy || once("記録", n) == (n <= logs), qPrintable(where));
+            QVERIFY(all.lastIndexOf(QStringLiteral("合計")) > all.lastIndexOf(QString("部品%1").arg(parts)));
+            for (int p = 0; p < text.size(); ++p)
+                if (!kRepairText.match(text[p]).hasMatch())
+                    wrong << QString("%1: page %2 of %3 prints nothing of the repair").arg(where).arg(p + 1).arg(text.size());
+            longPrints += text.size() >= 3;
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QChar('\n'))));
         // Many prints ran over three pages or more.

@@ -130,8 +130,9 @@ QString titleOf(const QString& report) {
 
 struct Printed {
     QString path;
-    int pages = 0;
-    std::vector<pdftest::PageWords> words;
+    int pages = 0;  // laid out
+    QList<pdftest::PageWords> words;  // of each page of the PDF
+    QString raw;  // every page as pdftotext reads it
     QString text;  // every page, white space removed
     QStringList pageTexts;  // each page, white space removed
 };
@@ -154,11 +155,14 @@ Printed print(report::Layout layout, bool repairSide, const report::Margins& mar
         QFile::copy(p.path, QDir(keep).filePath(name + QStringLiteral(".pdf")));
     }
     p.pages = doc.pageCount();
-    for (int i = 1; i <= p.pages; ++i) {
-        p.words.push_back(pdftest::pageWords(p.path, i));
-        p.pageTexts << withoutSpace(pdftest::fileText(p.path, i));
-    }
-    p.text = withoutSpace(pdftest::fileText(p.path));
+    // One pdftotext for the words of every page, one for the text (each page ending with a
+    // form feed, white space that the texts leave out).
+    p.words = pdftest::everyPageWords(p.path);
+    p.raw = pdftest::fileText(p.path);
+    QStringList pages = p.raw.split(QLatin1Char('\f'));
+    pages.removeLast();
+    for (const QString& page : pages) p.pageTexts << withoutSpace(page);
+    p.text = p.pageTexts.join(QString());
     return p;
 }
 
@@ -278,6 +282,8 @@ private Q_SLOTS:
                                 QStringLiteral("%1-%2-%3-%4-%5").arg(report).arg(left).arg(right).arg(oneLine.size()).arg(overrides.size()),
                                 overrides);
         QVERIFY(p.pages >= 1);
+        QCOMPARE(static_cast<int>(p.words.size()), p.pages);
+        QCOMPARE(static_cast<int>(p.pageTexts.size()), p.pages);
 
         // Inside the paper, within the left and right margins (20 twips a point).
         for (const auto& page : p.words) {
@@ -378,7 +384,7 @@ private Q_SLOTS:
         const Printed p = print(layoutNamed(report)(), repairSide, {720, 720, 720, 720},
                                 QStringLiteral("%1-code-%2").arg(report, column), {column + QLatin1Char('=') + code});
         // Its lines one after another as the page reads them.
-        const QString text = pdftest::fileText(p.path);
+        const QString& text = p.raw;
         const int at = static_cast<int>(text.indexOf(code.left(8)));
         QVERIFY2(at >= 0, qPrintable(text));
         QStringList lines;
