@@ -39,7 +39,7 @@ db::Value storedPassword(const QString& typed) {
 
 // ------------------------------------------------------------------ administrator
 
-bool AdminCheck(const QString& name, const QString& password) {
+std::optional<bool> AdminCheck(const QString& name, const QString& password) {
     try {
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From main Where 種類 = ?"), CatalogueConnection(), {kAdminKind});
@@ -51,7 +51,7 @@ bool AdminCheck(const QString& name, const QString& password) {
         return !stored.isNull() && stored.toString() == name && core::passwordMatches(hash, password);
     } catch (const std::exception& e) {
         ReportError(e);
-        return false;
+        return std::nullopt;
     }
 }
 

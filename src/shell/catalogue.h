@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/sides.h"
@@ -18,8 +19,9 @@ namespace Module1 {
 
 // ---- administrator account -------------------------------------------------------
 // True when name and password match the administrator row exactly (case, width and
-// blanks count; an empty password matches "no password").
-bool AdminCheck(const QString& name, const QString& password);
+// blanks count; an empty password matches "no password"), false when they do not;
+// nullopt when the row could not be read (the error has been shown).
+std::optional<bool> AdminCheck(const QString& name, const QString& password);
 // The administrator's name; the password is never read back. False after a reported error.
 bool AdminLoad(QString& name);
 // Writes the name; a non-empty password replaces the stored one, an empty one keeps it.
