@@ -115,6 +115,11 @@ DataChange DataUpdate(common::Side side, qint64 no, const QString& oldName, cons
 // deleting, is refused and its row stays. A file already gone, or one that cannot
 // be removed after the commit (it then waits aside), only says so (EntryOnly).
 DataChange DataDelete(common::Side side, qint64 no, const QString& dataName);
+// Whether DataDelete would be refused now, changing nothing: Done when nothing stands in
+// its way; otherwise the person has been told why, with the delete's own words (Refused;
+// Outdated: another user changed the entry meanwhile, the list is to be shown again).
+// For the question before a delete: a refusal known already is told instead of it.
+DataChange DataDeleteCheck(common::Side side, qint64 no, const QString& dataName);
 // Settles what a delete or rename left set aside in the side's data folder (killed
 // half-way, or its last step failed), by the entry each file belongs to: back under
 // the entry's name (its old one when the change was not committed, the new one when

@@ -137,11 +137,8 @@ QStringList act(const QString& path) {
         }
     }
     QCoreApplication::processEvents();
-    QStringList told = prompts();
-    // A delete asks first (answered はい above).
-    if (path == QLatin1String("delete") && !told.isEmpty() && told.first().endsWith(QStringLiteral("削除しますか？")))
-        told.removeFirst();
-    return told;
+    // A delete's refusal comes in place of its question (はい above, were it asked).
+    return prompts();
 }
 
 }  // namespace

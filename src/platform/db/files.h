@@ -164,6 +164,11 @@ public:
     // Throws db::Error: FileMissing, FileInUse when anyone has it open, Other
     // when it cannot be moved (nothing changed then).
     SetAsideFile(const QString& path, qint64 key);
+    // Throws what setting the file aside would throw now (FileMissing, FileInUse, and
+    // the causes of fileError: a file this account may not write or read, a folder that
+    // does not let it be renamed), moving nothing: for a refusal told before the person
+    // is asked to confirm the change, which sets the file aside (and so checks) again.
+    static void refuseIfUnmovable(const QString& path);
     // A file this object moved and left unsettled goes back to its name (if that
     // is free) unless the change was committed; after a commit, and for an adopted
     // leftover, it stays aside for a later look (leftovers()).
