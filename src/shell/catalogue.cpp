@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/files.h"
+#include "platform/db/fold.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
@@ -102,6 +103,14 @@ QString dataFolder(common::Side side) {
 
 QString dataFilePath(common::Side side, const QString& dataName) {
     return dataFolder(side) + QLatin1Char('/') + dataName + QStringLiteral(".mdb");
+}
+
+bool hasCatalogueTables(const QStringList& tables) {
+    QSet<QString> folded;
+    for (const QString& t : tables) folded.insert(db::fold(t));
+    for (const char* t : {"main", "共通商品", "共通部品"})
+        if (!folded.contains(db::fold(QString::fromUtf8(t)))) return false;
+    return true;
 }
 
 QString templatePath(common::Side side) {

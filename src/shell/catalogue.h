@@ -42,6 +42,10 @@ QString templatePath(common::Side side);
 // full-width space) or private-use character.
 bool isPlainDataName(const QString& dataName);
 
+// True when a database with these tables (db::sqliteTableNames) is a catalogue
+// main.mdb of this version: the list of data files and the masters of products and parts.
+bool hasCatalogueTables(const QStringList& tables);
+
 // The mask the lists show where a lock password is set.
 QString passwordMask();
 
