@@ -27,7 +27,8 @@ const char* const kModes[5] = {"選択して下さい", "Vur2から顧客管理�
                                "顧客管理から顧客管理", "修理管理から修理管理"};
 const char* const kFrameCaptions[5] = {"", "Vur2から顧客管理コンバート", "Vur2から修理管理コンバート",
                                        "顧客管理データコンバート", "修理管理データコンバート"};
-const char* const kFolderPrompt = "ヴァルロ２がインストールされているフォルダを指定して下さい。";
+// What 選択 asks for: the previous version's data list, a file in its folder.
+const char* const kFolderPrompt = "ヴァルロ２のフォルダの main.mdb を選択して下さい。";
 const char* const kStart = "コンバート開始";
 
 // Where each option box stands in its frame (twips, frame coordinates): dependants

@@ -365,12 +365,23 @@ std::vector<PreviousDataFile> previousDataFiles(common::Side side, const QString
     if (path.isEmpty())
         throw db::Error(db::ErrorKind::FileMissing,
                         QStringLiteral("指定されたフォルダに前のバージョンのデータ一覧（main.mdb）がありません。"));
+    const QString which = QStringLiteral("ヴァルロ２がインストールされているフォルダの main.mdb を選択して下さい。（%1）")
+                              .arg(QDir::toNativeSeparators(path));
+    const QString notThis = QStringLiteral("選択された main.mdb は前のバージョンのデータ一覧ではありません。") + which;
+    // This version's files are SQLite databases, never handed to the reader of Jet files:
+    // the likeliest wrong pick, this version's own data list, is named as such (and read,
+    // like any of them, only through this process's one descriptor of it, under which
+    // the program's own connection may hold its locks).
+    if (const std::optional<QStringList> tables = db::sqliteTableNames(path)) {
+        if (Module1::hasCatalogueTables(*tables))
+            throw db::Error(db::ErrorKind::NotDatabase,
+                            QStringLiteral("選択された main.mdb はこのバージョン（ヴァルロ３）のデータ一覧です。") + which);
+        throw db::Error(db::ErrorKind::NotDatabase, notThis);
+    }
+    // Nothing the previous version made either: not a damaged data list, none at all.
+    if (!mdb::isJetFile(path)) throw db::Error(db::ErrorKind::NotDatabase, notThis);
     const auto reader = mdb::openPreviousVersionFile(path);
     const bool customer = isCustomer(side);
-    const QString notThis = QStringLiteral("選択された main.mdb は前のバージョンのデータ一覧ではありません。"
-                                           "ヴァルロ２がインストールされているフォルダの main.mdb を選択して下さい。"
-                                           "（%1）")
-                                .arg(QDir::toNativeSeparators(path));
     return readAs(notThis, [&] {
         std::vector<PreviousDataFile> out;
         for (const mdb::Row& r : reader->rows(customer ? u"使用者" : u"修理")) {

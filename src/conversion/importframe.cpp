@@ -1,6 +1,7 @@
 #include "conversion/importframe.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QObject>
@@ -33,6 +34,9 @@ public:
         QStringList lockPasswords;   // per list row (index - 1)
     };
     std::array<SideState, 2> sides;
+    // The folder whose data list was listed last, in either frame: both read the
+    // previous version's folder.
+    QString lastListed;
     QString OldDataName;  // the last pick, whichever list it was made in
     QString OldDataPass;
 
@@ -61,13 +65,17 @@ int message(const QString& text, int style) { return Module1::ShowMessage(text, 
 
 // 選択: the previous version's folder, by its data list main.mdb (which a shop that
 // kept only the data folder has too; the dialog shows it in any letter case), then
-// the data files that list names.
+// the data files that list names. The dialog opens where such a list was found last,
+// else in the person's home folder, where a copy of the old folder is likelier than
+// in the folder the program runs from (the dialog's own start), whose main.mdb is
+// this version's and never the one asked for.
 void chooseInstallation(convert& f, common::Side side) {
     const Frame fr = frameOf(f, side);
-    const auto chosen = ui::openFileName(QStringLiteral("ヴァルロ２のフォルダの main.mdb を選択して下さい"), QString(),
+    ImportState& st = state(f);
+    const QString start = st.lastListed.isEmpty() ? QDir::homePath() : st.lastListed;
+    const auto chosen = ui::openFileName(QStringLiteral("ヴァルロ２のフォルダの main.mdb を選択して下さい"), start,
                                          QStringLiteral("前のバージョンのデータ一覧 (main.mdb)"));
     if (!chosen || chosen->isEmpty()) return;
-    ImportState& st = state(f);
     // The folder the chosen file lies in, whatever name was typed in the dialog. It
     // is kept only with the list made from it, so that a pick and its folder agree.
     const QString folder = QFileInfo(*chosen).absolutePath() + QLatin1Char('/');
@@ -86,6 +94,7 @@ void chooseInstallation(convert& f, common::Side side) {
     }
     f.setStatus(QString());
     st.of(side).folder = folder;
+    st.lastListed = folder;
     fr.list->clear();
     st.of(side).lockPasswords.clear();
     for (size_t i = 0; i < files.size(); ++i) {

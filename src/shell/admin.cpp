@@ -466,12 +466,18 @@ void admin::kokyakuDel_Click() {
     const ui::ListItem item = ListView1->selectedItem();
     if (!item) return;
     const QString name = item.text();
-    MsgText = name + QStringLiteral(" を削除しますか？");
-    if (ShowMessage(MsgText, ui::YesNo | ui::Exclamation) == ui::No) return;
-    // A file in use is refused and keeps its row; a missing file only loses its row.
-    if (Module1::DataDelete(dataSide(), item.key().mid(1).toLongLong(), name).outcome() ==
-        Module1::DataChange::Refused)
-        return;
+    const qint64 no = item.key().mid(1).toLongLong();
+    // A refusal known before the question is told instead of it: nobody is asked to
+    // confirm a delete that cannot be made.
+    const Module1::DataChange::Outcome known = Module1::DataDeleteCheck(dataSide(), no, name).outcome();
+    if (known == Module1::DataChange::Refused) return;
+    if (known == Module1::DataChange::Done) {
+        MsgText = name + QStringLiteral(" を削除しますか？");
+        if (ShowMessage(MsgText, ui::YesNo | ui::Exclamation) == ui::No) return;
+        // Checked again, as things may have changed while the question was open: a
+        // file in use is refused and keeps its row; a missing file only loses its row.
+        if (Module1::DataDelete(dataSide(), no, name).outcome() == Module1::DataChange::Refused) return;
+    }
     Module1::DataListLoad(dataSide(), *ListView1);
     kokyakuUp->setEnabled(false);
     kokyakuDel->setEnabled(false);

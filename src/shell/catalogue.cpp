@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/files.h"
+#include "platform/db/fold.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
@@ -39,7 +40,7 @@ db::Value storedPassword(const QString& typed) {
 
 // ------------------------------------------------------------------ administrator
 
-bool AdminCheck(const QString& name, const QString& password) {
+std::optional<bool> AdminCheck(const QString& name, const QString& password) {
     try {
         db::Recordset rs;
         rs.open(QStringLiteral("Select * From main Where 種類 = ?"), CatalogueConnection(), {kAdminKind});
@@ -51,7 +52,7 @@ bool AdminCheck(const QString& name, const QString& password) {
         return !stored.isNull() && stored.toString() == name && core::passwordMatches(hash, password);
     } catch (const std::exception& e) {
         ReportError(e);
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -102,6 +103,14 @@ QString dataFolder(common::Side side) {
 
 QString dataFilePath(common::Side side, const QString& dataName) {
     return dataFolder(side) + QLatin1Char('/') + dataName + QStringLiteral(".mdb");
+}
+
+bool hasCatalogueTables(const QStringList& tables) {
+    QSet<QString> folded;
+    for (const QString& t : tables) folded.insert(db::fold(t));
+    for (const char* t : {"main", "共通商品", "共通部品"})
+        if (!folded.contains(db::fold(QString::fromUtf8(t)))) return false;
+    return true;
 }
 
 QString templatePath(common::Side side) {
@@ -367,6 +376,13 @@ QString changedMeanwhile(db::Connection& cn, common::Side side, qint64 no, const
            QStringLiteral(" 』 に変更しました。データの一覧を表示し直します。");
 }
 
+// Another user's rename or delete of the entry holds its file aside just now.
+db::Error changeUnderWay() {
+    return db::Error(db::ErrorKind::FileInUse,
+                     QStringLiteral("このデータ名のデータファイルは、他のユーザーが名前の変更か削除をしているところです。"
+                                    "しばらく待ってからやり直して下さい。"));
+}
+
 // Where the file of entry `no` is, under the catalogue's write lock (so no other
 // change of the entry is under way but one whose commit is over and whose last
 // file step is not yet made): set aside by an earlier change that could not end
@@ -397,10 +413,7 @@ FileFound findEntryFile(common::Side side, qint64 no, const QString& path, std::
     if (betweenLooksHook()) betweenLooksHook()();
     // A committed change of this entry may still be making its last step, the file
     // held aside on its way to this name.
-    if (db::SetAsideFile::changeUnderWay(dataFolder(side), no))
-        throw db::Error(db::ErrorKind::FileInUse,
-                        QStringLiteral("このデータ名のデータファイルは、他のユーザーが名前の変更か削除をしているところです。"
-                                       "しばらく待ってからやり直して下さい。"));
+    if (db::SetAsideFile::changeUnderWay(dataFolder(side), no)) throw changeUnderWay();
     // None under way now: one that ended since the first look left the file where
     // it ends up, which this second look finds.
     if (const auto found = look()) return *found;
@@ -624,7 +637,11 @@ DataChange DataUpdate(common::Side side, qint64 no, const QString& oldName, cons
     return DataChange::Done;
 }
 
-DataChange DataDelete(common::Side side, qint64 no, const QString& dataName) {
+namespace {
+// A data name's delete, or (`onlyCheck`) its steps in the same order and under the same
+// lock each stopped short of its change, so that a refusal the check finds is the one
+// the delete would give, told in the same words.
+DataChange deleteEntry(common::Side side, qint64 no, const QString& dataName, bool onlyCheck) {
     const QString path = dataFilePath(side, dataName);
     const QString what = QStringLiteral("データ名 『 ") + dataName + QStringLiteral(" 』 を削除できませんでした。");
     FileFound found = FileFound::AtName;
@@ -638,13 +655,28 @@ DataChange DataDelete(common::Side side, qint64 no, const QString& dataName) {
         if (const QString changed = changedMeanwhile(*cn, side, no, dataName); !changed.isEmpty())
             return tellUnlocked(trans, what + QStringLiteral("\r\n") + changed, ui::OkOnly | ui::Critical,
                                 DataChange::Outdated);
-        found = findEntryFile(side, no, path, aside, adopted);
+        if (!onlyCheck) {
+            found = findEntryFile(side, no, path, aside, adopted);
+        } else if (db::isThere(path)) {
+            // At its name it must be free to be set aside; away from it, not held by another
+            // user's change (missing, or left aside by a program that died, the delete goes
+            // on and says what became of it).
+            db::SetAsideFile::refuseIfUnmovable(path);
+        } else if (db::SetAsideFile::changeUnderWay(dataFolder(side), no)) {
+            throw changeUnderWay();
+        }
     } catch (const std::exception& e) {
         // In use: nothing changed.
         return tellUnlocked(trans, common::errorDescription(e), ui::OkOnly, DataChange::Refused);
     }
     try {
         cn->execute(QStringLiteral("DELETE FROM main Where [No] = ?"), {db::Value(no)});
+        // The check undoes the entry's delete at once: what would refuse its writing (a
+        // full disk, a catalogue it may no longer write) has refused it by now.
+        if (onlyCheck) {
+            trans->rollback();
+            return DataChange::Done;
+        }
         trans->commit();
     } catch (const std::exception& e) {
         trans.reset();
@@ -667,6 +699,15 @@ DataChange DataDelete(common::Side side, qint64 no, const QString& dataName) {
         return DataChange::EntryOnly;
     }
     return DataChange::Done;
+}
+}  // namespace
+
+DataChange DataDelete(common::Side side, qint64 no, const QString& dataName) {
+    return deleteEntry(side, no, dataName, false);
+}
+
+DataChange DataDeleteCheck(common::Side side, qint64 no, const QString& dataName) {
+    return deleteEntry(side, no, dataName, true);
 }
 
 bool MainExecute(const QString& sql, const std::vector<db::Value>& params) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/sides.h"
@@ -18,8 +19,9 @@ namespace Module1 {
 
 // ---- administrator account -------------------------------------------------------
 // True when name and password match the administrator row exactly (case, width and
-// blanks count; an empty password matches "no password").
-bool AdminCheck(const QString& name, const QString& password);
+// blanks count; an empty password matches "no password"), false when they do not;
+// nullopt when the row could not be read (the error has been shown).
+std::optional<bool> AdminCheck(const QString& name, const QString& password);
 // The administrator's name; the password is never read back. False after a reported error.
 bool AdminLoad(QString& name);
 // Writes the name; a non-empty password replaces the stored one, an empty one keeps it.
@@ -39,6 +41,10 @@ QString templatePath(common::Side side);
 // \ / : * ? < > | ", no control, format, separator (other than the half- and
 // full-width space) or private-use character.
 bool isPlainDataName(const QString& dataName);
+
+// True when a database with these tables (db::sqliteTableNames) is a catalogue
+// main.mdb of this version: the list of data files and the masters of products and parts.
+bool hasCatalogueTables(const QStringList& tables);
 
 // The mask the lists show where a lock password is set.
 QString passwordMask();
@@ -113,6 +119,11 @@ DataChange DataUpdate(common::Side side, qint64 no, const QString& oldName, cons
 // deleting, is refused and its row stays. A file already gone, or one that cannot
 // be removed after the commit (it then waits aside), only says so (EntryOnly).
 DataChange DataDelete(common::Side side, qint64 no, const QString& dataName);
+// Whether DataDelete would be refused now, changing nothing: Done when nothing stands in
+// its way; otherwise the person has been told why, with the delete's own words (Refused;
+// Outdated: another user changed the entry meanwhile, the list is to be shown again).
+// For the question before a delete: a refusal known already is told instead of it.
+DataChange DataDeleteCheck(common::Side side, qint64 no, const QString& dataName);
 // Settles what a delete or rename left set aside in the side's data folder (killed
 // half-way, or its last step failed), by the entry each file belongs to: back under
 // the entry's name (its old one when the change was not committed, the new one when

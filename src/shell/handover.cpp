@@ -17,6 +17,10 @@ void setConvertOpener(std::function<void()> open) { convertOpener() = std::move(
 bool hasConvertOpener() { return static_cast<bool>(convertOpener()); }
 
 void menuHandOver(int button) {
+    // Each of these windows works on the catalogue: one that could not be opened is
+    // opened now, and where it still cannot be, the menu stays with the one message
+    // that says why (not a window whose every step would say it is not open).
+    if (!Module1::CatalogueReady()) return;
     // The program goes on while the menu makes room for the next window.
     Module1::QuitOnMenuClose = false;
     ui::unload<menu>();

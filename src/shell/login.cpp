@@ -65,11 +65,15 @@ void login::Form_Load() {
 }
 
 void login::Command12_Click() {
-    if (Module1::AdminCheck(loginText[0]->text(), loginText[1]->text())) {
+    const std::optional<bool> matches = Module1::AdminCheck(loginText[0]->text(), loginText[1]->text());
+    if (matches == true) {
         LoggedIn = true;
         unload();
         return;
     }
+    // Not compared (the catalogue could not be read: that has been told): the name
+    // and password were not found wrong.
+    if (!matches) return;
     Module1::MsgText = QStringLiteral("管理者名 または パスワードが違います。");
     Module1::ShowMessage(Module1::MsgText, ui::OkOnly | ui::Critical);
     loginText[0]->setFocus();

@@ -42,7 +42,8 @@ namespace shell {
 void showMenu();
 // The buttons that make way for another window: unload the menu (the program goes
 // on) and show the administrator login, dopen in customer or repair mode, the
-// compaction window or the conversion window.
+// compaction window or the conversion window. All of them need the catalogue: when it
+// is not open and cannot be opened now, the menu stays (the cause has been told).
 void menuHandOver(int button);
 // What the コンバート button opens: the conversion window lives above the shell and
 // makes itself known at start-up. Until then the button does nothing.

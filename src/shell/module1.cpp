@@ -139,6 +139,16 @@ bool Main() {
     return true;
 }
 
+bool CatalogueReady() {
+    if (MainCn && MainCn->isOpen()) return true;
+    // What kept it closed may have gone since (another user's exclusive use, a
+    // permission put right): opened as the start opens it, or told why not.
+    OpenMainDb();
+    if (!MainCn->isOpen()) return false;
+    CheckMainVersion();
+    return true;
+}
+
 void OpenMainDb() {
     MainCn = std::make_unique<db::Connection>();
     MainRs = std::make_unique<db::Recordset>();
@@ -158,9 +168,10 @@ void CloseMainDb() {
 }
 
 void CheckMainVersion() {
+    // A catalogue that could not be opened has been told with its cause: that it is
+    // not open would be a second message of the same failure.
+    if (!MainCn || !MainCn->isOpen()) return;
     try {
-        if (!MainCn || !MainCn->isOpen())
-            throw db::Error(db::ErrorKind::Closed, QStringLiteral("カタログ main.mdb が開かれていません。"));
         SqlText = QStringLiteral("SELECT * FROM main WHERE 種類 = 'ﾊﾞｰｼﾞｮﾝ'");
         MainRs->open(SqlText, *MainCn);
         QString version;

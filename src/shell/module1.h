@@ -46,9 +46,14 @@ int versionRevision();
 // Start-up: refuses a second instance (returns false: the program ends), opens and
 // upgrades the catalogue, shows the splash window. Returns true once the splash shows.
 bool Main();
+// Opens the catalogue; a failure is told (its cause, in one message) and leaves it closed.
 void OpenMainDb();
 void CloseMainDb();
+// Upgrades an open catalogue of schema 3.0.0; nothing when the catalogue is closed.
 void CheckMainVersion();
+// True when the catalogue is open; when it is not, it is opened (and upgraded) as the
+// start does, and false means that failed and the person has been told why.
+bool CatalogueReady();
 bool UpgradeMain311();
 
 // The single-instance guard: true when this process holds it (or took it now).

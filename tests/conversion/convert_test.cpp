@@ -115,7 +115,7 @@ private Q_SLOTS:
 
         // An import frame starts again with an empty list and its start button off.
         QVERIFY(choose(f.Combo1, "Vur2から顧客管理コンバート"));
-        QCOMPARE(f.Label2->text(), QStringLiteral("ヴァルロ２がインストールされているフォルダを指定して下さい。"));
+        QCOMPARE(f.Label2->text(), QStringLiteral("ヴァルロ２のフォルダの main.mdb を選択して下さい。"));
         QCOMPARE(f.ListView1->columnText(1), QStringLiteral("データ名"));
         QCOMPARE(f.ListView1->columnText(2), QStringLiteral("パスワード保護"));
         f.ListView1->add(QStringLiteral("1@"), QStringLiteral("旧データ"));

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 
@@ -129,9 +131,11 @@ private Q_SLOTS:
                                                   QStringLiteral("MAIN.MDB"));
         fillInstallation(old);
         convert& f = openForm(convert::ImportCustomer);
-        // The dialog shows the data list main.mdb the folder holds; Cancel changes nothing.
+        // The dialog shows the data list main.mdb the folder holds, from the home folder
+        // (not the program's, whose main.mdb is this version's); Cancel changes nothing.
         f.Command3->click();
         QCOMPARE(ui::testing::fileRequests().size(), size_t(1));
+        QCOMPARE(ui::testing::fileRequests().back().directory, QDir::homePath());
         QCOMPARE(ui::testing::fileRequests().back().caption, QStringLiteral("ヴァルロ２のフォルダの main.mdb を選択して下さい"));
         QCOMPARE(ui::testing::fileRequests().back().filter, QStringLiteral("前のバージョンのデータ一覧 (main.mdb)"));
         QCOMPARE(f.ListView1->count(), 0);
@@ -145,9 +149,11 @@ private Q_SLOTS:
         QVERIFY(!f.Command4->isEnabled());
         QVERIFY(ui::testing::messages().empty());
 
-        // The repair frame lists the repair files of the same kind of catalogue.
+        // The repair frame lists the repair files of the same kind of catalogue; its
+        // dialog opens where the data list was found.
         QVERIFY(choose(f.Combo1, "Vur2から修理管理コンバート"));
         chooseInstallation(f.Command5, old);
+        QCOMPARE(QDir(ui::testing::fileRequests().back().directory), QDir(old.folder()));
         QCOMPARE(admintest::rows(*f.ListView2), QStringList{"修A|ﾊﾟｽﾜｰﾄﾞ保護あり"});
 
         // A folder without the previous version's catalogue says so; the list stays.
@@ -164,18 +170,29 @@ private Q_SLOTS:
     }
 
     // A main.mdb that is not the previous version's data list (a data file, a list
-    // without the side's table or column) is named as such, not by the table it
-    // lacks; the list shown stays. The program file still shows the folder.
+    // without the side's table or column, this version's files, anything else) is
+    // named as such, not by the table it lacks nor as a damaged file; this version's
+    // own data list, the likeliest wrong pick, is named as that. The list shown stays.
+    // The program file still shows the folder.
     void fileThatIsNotTheDataListIsNamedAsSuch_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("mode");
-        QTest::newRow("a customer data file") << "data file" << int(convert::ImportCustomer);
-        QTest::newRow("no repair table") << "customers only" << int(convert::ImportRepair);
-        QTest::newRow("no name column") << "no name column" << int(convert::ImportCustomer);
+        QTest::addColumn<bool>("thisVersions");  // told as this version's data list
+        QTest::newRow("a customer data file") << "data file" << int(convert::ImportCustomer) << false;
+        QTest::newRow("no repair table") << "customers only" << int(convert::ImportRepair) << false;
+        QTest::newRow("no name column") << "no name column" << int(convert::ImportCustomer) << false;
+        QTest::newRow("random bytes") << "random bytes" << int(convert::ImportCustomer) << false;
+        QTest::newRow("an empty file") << "empty" << int(convert::ImportRepair) << false;
+        QTest::newRow("this version's data file") << "new data file" << int(convert::ImportCustomer) << false;
+        QTest::newRow("a copy of this version's data list") << "new list copy" << int(convert::ImportRepair) << true;
+        QTest::newRow("this version's own data list") << "own list" << int(convert::ImportCustomer) << true;
     }
     void fileThatIsNotTheDataListIsNamedAsSuch() {
         QFETCH(QString, kind);
         QFETCH(int, mode);
+        QFETCH(bool, thisVersions);
+        admintest::Catalogue cat;
+        QVERIFY(cat.open());
         convert& f = openForm(mode);
         QPushButton* select = mode == convert::ImportCustomer ? f.Command3 : f.Command5;
         ui::ListView* list = mode == convert::ImportCustomer ? f.ListView1 : f.ListView2;
@@ -187,20 +204,43 @@ private Q_SLOTS:
         }
         const int listed = list->count();
         QVERIFY(listed > 0);
-        testsupport::FakePreviousInstallation wrong;
-        if (kind == "data file")
-            wrong.catalogue().table("ユーザー", {"ユーザーID", "表示名"}, {{"1", "山"}});
-        else if (kind == "customers only")
-            wrong.catalogue().table("使用者", {"使用者No", "使用者名", "ﾊﾟｽﾜｰﾄﾞ"}, {{"1", "店A", ""}});
-        else
-            wrong.catalogue().table("使用者", {"使用者No", "ﾊﾟｽﾜｰﾄﾞ"}, {{"1", ""}});
-        chooseInstallation(select, wrong);
-        QCOMPARE(ui::testing::messages().size(), size_t(1));
-        QCOMPARE(lastMessage(), QStringLiteral("選択された main.mdb は前のバージョンのデータ一覧ではありません。"
-                                               "ヴァルロ２がインストールされているフォルダの main.mdb を選択して下さい。（") +
-                                    QDir::toNativeSeparators(wrong.folder() + QStringLiteral("main.mdb")) +
-                                    QStringLiteral("）"));
+        ui::testing::reset();
+        std::optional<testsupport::FakePreviousInstallation> wrong;
+        QTemporaryDir real;
+        QString chosen = real.path() + QStringLiteral("/main.mdb");
+        if (kind == "data file" || kind == "customers only" || kind == "no name column") {
+            wrong.emplace();
+            chosen = wrong->folder() + QStringLiteral("main.mdb");
+            if (kind == "data file")
+                wrong->catalogue().table("ユーザー", {"ユーザーID", "表示名"}, {{"1", "山"}});
+            else if (kind == "customers only")
+                wrong->catalogue().table("使用者", {"使用者No", "使用者名", "ﾊﾟｽﾜｰﾄﾞ"}, {{"1", "店A", ""}});
+            else
+                wrong->catalogue().table("使用者", {"使用者No", "ﾊﾟｽﾜｰﾄﾞ"}, {{"1", ""}});
+        } else if (kind == "own list") {
+            chosen = core::programPath(QStringLiteral("main.mdb"));
+        } else if (kind == "new list copy" || kind == "new data file") {
+            QVERIFY(QFile::copy(core::programPath(kind == "new list copy" ? "main.mdb" : "Varlo.mdb"), chosen));
+        } else {
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QRandomGenerator bytes(20240901);
+            for (int i = 0; kind == "random bytes" && i < 4096; ++i) file.putChar(char(bytes.bounded(256)));
+        }
+        ui::testing::setNextFiles({{chosen}});
+        select->click();
+        const QString which = QStringLiteral("ヴァルロ２がインストールされているフォルダの main.mdb を選択して下さい。（") +
+                              QDir::toNativeSeparators(chosen) + QStringLiteral("）");
+        QCOMPARE(admintest::prompts(),
+                 QStringList{(thisVersions ? QStringLiteral("選択された main.mdb はこのバージョン（ヴァルロ３）のデータ一覧です。")
+                                           : QStringLiteral("選択された main.mdb は前のバージョンのデータ一覧ではありません。")) +
+                             which});
         QCOMPARE(list->count(), listed);
+        // The program's catalogue is as it was and still answers.
+        QStringList names;
+        Module1::readDataEntries({kCustomer, kRepair}, [&](const Module1::DataEntry& e) { names << e.name; });
+        QCOMPARE(names, QStringList{});
+        QVERIFY(Module1::DataAdd(kCustomer, QStringLiteral("店X"), {}));
     }
 
     void pickBehindLockPassword_data() {

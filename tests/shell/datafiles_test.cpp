@@ -319,7 +319,8 @@ private Q_SLOTS:
     }
 
     // Someone has the file open: delete and rename are refused with the in-use
-    // message, and neither the catalogue nor the folder changes.
+    // message (a delete without asking first), and neither the catalogue nor the
+    // folder changes.
     void deleteAndRenameRefusedWhileInUse_data() { addSides(); }
     void deleteAndRenameRefusedWhileInUse() {
         QFETCH(Side, side);
@@ -336,8 +337,8 @@ private Q_SLOTS:
         QVERIFY(clickRow(*a.ListView1, "店A"));
         ui::testing::setNextAnswers({ui::Yes});
         a.kokyakuDel->click();
-        QCOMPARE(prompts().size(), 2);
-        QVERIFY2(prompts()[1].contains(QStringLiteral("使用されています")), qPrintable(prompts()[1]));
+        QCOMPARE(prompts().size(), 1);  // told in place of the question
+        QVERIFY2(prompts()[0].contains(QStringLiteral("使用されています")), qPrintable(prompts()[0]));
         QCOMPARE(entries(side, "店A"), 1);
         QCOMPARE(rows(*a.ListView1), QStringList{"店A|"});
 
@@ -611,7 +612,7 @@ private Q_SLOTS:
             db::SetAsideFile underWay(file, entryNo(Side::Customer, "店A"));
             ui::testing::reset();
             QVERIFY(changeEntry(a, "店A", deleting ? QString() : "店B"));
-            QCOMPARE(prompts().size(), deleting ? 2 : 1);
+            QCOMPARE(prompts().size(), 1);  // a delete is not asked about first
             QVERIFY2(prompts().last().contains("他のユーザーが名前の変更か削除をしているところです"),
                      qPrintable(prompts().last()));
             QCOMPARE(entries(Side::Customer, "店A"), 1);

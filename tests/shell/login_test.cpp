@@ -85,6 +85,27 @@ private Q_SLOTS:
         }
     }
 
+    // The catalogue cannot be read just now (another user's change holds it longer than
+    // a read waits): the person is told that, and only that; the name and password were
+    // not found wrong. Once the catalogue is free the same ログイン goes in.
+    void aCheckThatCannotBeMadeIsNoWrongPassword() {
+        Catalogue cat;
+        QVERIFY(cat.open());
+        CatalogueReader writer;
+        QVERIFY(writer.hold());
+        login& f = tryLogin(QStringLiteral("Admin"), QString());
+        QCOMPARE(prompts(), QStringList{QStringLiteral("ファイルは他のユーザーが使用中です。しばらく待ってからやり直すか、"
+                                                       "他のユーザーが閉じるまでお待ちください。")});
+        QVERIFY(login::loaded() && f.isVisible());
+        QVERIFY(!admin::loaded());
+        QVERIFY(writer.end());
+        ui::testing::reset();
+        f.Command12->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts(), QStringList{});
+        QVERIFY(admin::loaded());
+    }
+
     void hintAndEnterKeys() {
         Catalogue cat;
         QVERIFY(cat.open());

@@ -27,8 +27,10 @@
 #include "shell/admin.h"
 #include "shell/catalogue.h"
 #include "shell/dopen.h"
+#include "shell/login.h"
 #include "shell/menu.h"
 #include "shell/saiteki.h"
+#include "shell/top.h"
 #include "support/privatemounts.h"
 #include "support/testmain.h"
 
@@ -72,6 +74,18 @@ QStringList entryNames() {
     }
     cn.close();
     std::_Exit(0);
+}
+
+// Starts the other user holding `path` as runHolder does; what it said (holding, or why
+// it could not).
+QByteArray startHolder(QProcess& holder, const QString& path) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHolderVariable), path);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("RefusalsTest")});
+    QByteArray said;
+    while (!said.contains("holding\n") && holder.waitForReadyRead(120000)) said += holder.readAllStandardOutput();
+    return said;
 }
 
 // The administrator's data-file page.
@@ -123,11 +137,8 @@ QStringList act(const QString& path) {
         }
     }
     QCoreApplication::processEvents();
-    QStringList told = prompts();
-    // A delete asks first (answered はい above).
-    if (path == QLatin1String("delete") && !told.isEmpty() && told.first().endsWith(QStringLiteral("削除しますか？")))
-        told.removeFirst();
-    return told;
+    // A delete's refusal comes in place of its question (はい above, were it asked).
+    return prompts();
 }
 
 }  // namespace
@@ -139,6 +150,12 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet(kHolderVariable)) runHolder(qEnvironmentVariable(kHolderVariable));
     }
     void init() { ui::testing::reset(); }
+    void cleanup() {
+        ui::unloadAll();
+        QCoreApplication::processEvents();
+        Module1::CloseMainDb();
+        Module1::releaseInstanceLock();
+    }
 
     // Each cause on each path that meets it: what the person is told (%F: the data
     // folder), and afterwards the entries, the folder's files and the data file are
@@ -249,12 +266,7 @@ private Q_SLOTS:
         } else if (cause == QLatin1String("full disk")) {
             QVERIFY(testsupport::fillDisk(disk, QStringLiteral("filler")));
         } else if (cause == QLatin1String("another user's lock")) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kHolderVariable), file);
-            holder.setProcessEnvironment(env);
-            holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("RefusalsTest")});
-            QByteArray said;
-            while (!said.contains("holding\n") && holder.waitForReadyRead(120000)) said += holder.readAllStandardOutput();
+            const QByteArray said = startHolder(holder, file);
             QVERIFY2(said.contains("holding\n"), said.constData());
         }
 
@@ -287,34 +299,90 @@ private Q_SLOTS:
         Module1::BackToMenu = false;
     }
 
-    // A catalogue this account may not write, or not read, is told as such when the
-    // program starts: not as another user's exclusive use, nor as a file that is not
-    // the program's database.
-    void aCatalogueItMayNotUseIsToldAtTheStart_data() {
-        QTest::addColumn<int>("mode");  // of main.mdb
+    // A catalogue the program cannot open is told once at the start, by its cause: not
+    // as another user's exclusive use or a file that is not the program's database, and
+    // not again as a catalogue that is not open. The splash and the menu follow; each
+    // menu button whose window needs the catalogue tells the cause again and keeps the
+    // menu, until the cause is gone and the button opens its window.
+    void aCatalogueItCannotOpenIsToldOnce_data() {
+        QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("told");
-        QTest::newRow("read-only") << int(QFile::ReadOwner | QFile::ReadUser)
+        QTest::newRow("missing") << "missing" << QStringLiteral("ファイル '%P' が見つかりません。");  // %P: its path
+        QTest::newRow("read-only") << "read-only"
                                    << QStringLiteral("ファイル 'main.mdb' は読み取り専用のため、変更できません。");
-        QTest::newRow("unreadable") << 0
+        QTest::newRow("unreadable") << "unreadable"
                                     << QStringLiteral("ファイル 'main.mdb' は読み取りが許可されていないため、使用できません。");
+        QTest::newRow("another user's exclusive use")
+            << "exclusive use"
+            << QStringLiteral("ファイル 'main.mdb' は既に使用されています。"
+                              "他のユーザーが排他モードで開いているか、ロックされています。");
+        QTest::newRow("another user's write")
+            << "write" << QStringLiteral("ファイルは他のユーザーが使用中です。しばらく待ってからやり直すか、"
+                                         "他のユーザーが閉じるまでお待ちください。");
     }
-    void aCatalogueItMayNotUseIsToldAtTheStart() {
-        QFETCH(int, mode);
+    void aCatalogueItCannotOpenIsToldOnce() {
+        QFETCH(QString, cause);
         QFETCH(QString, told);
-        VARLO_IN_CHILD_WHEN("RefusalsTest", "aCatalogueItMayNotUseIsToldAtTheStart", ::geteuid() == 0, false);
+        const bool modes = cause == QLatin1String("read-only") || cause == QLatin1String("unreadable");
+        VARLO_IN_CHILD_WHEN("RefusalsTest", "aCatalogueItCannotOpenIsToldOnce", modes && ::geteuid() == 0, false);
         testsupport::ProgramFolder folder;
         QVERIFY(folder.isValid());
-        VARLO_BECOME_ORDINARY_USER(folder.path());
+        if (modes) VARLO_BECOME_ORDINARY_USER(folder.path());
+        Module1::setInstanceLockName(QStringLiteral("varlo3-test-%1.lock").arg(QCoreApplication::applicationPid()));
         const QString catalogue = core::programPath(QStringLiteral("main.mdb"));
+        told.replace(QStringLiteral("%P"), QDir::toNativeSeparators(catalogue));
         const QByteArray before = bytes(catalogue);
-        QVERIFY(QFile::setPermissions(catalogue, QFile::Permissions(mode)));
-        Module1::MsgTitle = QStringLiteral("ヴァルロ３");
-        Module1::OpenMainDb();
+        QProcess holder;
+        CatalogueReader writer;
+        if (cause == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(catalogue));
+        } else if (modes) {
+            QVERIFY(QFile::setPermissions(catalogue, cause == QLatin1String("read-only")
+                                                         ? QFile::ReadOwner | QFile::ReadUser
+                                                         : QFile::Permissions()));
+        } else if (cause == QLatin1String("exclusive use")) {
+            const QByteArray said = startHolder(holder, catalogue);
+            QVERIFY2(said.contains("holding\n"), said.constData());
+        } else {
+            QVERIFY(writer.hold());
+        }
+
+        QVERIFY(Module1::Main());
         QCOMPARE(prompts(), QStringList{told});
         QVERIFY(!Module1::MainCn->isOpen());
-        Module1::CloseMainDb();
-        QVERIFY(QFile::setPermissions(catalogue, QFile::ReadOwner | QFile::WriteOwner));
-        QVERIFY(bytes(catalogue) == before);
+        QVERIFY(top::loaded());
+        QVERIFY(top::instance().Timer1->fireNow());
+        QCoreApplication::processEvents();
+        QVERIFY(menu::loaded() && menu::instance().isVisible());
+        QCOMPARE(prompts(), QStringList{told});
+        for (const int button : {menu::Admin, menu::Customer, menu::Repair, menu::Compact}) {
+            ui::testing::reset();
+            menu::instance().Command[button]->click();
+            QCoreApplication::processEvents();
+            QCOMPARE(prompts(), QStringList{told});
+            QVERIFY(menu::loaded() && menu::instance().isVisible());
+            QVERIFY(!login::loaded() && !dopen::loaded() && !saiteki::loaded());
+        }
+        if (cause == QLatin1String("missing")) QVERIFY(!QFile::exists(catalogue));  // never made by opening
+        else if (modes) QVERIFY(QFile::setPermissions(catalogue, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(bytes(catalogue), cause == QLatin1String("missing") ? QByteArray() : before);
+
+        // The cause gone, the button opens its window.
+        if (cause == QLatin1String("missing")) {
+            QFile f(catalogue);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        } else if (holder.state() != QProcess::NotRunning) {
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(120000));
+        } else if (cause == QLatin1String("write")) {
+            QVERIFY(writer.end());
+        }
+        ui::testing::reset();
+        menu::instance().Command[menu::Admin]->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts(), QStringList{});
+        QVERIFY(Module1::MainCn->isOpen());
+        QVERIFY(login::loaded() && login::instance().isVisible());
     }
 };
 VARLO_TEST(RefusalsTest)

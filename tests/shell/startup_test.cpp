@@ -152,7 +152,7 @@ private Q_SLOTS:
         testsupport::ProgramFolder folder;
         QVERIFY(QFile::remove(core::programPath("main.mdb")));
         QVERIFY(Module1::Main());
-        QCOMPARE(ui::testing::messages().size(), size_t(2));  // the open, then the version check
+        QCOMPARE(ui::testing::messages().size(), size_t(1));  // the open's, not the version check's too
         QCOMPARE(ui::testing::messages()[0].style, 0);
         QVERIFY(!ui::testing::messages()[0].prompt.isEmpty());
         QVERIFY(top::loaded());

@@ -774,6 +774,16 @@ SetAsideFile::SetAsideFile(const QString& path, qint64 key) : original_(path), k
     }
 }
 
+void SetAsideFile::refuseIfUnmovable(const QString& path) {
+    if (!isThere(path)) throw missing(path);
+    { ExclusiveHold hold(path); }
+    // The rename is the folder's: written and entered by this account (the effective
+    // one, as the rename is made), on a drive that may be written.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::faccessat(AT_FDCWD, native(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw renameRefused(errno, path);
+}
+
 SetAsideFile::~SetAsideFile() {
     // Before the change is committed the file goes back to its name (if that is
     // free). After it, the name it had may belong to nobody or to someone else:

@@ -38,6 +38,14 @@ void copyNewFile(const QString& source, const QString& target);
 // The companions of `path` that exist now (full paths).
 QStringList companionFiles(const QString& path);
 
+// The tables of the SQLite database at `path`, as its schema names them, read without
+// its password and without writing to it; nullopt when the file is no SQLite database
+// at all (empty, or another program's file). Read through this process's one
+// descriptor of the file (a file this process has open too keeps its locks). Throws
+// db::Error: FileMissing, a file or folder this account may not read (fileError),
+// FileInUse when another user's write holds it for longer than a short wait, Damaged.
+std::optional<QStringList> sqliteTableNames(const QString& path);
+
 // Renames a database file while holding it exclusively; its companions move
 // with it. Throws db::Error: FileInUse when anyone has it open, FileMissing,
 // FileExists when `to` exists (as the rename itself finds, which never replaces
@@ -164,6 +172,11 @@ public:
     // Throws db::Error: FileMissing, FileInUse when anyone has it open, Other
     // when it cannot be moved (nothing changed then).
     SetAsideFile(const QString& path, qint64 key);
+    // Throws what setting the file aside would throw now (FileMissing, FileInUse, and
+    // the causes of fileError: a file this account may not write or read, a folder that
+    // does not let it be renamed), moving nothing: for a refusal told before the person
+    // is asked to confirm the change, which sets the file aside (and so checks) again.
+    static void refuseIfUnmovable(const QString& path);
     // A file this object moved and left unsettled goes back to its name (if that
     // is free) unless the change was committed; after a commit, and for an adopted
     // leftover, it stays aside for a later look (leftovers()).

@@ -92,6 +92,9 @@ struct Header {
                         .arg(QFileInfo(path).fileName()));
 }
 
+// What every Jet database begins with, whatever its version or state.
+constexpr char kJetSignature[] = "\0\x01\0\0Standard Jet DB";
+
 Header readHeader(const QString& path) {
     // Only a file the system says is not there is missing: one this account may not
     // read, or behind a folder it may not enter, is named as such.
@@ -112,8 +115,7 @@ Header readHeader(const QString& path) {
     if (size < 3 * kPageSize || size % kPageSize != 0) throwDamaged(path);
     unsigned char page[kPageSize];
     if (f.read(reinterpret_cast<char*>(page), kPageSize) != kPageSize) throwDamaged(path);
-    static const char signature[] = "\0\x01\0\0Standard Jet DB";
-    if (std::memcmp(page, signature, sizeof signature - 1) != 0) throwDamaged(path);
+    if (std::memcmp(page, kJetSignature, sizeof kJetSignature - 1) != 0) throwDamaged(path);
     if (page[0x14] != 0x01) throwDamaged(path);  // Jet 4.0 only
     unmaskHeader(page);
 
@@ -762,6 +764,27 @@ testing::ReadingCounts testing::lastReading() { return lastCounts; }
 void testing::setReaderStartedHook(std::function<void(pid_t)> hook) { readerStartedHook() = std::move(hook); }
 
 void testing::setStreamHook(std::function<void(qint64)> hook) { streamHook() = std::move(hook); }
+
+bool isJetFile(const QString& path) {
+    if (fakeFiles()) return true;
+    if (const int err = db::lookUpError(path)) {
+        if (err == ENOENT) throwMissing(path);
+        throw db::fileError(err, path, db::FileStep::Read);
+    }
+    if (!QFileInfo(path).isFile()) return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw db::fileError(errno, path, db::FileStep::Read);
+    char head[sizeof kJetSignature - 1];
+    qsizetype got = 0;
+    while (got < qsizetype(sizeof head)) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - size_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    return got == qsizetype(sizeof head) && std::memcmp(head, kJetSignature, sizeof head) == 0;
+}
 
 std::unique_ptr<Reader> openFile(const QString& path, const QString& password) {
     if (fakeFiles()) {

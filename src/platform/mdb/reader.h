@@ -88,6 +88,11 @@ private:
 std::unique_ptr<Reader> openFile(const QString& path, const QString& password);
 // The same with the previous version's database password from the settings file.
 std::unique_ptr<Reader> openPreviousVersionFile(const QString& path);
+// True when the file begins as every Jet database does, whatever its version or state:
+// a file that does not is none of the previous version's files, not a damaged one.
+// Throws db::Error as openFile does for a file that is missing or may not be read.
+// While fake files are set (testing), every file counts as one.
+bool isJetFile(const QString& path);
 
 // Seam for tests of the conversion: files served from memory in place of the
 // disk. While a lookup is set, openFile asks it for the path
