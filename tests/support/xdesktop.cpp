@@ -1,4 +1,5 @@
 #include "support/xdesktop.h"
+#include "support/xrecord.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -12,10 +13,13 @@
 #include <QWindow>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -59,8 +63,10 @@ bool onPath(const std::string& program) {
 }
 
 // Starts a program in a process group of its own (so that what it starts in turn is
-// ended with it) that ends with this process; its output goes to the null device.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int keepFd = -1) {
+// ended with it) that ends with this process; its output goes to the null device, or is
+// added to the file `output`.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int keepFd = -1,
+            const std::string& output = {}) {
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -68,10 +74,11 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
     const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+    const int out = output.empty() ? null : ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (null >= 0) ::dup2(null, 0);
+    if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
     }
     for (int fd = 3; fd < 1024; ++fd)
         if (fd != keepFd) ::close(fd);
@@ -83,10 +90,26 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     ::_exit(127);
 }
 
-bool running(pid_t pid) {
+// How a program started by spawn() ended (it is waited for once, and what it said kept);
+// empty while it runs.
+QString endOf(pid_t pid) {
+    static std::map<pid_t, QString> ends;
+    if (pid <= 0) return QStringLiteral("was never started");
+    if (const auto it = ends.find(pid); it != ends.end()) return it->second;
     int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == 0) return {};
+    QString how = QStringLiteral("ended");
+    if (r == pid && WIFEXITED(status))
+        how = WEXITSTATUS(status) == 127 ? QStringLiteral("could not be run (exit status 127)")
+                                         : QStringLiteral("exited with status %1").arg(WEXITSTATUS(status));
+    else if (r == pid && WIFSIGNALED(status))
+        how = QStringLiteral("was ended by signal %1 (%2)").arg(WTERMSIG(status)).arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    ends[pid] = how;
+    return how;
 }
+
+bool running(pid_t pid) { return pid > 0 && endOf(pid).isEmpty(); }
 
 // Ends the process group a program was started in (spawn).
 void end(pid_t& pid) {
@@ -104,7 +127,7 @@ void end(pid_t& pid) {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(r);
     return a;
 }
@@ -118,30 +141,45 @@ bool property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t
     return has;
 }
 
-// The window manager is up once it names its check window on the root.
-bool windowManagerUp(const std::string& display, pid_t wm) {
-    QDeadlineTimer limit(60000);
+// How long a start is waited for before the wait is told (once) on the standard error:
+// a start that goes on is waited for as long as CTest lets the test run, and what it
+// waits for is then in the test's output.
+constexpr int kTellWaitMs = 20000;
+
+void tellWaiting(const QString& what) {
+    std::fprintf(stderr, "X desktop: %s; still waiting\n", qPrintable(what));
+    std::fflush(stderr);
+}
+
+// The window manager is up once it names its check window on the root; empty then, else
+// why it is not.
+QString windowManagerUp(const std::string& display, pid_t wm, const QString& name) {
     int screen = 0;
     xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
+    auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c)) return QStringLiteral("the harness could not connect to the X server");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    bool up = false;
-    while (!up && !limit.hasExpired() && running(wm)) {
+    QDeadlineTimer tell(kTellWaitMs);
+    for (;;) {
         quint32 w = 0;
-        up = property32(c, root, check, XCB_ATOM_WINDOW, w) && w != 0;
-        if (!up) ::usleep(20000);
+        if (property32(c, root, check, XCB_ATOM_WINDOW, w) && w != 0) return {};
+        if (const QString how = endOf(wm); !how.isEmpty())
+            return QStringLiteral("the window manager %1 %2 before it came up").arg(name, how);
+        if (tell.hasExpired()) {
+            tellWaiting(QStringLiteral("the window manager %1 (process %2) has not come up (no _NET_SUPPORTING_WM_CHECK "
+                                       "on the root)")
+                            .arg(name)
+                            .arg(wm));
+            tell = QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+        ::usleep(20000);
     }
-    xcb_disconnect(c);
-    return up;
 }
 
 // A window of the harness's own, shown on the new desktop and withdrawn again before the
 // program shows any: where one runs, the window manager has taken it in (framed it or
-// given it its WM_STATE) once it has finished starting. The window manager gets what a
+// given it its WM_STATE, and mapped it) once it has finished starting. The window manager gets what a
 // client's requests bring about in the order the client sent them, and handles it in that
 // order, so once it has answered a question asked after the window was mapped, and again
 // one asked after that answer, it has decided about the window: unless it took it in, it
@@ -157,7 +195,6 @@ bool windowManagerUp(const std::string& display, pid_t wm) {
 // Empty when the window came and went; else what went wrong.
 QString showsAWindow(const std::string& display, pid_t wm) {
     constexpr int kAskAgainMs = 200;
-    QDeadlineTimer limit(60000);
     int screen = 0;
     xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
     auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
@@ -204,7 +241,7 @@ QString showsAWindow(const std::string& display, pid_t wm) {
         Came came;
         pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
         xcb_flush(c);
-        ::poll(&p, 1, static_cast<int>(std::clamp<qint64>(limit.remainingTime(), 0, ms)));
+        ::poll(&p, 1, ms);
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
             came.any = true;
             const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
@@ -235,54 +272,108 @@ QString showsAWindow(const std::string& display, pid_t wm) {
         quint32 state = 0;
         return parentOf(w) != root || (property32(c, w, wmState, wmState, state) && (state == 1 || state == 3));
     };
-    // Withdrawn: back on the root with no WM_STATE or the withdrawn one; without a window
-    // manager, off the screen.
+    // Where the window is, for a message.
+    auto stateOf = [&](xcb_window_t w) {
+        quint32 state = 0;
+        const bool hasState = property32(c, w, wmState, wmState, state);
+        const xcb_window_t parent = parentOf(w);
+        return QStringLiteral("its parent %1, WM_STATE %2, %3")
+            .arg(parent == root ? QStringLiteral("the root") : QStringLiteral("0x%1").arg(parent, 0, 16))
+            .arg(hasState ? QString::number(state) : QStringLiteral("none"))
+            .arg(viewable(w) ? QStringLiteral("viewable") : QStringLiteral("not viewable"));
+    };
+    // Withdrawn: off the screen, and back on the root with no WM_STATE or the withdrawn one.
     auto withdrawn = [&](xcb_window_t w) {
         if (!managed) return !viewable(w);
         quint32 state = 0;
-        return parentOf(w) == root && (!property32(c, w, wmState, wmState, state) || state == 0);
+        return !viewable(w) && parentOf(w) == root && (!property32(c, w, wmState, wmState, state) || state == 0);
     };
-    auto gone = [&] { return managed && !running(wm); };
     const QString name = xWindowManager();
+    auto gone = [&] { return managed ? endOf(wm) : QString(); };
+
+    // Waits until `done`. What the window manager does in answer to an event it has read
+    // is done by the time it answers a question asked after it, and a question asked after
+    // that answer is answered after the next round of its work: once it has answered two
+    // questions asked after the wait began without `done`, it will not do it (`answered`).
+    // What it leaves for when it has nothing else to do (metacity maps a window it has
+    // framed so), it does in its own time: that is waited for as long as it runs. Without a
+    // window manager the X server does it at once. Empty when done; else why not.
+    enum Wait { Answered, InItsOwnTime };
+    auto await = [&](const std::function<bool()>& done, const QString& what, Wait how) -> QString {
+        std::vector<xcb_window_t> round;  // questions asked since the last answer that counts
+        int rounds = 0;                   // answers to questions asked after `since`
+        if (managed) round.push_back(ask());
+        QDeadlineTimer tell(kTellWaitMs);
+        while (!done()) {
+            if (!managed) return QStringLiteral("the X server did not %1").arg(what);
+            if (rounds == 2 && how == Answered)
+                return QStringLiteral("the window manager %1 did not %2: it answered two questions asked after it "
+                                      "without doing so")
+                    .arg(name, what);
+            if (const QString how = gone(); !how.isEmpty())
+                return QStringLiteral("the window manager %1 %2 before it would %3").arg(name, how, what);
+            if (tell.hasExpired()) {
+                tellWaiting(QStringLiteral("the window manager %1 has answered %2 of 2 questions while it was to %3")
+                                .arg(name)
+                                .arg(rounds)
+                                .arg(what));
+                tell = QDeadlineTimer(QDeadlineTimer::Forever);
+            }
+            const Came came = wait(kAskAgainMs);
+            const bool counts = std::any_of(came.answered.begin(), came.answered.end(), [&](xcb_window_t w) {
+                return std::find(round.begin(), round.end(), w) != round.end();
+            });
+            if (counts) {
+                ++rounds;
+                round.clear();
+            }
+            if (counts || !came.any) round.push_back(ask());
+        }
+        return {};
+    };
 
     // The window manager answers at all: it handles events.
     if (managed) {
         ask();
+        QDeadlineTimer tell(kTellWaitMs);
         for (Came came; came.answered.empty();) {
-            if (limit.hasExpired() || gone())
-                return QStringLiteral("the window manager %1 answered no question while starting").arg(name);
+            if (const QString how = gone(); !how.isEmpty())
+                return QStringLiteral("the window manager %1 %2 while starting").arg(name, how);
+            if (tell.hasExpired()) {
+                tellWaiting(QStringLiteral("the window manager %1 has answered no question yet").arg(name));
+                tell = QDeadlineTimer(QDeadlineTimer::Forever);
+            }
             came = wait(kAskAgainMs);
             if (!came.any) ask();
         }
     }
 
+    // What the window manager and the harness ask of the X server from here on, for a
+    // failure to be read.
+    XRecordLog log(display, xcb_generate_id(c));
+    auto withLog = [&](const QString& fault) {
+        return log.isRecording() ? fault + QStringLiteral("\nWhat the X server was asked meanwhile:\n") +
+                                       XRecordLog::describe(log.stop())
+                                 : fault;
+    };
+
     // The window, mapped and taken in.
     const xcb_window_t probe = makeWindow(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 13, "varlo-xdesktop");
     xcb_map_window(c, probe);
-    std::vector<xcb_window_t> round;  // questions asked since the last answer that counts
-    int rounds = 0;                   // answers to questions asked after the map
-    if (managed) round.push_back(ask());
-    while (!takenIn(probe)) {
-        if (rounds == 2)
-            return QStringLiteral("the window manager %1 did not take in a window mapped after its start-up: it "
-                                  "answered two later questions without framing the window or giving it a WM_STATE")
-                .arg(name);
-        if (limit.hasExpired() || gone())
-            return QStringLiteral("the window manager %1 did not take in a window mapped after its start-up (%2 of 2 "
-                                  "later questions answered)")
-                .arg(name)
-                .arg(rounds);
-        const Came came = wait(kAskAgainMs);
-        const bool counts = std::any_of(came.answered.begin(), came.answered.end(), [&](xcb_window_t w) {
-            return std::find(round.begin(), round.end(), w) != round.end();
-        });
-        if (counts) {
-            ++rounds;
-            round.clear();
-        }
-        if (managed && (counts || !came.any)) round.push_back(ask());
-    }
+    if (const QString why = await([&] { return takenIn(probe); },
+                                  QStringLiteral("take in a window mapped after its start-up (frame it or give it "
+                                                 "its WM_STATE)"),
+                                  Answered);
+        !why.isEmpty())
+        return withLog(QStringLiteral("%1 (%2)").arg(why, stateOf(probe)));
+    // ... and map it: a window withdrawn before the window manager maps it is mapped after
+    // all, and metacity, which withdrew it on the harness's word (reparenting it, still
+    // mapped, to the root), took it in anew.
+    if (const QString why = await([&] { return viewable(probe); },
+                                  QStringLiteral("map a window it has taken in"), InItsOwnTime);
+        !why.isEmpty())
+        return withLog(QStringLiteral("%1 (%2)").arg(why, stateOf(probe)));
 
     // Withdrawn as a program withdraws a window: unmapped, and told to the window manager.
     xcb_unmap_window(c, probe);
@@ -292,11 +383,12 @@ QString showsAWindow(const std::string& display, pid_t wm) {
     u.window = probe;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&u));
-    while (!withdrawn(probe)) {
-        if (limit.hasExpired() || gone())
-            return QStringLiteral("the window manager %1 did not let go of a withdrawn window").arg(name);
-        if (!wait(kAskAgainMs).any && managed) ask();
-    }
+    if (const QString why = await([&] { return withdrawn(probe); },
+                                  QStringLiteral("let go of a withdrawn window (unmapped, and back on the root "
+                                                 "without WM_STATE)"),
+                                  Answered);
+        !why.isEmpty())
+        return withLog(QStringLiteral("%1 (%2)").arg(why, stateOf(probe)));
     return {};
 }
 
@@ -329,20 +421,28 @@ void startXDesktop() {
                       "tcp", "-nolisten", "unix", "-noreset"},
                      {}, pipeFds[1]);
     ::close(pipeFds[1]);
+    // Xvfb writes its display's number once it takes connections; one that ends closes the
+    // pipe first.
     std::string number;
-    QDeadlineTimer limit(60000);
+    QDeadlineTimer tell(kTellWaitMs);
     for (;;) {
         pollfd p{pipeFds[0], POLLIN, 0};
-        const int left = static_cast<int>(std::max<qint64>(0, limit.remainingTime()));
-        if (::poll(&p, 1, left) <= 0) break;
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max<qint64>(0, tell.remainingTime())));
+        if (ready == 0) {
+            tellWaiting(QStringLiteral("Xvfb (process %1) has not told its display").arg(d.server));
+            tell = QDeadlineTimer(QDeadlineTimer::Forever);
+            continue;
+        }
         char c = 0;
-        if (::read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
+        if (ready < 0 || ::read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
     }
     ::close(pipeFds[0]);
     if (number.empty() || !running(d.server)) {
+        const QString how = endOf(d.server);
         end(d.server);
-        d.missing = QStringLiteral("Xvfb did not start");
+        d.missing = d.fault = QStringLiteral("Xvfb %1 before it took connections")
+                                  .arg(how.isEmpty() ? QStringLiteral("closed its pipe") : how);
         return;
     }
     const std::string display = ":" + number;
@@ -389,11 +489,21 @@ void startXDesktop() {
         }
     }
     if (wm == "metacity") args.insert(args.end(), {"--sm-disable", "--no-composite"});
-    if (!noWindowManager) d.windowManager = spawn(args, env);
-    if (!noWindowManager && !windowManagerUp(display, d.windowManager)) {
-        stopXDesktop();
-        d.missing = QStringLiteral("the window manager %1 did not come up").arg(d.wm);
-        return;
+    // What the window manager says of what it does, for a failure to be read: its output
+    // added to the file VARLO_TEST_X_LOG names, with its debugging output on.
+    const std::string log = qEnvironmentVariable("VARLO_TEST_X_LOG").toStdString();
+    if (!log.empty()) {
+        if (wm == "openbox") args.insert(args.end(), {"--debug", "--debug-focus"});
+        if (wm == "metacity") env.insert(env.end(), {"METACITY_VERBOSE=1", "METACITY_DEBUG=1"});
+        if (wm == "xfwm4") args.insert(args.end(), {"--debug"});
+    }
+    if (!noWindowManager) {
+        d.windowManager = spawn(args, env, -1, log);
+        if (const QString why = windowManagerUp(display, d.windowManager, d.wm); !why.isEmpty()) {
+            stopXDesktop();
+            d.missing = d.fault = why;
+            return;
+        }
     }
     // No window of the program's before the window manager has finished starting.
     if (const QString fault = showsAWindow(display, d.windowManager); !fault.isEmpty()) {
@@ -620,7 +730,15 @@ bool XPerson::activate(const QWidget* window, int limitMs) const {
         if (limit.hasExpired()) return false;
         QTest::qWait(10);
     }
-    return activate(static_cast<quint32>(top->winId()), static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
+    if (!activate(static_cast<quint32>(top->winId()), static_cast<int>(std::max<qint64>(1, limit.remainingTime()))))
+        return false;
+    // The person sees the window active once the program has taken in its activation
+    // (and shows it so), and goes on from there.
+    while (!top->isActiveWindow()) {
+        if (limit.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 bool XPerson::activate(quint32 window, int limitMs) const {
@@ -644,6 +762,7 @@ bool XPerson::activate(quint32 window, int limitMs) const {
     e.type = d->active;
     e.data.data32[0] = 2;  // from a pager: the person's own choice
     e.data.data32[1] = d->serverTime();
+    if (e.data.data32[1] == XCB_CURRENT_TIME) return false;  // the X server did not tell the time
     xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(d->c);
@@ -781,9 +900,10 @@ quint32 XPerson::otherProgram(const QRect& place) {
         std::free(a);
         return viewable;
     };
-    while (!(d->windowManager ? property32(d->c, d->other, wmState, wmState, state) : shown()) &&
-           !limit.hasExpired())
+    while (!(d->windowManager ? property32(d->c, d->other, wmState, wmState, state) : shown())) {
+        if (limit.hasExpired()) return 0;
         QTest::qWait(10);
+    }
     return d->other;
 }
 
@@ -800,24 +920,25 @@ quint32 XPerson::otherProgramChild() {
     return child;
 }
 
-void XPerson::switchToOtherProgram() {
-    if (!d->c || !d->other) return;
+bool XPerson::switchToOtherProgram() {
+    if (!d->c || !d->other) return false;
     const QRect place = otherProgramPlace();
     // Drops what came before the click.
     while (xcb_generic_event_t* e = xcb_poll_for_event(d->c)) std::free(e);
     click(place.center());
-    if (d->windowManager) return;  // it gives the other program the keyboard
+    if (d->windowManager) return true;  // it gives the other program the keyboard
     xcb_generic_event_t* e = d->nextEvent(
         [this](xcb_generic_event_t* e) {
             return (e->response_type & 0x7f) == XCB_BUTTON_PRESS &&
                    reinterpret_cast<const xcb_button_press_event_t*>(e)->event == d->other;
         },
         60000);
-    if (!e) return;
+    if (!e) return false;
     const xcb_timestamp_t time = reinterpret_cast<const xcb_button_press_event_t*>(e)->time;
     std::free(e);
     xcb_set_input_focus(d->c, XCB_INPUT_FOCUS_POINTER_ROOT, d->other, time);
     xcb_flush(d->c);
+    return true;
 }
 
 QRect XPerson::otherProgramPlace() const {

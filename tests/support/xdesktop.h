@@ -10,10 +10,12 @@
 // executable ends (and with it, should it die).
 // The desktop is handed over once the window manager has finished starting: it has taken
 // in a window of the harness's own, shown and withdrawn again.
-// Where Xvfb or the window manager is not installed, or does not come up, nothing runs
-// on X: the application stays on the offscreen platform and each test skips, saying why
-// (xDesktopMissing()); where it came up but did not take that window in, each test class
-// fails, saying so (xDesktopFault()).
+// Where Xvfb or the window manager is not installed, nothing runs on X: the application
+// stays on the offscreen platform and each test skips, saying why (xDesktopMissing()).
+// Where one is installed and does not come up (it ends first, or does not take in that
+// window, or let go of it), each test class fails, saying so (xDesktopFault()). A start
+// that goes on is waited for, with no limit of the harness's own: CTest's limit for the
+// test ends it, and the test's output then says what was waited for.
 //
 // XPerson is the person at that desktop: keys and clicks go through the X server's test
 // extension, as a keyboard's and a mouse's do, so that the window manager sees them; it
@@ -71,8 +73,9 @@ public:
     // Activates a window as a person does: from the taskbar (one request of a pager's to
     // the window manager, with the time of the choice, which it grants whatever the
     // window's program did last), or without a window manager by a click in the window (on
-    // which the program takes the keyboard itself); returns once the window is active,
-    // false after the limit (a request the window manager did not grant).
+    // which the program takes the keyboard itself); returns once the window is active
+    // (for a window of the program: and the program has taken that in), false after the
+    // limit (a request the window manager did not grant).
     bool activate(const QWidget* window, int limitMs = 60000) const;
     bool activate(quint32 window, int limitMs = 60000) const;
 
@@ -100,7 +103,8 @@ public:
 
     // A window of another program (a client of its own on the display), asked for at
     // `place` and returned once the window manager has taken it in (it may have made it
-    // active); made once, then the same window.
+    // active); made once, then the same window. 0 when it was not taken in within the
+    // limit.
     quint32 otherProgram(const QRect& place);
     // Where that window is on the screen now.
     QRect otherProgramPlace() const;
@@ -108,8 +112,9 @@ public:
     quint32 otherProgramChild();
     // The person clicks the other program's window; without a window manager that
     // program takes the keyboard on the click, as programs do there. Returns at once
-    // where a window manager hands the keyboard over.
-    void switchToOtherProgram();
+    // where a window manager hands the keyboard over; false when the click did not reach
+    // the other program within the limit.
+    bool switchToOtherProgram();
 
 private:
     struct Impl;

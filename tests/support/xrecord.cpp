@@ -15,7 +15,7 @@ namespace {
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* r =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(r);
     return a;
 }
@@ -29,7 +29,8 @@ quint32 u32(const uint8_t* p) {
 // The client that made a window: the resource-id base its ids share.
 quint32 baseOf(quint32 id, quint32 mask) { return id & ~mask; }
 
-constexpr uint8_t kSendEvent = 25, kSetInputFocus = 42, kChangeProperty = 18;
+constexpr uint8_t kSendEvent = 25, kSetInputFocus = 42, kChangeProperty = 18, kReparentWindow = 7, kMapWindow = 8,
+                  kUnmapWindow = 10;
 constexpr uint8_t kEndOfData = 5, kFromServer = 0, kFromClient = 1;
 }  // namespace
 
@@ -40,14 +41,15 @@ struct XRecordLog::Impl {
     std::thread reader;
     std::mutex lock;
     QList<XRecordEntry> entries;
-    quint32 mask = 0, programBase = 0, windowManagerBase = 0;
-    xcb_atom_t active = XCB_ATOM_NONE, userTime = XCB_ATOM_NONE;
+    quint32 mask = 0, programBase = 0, windowManagerBase = 0, harnessBase = 0;
+    xcb_atom_t active = XCB_ATOM_NONE, userTime = XCB_ATOM_NONE, wmState = XCB_ATOM_NONE;
     xcb_window_t root = XCB_NONE;
     bool running = false;
 
     XRecordEntry::Who whoIs(quint32 base) const {
-        if (base == programBase) return XRecordEntry::Program;
+        if (programBase && base == programBase) return XRecordEntry::Program;
         if (windowManagerBase && base == windowManagerBase) return XRecordEntry::WindowManager;
+        if (harnessBase && base == harnessBase) return XRecordEntry::Harness;
         return XRecordEntry::SomeoneElse;
     }
 
@@ -60,6 +62,17 @@ struct XRecordLog::Impl {
             e.kind = XRecordEntry::Focus;
             e.window = u32(r + 4);
             e.time = u32(r + 8);
+        } else if ((r[0] == kMapWindow || r[0] == kUnmapWindow) && size >= 8) {
+            e.kind = r[0] == kMapWindow ? XRecordEntry::Map : XRecordEntry::Unmap;
+            e.window = u32(r + 4);
+        } else if (r[0] == kReparentWindow && size >= 12) {
+            e.kind = XRecordEntry::Reparent;
+            e.window = u32(r + 4);
+            e.time = u32(r + 8);
+        } else if (r[0] == kSendEvent && size >= 44 && (r[12] & 0x7f) == XCB_UNMAP_NOTIFY) {
+            e.kind = XRecordEntry::Unmap;
+            e.window = u32(r + 12 + 8);
+            e.source = 1;
         } else if (r[0] == kSendEvent && size >= 44) {
             const uint8_t* ev = r + 12;
             if ((ev[0] & 0x7f) != XCB_CLIENT_MESSAGE || u32(ev + 8) != active) return;
@@ -79,6 +92,10 @@ struct XRecordLog::Impl {
             } else if (property == active && window == root) {
                 e.kind = XRecordEntry::Record;
                 e.window = value;
+            } else if (property == wmState && wmState != XCB_ATOM_NONE) {
+                e.kind = XRecordEntry::State;
+                e.window = window;
+                e.time = value;
             } else {
                 return;
             }
@@ -146,15 +163,26 @@ struct XRecordLog::Impl {
 XRecordLog::XRecordLog() : d(std::make_unique<Impl>()) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11) return;
-    d->control = xcb_connect(nullptr, nullptr);
-    d->data = xcb_connect(nullptr, nullptr);
+    d->programBase = xcb_get_setup(x11->connection())->resource_id_base;
+    start(nullptr);
+}
+
+XRecordLog::XRecordLog(const std::string& display, quint32 harness) : d(std::make_unique<Impl>()) {
+    d->harnessBase = harness;
+    start(display.c_str());
+}
+
+void XRecordLog::start(const char* display) {
+    d->control = xcb_connect(display, nullptr);
+    d->data = xcb_connect(display, nullptr);
     if (xcb_connection_has_error(d->control) || xcb_connection_has_error(d->data)) return;
     const xcb_setup_t* setup = xcb_get_setup(d->control);
     d->mask = setup->resource_id_mask;
-    d->programBase = xcb_get_setup(x11->connection())->resource_id_base;
+    d->harnessBase = baseOf(d->harnessBase, d->mask);
     d->root = xcb_setup_roots_iterator(setup).data->root;
     d->active = internAtom(d->control, "_NET_ACTIVE_WINDOW");
     d->userTime = internAtom(d->control, "_NET_WM_USER_TIME");
+    d->wmState = internAtom(d->control, "WM_STATE");
     const xcb_atom_t check = internAtom(d->control, "_NET_SUPPORTING_WM_CHECK");
     if (xcb_get_property_reply_t* p = xcb_get_property_reply(
             d->control, xcb_get_property(d->control, 0, d->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
@@ -163,18 +191,19 @@ XRecordLog::XRecordLog() : d(std::make_unique<Impl>()) {
         std::free(p);
     }
 
-    xcb_record_range_t ranges[5] = {};
+    xcb_record_range_t ranges[6] = {};
     ranges[0].core_requests = {kSendEvent, kSendEvent};
     ranges[1].core_requests = {kSetInputFocus, kSetInputFocus};
     ranges[2].core_requests = {kChangeProperty, kChangeProperty};
-    ranges[3].device_events = {XCB_KEY_PRESS, XCB_KEY_PRESS};
-    ranges[4].device_events = {XCB_BUTTON_PRESS, XCB_BUTTON_PRESS};
+    ranges[3].core_requests = {kReparentWindow, kUnmapWindow};
+    ranges[4].device_events = {XCB_KEY_PRESS, XCB_KEY_PRESS};
+    ranges[5].device_events = {XCB_BUTTON_PRESS, XCB_BUTTON_PRESS};
     const xcb_record_client_spec_t all = XCB_RECORD_CS_ALL_CLIENTS;
     d->context = xcb_generate_id(d->control);
     xcb_generic_error_t* error = xcb_request_check(
         d->control, xcb_record_create_context_checked(
                         d->control, d->context,
-                        XCB_RECORD_H_TYPE_FROM_SERVER_TIME | XCB_RECORD_H_TYPE_FROM_CLIENT_TIME, 1, 5, &all, ranges));
+                        XCB_RECORD_H_TYPE_FROM_SERVER_TIME | XCB_RECORD_H_TYPE_FROM_CLIENT_TIME, 1, 6, &all, ranges));
     if (error) {
         std::free(error);
         d->context = 0;
@@ -216,7 +245,8 @@ QList<XRecordEntry> XRecordLog::stop() {
 }
 
 QString XRecordEntry::describe() const {
-    static const char* const whom[] = {"the program", "the window manager", "the person", "another client"};
+    static const char* const whom[] = {"the program", "the window manager", "the person", "another client",
+                                       "the harness"};
     const QString w = QStringLiteral("0x%1").arg(window, 0, 16);
     QString what;
     switch (kind) {
@@ -226,6 +256,13 @@ QString XRecordEntry::describe() const {
     case Record: what = QStringLiteral("records %1 active").arg(w); break;
     case Key: what = QStringLiteral("key press, time %1").arg(time); break;
     case Button: what = QStringLiteral("button press, time %1").arg(time); break;
+    case Map: what = QStringLiteral("MapWindow(%1)").arg(w); break;
+    case Unmap:
+        what = source == 1 ? QStringLiteral("UnmapNotify of %1 sent to the root").arg(w)
+                           : QStringLiteral("UnmapWindow(%1)").arg(w);
+        break;
+    case Reparent: what = QStringLiteral("ReparentWindow(%1 into 0x%2)").arg(w).arg(time, 0, 16); break;
+    case State: what = QStringLiteral("WM_STATE %1 on %2").arg(time).arg(w); break;
     }
     return QStringLiteral("%1 %2: %3").arg(serverTime).arg(QLatin1String(whom[who]), what);
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <string>
 
 namespace testsupport {
 
@@ -28,8 +29,13 @@ struct XRecordEntry {
         Record,    // the window manager's record: _NET_ACTIVE_WINDOW on the root names `window`
         Key,       // a key pressed (time)
         Button,    // a mouse button pressed (time) at the pointer over `window` (the root)
+        Map,       // MapWindow(window)
+        Unmap,     // UnmapWindow(window), or the synthetic UnmapNotify by which a client
+                   // withdraws a window (source 1)
+        Reparent,  // ReparentWindow(window, into `time`)
+        State,     // WM_STATE `time` written on `window`
     };
-    enum Who { Program, WindowManager, Person, SomeoneElse };
+    enum Who { Program, WindowManager, Person, SomeoneElse, Harness };
     Kind kind = Focus;
     Who who = SomeoneElse;
     quint32 serverTime = 0;  // when the X server handled it
@@ -44,6 +50,9 @@ struct XRecordEntry {
 class XRecordLog {
 public:
     XRecordLog();  // starts recording; nothing is recorded where there is no X desktop
+    // Recording on `display` before the program has connected: `harness` is a window the
+    // harness made (its requests are the harness's).
+    XRecordLog(const std::string& display, quint32 harness);
     ~XRecordLog();
     XRecordLog(const XRecordLog&) = delete;
     XRecordLog& operator=(const XRecordLog&) = delete;
@@ -57,6 +66,7 @@ public:
     static QString describe(const QList<XRecordEntry>& entries);
 
 private:
+    void start(const char* display);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -102,7 +102,7 @@ public:
     xcb_atom_t atom(const char* name) const {
         xcb_intern_atom_reply_t* r =
             xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(r);
         return a;
     }
@@ -204,10 +204,21 @@ private:
     }
     // The person opens an editor over `owners` (disabled while it is open) with a key of
     // the window that has the keys; true once the window manager names it active.
-    bool openEditor(Editor& e, const QList<QWidget*>& owners) {
+    bool openEditor(Editor& e, const QList<QWidget*>& owners) { return whyNotOpened(e, owners).isEmpty(); }
+    // The same, saying what went wrong, with what the X server was asked meanwhile when a
+    // log is given.
+    QString whyNotOpened(Editor& e, const QList<QWidget*>& owners, testsupport::XRecordLog* log = nullptr) {
         opener.next(&e, owners);
         person->key(x11test::kF2);
-        return waitFor([&] { return e.isVisible(); }) && person->waitUntilActive(&e);
+        QString why;
+        if (!waitFor([&] { return e.isVisible(); })) why = QStringLiteral("F2 did not show the editor");
+        else if (!person->waitUntilActive(&e))
+            why = QStringLiteral("the editor 0x%1 never became active: the window manager names 0x%2, the focus on 0x%3")
+                      .arg(e.winId(), 0, 16)
+                      .arg(person->activeWindow(), 0, 16)
+                      .arg(person->inputFocus(), 0, 16);
+        if (!why.isEmpty() && log) why += QLatin1Char('\n') + testsupport::XRecordLog::describe(log->stop());
+        return why;
     }
 
 private Q_SLOTS:
@@ -225,7 +236,7 @@ private Q_SLOTS:
     void cleanup() {
         ui::unloadAll();
         flushDeletes();
-        if (person) person->settle();
+        if (person) QVERIFY(person->settle());
     }
 
     // The window manager's record as the program reads it: a shown window of the
@@ -411,7 +422,7 @@ private Q_SLOTS:
         const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
         QVERIFY(other);
         if (check == "running") {
-            person->switchToOtherProgram();
+            QVERIFY(person->switchToOtherProgram());
             QVERIFY(person->waitUntilActive(other));
             QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Other);
             return;
@@ -512,7 +523,7 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return next && next->box->text() == QLatin1String("ab"); }));
             return;
         }
-        person->switchToOtherProgram();
+        QVERIFY(person->switchToOtherProgram());
         // What the click brought about has been done, and the program has taken in that it
         // lost the keyboard; then its last look runs.
         QVERIFY(person->settle());
@@ -580,11 +591,12 @@ private Q_SLOTS:
             testsupport::XRecordLog log;
             QVERIFY(log.isRecording());
             QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
-            QVERIFY(openEditor(*e, {&m}));
+            const QString notOpened = whyNotOpened(*e, {&m}, &log);
+            QVERIFY2(notOpened.isEmpty(), qPrintable(notOpened));
             person->key(closeKey);
             QVERIFY(waitFor([&] { return !e; }));
             elapse(delayMs);
-            person->switchToOtherProgram();
+            QVERIFY(person->switchToOtherProgram());
             // What the click brought about has been done, and the program has taken in
             // that it lost the keyboard (to Qt, none of its windows is active), as it has
             // by the time its late looks come; then every look runs.

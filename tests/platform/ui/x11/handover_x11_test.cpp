@@ -115,7 +115,7 @@ private Q_SLOTS:
     void cleanup() {
         ui::unloadAll();
         flushDeletes();
-        if (person) person->settle();
+        if (person) QVERIFY(person->settle());
     }
 
     // Ten editors in a row opened from the floating window (greying it and the main
