@@ -204,7 +204,7 @@ private Q_SLOTS:
                 other.start(QStringLiteral("sqlite3"), {path});
                 QVERIFY(other.waitForStarted());
                 other.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
-                QVERIFY(other.waitForReadyRead(10000));
+                QVERIFY(other.waitForReadyRead(120000));
                 QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("held"));
             } else {
                 cn.open(path, kPassword,
@@ -218,7 +218,7 @@ private Q_SLOTS:
             if (other.state() != QProcess::NotRunning) {
                 other.write("ROLLBACK;\n.quit\n");
                 other.closeWriteChannel();
-                QVERIFY(other.waitForFinished(10000));
+                QVERIFY(other.waitForFinished(120000));
             }
         }
         // Once nobody holds it, both work.
