@@ -888,8 +888,9 @@ quint32 XPerson::otherProgram(const QRect& place) {
                         32, 18, sizeHints);
     xcb_map_window(d->c, d->other);
     xcb_flush(d->c);
-    // Taken in: the window manager gives it its WM_STATE; without one, it is there once
-    // the server shows it.
+    // Taken in and shown, as the person sees it come: the window manager gives it its
+    // WM_STATE and maps it (metacity maps a window it took in later, when it is idle, and
+    // gives it the keyboard then); without one, it is there once the server shows it.
     const xcb_atom_t wmState = atom(d->c, "WM_STATE");
     QDeadlineTimer limit(60000);
     quint32 state = 0;
@@ -900,11 +901,13 @@ quint32 XPerson::otherProgram(const QRect& place) {
         std::free(a);
         return viewable;
     };
-    while (!(d->windowManager ? property32(d->c, d->other, wmState, wmState, state) : shown())) {
+    while (!((!d->windowManager || property32(d->c, d->other, wmState, wmState, state)) && shown())) {
         if (limit.hasExpired()) return 0;
         QTest::qWait(10);
     }
-    return d->other;
+    // What the window manager does with a window it maps (give it the keyboard) is done
+    // before the person goes on.
+    return settle(static_cast<int>(std::max<qint64>(1, limit.remainingTime()))) ? d->other : 0;
 }
 
 quint32 XPerson::otherProgramChild() {

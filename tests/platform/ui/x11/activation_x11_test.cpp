@@ -211,7 +211,15 @@ private:
         opener.next(&e, owners);
         person->key(x11test::kF2);
         QString why;
-        if (!waitFor([&] { return e.isVisible(); })) why = QStringLiteral("F2 did not show the editor");
+        if (!waitFor([&] { return e.isVisible(); }))
+            why = QStringLiteral("F2 did not show the editor: the focus on 0x%1 (in 0x%2), the window manager names "
+                                 "0x%3, the program's active window 0x%4, its focus on %5")
+                      .arg(person->inputFocus(), 0, 16)
+                      .arg(person->topLevelOf(person->inputFocus()), 0, 16)
+                      .arg(person->activeWindow(), 0, 16)
+                      .arg(QApplication::activeWindow() ? QApplication::activeWindow()->winId() : 0, 0, 16)
+                      .arg(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                       : "nothing");
         else if (!person->waitUntilActive(&e))
             why = QStringLiteral("the editor 0x%1 never became active: the window manager names 0x%2, the focus on 0x%3")
                       .arg(e.winId(), 0, 16)
