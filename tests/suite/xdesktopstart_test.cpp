@@ -27,6 +27,11 @@ private Q_SLOTS:
             << "openbox" << "exec /nonexistent/openbox" << false << "the window manager openbox could not be run";
         QTest::newRow("the X server exits at once")
             << "Xvfb" << "echo broken >&2; exit 1" << false << "Xvfb exited with status 1 before it took connections";
+        // The pipe closes as a server ends, a moment before its end can be collected; here
+        // the moment is long.
+        QTest::newRow("the X server closes its pipe and ends a moment later")
+            << "Xvfb" << "eval \"exec $2>&-\"; sleep 1; exit 4" << false
+            << "Xvfb exited with status 4 before it took connections";
         QTest::newRow("the window manager is not installed")
             << "" << "" << true << "the window manager openbox is not installed";
     }

@@ -438,11 +438,24 @@ void startXDesktop() {
         number += c;
     }
     ::close(pipeFds[0]);
+    if (number.empty()) {
+        // A server that ends closes the pipe as it goes, a moment before its end can be
+        // collected: its end says how it went.
+        tell = QDeadlineTimer(kTellWaitMs);
+        while (running(d.server)) {
+            if (tell.hasExpired()) {
+                tellWaiting(QStringLiteral("Xvfb (process %1) closed its pipe without telling its display and has not "
+                                           "ended")
+                                .arg(d.server));
+                tell = QDeadlineTimer(kTellWaitMs);
+            }
+            ::usleep(10000);
+        }
+    }
     if (number.empty() || !running(d.server)) {
         const QString how = endOf(d.server);
         end(d.server);
-        d.missing = d.fault = QStringLiteral("Xvfb %1 before it took connections")
-                                  .arg(how.isEmpty() ? QStringLiteral("closed its pipe") : how);
+        d.missing = d.fault = QStringLiteral("Xvfb %1 before it took connections").arg(how);
         return;
     }
     const std::string display = ":" + number;
