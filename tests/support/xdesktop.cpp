@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
@@ -737,21 +738,24 @@ bool XPerson::waitUntilActive(const QWidget* window, int limitMs) const {
 bool XPerson::activate(const QWidget* window, int limitMs) const {
     if (!d->c || !window) return false;
     QDeadlineTimer limit(limitMs);
-    const QWidget* top = window->window();
+    // The program may close the window meanwhile (a main window closes its information
+    // window when the person comes back to it): then it was not activated.
+    const QPointer<const QWidget> top = window->window();
     // Mapped first: a window manager activates only a window it has taken in.
-    while (!(top->windowHandle() && top->windowHandle()->isExposed())) {
+    while (top && !(top->windowHandle() && top->windowHandle()->isExposed())) {
         if (limit.hasExpired()) return false;
         QTest::qWait(10);
     }
-    if (!activate(static_cast<quint32>(top->winId()), static_cast<int>(std::max<qint64>(1, limit.remainingTime()))))
+    if (!top ||
+        !activate(static_cast<quint32>(top->winId()), static_cast<int>(std::max<qint64>(1, limit.remainingTime()))))
         return false;
     // The person sees the window active once the program has taken in its activation
     // (and shows it so), and goes on from there.
-    while (!top->isActiveWindow()) {
+    while (top && !top->isActiveWindow()) {
         if (limit.hasExpired()) return false;
         QTest::qWait(10);
     }
-    return true;
+    return !top.isNull();
 }
 
 bool XPerson::activate(quint32 window, int limitMs) const {
