@@ -613,6 +613,24 @@ struct XPerson::Impl {
         return t;
     }
 
+    // A pager's request to the window manager for `window`: the person's choice in a
+    // taskbar. It carries the time of the choice, now: a window manager weighs a request
+    // without one against what happened last. False when the X server did not tell the time.
+    bool pick(xcb_window_t window) const {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = window;
+        e.type = active;
+        e.data.data32[0] = 2;  // from a pager
+        e.data.data32[1] = serverTime();
+        if (e.data.data32[1] == XCB_CURRENT_TIME) return false;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        return true;
+    }
+
     // Waits until the program has handled what the X server sent it before now (the
     // person's clicks and keys among it): a message sent now to a window of the program
     // has been read. False after the limit.
@@ -681,6 +699,7 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
         d->keysymsPerCode = m->keysyms_per_keycode;
         std::free(m);
     }
+    XRecordLog::setHarness(setup->resource_id_base);
     d->probe = xcb_generate_id(d->c);
     const uint32_t probeEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(d->c, XCB_COPY_FROM_PARENT, d->probe, d->root, 0, 0, 10, 10, 0,
@@ -689,6 +708,7 @@ XPerson::XPerson() : d(std::make_unique<Impl>()) {
 }
 
 XPerson::~XPerson() {
+    if (d->c) XRecordLog::setHarness(0);
     if (qApp) qApp->removeNativeEventFilter(&d->mark);
     if (d->c) xcb_disconnect(d->c);
 }
@@ -769,20 +789,9 @@ bool XPerson::activate(quint32 window, int limitMs) const {
         click(at);
         return waitUntilActive(window, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
     }
-    // The request carries the time of the person's choice, now: a window manager weighs a
-    // request without one against what happened last. One request, as one choice; a window
-    // manager that does not grant it has refused the person.
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = window;
-    e.type = d->active;
-    e.data.data32[0] = 2;  // from a pager: the person's own choice
-    e.data.data32[1] = d->serverTime();
-    if (e.data.data32[1] == XCB_CURRENT_TIME) return false;  // the X server did not tell the time
-    xcb_send_event(d->c, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&e));
-    xcb_flush(d->c);
+    // One request, as one choice; a window manager that does not grant it has refused the
+    // person.
+    if (!d->pick(window)) return false;
     return waitUntilActive(window, static_cast<int>(std::max<qint64>(1, limit.remainingTime())));
 }
 
@@ -791,6 +800,23 @@ void XPerson::key(quint32 keysym) const {
     if (!d->c || !code) return;
     xcb_test_fake_input(d->c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(d->c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(d->c);
+}
+
+void XPerson::keySentBySomeoneElse(const QWidget* window, quint32 keysym, quint32 time) const {
+    const xcb_keycode_t code = d->codeOf(keysym);
+    if (!d->c || !code || !window) return;
+    const auto to = static_cast<xcb_window_t>(window->window()->winId());
+    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t k{};
+        k.response_type = type;
+        k.detail = code;
+        k.time = time;
+        k.root = d->root;
+        k.event = to;
+        k.same_screen = 1;
+        xcb_send_event(d->c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&k));
+    }
     xcb_flush(d->c);
 }
 
@@ -804,6 +830,55 @@ void XPerson::click(const QPoint& at) const {
                         static_cast<int16_t>(at.y()), 0);
     xcb_test_fake_input(d->c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(d->c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(d->c);
+}
+
+bool XPerson::clickTitleBar(const QWidget* window) const {
+    if (!d->c || !window || !d->windowManager) return false;
+    const auto client = static_cast<xcb_window_t>(window->window()->winId());
+    const xcb_window_t frame = d->topLevelOf(client);
+    if (!frame || frame == client) return false;
+    auto placeOf = [this](xcb_window_t w) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(d->c, xcb_get_geometry(d->c, w), nullptr);
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(d->c, xcb_translate_coordinates(d->c, w, d->root, 0, 0), nullptr);
+        const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
+        std::free(g);
+        std::free(t);
+        return r;
+    };
+    const QRect outer = placeOf(frame), inner = placeOf(client);
+    if (outer.isEmpty() || inner.isEmpty() || inner.top() - outer.top() < 6) return false;
+    // The title's middle: the window's menu and its buttons lie at the ends of the bar.
+    const QPoint at(outer.center().x(), (outer.top() + inner.top()) / 2);
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        d->c, xcb_translate_coordinates(d->c, d->root, d->root, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y())),
+        nullptr);
+    const xcb_window_t there = r ? r->child : XCB_NONE;
+    std::free(r);
+    if (there != frame) return false;
+    click(at);
+    return true;
+}
+
+bool XPerson::pickInTaskbar(const QWidget* window) const {
+    return d->c && window && d->windowManager && d->pick(static_cast<xcb_window_t>(window->window()->winId()));
+}
+
+void XPerson::switchWithKeyboard(int tabs) const {
+    const xcb_keycode_t alt = d->codeOf(0xffe9), tab = d->codeOf(0xff09);  // Alt_L, Tab
+    if (!d->c || !alt || !tab) return;
+    xcb_test_fake_input(d->c, XCB_KEY_PRESS, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (int i = 0; i < tabs; ++i) {
+        xcb_test_fake_input(d->c, XCB_KEY_PRESS, tab, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(d->c, XCB_KEY_RELEASE, tab, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    // Alt is let go once the window manager has taken the switch in, as a person's hand
+    // does: one that is still setting its switch up when Alt comes up ends it only at the
+    // next key, and takes that key.
+    xcb_flush(d->c);
+    settle();
+    xcb_test_fake_input(d->c, XCB_KEY_RELEASE, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(d->c);
 }
 

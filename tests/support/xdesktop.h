@@ -81,10 +81,26 @@ public:
 
     // A key pressed and let go (an X keysym: 'a', 0xff0d Return, 0xffc0 F3, ...).
     void key(quint32 keysym) const;
+    // A key press and release that another client sends to `window` (as a program that
+    // types into others does: the X server marks the events as sent), carrying `time`.
+    void keySentBySomeoneElse(const QWidget* window, quint32 keysym, quint32 time) const;
     // Lower-case letters and digits, one key each.
     void type(const QString& text) const;
     // A click of the left button at a point of the screen.
     void click(const QPoint& at) const;
+    // A click on the title bar of `window`'s frame, between its buttons, as a person
+    // clicks it to raise or move the window: the window manager reads it, the window's
+    // program reads no press. False where no frame with a title bar lies round the window
+    // or that part of it is covered.
+    bool clickTitleBar(const QWidget* window) const;
+    // The person picks `window` in the taskbar: one request of a pager's to the window
+    // manager, with the time of the choice. Returns once sent (what the window manager
+    // makes of it is not waited for); false without a window manager.
+    bool pickInTaskbar(const QWidget* window) const;
+    // The window manager's own switch between windows from the keyboard: Alt held, Tab
+    // pressed `tabs` times, Alt let go (the window manager reads the keys while it holds
+    // the keyboard; the program reads none of them).
+    void switchWithKeyboard(int tabs = 1) const;
     // A point inside `window` (not on its frame: the title bar holds the window
     // manager's menu and buttons), near its top left, where the X server has no other
     // window over it now: what a click there reaches. Where the window is, and what lies

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <xcb/record.h>
@@ -31,7 +32,7 @@ quint32 baseOf(quint32 id, quint32 mask) { return id & ~mask; }
 
 constexpr uint8_t kSendEvent = 25, kSetInputFocus = 42, kChangeProperty = 18, kReparentWindow = 7, kMapWindow = 8,
                   kUnmapWindow = 10;
-constexpr uint8_t kEndOfData = 5, kFromServer = 0, kFromClient = 1;
+constexpr uint8_t kStartOfData = 4, kEndOfData = 5, kFromServer = 0, kFromClient = 1;
 }  // namespace
 
 struct XRecordLog::Impl {
@@ -43,8 +44,13 @@ struct XRecordLog::Impl {
     QList<XRecordEntry> entries;
     quint32 mask = 0, programBase = 0, windowManagerBase = 0, harnessBase = 0;
     xcb_atom_t active = XCB_ATOM_NONE, userTime = XCB_ATOM_NONE, wmState = XCB_ATOM_NONE;
+    xcb_atom_t protocols = XCB_ATOM_NONE, takeFocus = XCB_ATOM_NONE;
     xcb_window_t root = XCB_NONE;
     bool running = false;
+    // Recording has begun: the X server's first answer to the enabling (start of data) has
+    // come, or the enabling failed (`ended` without it).
+    std::condition_variable startOrEnd;
+    bool started = false, ended = false;
 
     XRecordEntry::Who whoIs(quint32 base) const {
         if (programBase && base == programBase) return XRecordEntry::Program;
@@ -75,12 +81,22 @@ struct XRecordLog::Impl {
             e.source = 1;
         } else if (r[0] == kSendEvent && size >= 44) {
             const uint8_t* ev = r + 12;
-            if ((ev[0] & 0x7f) != XCB_CLIENT_MESSAGE || u32(ev + 8) != active) return;
-            e.kind = XRecordEntry::Activate;
-            e.window = u32(ev + 4);
-            e.source = u32(ev + 12);
-            e.time = u32(ev + 16);
-            if (e.source == 2 && e.who == XRecordEntry::SomeoneElse) e.who = XRecordEntry::Person;
+            if ((ev[0] & 0x7f) != XCB_CLIENT_MESSAGE) return;
+            if (u32(ev + 8) == protocols && protocols != XCB_ATOM_NONE && u32(ev + 12) == takeFocus) {
+                e.kind = XRecordEntry::TakeFocus;
+                e.window = u32(ev + 4);
+                e.time = u32(ev + 16);
+            } else if (u32(ev + 8) == active) {
+                e.kind = XRecordEntry::Activate;
+                e.window = u32(ev + 4);
+                e.source = u32(ev + 12);
+                e.time = u32(ev + 16);
+                // A pager's request is the person's choice, whichever client sends it.
+                if (e.source == 2 && e.who != XRecordEntry::Program && e.who != XRecordEntry::WindowManager)
+                    e.who = XRecordEntry::Person;
+            } else {
+                return;
+            }
         } else if (r[0] == kChangeProperty && size >= 28) {
             const quint32 window = u32(r + 4), property = u32(r + 8), length = u32(r + 20);
             if (length < 1 || size < 28) return;
@@ -102,6 +118,12 @@ struct XRecordLog::Impl {
         } else {
             return;
         }
+        // The window manager's doings with windows of its own (its frames' parts) tell
+        // nothing of who has the keyboard.
+        if ((e.kind == XRecordEntry::Map || e.kind == XRecordEntry::Unmap || e.kind == XRecordEntry::Reparent) &&
+            e.who == XRecordEntry::WindowManager && baseOf(e.window, mask) == windowManagerBase)
+            return;
+        e.programsWindow = programBase && baseOf(e.window, mask) == programBase;
         std::lock_guard<std::mutex> g(lock);
         entries << e;
     }
@@ -121,49 +143,64 @@ struct XRecordLog::Impl {
     }
 
     void read(xcb_record_enable_context_cookie_t cookie) {
+        auto tell = [this](bool end) {
+            std::lock_guard<std::mutex> g(lock);
+            (end ? ended : started) = true;
+            startOrEnd.notify_all();
+        };
         for (;;) {
             xcb_record_enable_context_reply_t* r = xcb_record_enable_context_reply(data, cookie, nullptr);
-            if (!r) return;
-            const bool end = r->category == kEndOfData;
-            const uint8_t* p = xcb_record_enable_context_data(r);
-            const int n = xcb_record_enable_context_data_length(r);
-            const bool timed = (r->element_header & XCB_RECORD_H_TYPE_FROM_SERVER_TIME) != 0;
-            const bool clientTimed = (r->element_header & XCB_RECORD_H_TYPE_FROM_CLIENT_TIME) != 0;
-            size_t at = 0;
-            while (!end && at < static_cast<size_t>(n)) {
-                quint32 time = r->server_time;
-                if (r->category == kFromClient) {
-                    if (clientTimed) {
-                        time = u32(p + at);
-                        at += 4;
-                    }
-                    if (at + 4 > static_cast<size_t>(n)) break;
-                    size_t length = 4u * (static_cast<size_t>(p[at + 2]) | static_cast<size_t>(p[at + 3]) << 8);
-                    if (length == 0) break;  // a big request: nothing of ours
-                    request(r->xid_base, time, p + at, std::min(length, static_cast<size_t>(n) - at));
-                    at += length;
-                } else if (r->category == kFromServer) {
-                    if (timed) {
-                        time = u32(p + at);
-                        at += 4;
-                    }
-                    if (at + 32 > static_cast<size_t>(n)) break;
-                    deviceEvent(time, p + at);
-                    at += 32;
-                } else {
-                    break;
-                }
+            if (!r) break;
+            const uint8_t category = r->category;
+            if (category == kStartOfData) tell(false);
+            if (category == kFromClient || category == kFromServer) {
+                const bool timed = (r->element_header & (category == kFromClient ? XCB_RECORD_H_TYPE_FROM_CLIENT_TIME
+                                                                                  : XCB_RECORD_H_TYPE_FROM_SERVER_TIME)) != 0;
+                elements(category, r->xid_base, r->server_time, timed, xcb_record_enable_context_data(r),
+                         static_cast<size_t>(std::max(0, xcb_record_enable_context_data_length(r))));
             }
             std::free(r);
-            if (end) return;
+            if (category == kEndOfData) break;
+        }
+        tell(true);
+    }
+
+    // The protocol elements of one client and category in an answer of the X server's (n
+    // bytes at p), each after its time where the answer says so.
+    void elements(uint8_t category, quint32 base, quint32 serverTime, bool timed, const uint8_t* p, size_t n) {
+        const size_t head = timed ? 4 : 0;
+        for (size_t at = 0; at + head + 4 <= n;) {
+            const quint32 time = timed ? u32(p + at) : serverTime;
+            const uint8_t* e = p + at + head;
+            size_t length = 32;  // an event
+            if (category == kFromClient) {
+                length = 4u * (static_cast<size_t>(e[2]) | static_cast<size_t>(e[3]) << 8);
+                // A big request (BIG-REQUESTS): its length in words follows the header.
+                if (length == 0 && at + head + 8 <= n) length = 4u * static_cast<size_t>(u32(e + 4));
+                if (length < 4) return;  // out of form: nothing more of it can be read
+            }
+            if (at + head + length > n) return;
+            if (category == kFromServer) deviceEvent(time, e);
+            else if ((e[2] | e[3]) != 0) request(base, time, e, length);  // nothing of ours is that big
+            at += head + length;
         }
     }
 };
+
+namespace {
+quint32& harnessConnection() {
+    static quint32 base = 0;
+    return base;
+}
+}  // namespace
+
+void XRecordLog::setHarness(quint32 base) { harnessConnection() = base; }
 
 XRecordLog::XRecordLog() : d(std::make_unique<Impl>()) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11) return;
     d->programBase = xcb_get_setup(x11->connection())->resource_id_base;
+    d->harnessBase = harnessConnection();
     start(nullptr);
 }
 
@@ -181,6 +218,8 @@ void XRecordLog::start(const char* display) {
     d->harnessBase = baseOf(d->harnessBase, d->mask);
     d->root = xcb_setup_roots_iterator(setup).data->root;
     d->active = internAtom(d->control, "_NET_ACTIVE_WINDOW");
+    d->protocols = internAtom(d->control, "WM_PROTOCOLS");
+    d->takeFocus = internAtom(d->control, "WM_TAKE_FOCUS");
     d->userTime = internAtom(d->control, "_NET_WM_USER_TIME");
     d->wmState = internAtom(d->control, "WM_STATE");
     const xcb_atom_t check = internAtom(d->control, "_NET_SUPPORTING_WM_CHECK");
@@ -211,12 +250,16 @@ void XRecordLog::start(const char* display) {
     }
     const xcb_record_enable_context_cookie_t cookie = xcb_record_enable_context(d->data, d->context);
     xcb_flush(d->data);
-    d->running = true;
     d->reader = std::thread([this, cookie] { d->read(cookie); });
-    // Recording has begun once the server answers a question asked after the enabling.
-    xcb_record_get_context_reply_t* g =
-        xcb_record_get_context_reply(d->control, xcb_record_get_context(d->control, d->context), nullptr);
-    std::free(g);
+    // Recording has begun once the X server has sent the start of the data: what any client
+    // asks from then on is recorded. An enabling that failed ends the reading instead.
+    std::unique_lock<std::mutex> g(d->lock);
+    d->startOrEnd.wait(g, [this] { return d->started || d->ended; });
+    d->running = d->started;
+    if (!d->running) {
+        g.unlock();
+        d->reader.join();
+    }
 }
 
 XRecordLog::~XRecordLog() {
@@ -252,6 +295,7 @@ QString XRecordEntry::describe() const {
     switch (kind) {
     case Focus: what = QStringLiteral("SetInputFocus(%1, time %2)").arg(w).arg(time); break;
     case Activate: what = QStringLiteral("_NET_ACTIVE_WINDOW request for %1, source %2, time %3").arg(w).arg(source).arg(time); break;
+    case TakeFocus: what = QStringLiteral("WM_TAKE_FOCUS to %1, time %2").arg(w).arg(time); break;
     case UserTime: what = QStringLiteral("_NET_WM_USER_TIME %1 on %2").arg(time).arg(w); break;
     case Record: what = QStringLiteral("records %1 active").arg(w); break;
     case Key: what = QStringLiteral("key press, time %1").arg(time); break;

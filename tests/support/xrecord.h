@@ -12,7 +12,8 @@
 //   const auto entries = log.stop();
 //
 // The program is this process's own Qt connection to the X server; the window manager is
-// the client that made the window its _NET_SUPPORTING_WM_CHECK names.
+// the client that made the window its _NET_SUPPORTING_WM_CHECK names. Recording has begun
+// when the constructor returns: the X server has started sending what it records.
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -25,6 +26,7 @@ struct XRecordEntry {
     enum Kind {
         Focus,     // SetInputFocus(window, time)
         Activate,  // a request to the window manager: _NET_ACTIVE_WINDOW (window, source, time)
+        TakeFocus, // the window manager's WM_TAKE_FOCUS to `window` (time)
         UserTime,  // _NET_WM_USER_TIME (time) written on `window`
         Record,    // the window manager's record: _NET_ACTIVE_WINDOW on the root names `window`
         Key,       // a key pressed (time)
@@ -42,6 +44,7 @@ struct XRecordEntry {
     quint32 window = 0;
     quint32 time = 0;    // the time it carries (0: CurrentTime)
     quint32 source = 0;  // of an activation request: 1 a program, 2 a pager (the person's choice)
+    bool programsWindow = false;  // `window` is one the program made
 
     bool isProgramsActivation() const { return who == Program && (kind == Focus || kind == Activate); }
     QString describe() const;
@@ -56,6 +59,12 @@ public:
     ~XRecordLog();
     XRecordLog(const XRecordLog&) = delete;
     XRecordLog& operator=(const XRecordLog&) = delete;
+
+    // The client whose requests are the harness's in every log made from now on: the
+    // person's connection (support/xdesktop.h), which stands in for the other program
+    // (without a window manager it takes the keyboard for it) and for the taskbar (a
+    // pager's request is told as the person's). 0: none.
+    static void setHarness(quint32 resourceBase);
 
     bool isRecording() const;
     // Everything handled up to now (a round trip ends what the program and the window

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -25,8 +27,16 @@ struct RequestStamps {
     std::atomic<xcb_connection_t*> qt{nullptr};  // set once the program reads the X server
     xcb_atom_t active = XCB_ATOM_NONE;
     xcb_atom_t userTime = XCB_ATOM_NONE;
-    std::atomic<quint32> person{0};  // the person's last press in the program
-    xcb_window_t mapping = XCB_NONE;  // the window whose mapping Qt is handling now
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t takeFocus = XCB_ATOM_NONE;
+    // The time of the latest input that may lead the program to move the keyboard (see
+    // noteInput), and when the program noted it (on the steady clock, in ms).
+    std::atomic<quint32> input{0};
+    std::atomic<qint64> inputNotedAt{0};
+    std::atomic<bool> grants{false};  // the window manager gives the program's windows WM_TAKE_FOCUS
+    // The window whose mapping Qt is handling now: from the map's event until Qt has
+    // handled it (the next event of the X server's or of the program's own).
+    std::atomic<xcb_window_t> mapping{XCB_NONE};
     uint8_t xinput = 0;               // the input extension's major opcode (0: none)
     // The sequence number of the program's last request that moves the keyboard. An event
     // carries the number of the last request of the program's the X server had handled when
@@ -38,6 +48,31 @@ struct RequestStamps {
 RequestStamps& stamps() {
     static RequestStamps s;
     return s;
+}
+
+// The time of the last input that may lead the program to move the keyboard (a press of
+// the person's, or a title-bar click, a taskbar pick or a switch from the keyboard by which
+// the window manager activated a window of the program, of which the program reads no
+// press). CurrentTime before the first.
+quint32 inputTime() { return stamps().input.load(); }
+
+// Notes an input's time. A press the program reads is the latest input there is: the X
+// server hands its events over in the order it made them, so a press comes after all it
+// has handed over before. The window manager's activation carries the time of what led to
+// it, which may be older than a press read since (it was under way): it counts only when
+// later. Times of the X server wrap around, and one more than 24.8 days later compares as
+// earlier: an input noted that long ago is no measure.
+void noteInput(quint32 time, bool press) {
+    constexpr qint64 kComparableMs = qint64(20) * 24 * 3600 * 1000;
+    if (time == XCB_CURRENT_TIME) return;
+    RequestStamps& st = stamps();
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const quint32 current = st.input.load();
+    if (press || current == XCB_CURRENT_TIME || now - st.inputNotedAt.load() > kComparableMs || later(time, current)) {
+        st.input.store(time);
+        st.inputNotedAt.store(now);
+    }
 }
 
 std::optional<ActiveRecord>& testRecord() {
@@ -64,6 +99,19 @@ ActiveRecord recordOf(QWidget* w) {
     if (r.kind != ActiveRecord::Gone) r.window = w;
     return r;
 }
+
+// Qt handles a window's map event, and asks then for the activation it deferred until the
+// window was mapped, before it delivers any event of the program's own: the first one
+// delivered ends the map's handling (so does the X server's next event).
+class MapHandled : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        std::atomic<xcb_window_t>& mapping = stamps().mapping;
+        if (mapping.load(std::memory_order_relaxed) != XCB_NONE) mapping.store(XCB_NONE);
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 // The window manager's record on X11, read on Qt's own connection to the X server.
 class X11Record : public QAbstractNativeEventFilter {
@@ -122,20 +170,40 @@ public:
         if (type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         RequestStamps& st = stamps();
-        st.mapping = XCB_NONE;  // Qt handles one event at a time: what it asks next is for this one
+        st.mapping.store(XCB_NONE);
+        // An event another client sent (the X server marks it so) is no press of the
+        // person's, whatever it says: its time may be any.
+        const bool sent = (e->response_type & 0x80) != 0;
         switch (e->response_type & 0x7f) {
         case XCB_KEY_PRESS:
-            notePress(reinterpret_cast<const xcb_key_press_event_t*>(e)->time);
+            if (!sent) notePress(reinterpret_cast<const xcb_key_press_event_t*>(e)->time);
             break;
         case XCB_BUTTON_PRESS:
-            notePress(reinterpret_cast<const xcb_button_press_event_t*>(e)->time);
+            if (!sent) notePress(reinterpret_cast<const xcb_button_press_event_t*>(e)->time);
             break;
+        case XCB_CLIENT_MESSAGE: {
+            // The window manager gives a window of the program the keyboard (WM_TAKE_FOCUS),
+            // with the time of what led to it: the person's click on the window's title bar,
+            // a pick in a taskbar, its own switch from the keyboard. What the program asks in
+            // answer carries that time.
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            if (m->format == 32 && m->type == st.protocols && st.protocols != XCB_ATOM_NONE &&
+                m->data.data32[0] == st.takeFocus && m->data.data32[1] != XCB_CURRENT_TIME && isProgram(m->window)) {
+                noteInput(m->data.data32[1], false);
+                st.grants.store(true);
+                QPointer<QWidget> to = programWindow(m->window);
+                QMetaObject::invokeMethod(
+                    &ActiveRecordWatch::instance(), [to] { Q_EMIT ActiveRecordWatch::instance().activated(to.data()); },
+                    Qt::QueuedConnection);
+            }
+            break;
+        }
         case XCB_GE_GENERIC: {
             // The input extension's presses (Qt reads the mouse through it): its device
             // events carry the event type at byte 8 and the time at byte 12.
             const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
             const auto* bytes = reinterpret_cast<const uint8_t*>(e);
-            if (st.xinput && g->extension == st.xinput) {
+            if (st.xinput && g->extension == st.xinput && !sent) {
                 quint16 evtype = 0;
                 quint32 time = 0;
                 std::memcpy(&evtype, bytes + 8, 2);
@@ -147,7 +215,7 @@ public:
         }
         case XCB_MAP_NOTIFY: {
             const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-            if (m->event == m->window) st.mapping = m->window;
+            if (m->event == m->window) st.mapping.store(m->window);
             break;
         }
         case XCB_PROPERTY_NOTIFY: {
@@ -205,9 +273,15 @@ public:
         return false;
     }
 
-    void setFocus(xcb_window_t window) const {
-        xcb_set_input_focus(cn_, XCB_INPUT_FOCUS_PARENT, window, stamps().person.load());
+    // False, and nothing asked, where no input of the person's or the window manager's has
+    // come yet: the time of the request would be the X server's now (CurrentTime), which
+    // wins over whatever the person did meanwhile.
+    bool setFocus(xcb_window_t window) const {
+        const quint32 time = inputTime();
+        if (time == XCB_CURRENT_TIME) return false;
+        xcb_set_input_focus(cn_, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(cn_);
+        return true;
     }
 
 private:
@@ -220,10 +294,7 @@ private:
         if (last == 0 || later(e->full_sequence, last)) ++st.answers;
     }
 
-    static void notePress(quint32 time) {
-        RequestStamps& st = stamps();
-        if (st.person.load() == 0 || later(time, st.person.load())) st.person.store(time);
-    }
+    static void notePress(quint32 time) { noteInput(time, true); }
 
     X11Record(xcb_connection_t* cn, xcb_window_t root, xcb_atom_t active, xcb_atom_t check)
         : cn_(cn), root_(root), active_(active), check_(check) {
@@ -316,9 +387,12 @@ private:
         }
         auto* r = new X11Record(cn, root, active, check);
         qApp->installNativeEventFilter(r);
+        qApp->installEventFilter(new MapHandled(qApp));
         RequestStamps& st = stamps();
         st.active = active;
         st.userTime = internAtom(cn, "_NET_WM_USER_TIME");
+        st.protocols = internAtom(cn, "WM_PROTOCOLS");
+        st.takeFocus = internAtom(cn, "WM_TAKE_FOCUS");
         static const char xinput[] = "XInputExtension";
         if (xcb_query_extension_reply_t* q = xcb_query_extension_reply(
                 cn, xcb_query_extension(cn, sizeof xinput - 1, xinput), nullptr)) {
@@ -332,7 +406,7 @@ private:
     static xcb_atom_t internAtom(xcb_connection_t* cn, const char* name) {
         xcb_intern_atom_reply_t* a =
             xcb_intern_atom_reply(cn, xcb_intern_atom(cn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = a ? a->atom : XCB_ATOM_NONE;
+        const xcb_atom_t atom = a ? a->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(a);
         return atom;
     }
@@ -376,7 +450,9 @@ InputFocus focusOn(quint32 window) {
     return {};
 }
 
-quint32 personInputTime() { return stamps().person.load(); }
+quint32 inputTimeOfRequests() { return inputTime(); }
+
+bool activationsComeWithTheirTime() { return stamps().grants.load() && x11Record(); }
 
 quint64 windowManagerAnswers() { return stamps().answers.load(); }
 
@@ -386,14 +462,14 @@ bool holdsInputFocus(const QWidget* window) {
     return x->focusWithin(static_cast<xcb_window_t>(window->window()->internalWinId()));
 }
 
-void moveInputFocus(QWidget* window) {
+bool moveInputFocus(QWidget* window) {
     QWidget* top = window->window();
     X11Record* x = x11Record();
     if (!x || !top->internalWinId()) {
         top->activateWindow();
-        return;
+        return true;
     }
-    x->setFocus(static_cast<xcb_window_t>(top->internalWinId()));
+    return x->setFocus(static_cast<xcb_window_t>(top->internalWinId()));
 }
 
 HeirAnswer heirAnswer(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
@@ -446,6 +522,7 @@ void setInputFocus(const InputFocus& focus) {
     }
 }
 void useRealInputFocus() { testFocus().reset(); }
+void forgetInput() { stamps().input.store(0); }
 }  // namespace testing
 
 
@@ -479,19 +556,60 @@ using ChangeProperty = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_win
                                              uint8_t, uint32_t, const void*);
 using SetInputFocus = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_timestamp_t);
 
+// libxcb's own functions, found once, at the first request on any connection (the program's
+// start): without them no request reaches the X server, and the program says so and ends
+// there rather than at a call through nothing.
+struct Libxcb {
+    SendEvent sendEvent;
+    ChangeProperty changeProperty;
+    SetInputFocus setInputFocus;
+};
 template <typename F>
 F libxcbs(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    dlerror();
+    void* f = dlsym(RTLD_NEXT, name);
+    if (!f) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "varlo3: libxcb's %s was not found (%s): the program cannot use the X server\n", name,
+                     why ? why : "no such symbol after the program's own");
+        std::abort();
+    }
+    return reinterpret_cast<F>(f);
+}
+const Libxcb& libxcb() {
+    static const Libxcb l{libxcbs<SendEvent>("xcb_send_event"), libxcbs<ChangeProperty>("xcb_change_property"),
+                          libxcbs<SetInputFocus>("xcb_set_input_focus")};
+    return l;
 }
 
-// The time a request of the program's may carry instead of `time`: the person's last
-// press when `time` is later (CurrentTime, and a time before the first press, stay).
+// The time a request of the program's may carry instead of `time`: that of the input that
+// led to it when `time` is later (CurrentTime, and any time before the first input, stay).
 quint32 stamped(quint32 time) {
-    const quint32 person = stamps().person.load();
-    return time != XCB_CURRENT_TIME && person != 0 && later(time, person) ? person : time;
+    const quint32 input = inputTime();
+    return time != XCB_CURRENT_TIME && input != XCB_CURRENT_TIME && later(time, input) ? input : time;
 }
 
 bool onQtsConnection(xcb_connection_t* c) { return c && c == stamps().qt.load(); }
+
+// One request for one decision: a window's activation reaches the program several times
+// (the window's focus, the window manager's record, its WM_TAKE_FOCUS; Qt hands each on to
+// the window a modal window blocks, the program's greyed windows to the form that greys
+// them), and a request for the same window with the same time, with no answer of the
+// window manager's since, is the same decision asked again: one more for a busy window
+// manager to act on after the person has moved on. True for such a request (it is not
+// sent); else it is noted as the last.
+bool askedBefore(xcb_window_t window, quint32 time) {
+    struct Asked {
+        xcb_window_t window = XCB_NONE;
+        quint32 time = XCB_CURRENT_TIME;
+        quint64 answers = 0;
+    };
+    static Asked last;
+    const quint64 answers = stamps().answers.load();
+    if (time != XCB_CURRENT_TIME && window == last.window && time == last.time && answers == last.answers) return true;
+    last = Asked{window, time, answers};
+    return false;
+}
 
 // Notes the request `sent` as the program's last that moves the keyboard.
 xcb_void_cookie_t noted(xcb_connection_t* c, xcb_void_cookie_t sent) {
@@ -505,7 +623,7 @@ xcb_void_cookie_t noted(xcb_connection_t* c, xcb_void_cookie_t sent) {
 
 extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propagate, xcb_window_t destination,
                                             uint32_t eventMask, const char* event) {
-    static const auto real = ui::libxcbs<ui::SendEvent>("xcb_send_event");
+    const auto real = ui::libxcb().sendEvent;
     if (!ui::onQtsConnection(c) || !event) return real(c, propagate, destination, eventMask, event);
     xcb_client_message_event_t m;
     std::memcpy(&m, event, sizeof m);
@@ -513,16 +631,20 @@ extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propaga
     if ((m.response_type & 0x7f) != XCB_CLIENT_MESSAGE || m.type != st.active || m.format != 32 ||
         m.data.data32[0] != 1)
         return real(c, propagate, destination, eventMask, event);
-    if (m.window == st.mapping)
-        if (ui::X11Record* x = ui::x11Record(); x && x->windowManager() != XCB_NONE) return xcb_void_cookie_t{0};
+    if (m.window == st.mapping.load())
+        if (ui::X11Record* x = ui::x11Record(); x && x->windowManager() != XCB_NONE) {
+            ui::stamps().mapping.store(XCB_NONE);
+            return xcb_void_cookie_t{0};
+        }
     m.data.data32[1] = ui::stamped(m.data.data32[1]);
+    if (ui::askedBefore(m.window, m.data.data32[1])) return xcb_void_cookie_t{0};
     return ui::noted(c, real(c, propagate, destination, eventMask, reinterpret_cast<const char*>(&m)));
 }
 
 extern "C" xcb_void_cookie_t xcb_change_property(xcb_connection_t* c, uint8_t mode, xcb_window_t window,
                                                  xcb_atom_t property, xcb_atom_t type, uint8_t format,
                                                  uint32_t length, const void* data) {
-    static const auto real = ui::libxcbs<ui::ChangeProperty>("xcb_change_property");
+    const auto real = ui::libxcb().changeProperty;
     if (!ui::onQtsConnection(c) || property != ui::stamps().userTime || format != 32 || length != 1 || !data)
         return real(c, mode, window, property, type, format, length, data);
     quint32 time = 0;
@@ -533,7 +655,7 @@ extern "C" xcb_void_cookie_t xcb_change_property(xcb_connection_t* c, uint8_t mo
 
 extern "C" xcb_void_cookie_t xcb_set_input_focus(xcb_connection_t* c, uint8_t revertTo, xcb_window_t focus,
                                                  xcb_timestamp_t time) {
-    static const auto real = ui::libxcbs<ui::SetInputFocus>("xcb_set_input_focus");
+    const auto real = ui::libxcb().setInputFocus;
     if (!ui::onQtsConnection(c)) return real(c, revertTo, focus, time);
     return ui::noted(c, real(c, revertTo, focus, ui::stamped(time)));
 }

@@ -73,10 +73,14 @@ InputFocus inputFocus();
 // Unknown where there is no X server.
 InputFocus focusOn(quint32 window);
 
-// The X server's time of the person's last key or button press in the program; 0 before
-// the first one, and where there is no X server. Every request by which the program moves
-// the keyboard carries it, never a later time (activation.cpp).
-quint32 personInputTime();
+// The X server's time of the last input that may lead the program to move the keyboard:
+// the person's last key or button press in the program, or the window manager's last
+// activation of a window of the program (its WM_TAKE_FOCUS, which answers the person's
+// click on a title bar, a pick in a taskbar or a switch from the keyboard), whichever came
+// later; 0 before the first one, and where there is no X server. Every request by which
+// the program moves the keyboard carries it, never a later time (activation.cpp). A press
+// another client sent is no input of the person's.
+quint32 inputTimeOfRequests();
 
 // True when the X server has the keyboard on `window` (a top-level window of the program)
 // or on a window within it; false elsewhere, and where there is no X server.
@@ -89,7 +93,9 @@ bool holdsInputFocus(const QWidget* window);
 // moves before it goes, so that the window manager never sees a focused window go (some give
 // the keyboard to its owner then, with a time of their own, which can come after the
 // person's switch to another program and undo it).
-void moveInputFocus(QWidget* window);
+// False where nothing was asked: on X11 before any input of the person's or the window
+// manager's (the request would carry the X server's now, which wins over anything).
+bool moveInputFocus(QWidget* window);
 
 // How many answers the window manager has given since the program started (a change of
 // its record, or the focus leaving a window of the program, that came after the program's
@@ -119,10 +125,19 @@ enum class HeirAnswer {
 HeirAnswer heirAnswer(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
                       const QWidget* closed);
 
+// True where the window manager gives a window of the program the keyboard with a
+// WM_TAKE_FOCUS, which carries the time of what led to it (it has sent one): what the
+// program asks in answer to such an activation waits for that message
+// (ActiveRecordWatch::activated) rather than answering the window's focus or the record
+// that come before it, so as to carry that time (a request with an older one is refused).
+// False where no window manager sends them, and where there is no X server.
+bool activationsComeWithTheirTime();
+
 // Tells when the window manager changes its record (on X11: a change of the root
 // window's _NET_ACTIVE_WINDOW, which the window manager writes whenever it activates a
-// window or none), and when a window of the program loses the input focus (on X11: its
-// FocusOut). Never signals where there is nothing to read.
+// window or none), when a window of the program loses the input focus (on X11: its
+// FocusOut), and when the window manager gives a window of the program the keyboard with
+// the time of that activation (WM_TAKE_FOCUS). Never signals where there is nothing to read.
 class ActiveRecordWatch : public QObject {
     Q_OBJECT
 public:
@@ -130,6 +145,9 @@ public:
 Q_SIGNALS:
     void changed();
     void focusLost();
+    // The window manager gave `window`, a window of the program, the keyboard, with the
+    // time of what led to it.
+    void activated(QWidget* window);
 
 private:
     ActiveRecordWatch();
@@ -145,6 +163,9 @@ void useRealWindowManagerRecord();
 // goes back to the real focus.
 void setInputFocus(const InputFocus& focus);
 void useRealInputFocus();
+// As at the program's start: no press of the person's read, no activation of the window
+// manager's (inputTimeOfRequests() is 0 until the next).
+void forgetInput();
 }  // namespace testing
 
 }  // namespace ui

@@ -247,6 +247,13 @@ quint64 personPresses() {
 void watchFirst() {
     if (InputWatch* w = inputWatch()) qApp->installEventFilter(w);
 }
+}  // namespace
+
+namespace detail {
+void watchPressesFirst() { watchFirst(); }
+}  // namespace detail
+
+namespace {
 
 // Gives the activation to the heir of a closed form by the rule of activation.h: at
 // once, and again whenever the window manager answers the close by naming no window, a
@@ -454,8 +461,16 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     // when Qt has not (yet) seen that window activated.
     static const bool watching = [] {
         QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, [] {
+            if (activationsComeWithTheirTime()) return;  // answered when that time comes
             const ActiveRecord wm = windowManagerRecord();
             if (wm.kind == ActiveRecord::Disabled && !closingAll()) handOnActivation(wm.window);
+        });
+        // Answered while the window still has the keyboard: an activation that was under way
+        // as the window was greyed (the window manager gave the keyboard to the form that
+        // greys it since) is over.
+        QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::activated, [](QWidget* window) {
+            if (window && window->isVisible() && !window->isEnabled() && !closingAll() && holdsInputFocus(window))
+                handOnActivation(window);
         });
         return true;
     }();
@@ -641,8 +656,7 @@ void Form::handOverKeyboard() {
     if (!heir->focusWidget())
         if (QWidget* w = firstInTabOrder(heir)) w->setFocus(Qt::OtherFocusReason);
     heir->raise();
-    moveInputFocus(heir);
-    handedTo_ = heir;
+    if (moveInputFocus(heir)) handedTo_ = heir;
 }
 
 bool Form::closeFormsOpenedHere() {
@@ -792,7 +806,8 @@ bool Form::event(QEvent* e) {
         // an activation asked for before the window was greyed can arrive after the form
         // that greys it, and a window shown since takes the activation itself.
         afterMs(0, this, [this] {
-            if (QApplication::activeWindow() == this) handOnActivation(this);
+            // Where the window manager's activation comes with its time, that answers it.
+            if (QApplication::activeWindow() == this && !activationsComeWithTheirTime()) handOnActivation(this);
         });
         return QWidget::event(e);
     }

@@ -74,6 +74,10 @@ namespace ui {
 namespace detail {
 // The person pressed a key or a mouse button on `target` (a control or a window).
 void personWorksIn(QObject* target);
+// The watch of the person's presses sees each press before the application-wide event
+// filters installed so far (a form's key preview installs it again after its own; a
+// test's stand-in for a window's keys does likewise).
+void watchPressesFirst();
 }  // namespace detail
 
 // A key as the form's and the controls' key handlers see it.

@@ -1021,7 +1021,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("fromEnd");         // ms of the clock, from the end of the interval, at the answer
         QTest::addColumn<QString>("goesTo");      // "nobody", "another program", "another window",
                                                   // "another program named, the keys here, then nobody",
-                                                  // "another program, then nobody"
+                                                  // "another program, then nobody",
+                                                  // "another program named, then its keys, then nobody"
         QTest::addColumn<QString>("active");      // "shown", "none", "another window"
         QTest::newRow("nobody at once") << "click" << false << false << -1000000 << "nobody" << "shown";
         QTest::newRow("nobody just within the interval") << "click" << false << false << -1 << "nobody" << "shown";
@@ -1040,6 +1041,11 @@ private Q_SLOTS:
         QTest::newRow("another program still named, the keys here, then nobody")
             << "click" << false << false << -1000000 << "another program named, the keys here, then nobody"
             << "shown";
+        // The keyboard on another program's window is the person's switch, also while the
+        // window manager's record still names a window other than the one shown.
+        QTest::newRow("another program still named, then its keys, then nobody within the interval")
+            << "click" << false << false << -1000000 << "another program named, then its keys, then nobody"
+            << "none";
     }
     void aWindowShownByAClickKeepsTheActivationFromTheRestOfADoubleClick() {
         QFETCH(QString, shownBy);
@@ -1089,6 +1095,20 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(&other));
             ui::testing::setInputFocus({ui::InputFocus::Program});
             ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &other});
+        } else if (goesTo == "another program named, then its keys, then nobody") {
+            ui::testing::setInputFocus({ui::InputFocus::Program});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
+            settle();
+            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&shown));
+            elsewhere.show();
+            elsewhere.requestActivate();
+            settle();
+            QVERIFY(!QApplication::activeWindow());
+            ui::testing::setInputFocus({ui::InputFocus::Other});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
+            settle();
+            ui::testing::setInputFocus({ui::InputFocus::Nobody});
+            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
         } else if (goesTo.startsWith("another program named")) {
             ui::testing::setInputFocus({ui::InputFocus::Program});
             ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
+#include <QAbstractEventDispatcher>
 #include <xcb/xcb.h>
 
 #include "platform/ui/activation.h"
@@ -34,12 +36,16 @@
 namespace {
 constexpr quint32 kReturn = 0xff0d;
 
-// A main window with a box that has the focus.
+constexpr quint32 kF3 = 0xffc0;
+
+// A main window with a box that has the focus; its function key F3 (seen through the
+// window's key preview, as the main windows' keys are) is counted.
 class MainWindow : public ui::Form {
 public:
     explicit MainWindow(const QString& title) {
         setMainWindow(true);
         setCaption(title);
+        setKeyPreview(true);
         auto* l = new QVBoxLayout(this);
         box = new QLineEdit(this);
         l->addWidget(box);
@@ -47,6 +53,14 @@ public:
         resize(700, 500);
     }
     QLineEdit* box;
+    int f3 = 0;
+
+protected:
+    void Form_KeyDown(ui::KeyArgs& key) override {
+        if (key.key != Qt::Key_F3) return;
+        ++f3;
+        key.key = 0;
+    }
 };
 
 constexpr quint32 kEscape = 0xff1b;
@@ -117,6 +131,10 @@ public:
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_WINDOW, 32, 1, &value);
     }
     void remove(xcb_window_t on, const char* name) const { xcb_delete_property(c_, on, atom(name)); }
+    void setCardinals(xcb_window_t on, const char* name, const std::vector<quint32>& values) const {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_CARDINAL, 32,
+                            static_cast<uint32_t>(values.size()), values.data());
+    }
     // Where no window manager runs: a record naming `active` (XCB_WINDOW_NONE: nobody),
     // vouched for by a check window of this client's that names itself.
     void recordActive(xcb_window_t active) const {
@@ -156,34 +174,75 @@ void elapse(int ms) {
     QCoreApplication::processEvents();
 }
 
-// What the program asked of the X server in `log` beyond what the person's input warrants:
-// a request that moves the keyboard (SetInputFocus, _NET_ACTIVE_WINDOW, a window's
-// _NET_WM_USER_TIME) with a time later than the person's last press before it (the window
-// manager and the X server would let it win over a switch the person made meanwhile); a
-// request for the window it asked for last, where neither the person nor the window
-// manager did anything since (one request for one decision).
+// What the program asked of the X server in `log` beyond what the input that led to it
+// warrants. The input: the person's presses, the person's pick in a taskbar, the window
+// manager's activation of a window of the program (its WM_TAKE_FOCUS, answering a click on
+// a title bar or a switch from the keyboard). Faults:
+//  - a request that moves the keyboard (SetInputFocus, _NET_ACTIVE_WINDOW, a window's
+//    _NET_WM_USER_TIME) with a time later than that input (the window manager and the X
+//    server would let it win over a switch the person made meanwhile), or with no time at
+//    all (CurrentTime: the X server's now, which wins over anything);
+//  - a request for the window it asked for last with the time it asked with, where neither
+//    the person nor the window manager did anything since (one request for one decision);
+//  - a _NET_ACTIVE_WINDOW request for a window the program mapped, with no input since: the
+//    window manager activates a window it maps by itself, and acts on such a second request
+//    late on a busy desktop.
 QStringList unwarranted(const QList<testsupport::XRecordEntry>& log) {
     using E = testsupport::XRecordEntry;
     QStringList faults;
-    quint32 press = 0;
-    bool pressed = false;
-    quint32 last = 0;  // the window the program asked for last, 0 after something new
+    quint32 input = 0;
+    bool any = false;
+    quint32 last = 0;           // the window the program asked for last, 0 after something new
+    quint32 lastTime = 0;       // ... and the time it asked with
+    QList<quint32> mappedSince;  // windows the program mapped since the last input
     for (const E& e : log) {
-        if (e.who == E::Person && (e.kind == E::Key || e.kind == E::Button)) {
-            press = e.time;
-            pressed = true;
+        const bool press = e.who == E::Person && (e.kind == E::Key || e.kind == E::Button);
+        const bool pick = e.who == E::Person && e.kind == E::Activate;
+        const bool granted = e.who == E::WindowManager && e.kind == E::TakeFocus && e.programsWindow;
+        if (press || pick || granted) {
+            // A press is the latest input there is; a pick or the window manager's
+            // activation may carry an older time (it was under way).
+            if (e.time != 0 && (press || !any || static_cast<qint32>(e.time - input) > 0)) {
+                input = e.time;
+                any = true;
+            }
             last = 0;
-        } else if (e.who == E::WindowManager && e.kind == E::Record) {
+            mappedSince.clear();
+        } else if ((e.who == E::WindowManager && e.kind == E::Record) || (e.who == E::Harness && e.kind == E::Focus)) {
             last = 0;
         }
+        if (e.who == E::Program && e.kind == E::Map) mappedSince << e.window;
         if (e.who != E::Program || !(e.kind == E::Focus || e.kind == E::Activate || e.kind == E::UserTime)) continue;
-        if (pressed && e.time != 0 && static_cast<qint32>(e.time - press) > 0)
-            faults << QStringLiteral("later than the person's last press (%1): %2").arg(press).arg(e.describe());
+        if (any && e.time != 0 && static_cast<qint32>(e.time - input) > 0)
+            faults << QStringLiteral("later than the input that led to it (%1): %2").arg(input).arg(e.describe());
+        if (e.time == 0 && e.kind != E::UserTime)
+            faults << QStringLiteral("with no time (the X server's now): %1").arg(e.describe());
         if (e.kind == E::UserTime) continue;
-        if (last == e.window) faults << QStringLiteral("asked again, nothing new since: %1").arg(e.describe());
+        if (last == e.window && lastTime == e.time)
+            faults << QStringLiteral("asked again, nothing new since: %1").arg(e.describe());
+        if (e.kind == E::Activate && mappedSince.contains(e.window))
+            faults << QStringLiteral("asked for a window the window manager activates as it maps it: %1").arg(e.describe());
         last = e.window;
+        lastTime = e.time;
     }
     return faults;
+}
+
+// Where the program's window `closed` had the keyboard when the person's key closed it: the
+// program gave the keyboard to `heir` before it unmapped `closed` (a window manager that
+// sees a window with the keyboard go gives the keyboard to a window of its choice, with a
+// time of its own). Empty when it did; else what the log shows.
+QString handedOverFirst(const QList<testsupport::XRecordEntry>& log, quint32 closed, quint32 heir) {
+    using E = testsupport::XRecordEntry;
+    bool handed = false;
+    for (const E& e : log) {
+        if (e.who == E::Person && (e.kind == E::Key || e.kind == E::Button)) handed = false;
+        if (e.who == E::Program && e.kind == E::Focus && e.window == heir) handed = true;
+        if (e.who == E::Program && e.kind == E::Unmap && e.window == closed)
+            return handed ? QString()
+                          : QStringLiteral("0x%1 was unmapped before the keyboard went to 0x%2").arg(closed, 0, 16).arg(heir, 0, 16);
+    }
+    return QStringLiteral("0x%1 was never unmapped").arg(closed, 0, 16);
 }
 
 }  // namespace
@@ -206,9 +265,10 @@ private:
     // the window that has the keys; true once the window manager names it active.
     bool openEditor(Editor& e, const QList<QWidget*>& owners) { return whyNotOpened(e, owners).isEmpty(); }
     // The same, saying what went wrong, with what the X server was asked meanwhile when a
-    // log is given.
-    QString whyNotOpened(Editor& e, const QList<QWidget*>& owners, testsupport::XRecordLog* log = nullptr) {
-        opener.next(&e, owners);
+    // log is given; `modal`: the editor blocks the program's other windows instead.
+    QString whyNotOpened(Editor& e, const QList<QWidget*>& owners, testsupport::XRecordLog* log = nullptr,
+                         bool modal = false) {
+        opener.next(&e, owners, modal);
         person->key(x11test::kF2);
         QString why;
         if (!waitFor([&] { return e.isVisible(); }))
@@ -287,9 +347,10 @@ private Q_SLOTS:
         QStringList lost;
         for (int i = 0; i < 10; ++i) {
             QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
-            if (!openEditor(*e, {&m})) {
-                lost << QStringLiteral("%1: the editor never became active").arg(i);
-                continue;
+            testsupport::XRecordLog log;
+            if (const QString why = whyNotOpened(*e, {&m}, &log); !why.isEmpty()) {
+                lost << QStringLiteral("%1: %2").arg(i).arg(why);
+                break;  // the rounds after it would meet the editor still open
             }
             person->type(QStringLiteral("x"));
             if (!waitFor([&] { return e && e->box->text() == QLatin1String("x"); })) {
@@ -311,7 +372,8 @@ private Q_SLOTS:
             if (waitFor([&] { return m.box->text() == before + QLatin1Char('a'); })) ++reached;
             else lost << QStringLiteral("%1: the letter went nowhere").arg(i);
         }
-        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
+        for (const QString& l : lost) qWarning("%s", qPrintable(l));
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.value(0).section(QLatin1Char('\n'), 0, 0)));
         QCOMPARE(reached, 10);
     }
 
@@ -351,6 +413,200 @@ private Q_SLOTS:
         QCOMPARE(last.box->text(), QStringLiteral("ababab"));
         QCOMPARE(m.box->text(), QString());
         if (editors == 2) QCOMPARE(first.box->text(), QString());
+    }
+
+    // The person comes back to a window greyed by an open editor through the window
+    // manager, which the program reads no press of: a click on the window's title bar, a
+    // pick in the taskbar, the window manager's own switch from the keyboard. The window
+    // manager activates the greyed window; the program hands the activation on to the
+    // editor, and the letters typed next are the editor's. After the editor closes, the
+    // main window is active for the program, and its function key works. Five rounds.
+    void aGreyedWindowChosenThroughTheWindowManagerHandsTheKeysToItsEditor_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click in it") << "click";
+        if (!person->hasWindowManager()) return;  // no title bar, taskbar or window switcher
+        QTest::newRow("a click on its title bar") << "title bar";
+        QTest::newRow("a pick in the taskbar") << "taskbar";
+        QTest::newRow("the window manager's keyboard switch") << "keyboard";
+        // Qt hands the window manager's activation of a window that a modal window blocks
+        // on to that window itself.
+        QTest::newRow("a click on its title bar, blocked by a modal window") << "modal title bar";
+    }
+    void aGreyedWindowChosenThroughTheWindowManagerHandsTheKeysToItsEditor() {
+        QFETCH(QString, how);
+        // The other program's window is there, as on a person's desktop: the window
+        // manager's switch lists it. Openbox and metacity list the windows by their last
+        // activation (the editor, the main window, the other program), xfwm4 puts the
+        // window an open dialog belongs to after the others.
+        QVERIFY(person->otherProgram(QRect(1000, 620, 260, 150)));
+        const int tabs = testsupport::xWindowManager() == QLatin1String("xfwm4") ? 2 : 1;
+        MainWindow m(QStringLiteral("修理B"));
+        m.moveFrame(QPoint(60, 60));
+        QVERIFY(showActive(m));
+        QStringList lost;
+        for (int round = 0; round < 5; ++round) {
+            QVERIFY(person->activate(&m));
+            testsupport::XRecordLog log;
+            QVERIFY(log.isRecording());
+            QPointer<Editor> e = new Editor(QStringLiteral("修理情報編集"));
+            const bool modal = how.startsWith(QLatin1String("modal"));
+            const QString notOpened = whyNotOpened(*e, modal ? QList<QWidget*>{} : QList<QWidget*>{&m}, &log, modal);
+            QVERIFY2(notOpened.isEmpty(), qPrintable(notOpened));
+            if (modal) QCOMPARE(QGuiApplication::modalWindow(), e->windowHandle());
+            else QVERIFY(!m.isEnabled());
+            if (how == "click") {
+                const QPoint at = person->uncovered(&m);
+                QVERIFY2(!at.isNull(), "no part of the greyed window is uncovered");
+                person->click(at);
+            } else if (how.endsWith(QLatin1String("title bar"))) {
+                QVERIFY2(person->clickTitleBar(&m), "no title bar of the main window to click");
+            } else if (how == "taskbar") {
+                QVERIFY(person->pickInTaskbar(&m));
+            } else {
+                person->switchWithKeyboard(tabs);
+            }
+            QVERIFY(person->settle());
+            auto record = [&] {
+                return QStringLiteral("; the window manager names 0x%1, the focus on 0x%2 (main window 0x%3, the "
+                                      "editor 0x%4)\n%5")
+                    .arg(person->activeWindow(), 0, 16)
+                    .arg(person->inputFocus(), 0, 16)
+                    .arg(m.winId(), 0, 16)
+                    .arg(e ? e->winId() : 0, 0, 16)
+                    .arg(testsupport::XRecordLog::describe(log.stop()));
+            };
+            if (!person->waitUntilActive(e.data(), 10000)) {
+                lost << QStringLiteral("round %1: the editor did not get the keys back%2").arg(round).arg(record());
+                break;
+            }
+            person->type(QStringLiteral("ab"));
+            if (!waitFor([&] { return e && e->box->text() == QLatin1String("ab"); })) {
+                lost << QStringLiteral("round %1: the letters did not reach the editor (its box: %2)%3")
+                            .arg(round)
+                            .arg(e ? e->box->text() : QString())
+                            .arg(record());
+                break;
+            }
+            const auto editor = static_cast<quint32>(e->winId());
+            person->key(kEscape);
+            QVERIFY(waitFor([&] { return !e; }));
+            const int before = m.f3;
+            if (!waitFor([&] { return QApplication::activeWindow() == &m; }, 10000)) {
+                lost << QStringLiteral("round %1: after the close the program names 0x%2 active%3")
+                            .arg(round)
+                            .arg(QApplication::activeWindow() ? QApplication::activeWindow()->winId() : 0, 0, 16)
+                            .arg(record());
+                break;
+            }
+            person->key(kF3);
+            if (!waitFor([&] { return m.f3 == before + 1; }, 10000)) {
+                lost << QStringLiteral("round %1: F3 did not reach the main window%2").arg(round).arg(record());
+                break;
+            }
+            const QList<testsupport::XRecordEntry> entries = log.stop();
+            QStringList faults = unwarranted(entries);
+            if (const QString order = handedOverFirst(entries, editor, static_cast<quint32>(m.winId())); !order.isEmpty())
+                faults << order;
+            // What the person did reached the window manager: it activated the greyed window.
+            using E = testsupport::XRecordEntry;
+            const auto mapped = std::find_if(entries.begin(), entries.end(), [&](const E& x) {
+                return x.who == E::Program && x.kind == E::Map && x.window == editor;
+            });
+            if (person->hasWindowManager() && std::none_of(mapped, entries.end(), [&](const E& x) {
+                    return x.who == E::WindowManager && (x.kind == E::TakeFocus || x.kind == E::Record) &&
+                           x.window == static_cast<quint32>(m.winId());
+                }))
+                faults << QStringLiteral("nothing: the window manager never activated the greyed window");
+            if (!faults.isEmpty())
+                lost << QStringLiteral("round %1: the program asked %2\n%3")
+                            .arg(round)
+                            .arg(faults.join(QStringLiteral("; ")), testsupport::XRecordLog::describe(entries));
+        }
+        // The records are long: whole in the output, the first line in the failure.
+        for (const QString& l : lost) qWarning("%s", qPrintable(l));
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.value(0).section(QLatin1Char('\n'), 0, 0)));
+    }
+
+    // What the program stamps its requests with: the X server's own presses, each the
+    // person's latest however long after the one before it came (the server's times wrap
+    // around after 49.7 days, and one more than 24.8 days later compares as earlier);
+    // never a press another client sent, whatever time it carries (one far ahead would
+    // let every later request of the program's carry the X server's now).
+    void onlyTheXServersPressesAreThePersons() {
+        MainWindow m(QStringLiteral("顧客A"));
+        QVERIFY(showActive(m));
+        person->type(QStringLiteral("a"));
+        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("a"); }));
+        const quint32 pressed = ui::inputTimeOfRequests();
+        QVERIFY(pressed != 0);
+        person->keySentBySomeoneElse(&m, 'b', pressed + 3600000);
+        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("ab"); }));
+        QCOMPARE(ui::inputTimeOfRequests(), pressed);
+
+        // A press as the X server hands it over, 24.8 days and a little after the last.
+        auto pressAt = [&](quint32 time) {
+            xcb_key_press_event_t k{};
+            k.response_type = XCB_KEY_PRESS;
+            k.time = time;
+            k.event = static_cast<xcb_window_t>(m.winId());
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &k, &result);
+        };
+        auto back = qScopeGuard([&] { pressAt(pressed); });
+        const quint32 muchLater = pressed + 0x80000010u;
+        pressAt(muchLater);
+        QCOMPARE(ui::inputTimeOfRequests(), muchLater);
+    }
+
+    // A window that had the keyboard goes before the person pressed anything in the
+    // program (the person picked it in the taskbar, the program closed it): the keyboard
+    // goes to its heir with the time of the window manager's activation, never with the X
+    // server's now.
+    void aHandOverBeforeAnyPressCarriesTheWindowManagersTime() {
+        ui::testing::forgetInput();
+        MainWindow m(QStringLiteral("顧客A"));
+        QVERIFY(showActive(m));
+        testsupport::XRecordLog log;
+        QVERIFY(log.isRecording());
+        QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
+        e->showModeless();
+        QVERIFY(person->activate(e.data()));
+        const auto editor = static_cast<quint32>(e->winId());
+        e->unload();
+        QVERIFY(waitFor([&] { return QApplication::activeWindow() == &m; }));
+        QVERIFY(person->settle());
+        const QList<testsupport::XRecordEntry> entries = log.stop();
+        QStringList faults = unwarranted(entries);
+        if (const QString order = handedOverFirst(entries, editor, static_cast<quint32>(m.winId())); !order.isEmpty())
+            faults << order;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; ")) + QLatin1Char('\n') +
+                                              testsupport::XRecordLog::describe(entries)));
+    }
+
+    // The record the tests judge by holds what any client asked right after it began: the
+    // X server starts recording a moment after it is asked to.
+    void theRecordHoldsEverythingFromItsStart() {
+        XClient x;
+        QVERIFY(x.ok());
+        const xcb_window_t w = x.window();
+        auto destroy = qScopeGuard([&] {
+            x.destroy(w);
+            x.sync();
+        });
+        auto recorded = [&](const QList<testsupport::XRecordEntry>& entries, quint32 time) {
+            return std::any_of(entries.begin(), entries.end(), [&](const testsupport::XRecordEntry& e) {
+                return e.kind == testsupport::XRecordEntry::UserTime && e.window == w && e.time == time;
+            });
+        };
+        for (quint32 i = 1; i <= 50; ++i) {
+            testsupport::XRecordLog log;
+            QVERIFY(log.isRecording());
+            x.setCardinals(w, "_NET_WM_USER_TIME", {i});
+            x.sync();
+            const QList<testsupport::XRecordEntry> entries = log.stop();
+            QVERIFY2(recorded(entries, i), qPrintable(QStringLiteral("start %1: %2").arg(i).arg(
+                                               testsupport::XRecordLog::describe(entries))));
+        }
     }
 
     // Where the X server has the input focus, read as whose choice it is: nobody's on no
@@ -601,6 +857,7 @@ private Q_SLOTS:
             QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
             const QString notOpened = whyNotOpened(*e, {&m}, &log);
             QVERIFY2(notOpened.isEmpty(), qPrintable(notOpened));
+            const auto editor = static_cast<quint32>(e->winId());
             person->key(closeKey);
             QVERIFY(waitFor([&] { return !e; }));
             elapse(delayMs);
@@ -619,7 +876,9 @@ private Q_SLOTS:
             const quint32 focus = person->inputFocus();
             const quint32 active = person->activeWindow();
             const QList<testsupport::XRecordEntry> entries = log.stop();
-            const QStringList faults = unwarranted(entries);
+            QStringList faults = unwarranted(entries);
+            if (const QString order = handedOverFirst(entries, editor, static_cast<quint32>(m.winId())); !order.isEmpty())
+                faults << order;
             const QString what = QStringLiteral("\n%1\n(main window 0x%2, the other program 0x%3)")
                                      .arg(testsupport::XRecordLog::describe(entries))
                                      .arg(m.winId(), 0, 16)

@@ -18,6 +18,7 @@
 #include "platform/ui/testing.h"
 #include "support/testmain.h"
 #include "support/xdesktop.h"
+#include "support/xrecord.h"
 #include "platform/ui/x11/keyopener.h"
 
 namespace {
@@ -146,18 +147,33 @@ private Q_SLOTS:
             // The person works in the floating window (opens the editor from its button).
             QVERIFY(person->activate(f.data()));
             QVERIFY(waitFor([&] { return QApplication::activeWindow() == f.data(); }));
+            testsupport::XRecordLog log;
             QPointer<Editor> e = new Editor;
             opener.next(e.data(), {&m, f.data()});
             person->key(x11test::kF2);
             QVERIFY(waitFor([&] { return e && e->isVisible(); }));
-            QVERIFY(person->waitUntilActive(e.data()));
+            auto notActive = [&](const char* when) {
+                return QStringLiteral("%1: the editor 0x%2 is not active; the window manager names 0x%3\n%4")
+                    .arg(QLatin1String(when))
+                    .arg(e ? e->winId() : 0, 0, 16)
+                    .arg(person->activeWindow(), 0, 16)
+                    .arg(testsupport::XRecordLog::describe(log.stop()));
+            };
+            if (!person->waitUntilActive(e.data())) {
+                qWarning("%s", qPrintable(notActive("shown")));
+                QFAIL("the editor shown by F2 did not become active");
+            }
             if (greyClick) {
                 const QPoint at = person->uncovered(&m);
                 QVERIFY2(!at.isNull(), "no part of the greyed main window is uncovered");
                 person->click(at);
                 QVERIFY(person->settle());
-                QVERIFY(person->waitUntilActive(e.data()));
+                if (!person->waitUntilActive(e.data())) {
+                    qWarning("%s", qPrintable(notActive("after the click on the greyed main window")));
+                    QFAIL("the editor did not have the activation again after the click on the greyed main window");
+                }
             }
+            log.stop();
             person->key(closeKey);
             QVERIFY(waitFor([&] { return !e; }));
             QVERIFY(person->settle());

@@ -17,14 +17,21 @@ constexpr quint32 kF2 = 0xffbf;
 
 class KeyOpener : public QObject {
 public:
-    KeyOpener() { qApp->installEventFilter(this); }
+    // As a window's key preview does: the program's watch of the person's presses still
+    // sees the key first.
+    KeyOpener() {
+        qApp->installEventFilter(this);
+        ui::detail::watchPressesFirst();
+    }
     ~KeyOpener() override {
         if (qApp) qApp->removeEventFilter(this);
     }
-    // The next F2 the program reads shows `form` over `owners`.
-    void next(ui::Form* form, const QList<QWidget*>& owners = {}) {
+    // The next F2 the program reads shows `form` over `owners`; or, `modal`, as a window
+    // that blocks the program's other windows (as a message box does).
+    void next(ui::Form* form, const QList<QWidget*>& owners = {}, bool modal = false) {
         form_ = form;
         owners_ = owners;
+        modal_ = modal;
     }
 
 protected:
@@ -34,13 +41,21 @@ protected:
             return QObject::eventFilter(watched, e);
         const QPointer<ui::Form> form = form_;
         form_ = nullptr;
-        form->showModeless(owners_);
+        if (modal_) {
+            form->load();
+            form->setWindowModality(Qt::ApplicationModal);
+            form->show();
+            form->activateWindow();
+        } else {
+            form->showModeless(owners_);
+        }
         return true;
     }
 
 private:
     QPointer<ui::Form> form_;
     QList<QWidget*> owners_;
+    bool modal_ = false;
 };
 
 }  // namespace x11test
