@@ -292,12 +292,15 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(testsupport::xDesktopFault().isEmpty(), qPrintable(testsupport::xDesktopFault()));
-        if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
+        // Not installed: each function skips (init). A skip here would also stop the
+        // executable's later classes, which Qt Test then runs as having nothing to run.
+        if (!testsupport::xDesktopMissing().isEmpty()) return;
         person = std::make_unique<testsupport::XPerson>();
         QVERIFY2(person->isReady(), "no connection of the person's to the X server");
         qInfo("window manager: %s", qPrintable(testsupport::xWindowManager()));
     }
     void init() {
+        if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
         ui::testing::reset();
         ui::testing::useTestClock();
     }
@@ -616,7 +619,8 @@ private Q_SLOTS:
     void theInputFocusIsReadAsWhoHasTheKeys_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("kind");
-        const bool wm = person->hasWindowManager();  // else no frames, no window of its own
+        // Else no frames, no window of its own (and with no desktop, each row skips).
+        const bool wm = person && person->hasWindowManager();
         QTest::newRow("None") << "none" << int(ui::InputFocus::Nobody);
         QTest::newRow("PointerRoot") << "pointer root" << int(ui::InputFocus::Nobody);
         QTest::newRow("the root window") << "root" << int(ui::InputFocus::Nobody);
@@ -671,7 +675,7 @@ private Q_SLOTS:
     void theRecordCountsOnlyWhileItsWindowManagerRuns_data() {
         QTest::addColumn<QString>("check");
         QTest::addColumn<bool>("trusted");
-        if (person->hasWindowManager()) {
+        if (person && person->hasWindowManager()) {
             QTest::newRow("the window manager that runs") << "running" << true;
             return;
         }
@@ -817,7 +821,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("nobodyNamed");
         for (bool nobody : {false, true}) {
-            if (nobody && person->hasWindowManager()) continue;
+            if (nobody && person && person->hasWindowManager()) continue;
             for (int delay : {100, 300, 500, 1000, 2000, 4000})
                 QTest::newRow(qPrintable(QStringLiteral("%1 ms after the close%2")
                                              .arg(delay)

@@ -104,12 +104,15 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(testsupport::xDesktopFault().isEmpty(), qPrintable(testsupport::xDesktopFault()));
-        if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
+        // Not installed: each function skips (init). A skip here would also stop the
+        // executable's later classes, which Qt Test then runs as having nothing to run.
+        if (!testsupport::xDesktopMissing().isEmpty()) return;
         person = std::make_unique<testsupport::XPerson>();
         QVERIFY2(person->isReady(), "no connection of the person's to the X server");
         qInfo("window manager: %s", qPrintable(testsupport::xWindowManager()));
     }
     void init() {
+        if (!testsupport::xDesktopMissing().isEmpty()) QSKIP(qPrintable(testsupport::xDesktopMissing()));
         ui::testing::reset();
         ui::testing::useTestClock();
     }
