@@ -427,7 +427,7 @@ private Q_SLOTS:
     void aGreyedWindowChosenThroughTheWindowManagerHandsTheKeysToItsEditor_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("a click in it") << "click";
-        if (!person->hasWindowManager()) return;  // no title bar, taskbar or window switcher
+        if (!person || !person->hasWindowManager()) return;  // no title bar, taskbar or window switcher
         QTest::newRow("a click on its title bar") << "title bar";
         QTest::newRow("a pick in the taskbar") << "taskbar";
         QTest::newRow("the window manager's keyboard switch") << "keyboard";
