@@ -77,13 +77,13 @@ bool readUntil(QProcess& child, QString& output, const std::function<bool()>& en
 
 // While it lives this process is the "subreaper" of what its children start: a process
 // whose parent ends becomes this one's child, not init's, so that what a killed test
-// executable left is seen here. The processes left at its end are killed.
+// executable left is seen here. The processes left at its end are killed (after the test
+// executable, which goes first), so that a test that failed leaves none to the next.
 class LeftProcesses {
 public:
     LeftProcesses() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     ~LeftProcesses() {
-        for (const pid_t p : testsupport::childrenOf(::getpid())) ::kill(p, SIGKILL);
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+        testsupport::killChildren();
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
     // Waits until no process is left to this one (those that end are collected); the
@@ -269,10 +269,18 @@ private Q_SLOTS:
             QVERIFY2(readUntil(child, output,
                                [&] { return output.contains(QStringLiteral("PASS   : ActivationX11Test::initTestCase()")); }),
                      qPrintable(output));
-            // What the run started (where it runs: what leaves its parent comes here).
-            const QStringList started = descendantNames(::getpid());
+            // What the run started runs below the test executable, where a kill of its
+            // process tree (CTest's at its limit) reaches it too: nothing left its tree
+            // (which would have made it a child of this process).
+            const QStringList below = descendantNames(killed);
             for (const QString& r : running)
-                QVERIFY2(started.contains(r), qPrintable(started.join(QStringLiteral(", "))));
+                QVERIFY2(below.contains(r), qPrintable(QStringLiteral("below the test executable: ") +
+                                                       below.join(QStringLiteral(", "))));
+            QStringList outside;
+            for (const pid_t c : testsupport::childrenOf(::getpid()))
+                if (c != killed) outside << testsupport::commandOf(c) << descendantNames(c);
+            QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("outside the test executable: ") +
+                                                   outside.join(QStringLiteral(", "))));
             ::kill(-killed, SIGKILL);
             QVERIFY(child.waitForFinished(-1));
             const QStringList stayed = left.leftAfter(60000);

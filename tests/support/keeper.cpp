@@ -108,22 +108,6 @@ void askToEnd(pid_t program, bool programEnded, std::vector<pid_t>& told) {
         }
 }
 
-// Kills every process left to the keeper and collects it, until none is left (the
-// children of one killed become the keeper's in turn).
-void killAll(pid_t program, int& status, bool& programEnded) {
-    for (;;) {
-        if (!programEnded) ::kill(-program, SIGKILL);
-        for (const pid_t child : childrenOf(::getpid())) ::kill(child, SIGKILL);
-        int st = 0;
-        const pid_t r = ::waitpid(-1, &st, 0);
-        if (r < 0 && errno == ECHILD) return;
-        if (r == program) {
-            status = st;
-            programEnded = true;
-        }
-    }
-}
-
 // Ends the keeper as the program ended.
 [[noreturn]] void endAs(int status) {
     if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
@@ -195,7 +179,10 @@ void killAll(pid_t program, int& status, bool& programEnded) {
             else askToEnd(program, programEnded, told);
         }
         if (state == State::Killing) {
-            killAll(program, status, programEnded);
+            if (!programEnded) ::kill(-program, SIGKILL);
+            killChildren([&](pid_t child, int st) {
+                if (child == program) status = st;
+            });
             break;
         }
     }
@@ -356,6 +343,16 @@ int PacedWait::pace(int paceMs) {
 }
 
 void PacedWait::sleep(int paceMs) { ::usleep(static_cast<useconds_t>(pace(paceMs)) * 1000); }
+
+void killChildren(const std::function<void(pid_t, int)>& collected) {
+    for (;;) {
+        for (const pid_t child : childrenOf(::getpid())) ::kill(child, SIGKILL);
+        int status = 0;
+        const pid_t r = ::waitpid(-1, &status, 0);
+        if (r < 0 && errno == ECHILD) return;
+        if (r > 0 && collected) collected(r, status);
+    }
+}
 
 std::vector<pid_t> childrenOf(pid_t pid) {
     std::vector<pid_t> found;

@@ -11,9 +11,9 @@
 // (SIGTERM, then SIGKILL) when it is asked to (endKept) or when the program ends by
 // itself, and at once (SIGKILL) when the test executable is gone (killed with its group,
 // say). It then ends as the program did: its exit status, or its signal, is the
-// program's, so that the test executable sees the program's end in the keeper's. A
-// process that leaves the keeper cannot be in a process group or session of its own:
-// the keeper finds it by its parent, itself.
+// program's, so that the test executable sees the program's end in the keeper's. What
+// it keeps is found by its parent, not by its process group or session, which a daemon
+// leaves: whatever leaves its parent comes to the keeper.
 //
 // The program's output (standard output and error) goes to the keeper: its last lines are
 // kept for a message about the program's end (lastWords), and, when a log is named, each
@@ -71,6 +71,10 @@ private:
 // the harness's own tests set that.
 int tellEveryMs();
 
+// Kills every child of this process and collects it (`collected` is given its number and
+// wait status), until none is left: where this process is a "subreaper", the children of
+// one killed become its own in turn, and go too.
+void killChildren(const std::function<void(pid_t, int)>& collected = {});
 // The processes whose parent is `pid`, and what runs in a process (its command's name,
 // empty once it is gone).
 std::vector<pid_t> childrenOf(pid_t pid);
