@@ -276,8 +276,12 @@ pid_t startKept(const KeptProgram& p) {
         ::_exit(127);
     }
     if (program > 0) ::setpgid(program, program);
-    // The keeper holds nothing of the test executable's (its folder's lock among it) and
-    // not the program's end of the pipe it tells on, so that the test sees it close.
+    // The keeper holds nothing of the test executable's (its folder's lock, the output
+    // CTest reads to its end, among it) and not the program's end of the pipe it tells
+    // on, so that the test sees it close.
+    const int null = ::open("/dev/null", O_RDWR);
+    for (const int fd : {0, 1, 2})
+        if (null >= 0) ::dup2(null, fd);
     for (int fd = 3; fd < 1024; ++fd)
         if (fd != out[0] && fd != signals) ::close(fd);
     if (program < 0) ::_exit(127);
