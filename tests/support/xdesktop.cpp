@@ -1,4 +1,5 @@
 #include "support/xdesktop.h"
+#include "support/keeper.h"
 #include "support/xrecord.h"
 
 #include <QAbstractNativeEventFilter>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +38,15 @@ namespace testsupport {
 namespace {
 
 struct Desktop {
+    // The keepers (support/keeper.h) of the X server, the session bus (for xfwm4) and the
+    // window manager.
     pid_t server = 0;
+    pid_t bus = 0;
     pid_t windowManager = 0;
     QString missing = QStringLiteral("no X desktop was asked for (VARLO_TEST_X_WM is not set)");
     QString wm;
     QString fault;
-    std::string folder;  // the window manager's home and settings
+    std::string folder;  // the window manager's home and settings, the bus's configuration
 };
 
 Desktop& desk() {
@@ -63,67 +68,42 @@ bool onPath(const std::string& program) {
     return false;
 }
 
-// Starts a program in a process group of its own (so that what it starts in turn is
-// ended with it) that ends with this process; its output goes to the null device, or is
-// added to the file `output`.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int keepFd = -1,
-            const std::string& output = {}) {
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(127);
-    const int null = ::open("/dev/null", O_RDWR);
-    const int out = output.empty() ? null : ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (null >= 0) ::dup2(null, 0);
-    if (out >= 0) {
-        ::dup2(out, 1);
-        ::dup2(out, 2);
+// How often a wait of the start looks again where nothing wakes it.
+constexpr int kLookAgainMs = 20;
+
+// The first line a program writes on the pipe `fd` (Xvfb its display's number, dbus-daemon
+// its bus's address), without its end; empty when the program closed the pipe (or ended)
+// first. The pipe is closed then. `waiting` says what is waited for, while it is.
+std::string firstLine(int fd, pid_t keeper, const QString& waiting) {
+    std::string line;
+    bool whole = false;
+    PacedWait wait([&] { return waiting; });
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, wait.pace(1000));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) continue;
+        char c = 0;
+        if (ready < 0 || ::read(fd, &c, 1) != 1) break;
+        if (c == '\n') {
+            whole = true;
+            break;
+        }
+        line += c;
     }
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keepFd) ::close(fd);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    ::close(fd);
+    if (whole) return line;
+    // A program that ends closes the pipe as it goes, a moment before its end can be
+    // collected: its end says how it went.
+    PacedWait ending([&] { return waiting + QStringLiteral(": it closed its pipe and has not ended"); });
+    while (keptRuns(keeper)) ending.sleep(kLookAgainMs);
+    return {};
 }
 
-// How a program started by spawn() ended (it is waited for once, and what it said kept);
-// empty while it runs.
-QString endOf(pid_t pid) {
-    static std::map<pid_t, QString> ends;
-    if (pid <= 0) return QStringLiteral("was never started");
-    if (const auto it = ends.find(pid); it != ends.end()) return it->second;
-    int status = 0;
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == 0) return {};
-    QString how = QStringLiteral("ended");
-    if (r == pid && WIFEXITED(status))
-        how = WEXITSTATUS(status) == 127 ? QStringLiteral("could not be run (exit status 127)")
-                                         : QStringLiteral("exited with status %1").arg(WEXITSTATUS(status));
-    else if (r == pid && WIFSIGNALED(status))
-        how = QStringLiteral("was ended by signal %1 (%2)").arg(WTERMSIG(status)).arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
-    ends[pid] = how;
-    return how;
-}
-
-bool running(pid_t pid) { return pid > 0 && endOf(pid).isEmpty(); }
-
-// Ends the process group a program was started in (spawn).
-void end(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(-pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ::kill(-pid, SIGKILL);  // whatever of the group is left
-    pid = 0;
+// A part of the desktop that ended before it was up: named, with how it ended and what it
+// said last.
+QString endedBefore(const QString& part, pid_t keeper, const QString& before) {
+    return QStringLiteral("%1 %2 %3%4").arg(part, endOfKept(keeper), before, lastWords(keeper));
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
@@ -142,16 +122,6 @@ bool property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t
     return has;
 }
 
-// How long a start is waited for before the wait is told (once) on the standard error:
-// a start that goes on is waited for as long as CTest lets the test run, and what it
-// waits for is then in the test's output.
-constexpr int kTellWaitMs = 20000;
-
-void tellWaiting(const QString& what) {
-    std::fprintf(stderr, "X desktop: %s; still waiting\n", qPrintable(what));
-    std::fflush(stderr);
-}
-
 // The window manager is up once it names its check window on the root; empty then, else
 // why it is not.
 QString windowManagerUp(const std::string& display, pid_t wm, const QString& name) {
@@ -161,20 +131,18 @@ QString windowManagerUp(const std::string& display, pid_t wm, const QString& nam
     if (xcb_connection_has_error(c)) return QStringLiteral("the harness could not connect to the X server");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    QDeadlineTimer tell(kTellWaitMs);
+    PacedWait wait([&] {
+        return QStringLiteral("the window manager %1 (its keeper process %2) has not come up (no "
+                              "_NET_SUPPORTING_WM_CHECK on the root)")
+            .arg(name)
+            .arg(wm);
+    });
     for (;;) {
         quint32 w = 0;
         if (property32(c, root, check, XCB_ATOM_WINDOW, w) && w != 0) return {};
-        if (const QString how = endOf(wm); !how.isEmpty())
-            return QStringLiteral("the window manager %1 %2 before it came up").arg(name, how);
-        if (tell.hasExpired()) {
-            tellWaiting(QStringLiteral("the window manager %1 (process %2) has not come up (no _NET_SUPPORTING_WM_CHECK "
-                                       "on the root)")
-                            .arg(name)
-                            .arg(wm));
-            tell = QDeadlineTimer(QDeadlineTimer::Forever);
-        }
-        ::usleep(20000);
+        if (!keptRuns(wm)) return endedBefore(QStringLiteral("the window manager ") + name, wm,
+                                              QStringLiteral("before it came up"));
+        wait.sleep(kLookAgainMs);
     }
 }
 
@@ -290,7 +258,7 @@ QString showsAWindow(const std::string& display, pid_t wm) {
         return !viewable(w) && parentOf(w) == root && (!property32(c, w, wmState, wmState, state) || state == 0);
     };
     const QString name = xWindowManager();
-    auto gone = [&] { return managed ? endOf(wm) : QString(); };
+    auto gone = [&] { return managed ? endOfKept(wm) : QString(); };
 
     // Waits until `done`. What the window manager does in answer to an event it has read
     // is done by the time it answers a question asked after it, and a question asked after
@@ -304,7 +272,12 @@ QString showsAWindow(const std::string& display, pid_t wm) {
         std::vector<xcb_window_t> round;  // questions asked since the last answer that counts
         int rounds = 0;                   // answers to questions asked after `since`
         if (managed) round.push_back(ask());
-        QDeadlineTimer tell(kTellWaitMs);
+        PacedWait waiting([&] {
+            return QStringLiteral("the window manager %1 has answered %2 of 2 questions while it was to %3")
+                .arg(name)
+                .arg(rounds)
+                .arg(what);
+        });
         while (!done()) {
             if (!managed) return QStringLiteral("the X server did not %1").arg(what);
             if (rounds == 2 && how == Answered)
@@ -312,15 +285,8 @@ QString showsAWindow(const std::string& display, pid_t wm) {
                                       "without doing so")
                     .arg(name, what);
             if (const QString how = gone(); !how.isEmpty())
-                return QStringLiteral("the window manager %1 %2 before it would %3").arg(name, how, what);
-            if (tell.hasExpired()) {
-                tellWaiting(QStringLiteral("the window manager %1 has answered %2 of 2 questions while it was to %3")
-                                .arg(name)
-                                .arg(rounds)
-                                .arg(what));
-                tell = QDeadlineTimer(QDeadlineTimer::Forever);
-            }
-            const Came came = wait(kAskAgainMs);
+                return QStringLiteral("the window manager %1 %2 before it would %3%4").arg(name, how, what, lastWords(wm));
+            const Came came = wait(waiting.pace(kAskAgainMs));
             const bool counts = std::any_of(came.answered.begin(), came.answered.end(), [&](xcb_window_t w) {
                 return std::find(round.begin(), round.end(), w) != round.end();
             });
@@ -336,15 +302,11 @@ QString showsAWindow(const std::string& display, pid_t wm) {
     // The window manager answers at all: it handles events.
     if (managed) {
         ask();
-        QDeadlineTimer tell(kTellWaitMs);
+        PacedWait waiting([&] { return QStringLiteral("the window manager %1 has answered no question yet").arg(name); });
         for (Came came; came.answered.empty();) {
             if (const QString how = gone(); !how.isEmpty())
-                return QStringLiteral("the window manager %1 %2 while starting").arg(name, how);
-            if (tell.hasExpired()) {
-                tellWaiting(QStringLiteral("the window manager %1 has answered no question yet").arg(name));
-                tell = QDeadlineTimer(QDeadlineTimer::Forever);
-            }
-            came = wait(kAskAgainMs);
+                return QStringLiteral("the window manager %1 %2 while starting%3").arg(name, how, lastWords(wm));
+            came = wait(waiting.pace(kAskAgainMs));
             if (!came.any) ask();
         }
     }
@@ -411,86 +373,81 @@ void startXDesktop() {
         d.missing = QStringLiteral("the window manager %1 is not installed").arg(d.wm);
         return;
     }
+    // xfwm4 reads its settings from xfconfd, which a session bus of its own starts.
+    const bool needsBus = wm == "xfwm4";
+    if (needsBus && !onPath("dbus-daemon")) {
+        d.missing = QStringLiteral("xfwm4 needs a session bus: dbus-daemon is not installed (Debian: dbus-daemon)");
+        return;
+    }
+    // The desktop's folder, in the temporary folder: the home of the window manager and
+    // its session bus (their caches, sessions and settings go with the desktop), and what
+    // the desktop's programs said last.
+    QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/varlo-xdesktop-XXXXXX"));
+    if (!::mkdtemp(folder.data())) {
+        d.missing = d.fault = QStringLiteral("the harness could not make the desktop's folder %1: %2")
+                                  .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    d.folder = folder.toStdString();
+    // What the desktop's programs write is added to the file VARLO_TEST_X_LOG names, with
+    // the window manager's debugging output on where it has any.
+    const std::string log = qEnvironmentVariable("VARLO_TEST_X_LOG").toStdString();
+    auto program = [&](const std::string& name, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env, int keepFd) {
+        return KeptProgram{name, args, env, keepFd, d.folder + "/" + name + ".said", log};
+    };
+
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
-        d.missing = QStringLiteral("no pipe for Xvfb");
+        stopXDesktop();
+        d.missing = d.fault = QStringLiteral("the harness has no pipe for Xvfb");
         return;
     }
     // Reached through its abstract socket alone: it makes no socket in /tmp, nor the
-    // folder /tmp/.X11-unix where a machine without X has none.
-    d.server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                      "tcp", "-nolisten", "unix", "-noreset"},
-                     {}, pipeFds[1]);
+    // folder /tmp/.X11-unix where a machine without X has none. It writes its display's
+    // number once it takes connections.
+    d.server = startKept(program("Xvfb",
+                                 {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24",
+                                  "-nolisten", "tcp", "-nolisten", "unix", "-noreset"},
+                                 {}, pipeFds[1]));
     ::close(pipeFds[1]);
-    // Xvfb writes its display's number once it takes connections; one that ends closes the
-    // pipe first.
-    std::string number;
-    QDeadlineTimer tell(kTellWaitMs);
-    for (;;) {
-        pollfd p{pipeFds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::max<qint64>(0, tell.remainingTime())));
-        if (ready == 0) {
-            tellWaiting(QStringLiteral("Xvfb (process %1) has not told its display").arg(d.server));
-            tell = QDeadlineTimer(QDeadlineTimer::Forever);
-            continue;
-        }
-        char c = 0;
-        if (ready < 0 || ::read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    ::close(pipeFds[0]);
-    if (number.empty()) {
-        // A server that ends closes the pipe as it goes, a moment before its end can be
-        // collected: its end says how it went.
-        tell = QDeadlineTimer(kTellWaitMs);
-        while (running(d.server)) {
-            if (tell.hasExpired()) {
-                tellWaiting(QStringLiteral("Xvfb (process %1) closed its pipe without telling its display and has not "
-                                           "ended")
-                                .arg(d.server));
-                tell = QDeadlineTimer(kTellWaitMs);
-            }
-            ::usleep(10000);
-        }
-    }
-    if (number.empty() || !running(d.server)) {
-        const QString how = endOf(d.server);
-        end(d.server);
-        d.missing = d.fault = QStringLiteral("Xvfb %1 before it took connections").arg(how);
+    const std::string number =
+        firstLine(pipeFds[0], d.server, QStringLiteral("Xvfb (its keeper process %1) has not told its display").arg(d.server));
+    if (number.empty() || !keptRuns(d.server)) {
+        const QString why = endedBefore(QStringLiteral("Xvfb"), d.server, QStringLiteral("before it took connections"));
+        stopXDesktop();
+        d.missing = d.fault = why;
         return;
     }
     const std::string display = ":" + number;
     // The window manager with its own settings as shipped (an empty configuration
-    // folder) and a home of its own, in the temporary folder: its caches, its session
-    // and its session bus's folders go with the desktop.
-    QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/varlo-xdesktop-XXXXXX"));
-    std::vector<std::string> env{"DISPLAY=" + display, "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"};
-    if (::mkdtemp(folder.data())) {
-        d.folder = folder.toStdString();
-        const std::string home = d.folder + "/home", runtime = d.folder + "/run";
-        for (const std::string& made : {home, home + "/.config", runtime}) ::mkdir(made.c_str(), 0700);
-        env.insert(env.end(), {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                               "XDG_CACHE_HOME=" + home + "/.cache", "XDG_DATA_HOME=" + home + "/.local/share",
-                               "XDG_STATE_HOME=" + home + "/.local/state", "XDG_RUNTIME_DIR=" + runtime});
-    }
+    // folder) and a home of its own.
+    const std::string home = d.folder + "/home", runtime = d.folder + "/run";
+    for (const std::string& made : {home, home + "/.config", runtime}) ::mkdir(made.c_str(), 0700);
+    std::vector<std::string> env{"DISPLAY=" + display,
+                                 "GSETTINGS_BACKEND=memory",
+                                 "NO_AT_BRIDGE=1",
+                                 "HOME=" + home,
+                                 "XDG_CONFIG_HOME=" + home + "/.config",
+                                 "XDG_CACHE_HOME=" + home + "/.cache",
+                                 "XDG_DATA_HOME=" + home + "/.local/share",
+                                 "XDG_STATE_HOME=" + home + "/.local/state",
+                                 "XDG_RUNTIME_DIR=" + runtime};
     std::vector<std::string> args{wm.toStdString()};
-    if (wm == "xfwm4") {
-        // It reads its settings from xfconfd, which a session bus of its own starts.
-        if (!onPath("dbus-run-session")) {
-            end(d.server);
-            d.missing = QStringLiteral("xfwm4 needs a session bus: dbus-run-session is not installed (Debian: dbus-daemon)");
-            return;
-        }
-        args = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
-        // The bus's socket in the desktop's folder: the system's session configuration
-        // puts it in /tmp, where it stays when the bus is killed as the desktop ends.
-        QFile bus(QString::fromStdString(d.folder + "/bus.conf"));
-        if (!d.folder.empty() && bus.open(QIODevice::WriteOnly)) {
-            bus.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+    if (needsBus) {
+        // The bus listens on an abstract socket, named after the desktop's folder: a socket
+        // file's path is limited to 107 bytes, which a long temporary folder's exceeds, and
+        // a killed bus would leave its file behind.
+        const std::string conf = d.folder + "/bus.conf";
+        const std::string address = "unix:abstract=" + d.folder.substr(d.folder.rfind('/') + 1) + "-" +
+                                    std::to_string(::getpid()) + "-bus";
+        QFile bus(QString::fromStdString(conf));
+        const bool written = bus.open(QIODevice::WriteOnly) &&
+                             bus.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" + QByteArray::fromStdString(d.folder + "/run") + R"(</listen>
+  <listen>)" + QByteArray::fromStdString(address) + R"(</listen>
   <standard_session_servicedirs/>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -498,21 +455,46 @@ void startXDesktop() {
     <allow own="*"/>
   </policy>
 </busconfig>
-)");
-            if (bus.flush()) args.insert(args.begin() + 1, "--config-file=" + bus.fileName().toStdString());
+)") > 0 && bus.flush();
+        bus.close();
+        if (!written || ::pipe(pipeFds) != 0) {
+            const QString why = QStringLiteral("the harness could not write the session bus's configuration %1: %2")
+                                    .arg(bus.fileName(), bus.errorString());
+            stopXDesktop();
+            d.missing = d.fault = why;
+            return;
         }
+        // Started by the harness, not by dbus-run-session: its failure is told as its own,
+        // and what it starts on demand (xfconfd) is kept with it.
+        d.bus = startKept(program("dbus-daemon",
+                                  {"dbus-daemon", "--config-file=" + conf, "--nofork",
+                                   "--print-address=" + std::to_string(pipeFds[1])},
+                                  env, pipeFds[1]));
+        ::close(pipeFds[1]);
+        const std::string told = firstLine(
+            pipeFds[0], d.bus,
+            QStringLiteral("the session bus (dbus-daemon, its keeper process %1) has not told its address").arg(d.bus));
+        if (told.empty() || !keptRuns(d.bus)) {
+            const QString why = endedBefore(QStringLiteral("the session bus (dbus-daemon)"), d.bus,
+                                            QStringLiteral("before it took connections"));
+            stopXDesktop();
+            d.missing = d.fault = why;
+            return;
+        }
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + told);
+        args.insert(args.end(), {"--compositor=off", "--sm-client-disable"});
     }
-    if (wm == "metacity") args.insert(args.end(), {"--sm-disable", "--no-composite"});
-    // What the window manager says of what it does, for a failure to be read: its output
-    // added to the file VARLO_TEST_X_LOG names, with its debugging output on.
-    const std::string log = qEnvironmentVariable("VARLO_TEST_X_LOG").toStdString();
+    if (wm == "metacity") args.insert(args.end(), {"--sm-disable", "--compositor=none"});
     if (!log.empty()) {
         if (wm == "openbox") args.insert(args.end(), {"--debug", "--debug-focus"});
-        if (wm == "metacity") env.insert(env.end(), {"METACITY_VERBOSE=1", "METACITY_DEBUG=1"});
-        if (wm == "xfwm4") args.insert(args.end(), {"--debug"});
+        // Metacity's debugging output, by topic (focus, events, window state, ...): all.
+        if (wm == "metacity") env.push_back("META_DEBUG=all");
+        // xfwm4 as Debian builds it has no debugging output (its build for debugging
+        // writes it into a file of its own): its output and GLib's debugging messages.
+        if (wm == "xfwm4") env.push_back("G_MESSAGES_DEBUG=all");
     }
     if (!noWindowManager) {
-        d.windowManager = spawn(args, env, -1, log);
+        d.windowManager = startKept(program(wm.toStdString(), args, env, -1));
         if (const QString why = windowManagerUp(display, d.windowManager, d.wm); !why.isEmpty()) {
             stopXDesktop();
             d.missing = d.fault = why;
@@ -533,8 +515,9 @@ void startXDesktop() {
 
 void stopXDesktop() {
     Desktop& d = desk();
-    end(d.windowManager);
-    end(d.server);
+    endKept(d.windowManager);
+    endKept(d.bus);
+    endKept(d.server);
     if (!d.folder.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(d.folder, ignored);

@@ -6,16 +6,21 @@
 // The test executable is started with VARLO_TEST_X_WM=openbox (or xfwm4, metacity, or
 // none for a desktop without a window manager): before the QApplication is made,
 // startXDesktop() starts Xvfb on a free display and that window manager on it, and the
-// program's windows then live there (the xcb platform). Both are ended when the
-// executable ends (and with it, should it die).
+// program's windows then live there (the xcb platform); xfwm4 gets a session bus of its
+// own, through which it reads its settings. Each is kept by a process of the harness's
+// own (support/keeper.h): it, and whatever it started, ends when the executable ends,
+// however that ends (killed with its process group too).
 // The desktop is handed over once the window manager has finished starting: it has taken
 // in a window of the harness's own, shown and withdrawn again.
 // Where Xvfb or the window manager is not installed, nothing runs on X: the application
 // stays on the offscreen platform and each test skips, saying why (xDesktopMissing()).
 // Where one is installed and does not come up (it ends first, or does not take in that
-// window, or let go of it), each test class fails, saying so (xDesktopFault()). A start
-// that goes on is waited for, with no limit of the harness's own: CTest's limit for the
-// test ends it, and the test's output then says what was waited for.
+// window, or let go of it), each test class fails, saying so (xDesktopFault()): the part
+// that ended is named, with how it ended and its last lines. A start that goes on is
+// waited for, with no limit of the harness's own: CTest's limit for the test ends it, and
+// the test's output says what is waited for once every 20 s meanwhile.
+// VARLO_TEST_X_LOG=file adds each line the desktop's programs write to that file, with the
+// window manager's debugging output on where it has any.
 //
 // XPerson is the person at that desktop: keys and clicks go through the X server's test
 // extension, as a keyboard's and a mouse's do, so that the window manager sees them; it
