@@ -183,7 +183,8 @@ void elapse(int ms) {
 //    server would let it win over a switch the person made meanwhile), or with no time at
 //    all (CurrentTime: the X server's now, which wins over anything);
 //  - a request for the window it asked for last with the time it asked with, where neither
-//    the person nor the window manager did anything since (one request for one decision);
+//    the person nor the window manager did anything since (one request for one decision: a
+//    window manager's answer may call for another);
 //  - a _NET_ACTIVE_WINDOW request for a window the program mapped, with no input since: the
 //    window manager activates a window it maps by itself, and acts on such a second request
 //    late on a busy desktop.
@@ -208,8 +209,9 @@ QStringList unwarranted(const QList<testsupport::XRecordEntry>& log) {
             }
             last = 0;
             mappedSince.clear();
-        } else if ((e.who == E::WindowManager && e.kind == E::Record) || (e.who == E::Harness && e.kind == E::Focus)) {
-            last = 0;
+        } else if ((e.who == E::WindowManager && (e.kind == E::Record || e.kind == E::Focus || e.kind == E::TakeFocus)) ||
+                   (e.who == E::Harness && e.kind == E::Focus)) {
+            last = 0;  // the window manager answered, or the other program took the keyboard
         }
         if (e.who == E::Program && e.kind == E::Map) mappedSince << e.window;
         if (e.who != E::Program || !(e.kind == E::Focus || e.kind == E::Activate || e.kind == E::UserTime)) continue;
