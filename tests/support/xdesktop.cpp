@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -559,6 +560,7 @@ struct XPerson::Impl {
     bool windowManager = true;
     ReadMark mark;
     quint32 marksSent = 0;
+    QElapsedTimer lastTitleClick;  // since the person last clicked a title bar
 
     xcb_keycode_t codeOf(quint32 keysym) const {
         for (size_t i = 0; i < keysyms.size(); ++i)
@@ -840,7 +842,14 @@ bool XPerson::clickTitleBar(const QWidget* window) const {
     const xcb_window_t there = r ? r->child : XCB_NONE;
     std::free(r);
     if (there != frame) return false;
+    // One click, as the person means it: two on a title bar within a window manager's
+    // double-click time (250 ms for xfwm4, 500 for openbox) are a double click, which
+    // maximises or shades the window instead of activating it.
+    constexpr qint64 kOneClickApartMs = 700;
+    if (d->lastTitleClick.isValid() && d->lastTitleClick.elapsed() < kOneClickApartMs)
+        QTest::qWait(static_cast<int>(kOneClickApartMs - d->lastTitleClick.elapsed()));
     click(at);
+    d->lastTitleClick.start();
     return true;
 }
 
