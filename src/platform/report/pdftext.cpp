@@ -156,8 +156,8 @@ QByteArray hex16(const QString& text) {
     return out;
 }
 
-// A PDF of one glyph alone, as Qt's writer writes it.
-PdfGlyph inPdf(const QRawFont& font, quint32 glyph) {
+// The glyph as Qt's writer writes it, read from a PDF of that glyph alone.
+PdfGlyph glyphAlone(const QRawFont& font, quint32 glyph) {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     {
@@ -186,7 +186,16 @@ PdfGlyph inPdf(const QRawFont& font, quint32 glyph) {
 
 void GlyphTexts::note(const QFont& font, const QString& text) {
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isHighSurrogate(); })) return;
-    if (!texts_.insert(font.key() + QChar() + text).second) return;
+    // The characters beyond the first plane not noted before in this font. (A font draws
+    // a character with the same glyph wherever it stands.)
+    const QString key = font.key() + QChar();
+    QStringList characters;
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (!text[i].isHighSurrogate() || !text[i + 1].isLowSurrogate()) continue;
+        const QString character = text.mid(i++, 2);
+        if (seen_.insert(key + character).second) characters << character;
+    }
+    if (characters.isEmpty()) return;
     QTextLayout layout(text, font);
     layout.beginLayout();
     while (layout.createLine().isValid()) {
@@ -196,10 +205,6 @@ void GlyphTexts::note(const QFont& font, const QString& text) {
     // characters of the first plane: through the font's own map of characters to glyphs.
     // (Which characters shaping set a glyph for is not told of a cluster of several, an
     // emoji of people joined.)
-    QStringList characters;
-    for (int i = 0; i + 1 < text.size(); ++i)
-        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) characters << text.mid(i++, 2);
-    characters.removeDuplicates();
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> drawn = run.glyphIndexes();
@@ -215,7 +220,7 @@ void GlyphTexts::note(const QFont& font, const QString& text) {
 std::vector<GlyphText> GlyphTexts::inPdf() const {
     std::vector<GlyphText> out;
     for (const auto& [key, noted] : glyphs_) {
-        PdfGlyph g = detail::inPdf(noted.font, noted.glyph);
+        PdfGlyph g = glyphAlone(noted.font, noted.glyph);
         if (!g.outline.isEmpty()) out.push_back({std::move(g), noted.text});
     }
     return out;

@@ -41,14 +41,15 @@ struct GlyphText {
 class GlyphTexts {
 public:
     // Notes the glyphs that `font` draws the characters of `text` beyond the first
-    // plane with. Little work for a text without such characters or noted before.
+    // plane with. Little work for a text without such characters, or whose characters
+    // were noted before in that font.
     void note(const QFont& font, const QString& text);
     // The glyphs noted, as a PDF holds them, each with its text. Made in the thread
     // that noted them, whose fonts they are.
     std::vector<GlyphText> inPdf() const;
 
 private:
-    std::unordered_set<QString> texts_;  // the texts noted, each after its font's key
+    std::unordered_set<QString> seen_;  // the characters noted, each after its font's key
     struct Noted {
         QRawFont font;
         quint32 glyph = 0;
