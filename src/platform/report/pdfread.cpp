@@ -16,16 +16,12 @@ qint64 numberAt(const QByteArray& s, qsizetype& pos) {
     return v;
 }
 
-namespace {
-// Where the value of `key` begins in a dictionary (a key of which `key` is only the
-// start, such as /Length1 for /Length, does not count); -1 when there is no such key.
 qsizetype valueOf(const QByteArray& dict, const char* key) {
     const qsizetype length = qstrlen(key);
     for (qsizetype pos = dict.indexOf(key); pos >= 0; pos = dict.indexOf(key, pos + 1))
         if (pos + length >= dict.size() || !isRegular(dict[pos + length])) return pos + length;
     return -1;
 }
-}  // namespace
 
 int referenceAfter(const QByteArray& dict, const char* key) {
     qsizetype pos = valueOf(dict, key);

@@ -17,6 +17,9 @@ bool isRegular(char c);
 
 // The number in `s` at `pos` (after blanks); -1 when there is none. Moves pos past it.
 qint64 numberAt(const QByteArray& s, qsizetype& pos);
+// Where the value of `key` begins in a dictionary (a key of which `key` is only the
+// start, such as /Length1 for /Length, does not count); -1 when there is no such key.
+qsizetype valueOf(const QByteArray& dict, const char* key);
 // The object number of the reference "N 0 R" that follows `key` in a dictionary; -1
 // when there is none.
 int referenceAfter(const QByteArray& dict, const char* key);

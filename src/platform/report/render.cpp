@@ -194,6 +194,7 @@ const FontEntry& Fonts::get(const FontSpec& wanted) {
     sample.endLayout();
     e->lineHeight = line.height() > 0 ? line.height() : e->metrics.height();
     e->ascent = line.ascent() > 0 ? line.ascent() : e->metrics.ascent();
+    if (glyphTexts) glyphTexts->drawsWith(e->font);
     return *cache_.emplace(std::move(key), std::move(e)).first->second;
 }
 

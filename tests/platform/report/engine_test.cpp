@@ -1234,9 +1234,11 @@ private Q_SLOTS:
 
     // A name holding characters beyond the first plane (𠮷, emoji) is in the PDF's text
     // whole, as printed, however the file is written: by one writer, by writers whose
-    // files are joined, printed into a file. A search of the file finds it. (The joiners
-    // between the people of an emoji draw nothing, and the letter and its accent are
-    // drawn as one glyph, é: the text is what is drawn.)
+    // files are joined, printed into a file. A search of the file finds it, the joiners
+    // between the people of the emoji included. (The letter and its accent are drawn as
+    // one glyph, é: the text is what is drawn.) The joiners are drawn with the glyph of a
+    // space of the emoji's font; a selector of a form of 葛 that the Japanese font does
+    // not hold is drawn with the glyph of its spaces, which keep their text.
     void textBeyondTheFirstPlaneInThePdf_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("onePage");
@@ -1248,7 +1250,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, onePage);
         const QString name = QString::fromUtf8("𠮷野家👨\u200D👩\u200D👧🇯🇵e\u0301");
-        const QString other = QString::fromUtf8("𩸽の𠮷田");
+        const QString other = QString::fromUtf8("𩸽の𠮷田 葛\U000E0100城");
         Shop shop;
         shop.cn.execute(QStringLiteral("UPDATE 客 SET 名前 = ? WHERE 並び = 1"), {name});
         shop.cn.execute(QStringLiteral("UPDATE 客 SET 名前 = ? WHERE 並び = 3"), {other});
@@ -1271,8 +1273,8 @@ private Q_SLOTS:
         const auto texts = testsupport::pdfTexts({pdf});
         QVERIFY2(texts.ok(), qPrintable(texts.error));
         const QString text = texts.files.front();
-        QVERIFY2(text.contains(QString::fromUtf8("𠮷野家👨👩👧🇯🇵é")), qPrintable(text));
-        QVERIFY2(text.contains(other), qPrintable(text));
+        QVERIFY2(text.contains(name.normalized(QString::NormalizationForm_C)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("𩸽の𠮷田 葛城")), qPrintable(text));
         // Japanese text as it was: the IPA fonts' own text, the page's place in the report.
         QVERIFY2(text.contains(QStringLiteral("毎ページの見出し")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("1 / %1").arg(doc.pageCount())), qPrintable(text));
