@@ -726,7 +726,7 @@ void writePdf(const Document& doc, const QString& path) {
             names << part->path();
         }
         QString why;
-        if (!detail::joinPdfParts(names, out, &why)) {
+        if (!detail::joinPdfParts(names, pageCount, out, &why)) {
             if (out.error()) throw targetError(PdfFileCall::Write, out.error(), name, folder, existed);
             qWarning("PDF not joined: %s", qPrintable(why));
             throw partsError(0, partFolder, name);

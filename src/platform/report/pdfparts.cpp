@@ -38,12 +38,19 @@ bool readPart(Part& p, QString* error) {
     if (kidsAt < 0 || open < 0 || close < 0) return fail("no page list");
     forEachReference(tree.mid(open + 1, close - open - 1),
                      [&](qsizetype, qsizetype, int n) { p.kids.push_back(n); });
+    // Each a page of the part, once.
+    std::set<int> pages;
+    for (const int kid : p.kids) {
+        const QByteArray head = p.pdf.object(kid, 256);
+        if (!pages.insert(kid).second || nameAfter(head.left(textEnd(head)), "/Type") != "Page")
+            return fail("page list out of form");
+    }
     return true;
 }
 
 }  // namespace
 
-bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
+bool joinPdfParts(const QStringList& paths, int pageCount, QIODevice& out, QString* error) {
     std::vector<std::unique_ptr<Part>> parts;
     for (const QString& path : paths) {
         auto p = std::make_unique<Part>();
@@ -55,16 +62,20 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
         if (!readPart(*p, error)) return false;
         parts.push_back(std::move(p));
     }
-    if (parts.empty()) return false;
+    if (parts.empty() || pageCount < 1) {
+        if (error) *error = QStringLiteral("no parts or no pages to join");
+        return false;
+    }
     const std::size_t n = parts.size();
+    // A part's failure, naming it.
+    auto partFailed = [&](std::size_t k, const QString& why) {
+        if (error) *error = QStringLiteral("%1: %2").arg(paths[static_cast<int>(k)], why);
+        return false;
+    };
     // Page i is page i / n of part i % n: each part holds its share, the first ones one more.
-    std::size_t pageCount = 0;
-    for (std::size_t k = 0; k < n; ++k) pageCount += parts[k]->kids.size();
     for (std::size_t k = 0; k < n; ++k)
-        if (parts[k]->kids.size() != (pageCount + n - 1 - k) / n) {
-            if (error) *error = QStringLiteral("%1: unexpected page count").arg(paths[static_cast<int>(k)]);
-            return false;
-        }
+        if (parts[k]->kids.size() != (static_cast<std::size_t>(pageCount) + n - 1 - k) / n)
+            return partFailed(k, QStringLiteral("unexpected page count"));
 
     // New numbers: the first part keeps its own; the others follow, without their
     // catalog, information and page tree (their pages join the first part's tree).
@@ -108,9 +119,18 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
             for (const File::Span& s : p.pdf.spans) {
                 const int to = renumber[k][static_cast<std::size_t>(s.number)];
                 if (to < 0 || (k == 0 && s.number == first.pages) || (k > 0 && s.number == p.pages)) continue;
-                p.file.seek(s.at);
-                QByteArray obj = p.file.read(s.end - s.at);
-                if (obj.size() != s.end - s.at) return false;
+                QByteArray obj = p.pdf.object(s.number);
+                if (obj.size() != s.end - s.at)
+                    return partFailed(k, QStringLiteral("object %1 not where its table says").arg(s.number));
+                // Every object it refers to is one of the part's own.
+                int foreign = -1;
+                forEachReference(obj.left(textEnd(obj)), [&](qsizetype, qsizetype, int ref) {
+                    if (!p.pdf.holds(ref)) foreign = ref;
+                });
+                if (foreign >= 0)
+                    return partFailed(k, QStringLiteral("object %1 refers to object %2, which the file does not hold")
+                                             .arg(s.number)
+                                             .arg(foreign));
                 if (k == 0) {
                     collectTags(obj.left(textEnd(obj)), nullptr);
                 } else {
@@ -118,7 +138,7 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
                     QByteArray text = obj.left(textSize);
                     // "N 0 obj" first, then every reference.
                     qsizetype pos = 0;
-                    if (numberAt(text, pos) != s.number) return false;
+                    numberAt(text, pos);
                     QByteArray renamed = QByteArray::number(to);
                     qsizetype copied = pos;
                     forEachReference(text.mid(pos), [&](qsizetype a, qsizetype b, int ref) {
@@ -154,7 +174,7 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
             const qsizetype open = tree.indexOf('[', kidsAt);
             const qsizetype close = tree.indexOf(']', open);
             QByteArray kids = "\n";
-            for (std::size_t i = 0; i < pageCount; ++i) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(pageCount); ++i) {
                 const std::size_t k = i % n;
                 const int page = parts[k]->kids[i / n];
                 kids += QByteArray::number(renumber[k][static_cast<std::size_t>(page)]) + " 0 R\n";
@@ -169,7 +189,7 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
                     return q;
                 }();
                 numberAt(tree, pos);
-                tree = tree.left(numberStart) + QByteArray::number(static_cast<qulonglong>(pageCount)) + tree.mid(pos);
+                tree = tree.left(numberStart) + QByteArray::number(pageCount) + tree.mid(pos);
             }
             if (!tree.endsWith('\n')) tree += '\n';
             where[static_cast<std::size_t>(first.pages)] = out.pos();

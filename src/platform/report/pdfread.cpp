@@ -12,8 +12,12 @@ qint64 numberAt(const QByteArray& s, qsizetype& pos) {
     while (pos < s.size() && isSpace(s[pos])) ++pos;
     if (pos >= s.size() || !isDigit(s[pos])) return -1;
     qint64 v = 0;
-    while (pos < s.size() && isDigit(s[pos])) v = v * 10 + (s[pos++] - '0');
-    return v;
+    // A number beyond any offset, length or count a file holds is none (and no sum of
+    // two numbers overflows).
+    constexpr qint64 most = qint64(1) << 48;
+    for (; pos < s.size() && isDigit(s[pos]); ++pos)
+        if (v <= most) v = v * 10 + (s[pos] - '0');
+    return v > most ? -1 : v;
 }
 
 qsizetype valueOf(const QByteArray& dict, const char* key) {
@@ -120,7 +124,15 @@ QByteArray File::object(int number, qint64 most) const {
     if (i >= spans.size()) return {};
     const qint64 length = spans[i].end - spans[i].at;
     device_->seek(spans[i].at);
-    return device_->read(most >= 0 ? std::min(most, length) : length);
+    QByteArray obj = device_->read(most >= 0 ? std::min(most, length) : length);
+    // An object that is not where the table says is none: it begins "N 0 obj".
+    qsizetype pos = 0;
+    const auto spaceAt = [&](qsizetype at) { return at < obj.size() && isSpace(obj[at]); };
+    if (obj.isEmpty() || !isDigit(obj[0]) || numberAt(obj, pos) != number || !spaceAt(pos) ||
+        numberAt(obj, pos) != 0 || !spaceAt(pos))
+        return {};
+    while (spaceAt(pos)) ++pos;
+    return obj.mid(pos, 3) == "obj" && (pos + 3 == obj.size() || !isRegular(obj[pos + 3])) ? obj : QByteArray();
 }
 
 bool File::stream(int number, QByteArray& data) const {

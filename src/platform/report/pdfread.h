@@ -15,7 +15,8 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
 bool isRegular(char c);
 
-// The number in `s` at `pos` (after blanks); -1 when there is none. Moves pos past it.
+// The number in `s` at `pos` (after blanks); -1 when there is none, or it is beyond
+// 2^48. Moves pos past it.
 qint64 numberAt(const QByteArray& s, qsizetype& pos);
 // Where the value of `key` begins in a dictionary (a key of which `key` is only the
 // start, such as /Length1 for /Length, does not count); -1 when there is no such key.
@@ -68,8 +69,13 @@ public:
     };
     std::vector<Span> spans;
 
+    // Whether the file holds an object numbered `number`.
+    bool holds(int number) const {
+        return number > 0 && static_cast<std::size_t>(number) < offsets.size() && offsets[static_cast<std::size_t>(number)] >= 0;
+    }
     // The object numbered `number`, from "N 0 obj" up to the next object, or its first
-    // `most` bytes (empty when the file has no such object).
+    // `most` bytes (empty when the file has no such object, or it is not where the
+    // file's table says).
     QByteArray object(int number, qint64 most = -1) const;
     // The data of the stream that is object `number`, decoded. False when it is no
     // stream, or its data cannot be read or decoded.

@@ -1113,7 +1113,7 @@ private Q_SLOTS:
         QFile file(joined);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QString why;
-        QVERIFY2(report::detail::joinPdfParts(files, file, &why), qPrintable(why));
+        QVERIFY2(report::detail::joinPdfParts(files, pages, file, &why), qPrintable(why));
         file.close();
         QCOMPARE(pdfPages(joined), pages);
         for (int page = 1; page <= pages; ++page)
@@ -1125,7 +1125,7 @@ private Q_SLOTS:
         bad.close();
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
-        QVERIFY(!report::detail::joinPdfParts({files.front(), bad.fileName()}, sink, &why));
+        QVERIFY(!report::detail::joinPdfParts({files.front(), bad.fileName()}, pages, sink, &why));
         QVERIFY2(why.contains(QStringLiteral("bad.pdf")), qPrintable(why));
     }
 
