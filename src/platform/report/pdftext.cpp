@@ -1,6 +1,7 @@
 #include "platform/report/pdftext.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPdfWriter>
@@ -420,8 +421,15 @@ bool addGlyphTexts(QIODevice& file, const QString& name, const std::vector<Glyph
     xref += "/Root " + QByteArray::number(pdf.root) + " 0 R\n/Prev " + QByteArray::number(pdf.xrefAt) +
             "\n>>\nstartxref\n" + QByteArray::number(start + update.size()) + "\n%%EOF\n";
     update += xref;
-    if (!file.seek(start) || file.write(update) != update.size()) {
+    // A write the disk takes only part of is followed by one more, which tells why.
+    qint64 done = 0;
+    if (file.seek(start))
+        for (qint64 n = 0; done < update.size(); done += n)
+            if ((n = file.write(update.constData() + done, update.size() - done)) <= 0) break;
+    if (done != update.size()) {
         if (error) *error = QStringLiteral("%1: %2").arg(name, file.errorString());
+        // What was written of the update is taken back: the file is whole, as it was.
+        if (auto* f = qobject_cast<QFileDevice*>(&file)) f->resize(start);
         return false;
     }
     return true;

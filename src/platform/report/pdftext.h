@@ -74,8 +74,8 @@ private:
 // as Qt's writer or joinPdfParts left it) the text of these glyphs where a map has none
 // (or, for the glyph of characters that draw nothing, a tab's or a space's), in an update
 // appended to the file. False, with a reason in `error`, when the file
-// cannot be read as such a PDF or the update cannot be written. `name` names the file
-// in that reason.
+// cannot be read as such a PDF or the update cannot be written (a file on disk then
+// keeps the bytes it had). `name` names the file in that reason.
 bool addGlyphTexts(QIODevice& file, const QString& name, const std::vector<GlyphText>& glyphs, QString* error);
 
 }  // namespace report::detail

@@ -336,6 +336,24 @@ bool addedTo(const QByteArray& bytes, const std::vector<GlyphText>& glyphs, int*
     return true;
 }
 
+// A file on a disk that takes `room` bytes more, as a full disk does.
+class FullFile : public QFile {
+public:
+    FullFile(const QString& name, qint64 room) : QFile(name), room_(room) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 n = std::min(size, room_);
+        room_ -= n;
+        if (n > 0) return QFile::writeData(data, n);
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+
+private:
+    qint64 room_;
+};
+
 }  // namespace
 
 class PdfReadersFuzzTest : public QObject {
@@ -398,6 +416,32 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 refused, %2 updated").arg(refused).arg(updated)));
     }
 
+    // A file whose disk fills while the texts are added is refused, naming the file
+    // and the cause, and keeps the bytes it had.
+    void fullDiskKeepsTheFile_data() {
+        QTest::addColumn<int>("room");
+        QTest::newRow("none") << 0;
+        QTest::newRow("a few bytes") << 10;
+        QTest::newRow("most of the update") << 1000;
+    }
+    void fullDiskKeepsTheFile() {
+        QFETCH(int, room);
+        const QString path = dir_.filePath(QStringLiteral("保存.pdf"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(onePage_) == onePage_.size());
+        }
+        FullFile file(path, room);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        QString why;
+        QVERIFY(!addGlyphTexts(file, QStringLiteral("保存.pdf"), firstGlyphs_, &why));
+        QCOMPARE(why, QStringLiteral("保存.pdf: No space left on device"));
+        file.close();
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), onePage_);
+    }
+
     // Damaged parts are joined into a whole file or refused, naming the part.
     void joinerOfDamagedParts() {
         std::mt19937 rng(kSeed + 1);
@@ -411,9 +455,13 @@ private Q_SLOTS:
         for (int round = 0; round < kJoinRounds; ++round) {
             QStringList paths;
             for (int k = 0; k < 2; ++k) {
-                paths << dir_.filePath(QStringLiteral("damaged%1.pdf").arg(k));
                 // One part damaged, or both.
-                const QByteArray bytes = round % 3 == k ? samples[k] : damaged(rng, samples[k]);
+                if (round % 3 == k) {
+                    paths << parts_[k];
+                    continue;
+                }
+                paths << dir_.filePath(QStringLiteral("damaged%1.pdf").arg(k));
+                const QByteArray bytes = damaged(rng, samples[k]);
                 QFile f(paths.back());
                 QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
             }
