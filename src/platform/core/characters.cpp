@@ -35,11 +35,14 @@ QString firstCharacters(const QString& text, qsizetype characters) {
     return text.left(fittingLength(text, characters));
 }
 
-qsizetype loneHalfAt(QStringView text) {
+qsizetype loneHalfAt(QStringView text, qsizetype* index) {
     qsizetype n = 1;
     for (qsizetype i = 0; i < text.size(); ++n) {
         const qsizetype units = unitsAt(text, i);
-        if (units == 1 && text[i].isSurrogate()) return n;
+        if (units == 1 && text[i].isSurrogate()) {
+            if (index) *index = i;
+            return n;
+        }
         i += units;
     }
     return 0;

@@ -34,8 +34,8 @@ qsizetype fittingLength(QStringView text, qsizetype characters);
 QString firstCharacters(const QString& text, qsizetype characters);
 
 // Where the first lone half of a pair stands, counted in characters from 1; 0 when
-// there is none.
-qsizetype loneHalfAt(QStringView text);
+// there is none. `index`, when given, receives its UTF-16 index.
+qsizetype loneHalfAt(QStringView text, qsizetype* index = nullptr);
 
 // `text` with every lone half of a pair replaced by U+FFFD.
 QString withLoneHalvesReplaced(QString text);

@@ -147,12 +147,15 @@ Statement::~Statement() {
     if (st_) sqlite3_finalize(st_);
 }
 
-void Statement::bind(const std::vector<Value>& params) {
+void Statement::bind(const std::vector<Value>& params, const std::vector<QString>* columns) {
     const int n = sqlite3_bind_parameter_count(st_);
     if (static_cast<int>(params.size()) < n)
         throw Error(ErrorKind::Syntax,
                     QStringLiteral("パラメーターが足りません。%1 個のパラメーターが必要です。").arg(n));
-    for (int i = 0; i < n; ++i) bindValue(st_, i + 1, params[static_cast<size_t>(i)]);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        bindValue(st_, i + 1, params[k], columns && k < columns->size() ? (*columns)[k] : QString());
+    }
 }
 
 bool Statement::step() {
@@ -232,7 +235,7 @@ void Connection::Impl::finalizeStatements() noexcept {
     statements.clear();
 }
 
-void bindValue(sqlite3_stmt* st, int index, const Value& v) {
+void bindValue(sqlite3_stmt* st, int index, const Value& v, const QString& column) {
     switch (v.type()) {
     case Value::Type::Null: sqlite3_bind_null(st, index); break;
     case Value::Type::Integer: sqlite3_bind_int64(st, index, std::get<std::int64_t>(v.raw())); break;
@@ -241,10 +244,7 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v) {
         const QString& text = std::get<QString>(v.raw());
         // Its UTF-8 would hold a "?" in place of the half: refused, never changed.
         if (const qsizetype at = core::loneHalfAt(text))
-            throw Error(ErrorKind::HalfCharacter,
-                        QStringLiteral("値の %1 文字目は文字の半分だけのデータのため、使えません。"
-                                       "その文字を入力し直してください。")
-                            .arg(at));
+            throw column.isEmpty() ? halfCharacterInParameter(index, at) : halfCharacterInField(column, at);
         const QByteArray t = text.toUtf8();
         sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         break;
@@ -837,7 +837,7 @@ int Connection::execute(const QString& jetSql, const std::vector<Value>& params)
     int changed = 0;
     {
         Statement st(d_->db, tr->sql);
-        st.bind(params);
+        st.bind(params, &tr->parameterColumns);
         while (st.step()) {
         }
         if (tr->kind == jet::StatementKind::Insert || tr->kind == jet::StatementKind::Update ||
@@ -848,13 +848,22 @@ int Connection::execute(const QString& jetSql, const std::vector<Value>& params)
     return changed;
 }
 
+namespace {
+// SQLite's own SQL as UTF-8. A half of a character in it would become a "?" there,
+// stored in place of what was meant: refused, as a Jet statement's is.
+std::string nativeSql(const QString& sql) {
+    if (const qsizetype at = core::loneHalfAt(sql)) throw halfCharacterInSql(at);
+    return sql.toStdString();
+}
+}  // namespace
+
 int Connection::executeNative(const QString& sql, const std::vector<Value>& params) {
     d_->ensureOpen();
     d_->refuseIfFailed();
     if (!d_->leftCopies.empty()) d_->dropLeftCopies();
     const int before = sqlite3_total_changes(d_->db);
     {
-        Statement st(d_->db, sql.toStdString());
+        Statement st(d_->db, nativeSql(sql));
         st.bind(params);
         while (st.step()) {
         }
@@ -880,7 +889,7 @@ std::vector<std::vector<Value>> Connection::queryNative(const QString& sql, cons
     d_->ensureOpen();
     d_->refuseIfFailed();
     if (!d_->leftCopies.empty()) d_->dropLeftCopies();
-    Statement st(d_->db, sql.toStdString());
+    Statement st(d_->db, nativeSql(sql));
     st.bind(params);
     std::vector<std::vector<Value>> out;
     const int n = sqlite3_column_count(st.get());
@@ -897,7 +906,7 @@ Value Connection::scalarNative(const QString& sql, const std::vector<Value>& par
     d_->ensureOpen();
     d_->refuseIfFailed();
     if (!d_->leftCopies.empty()) d_->dropLeftCopies();
-    Statement st(d_->db, sql.toStdString());
+    Statement st(d_->db, nativeSql(sql));
     st.bind(params);
     if (!st.step() || sqlite3_column_count(st.get()) == 0) return Value();
     return columnValue(st.get(), 0);

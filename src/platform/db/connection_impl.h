@@ -36,7 +36,9 @@ public:
         st_ = nullptr;
         return st;
     }
-    void bind(const std::vector<Value>& params);
+    // Binds ?1..?n; `columns`, where given, names the column each value is written to
+    // (empty for one that goes into none), for the refusal of a value that cannot be.
+    void bind(const std::vector<Value>& params, const std::vector<QString>* columns = nullptr);
     // Steps once; true while there is a row. Throws db::Error on failure.
     bool step();
 
@@ -162,7 +164,9 @@ struct Connection::Impl : jet::SchemaLookup {
 };
 
 // Binds one value as the data files store it (date/time as 'yyyy-MM-dd HH:mm:ss').
-void bindValue(sqlite3_stmt* st, int index, const Value& v);
+// A text holding half of a character is refused, naming `column` (the column the
+// value is written to), or where none is given the parameter by its number.
+void bindValue(sqlite3_stmt* st, int index, const Value& v, const QString& column = QString());
 // Hidden tables of the layer itself never show in the schema.
 bool isHiddenTable(const QString& name);
 

@@ -36,6 +36,34 @@ QString unenterableFolderText(const QString& folder) {
 
 QString diskFullText() { return QStringLiteral("ディスクの空き容量が足りません。"); }
 
+Error halfCharacterInField(const QString& column, qsizetype at) {
+    return Error(ErrorKind::HalfCharacter,
+                 QStringLiteral("フィールド '%1' の値の %2 文字目は文字の半分だけのデータのため、格納できません。"
+                                "その文字を入力し直してください。")
+                     .arg(column)
+                     .arg(at));
+}
+
+Error halfCharacterInParameter(int number, qsizetype at) {
+    return Error(ErrorKind::HalfCharacter,
+                 QStringLiteral("%1 番目のパラメーターの値の %2 文字目は文字の半分だけのデータのため、使えません。"
+                                "その文字を入力し直してください。")
+                     .arg(number)
+                     .arg(at));
+}
+
+Error halfCharacterInSql(qsizetype at, const QString& column, qsizetype valueAt) {
+    if (column.isEmpty())
+        return Error(ErrorKind::HalfCharacter,
+                     QStringLiteral("SQL 文の %1 文字目は文字の半分だけのデータのため、実行できません。").arg(at));
+    return Error(ErrorKind::HalfCharacter,
+                 QStringLiteral("SQL 文の %1 文字目（フィールド '%2' の値の %3 文字目）は文字の半分だけのデータのため、"
+                                "実行できません。その文字を入力し直してください。")
+                     .arg(at)
+                     .arg(column)
+                     .arg(valueAt));
+}
+
 namespace {
 // The first folder on the way to `path`, from the root down, that this account may
 // not enter (search): every look at a name below it is refused, whatever the

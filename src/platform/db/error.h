@@ -82,4 +82,16 @@ QString unreadableFileText(const QString& path);
 QString unenterableFolderText(const QString& folder);
 QString diskFullText();
 
+// A text holding half of a character (a lone half of a UTF-16 pair), refused before
+// it reaches the file, where its UTF-8 would hold a "?" in its place. Each names
+// where the half stands, counted in characters from 1 (core::loneHalfAt), and the
+// column the value goes into where the statement says it:
+//   a value for a column (a recordset's field, a parameter written to a column)
+Error halfCharacterInField(const QString& column, qsizetype at);
+//   a parameter that goes into no column (a condition's value), by its number from 1
+Error halfCharacterInParameter(int number, qsizetype at);
+//   the statement's text at character `at`; within a literal written to a column,
+//   that column and the place in its value too (valueAt, from 1)
+Error halfCharacterInSql(qsizetype at, const QString& column = QString(), qsizetype valueAt = 0);
+
 }  // namespace db

@@ -89,6 +89,7 @@ struct Token {
     Tok kind = Tok::End;
     QString text;
     int pos = 0;
+    int end = 0;  // just after the token in the statement
 };
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
@@ -186,10 +187,11 @@ std::vector<Token> lex(const QString& s) {
             }
             i += t.text.size();
         }
+        t.end = i;
         out.push_back(std::move(t));
     }
     Token end;
-    end.pos = n;
+    end.pos = end.end = n;
     out.push_back(end);
     return out;
 }
@@ -275,6 +277,15 @@ public:
     explicit Parser(const QString& text) : text_(text), t_(lex(text)) {}
 
     int paramCount = 0;
+    // The column the expression being parsed is written to (an INSERT's value, an
+    // UPDATE's SET), else empty; and so the column of each parameter, in order.
+    QString assigning;
+    std::vector<QString> paramColumns;
+    // Where the statement's first half of a character stands (a UTF-16 index, and in
+    // characters from 1), when it has one: a literal holding it is refused naming the
+    // column it is written to.
+    qsizetype halfIndex = -1;
+    qsizetype halfAt = 0;
 
     const Token& cur() const { return t_[i_]; }
     const Token& peek(int k = 1) const { return t_[std::min<size_t>(i_ + k, t_.size() - 1)]; }
@@ -431,6 +442,8 @@ public:
             return e;
         }
         case Tok::String: {
+            if (halfIndex >= t.pos && halfIndex < t.end)
+                throw halfCharacterInSql(halfAt, assigning, core::loneHalfAt(t.text));
             ExprP e = makeExpr(EK::Str);
             e->a = t.text;
             next();
@@ -445,6 +458,8 @@ public:
         case Tok::Param: {
             ExprP e = makeExpr(EK::Param);
             e->num = ++paramCount;
+            paramColumns.resize(static_cast<std::size_t>(paramCount));
+            paramColumns.back() = assigning;
             next();
             return e;
         }
@@ -1585,6 +1600,7 @@ Translation select(Parser& p, const Emitter& em) {
     Emitter::Emitted e = em.query(q, into.isEmpty());
     Translation t;
     t.parameterCount = p.paramCount;
+    t.parameterColumns = p.paramColumns;
     if (!into.isEmpty()) {
         if (em.schema_.table(into))
             fail(ErrorKind::Other, QStringLiteral("テーブル「%1」は既にあります。").arg(into));
@@ -1663,14 +1679,17 @@ Translation insert(Parser& p, const Emitter& em, const SchemaLookup& schema) {
         out += QLatin1Char(')');
     };
     if (p.acceptKw("VALUES")) {
+        if (cols.isEmpty()) cols = schema.columns(target);
         p.expectSym("(");
         std::vector<ExprP> values;
         do {
+            const auto i = static_cast<qsizetype>(values.size());
+            p.assigning = i < cols.size() ? cols[i] : QString();
             values.push_back(p.parseExpr());
         } while (p.acceptSym(","));
+        p.assigning.clear();
         p.expectSym(")");
         p.expectEnd();
-        if (cols.isEmpty()) cols = schema.columns(target);
         if (int(values.size()) != cols.size())
             fail(ErrorKind::Syntax,
                  QStringLiteral("INSERT INTO の値の数（%1）が列の数（%2）と合いません。")
@@ -1722,6 +1741,7 @@ Translation insert(Parser& p, const Emitter& em, const SchemaLookup& schema) {
     }
     Translation t = fromText(out, StatementKind::Insert);
     t.parameterCount = p.paramCount;
+    t.parameterColumns = p.paramColumns;
     return t;
 }
 
@@ -1738,7 +1758,9 @@ Translation update(Parser& p, const Emitter& em, const SchemaLookup& schema) {
         auto r = schema.column(target, c);
         if (!r) noSuchColumn(c);
         p.expectSym("=");
+        p.assigning = *r;
         ExprP v = p.parseExpr();
+        p.assigning.clear();
         if (!firstSet) out += QLatin1String(", ");
         firstSet = false;
         quoteInto(out, *r);
@@ -1756,6 +1778,7 @@ Translation update(Parser& p, const Emitter& em, const SchemaLookup& schema) {
     p.expectEnd();
     Translation t = fromText(out, StatementKind::Update);
     t.parameterCount = p.paramCount;
+    t.parameterColumns = p.paramColumns;
     return t;
 }
 
@@ -1774,6 +1797,7 @@ Translation remove(Parser& p, const Emitter& em) {
     p.expectEnd();
     Translation t = fromText(out, StatementKind::Delete);
     t.parameterCount = p.paramCount;
+    t.parameterColumns = p.paramColumns;
     return t;
 }
 
@@ -1993,12 +2017,9 @@ Translation dropTable(Parser& p, const Emitter& em) {
 
 }  // namespace
 
-Translation translate(const QString& jetSql, const SchemaLookup& schema, bool fileTables) {
-    // A literal holding half of a character would reach the file with a "?" in its place.
-    if (const qsizetype at = core::loneHalfAt(jetSql))
-        fail(ErrorKind::HalfCharacter,
-             QStringLiteral("SQL 文の %1 文字目は文字の半分だけのデータのため、実行できません。").arg(at));
-    Parser p(jetSql);
+namespace {
+
+Translation translateStatement(Parser& p, const SchemaLookup& schema, bool fileTables) {
     Emitter em(schema, fileTables);
     if (p.isKw("SELECT")) return select(p, em);
     if (p.acceptKw("INSERT")) return insert(p, em, schema);
@@ -2017,6 +2038,29 @@ Translation translate(const QString& jetSql, const SchemaLookup& schema, bool fi
     if (p.cur().kind == Tok::Word)
         fail(ErrorKind::Syntax, QStringLiteral("この SQL 文では使えない命令です（「%1」）。").arg(p.cur().text));
     p.syntaxHere();
+}
+
+}  // namespace
+
+Translation translate(const QString& jetSql, const SchemaLookup& schema, bool fileTables) {
+    // A literal holding half of a character would reach the file with a "?" in its place.
+    // It is refused before anything else the statement might be refused for, naming the
+    // column the literal is written to where the statement says it.
+    qsizetype halfIndex = -1;
+    const qsizetype halfAt = core::loneHalfAt(jetSql, &halfIndex);
+    if (!halfAt) {
+        Parser p(jetSql);
+        return translateStatement(p, schema, fileTables);
+    }
+    try {
+        Parser p(jetSql);
+        p.halfIndex = halfIndex;
+        p.halfAt = halfAt;
+        translateStatement(p, schema, fileTables);
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::HalfCharacter) throw;
+    }
+    throw halfCharacterInSql(halfAt);
 }
 
 }  // namespace db::jet

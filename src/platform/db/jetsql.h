@@ -61,6 +61,9 @@ struct Translation {
     // (a parameter repeated by a rewrite keeps its number).
     std::string sql;
     int parameterCount = 0;
+    // For each parameter (?1..?n): the column its value is written to (an INSERT's
+    // value, an UPDATE's SET), schema spelling; empty for one that goes into none.
+    std::vector<QString> parameterColumns;
     // A SELECT over exactly one table, without join, grouping, DISTINCT or UNION:
     // that table (schema spelling). The translator then appends the table's rowid
     // as a last result column named "__rowid__" so that the row can be updated.

@@ -1211,12 +1211,7 @@ void Recordset::update() {
     for (std::size_t k = 0; k < cols.size(); ++k) {
         if (vals[k].type() != Value::Type::Text) continue;
         const QString text = vals[k].toString();
-        if (const qsizetype at = core::loneHalfAt(text))
-            throw Error(ErrorKind::HalfCharacter,
-                        QStringLiteral("フィールド '%1' の値の %2 文字目は文字の半分だけのデータのため、格納できません。"
-                                       "その文字を入力し直してください。")
-                            .arg(cols[k])
-                            .arg(at));
+        if (const qsizetype at = core::loneHalfAt(text)) throw halfCharacterInField(cols[k], at);
         const int length = d.cn->textLength(d.baseTable, cols[k]);
         if (length <= 0 || text.size() <= length) continue;
         if (const qsizetype count = core::characterCount(text); count > length)

@@ -85,11 +85,16 @@ struct FitKeyHash {
     }
 };
 
+class GlyphTexts;
+
 class Fonts {
 public:
     const FontEntry& get(const FontSpec& wanted);
     // Fits found in these fonts (fit.cpp).
     std::unordered_map<FitKey, KeptFit, FitKeyHash> fits;
+    // Where texts painted into a PDF with these fonts note the glyphs whose text Qt's
+    // PDF writer does not tell (pdftext.h); none when painting elsewhere.
+    GlyphTexts* glyphTexts = nullptr;
 
 private:
     struct Key {
@@ -129,8 +134,10 @@ int wrappedLines(const FontEntry& f, double width, const QString& displayed);
 // Draws a text from the top of its box, wrapping between any two characters of
 // Japanese text and at spaces, drawing only the lines that fit in the box's height
 // (at least the first), and of those only the ones within visibleTop..visibleBottom.
+// Into a PDF: the glyphs whose text Qt's writer does not tell are noted in glyphTexts.
 void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
-              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state);
+              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state,
+              GlyphTexts* glyphTexts = nullptr);
 
 // A text as it is painted in a box that cannot grow: the whole text with its font when
 // it fits; else, by its kind (ValueKind), a text or a code in the largest smaller font, down

@@ -110,7 +110,7 @@ void PageDrawing::paint(QPainter& p, detail::Fonts& fonts) const {
             const detail::FontEntry*& font = entries[static_cast<std::size_t>(t.font)];
             if (!font) font = &fonts.get(fonts_[static_cast<std::size_t>(t.font)]);
             detail::drawText(p, *font, op.rect, t.text, op.align, op.colour, op.visibleTop,
-                             op.visibleBottom, state);
+                             op.visibleBottom, state, fonts.glyphTexts);
             break;
         }
         }

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,7 @@
 #include "platform/db/recordset.h"
 #include "platform/report/document_p.h"
 #include "platform/report/pdfparts.h"
+#include "platform/report/pdftext.h"
 #include "platform/report/preview.h"
 #include "platform/ui/form.h"
 #include "platform/ui/testing.h"
@@ -45,14 +47,15 @@ namespace report {
 namespace {
 
 // Paints pages on any paint device: its resolution turns twips into device units.
-bool paintPages(const Document& doc, QPagedPaintDevice& device, QPainter& p, int from, int to) {
+bool paintPages(const Document& doc, QPagedPaintDevice& device, QPainter& p, int from, int to,
+                detail::Fonts& fonts) {
     const double scale = device.logicalDpiX() / 1440.0;
     const double scaleY = device.logicalDpiY() / 1440.0;
     for (int page = from; page <= to; ++page) {
         if (page > from && !device.newPage()) return false;
         p.save();
         p.scale(scale, scaleY);
-        doc.paintPage(p, page - 1);
+        doc.recordPage(page - 1).paint(p, fonts);
         p.restore();
     }
     return true;
@@ -219,7 +222,7 @@ public:
         path_ = path;
         if (const int e = injectedFault(PdfFileCall::Create, path)) return failed(e);
         const QByteArray name = encoded(path);
-        fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0) return failed(errno);
         made_ = true;
         const Locked locked = lockFile(fd_, F_WRLCK);
@@ -233,7 +236,8 @@ public:
             return failed(EEXIST);
         }
         locked_ = locked == Locked::Taken;
-        return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        // Read too: what the writers wrote is read back to add the text of glyphs.
+        return QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     }
     const QString& path() const { return path_; }
     int handle() const { return fd_; }
@@ -277,9 +281,20 @@ public:
         if (fd_ < 0 || ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) return false;
         return QIODevice::seek(pos);
     }
+    qint64 size() const override {
+        struct stat st {};
+        return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<qint64>(st.st_size) : 0;
+    }
 
 protected:
-    qint64 readData(char*, qint64) override { return -1; }
+    qint64 readData(char* data, qint64 size) override {
+        if (fd_ < 0) return -1;
+        for (;;) {
+            const ssize_t n = ::read(fd_, data, static_cast<std::size_t>(size));
+            if (n < 0 && errno == EINTR) continue;
+            return n;
+        }
+    }
     qint64 writeData(const char* data, qint64 size) override {
         if (error_ || fd_ < 0) return -1;
         if (const int e = injectedFault(PdfFileCall::Write, path_)) {
@@ -624,6 +639,7 @@ void writePdf(const Document& doc, const QString& path) {
     struct Writer {
         PageQueue queue;
         bool written = false;
+        std::vector<detail::GlyphText> glyphTexts;  // of the glyphs whose text Qt does not tell
         std::unique_ptr<QThread> thread;
     };
     std::vector<std::unique_ptr<Writer>> writers;
@@ -647,6 +663,8 @@ void writePdf(const Document& doc, const QString& path) {
                 p.setRenderHint(QPainter::Antialiasing);
                 // Fonts of this thread: the document's are not shared between threads.
                 detail::Fonts fonts;
+                detail::GlyphTexts glyphTexts;
+                fonts.glyphTexts = &glyphTexts;
                 const double scale = pdf.logicalDpiX() / 1440.0;
                 const double scaleY = pdf.logicalDpiY() / 1440.0;
                 bool ok = true;
@@ -666,6 +684,7 @@ void writePdf(const Document& doc, const QString& path) {
                 }
                 w.queue.stop();
                 w.written = p.end() && ok;
+                if (w.written) w.glyphTexts = glyphTexts.inPdf();
             } catch (...) {
                 w.queue.stop();
                 w.written = false;
@@ -707,11 +726,20 @@ void writePdf(const Document& doc, const QString& path) {
             names << part->path();
         }
         QString why;
-        if (!detail::joinPdfParts(names, out, &why)) {
+        if (!detail::joinPdfParts(names, pageCount, out, &why)) {
             if (out.error()) throw targetError(PdfFileCall::Write, out.error(), name, folder, existed);
             qWarning("PDF not joined: %s", qPrintable(why));
             throw partsError(0, partFolder, name);
         }
+    }
+    // The text of the glyphs Qt's writer tells none for (pdftext.h). A file it cannot be
+    // added to is saved all the same: what it shows is whole.
+    std::vector<detail::GlyphText> glyphTexts;
+    for (auto& w : writers)
+        std::move(w->glyphTexts.begin(), w->glyphTexts.end(), std::back_inserter(glyphTexts));
+    if (QString why; !detail::addGlyphTexts(out, name, glyphTexts, &why)) {
+        if (out.error()) throw targetError(PdfFileCall::Write, out.error(), name, folder, existed);
+        qWarning("PDF's text of glyphs not added: %s", qPrintable(why));
     }
     if (!out.finish(true)) throw targetError(PdfFileCall::Sync, out.error(), name, folder, existed);
     if (!out.replace(targetPath)) throw targetError(PdfFileCall::Replace, out.error(), name, folder, existed);
@@ -726,11 +754,24 @@ bool printPages(const Document& doc, QPrinter& printer, int fromPage, int toPage
     printer.setFullPage(true);
     printer.setPageLayout(a4());
     printer.setDocName(doc.layout().caption);
+    // Printed into a PDF file, the file gets the text of the glyphs Qt's writer tells
+    // none for, as a saved PDF does (pdftext.h).
+    const QString pdfFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    detail::Fonts fonts;
+    detail::GlyphTexts glyphTexts;
+    if (!pdfFile.isEmpty()) fonts.glyphTexts = &glyphTexts;
     QPainter p;
     if (!p.begin(&printer)) return false;
     p.setRenderHint(QPainter::Antialiasing);
-    const bool ok = paintPages(doc, printer, p, from, to);
-    return p.end() && ok;
+    const bool ok = paintPages(doc, printer, p, from, to, fonts);
+    if (!p.end() || !ok) return false;
+    if (const std::vector<detail::GlyphText> texts = glyphTexts.inPdf(); !texts.empty()) {
+        QFile file(pdfFile);
+        QString why;
+        if (!file.open(QIODevice::ReadWrite) || !detail::addGlyphTexts(file, pdfFile, texts, &why))
+            qWarning("PDF's text of glyphs not added: %s", qPrintable(why.isEmpty() ? file.errorString() : why));
+    }
+    return true;
 }
 
 bool printWithDialog(const Document& doc, QWidget* parent) {

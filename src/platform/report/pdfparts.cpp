@@ -1,10 +1,10 @@
 #include "platform/report/pdfparts.h"
 
 #include "platform/report/output.h"
+#include "platform/report/pdfread.h"
 
 #include <QFile>
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,151 +14,43 @@ namespace report::detail {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
-bool isRegular(char c) { return !isSpace(c) && !std::strchr("()<>[]{}/%", c) && c != '\0'; }
-
-// The number in `s` at `pos` (after blanks); -1 when there is none. Moves pos past it.
-qint64 numberAt(const QByteArray& s, qsizetype& pos) {
-    while (pos < s.size() && isSpace(s[pos])) ++pos;
-    if (pos >= s.size() || !isDigit(s[pos])) return -1;
-    qint64 v = 0;
-    while (pos < s.size() && isDigit(s[pos])) v = v * 10 + (s[pos++] - '0');
-    return v;
-}
-
-// The object number of the reference "N 0 R" that follows `key` in a dictionary.
-int referenceAfter(const QByteArray& dict, const char* key) {
-    qsizetype pos = dict.indexOf(key);
-    if (pos < 0) return -1;
-    pos += qstrlen(key);
-    const qint64 n = numberAt(dict, pos);
-    const qint64 g = numberAt(dict, pos);
-    while (pos < dict.size() && isSpace(dict[pos])) ++pos;
-    return n > 0 && g == 0 && pos < dict.size() && dict[pos] == 'R' ? static_cast<int>(n) : -1;
-}
-
-// Calls f(start, end, number) for every reference "N 0 R" in the text (start..end: the
-// digits of N).
-template <typename F>
-void forEachReference(const QByteArray& s, F f) {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (!isDigit(s[i]) || (i > 0 && (isRegular(s[i - 1]) || s[i - 1] == '/'))) continue;
-        qsizetype pos = i;
-        const qint64 n = numberAt(s, pos);
-        const qsizetype end = pos;
-        const qint64 g = numberAt(s, pos);
-        while (pos < s.size() && isSpace(s[pos])) ++pos;
-        if (g == 0 && pos < s.size() && s[pos] == 'R' && (pos + 1 == s.size() || !isRegular(s[pos + 1]))) {
-            f(i, end, static_cast<int>(n));
-            i = pos;
-        } else {
-            i = end - 1;
-        }
-    }
-}
+using namespace pdf;
 
 struct Part {
     QFile file;
-    qint64 xrefAt = 0;
-    qint64 headerEnd = 0;  // where the first object starts
-    std::vector<qint64> offsets;  // by object number; -1 for a free entry
-    int root = -1, info = -1, pages = -1;
+    File pdf;
+    int pages = -1;
     std::vector<int> kids;
-    // Objects in file order: offset, number, end.
-    struct Span {
-        qint64 at, end;
-        int number;
-    };
-    std::vector<Span> spans;
-
-    QByteArray object(int number) {
-        for (const Span& s : spans)
-            if (s.number == number) {
-                file.seek(s.at);
-                return file.read(s.end - s.at);
-            }
-        return {};
-    }
 };
 
 bool readPart(Part& p, QString* error) {
+    if (!p.pdf.read(p.file, p.file.fileName(), error)) return false;
     auto fail = [&](const char* why) {
         if (error) *error = QStringLiteral("%1: %2").arg(p.file.fileName(), QString::fromLatin1(why));
         return false;
     };
-    const qint64 size = p.file.size();
-    p.file.seek(std::max<qint64>(0, size - 1024));
-    const QByteArray tail = p.file.read(1024);
-    qsizetype pos = tail.lastIndexOf("startxref");
-    if (pos < 0) return fail("no startxref");
-    pos += 9;
-    p.xrefAt = numberAt(tail, pos);
-    if (p.xrefAt <= 0 || p.xrefAt >= size) return fail("bad startxref");
-    p.file.seek(p.xrefAt);
-    const QByteArray xref = p.file.read(size - p.xrefAt);
-    if (!xref.startsWith("xref")) return fail("no xref table");
-    pos = 4;
-    for (;;) {
-        qsizetype at = pos;
-        while (at < xref.size() && isSpace(xref[at])) ++at;
-        if (xref.mid(at, 7) == "trailer") {
-            pos = at + 7;
-            break;
-        }
-        const qint64 first = numberAt(xref, pos);
-        const qint64 count = numberAt(xref, pos);
-        if (first < 0 || count < 0) return fail("bad xref subsection");
-        while (pos < xref.size() && isSpace(xref[pos])) ++pos;
-        if (pos + count * 20 > xref.size()) return fail("short xref table");
-        if (static_cast<qint64>(p.offsets.size()) < first + count) p.offsets.resize(first + count, -1);
-        for (qint64 k = 0; k < count; ++k) {
-            const char* e = xref.constData() + pos + k * 20;
-            qint64 off = 0;
-            for (int c = 0; c < 10; ++c) off = off * 10 + (e[c] - '0');
-            p.offsets[first + k] = e[17] == 'n' ? off : -1;
-        }
-        pos += count * 20;
-    }
-    const QByteArray trailer = xref.mid(pos);
-    p.root = referenceAfter(trailer, "/Root");
-    p.info = referenceAfter(trailer, "/Info");
-    if (p.root < 0) return fail("no catalog");
-    for (int n = 0; n < static_cast<int>(p.offsets.size()); ++n)
-        if (p.offsets[n] >= 0) p.spans.push_back({p.offsets[n], 0, n});
-    std::sort(p.spans.begin(), p.spans.end(), [](const Part::Span& a, const Part::Span& b) { return a.at < b.at; });
-    for (std::size_t i = 0; i < p.spans.size(); ++i)
-        p.spans[i].end = i + 1 < p.spans.size() ? p.spans[i + 1].at : p.xrefAt;
-    if (p.spans.empty()) return fail("no objects");
-    p.headerEnd = p.spans.front().at;
-    p.pages = referenceAfter(p.object(p.root), "/Pages");
+    p.pages = referenceAfter(p.pdf.object(p.pdf.root), "/Pages");
     if (p.pages < 0) return fail("no page tree");
-    const QByteArray tree = p.object(p.pages);
+    const QByteArray tree = p.pdf.object(p.pages);
     const qsizetype kidsAt = tree.indexOf("/Kids");
     const qsizetype open = tree.indexOf('[', kidsAt);
     const qsizetype close = tree.indexOf(']', open);
     if (kidsAt < 0 || open < 0 || close < 0) return fail("no page list");
     forEachReference(tree.mid(open + 1, close - open - 1),
                      [&](qsizetype, qsizetype, int n) { p.kids.push_back(n); });
-    return true;
-}
-
-// The part of an object that is text: all of it, or its dictionary before "stream".
-qsizetype textEnd(const QByteArray& obj) {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype s = obj.indexOf("stream", from);
-        if (s < 0) return obj.size();
-        qsizetype b = s - 1;
-        while (b >= 0 && isSpace(obj[b])) --b;
-        if (b >= 1 && obj[b] == '>' && obj[b - 1] == '>') return s;
-        from = s + 6;
+    // Each a page of the part, once.
+    std::set<int> pages;
+    for (const int kid : p.kids) {
+        const QByteArray head = p.pdf.object(kid, 256);
+        if (!pages.insert(kid).second || nameAfter(head.left(textEnd(head)), "/Type") != "Page")
+            return fail("page list out of form");
     }
+    return true;
 }
 
 }  // namespace
 
-bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
+bool joinPdfParts(const QStringList& paths, int pageCount, QIODevice& out, QString* error) {
     std::vector<std::unique_ptr<Part>> parts;
     for (const QString& path : paths) {
         auto p = std::make_unique<Part>();
@@ -170,31 +62,35 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
         if (!readPart(*p, error)) return false;
         parts.push_back(std::move(p));
     }
-    if (parts.empty()) return false;
+    if (parts.empty() || pageCount < 1) {
+        if (error) *error = QStringLiteral("no parts or no pages to join");
+        return false;
+    }
     const std::size_t n = parts.size();
+    // A part's failure, naming it.
+    auto partFailed = [&](std::size_t k, const QString& why) {
+        if (error) *error = QStringLiteral("%1: %2").arg(paths[static_cast<int>(k)], why);
+        return false;
+    };
     // Page i is page i / n of part i % n: each part holds its share, the first ones one more.
-    std::size_t pageCount = 0;
-    for (std::size_t k = 0; k < n; ++k) pageCount += parts[k]->kids.size();
     for (std::size_t k = 0; k < n; ++k)
-        if (parts[k]->kids.size() != (pageCount + n - 1 - k) / n) {
-            if (error) *error = QStringLiteral("%1: unexpected page count").arg(paths[static_cast<int>(k)]);
-            return false;
-        }
+        if (parts[k]->kids.size() != (static_cast<std::size_t>(pageCount) + n - 1 - k) / n)
+            return partFailed(k, QStringLiteral("unexpected page count"));
 
     // New numbers: the first part keeps its own; the others follow, without their
     // catalog, information and page tree (their pages join the first part's tree).
     Part& first = *parts.front();
     std::vector<std::vector<int>> renumber(n);
-    int next = static_cast<int>(first.offsets.size());
-    renumber[0].resize(first.offsets.size());
-    for (std::size_t i = 0; i < first.offsets.size(); ++i) renumber[0][i] = static_cast<int>(i);
+    int next = static_cast<int>(first.pdf.offsets.size());
+    renumber[0].resize(first.pdf.offsets.size());
+    for (std::size_t i = 0; i < first.pdf.offsets.size(); ++i) renumber[0][i] = static_cast<int>(i);
     for (std::size_t k = 1; k < n; ++k) {
         Part& p = *parts[k];
-        renumber[k].assign(p.offsets.size(), -1);
-        for (std::size_t i = 1; i < p.offsets.size(); ++i) {
+        renumber[k].assign(p.pdf.offsets.size(), -1);
+        for (std::size_t i = 1; i < p.pdf.offsets.size(); ++i) {
             const int number = static_cast<int>(i);
-            if (p.offsets[i] < 0) continue;
-            if (number == p.root || number == p.info) continue;
+            if (p.pdf.offsets[i] < 0) continue;
+            if (number == p.pdf.root || number == p.pdf.info) continue;
             renumber[k][i] = number == p.pages ? first.pages : next++;
         }
     }
@@ -215,17 +111,26 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
     auto write = [&](const QByteArray& b) { return out.write(b) == b.size(); };
     const auto copy = [&]() -> bool {
         first.file.seek(0);
-        if (!write(first.file.read(first.headerEnd))) return false;
+        if (!write(first.file.read(first.pdf.headerEnd))) return false;
         for (std::size_t k = 0; k < n; ++k) {
             if (k == 1) reachedPdfStep(PdfStep::Joining);  // the first part's objects are written
             Part& p = *parts[k];
             std::map<QByteArray, QByteArray> newTags;
-            for (const Part::Span& s : p.spans) {
+            for (const File::Span& s : p.pdf.spans) {
                 const int to = renumber[k][static_cast<std::size_t>(s.number)];
                 if (to < 0 || (k == 0 && s.number == first.pages) || (k > 0 && s.number == p.pages)) continue;
-                p.file.seek(s.at);
-                QByteArray obj = p.file.read(s.end - s.at);
-                if (obj.size() != s.end - s.at) return false;
+                QByteArray obj = p.pdf.object(s.number);
+                if (obj.size() != s.end - s.at)
+                    return partFailed(k, QStringLiteral("object %1 not where its table says").arg(s.number));
+                // Every object it refers to is one of the part's own.
+                int foreign = -1;
+                forEachReference(obj.left(textEnd(obj)), [&](qsizetype, qsizetype, int ref) {
+                    if (!p.pdf.holds(ref)) foreign = ref;
+                });
+                if (foreign >= 0)
+                    return partFailed(k, QStringLiteral("object %1 refers to object %2, which the file does not hold")
+                                             .arg(s.number)
+                                             .arg(foreign));
                 if (k == 0) {
                     collectTags(obj.left(textEnd(obj)), nullptr);
                 } else {
@@ -233,7 +138,7 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
                     QByteArray text = obj.left(textSize);
                     // "N 0 obj" first, then every reference.
                     qsizetype pos = 0;
-                    if (numberAt(text, pos) != s.number) return false;
+                    numberAt(text, pos);
                     QByteArray renamed = QByteArray::number(to);
                     qsizetype copied = pos;
                     forEachReference(text.mid(pos), [&](qsizetype a, qsizetype b, int ref) {
@@ -264,12 +169,12 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
         }
         {
             // The first part's page tree with every page, in the report's order.
-            QByteArray tree = first.object(first.pages);
+            QByteArray tree = first.pdf.object(first.pages);
             const qsizetype kidsAt = tree.indexOf("/Kids");
             const qsizetype open = tree.indexOf('[', kidsAt);
             const qsizetype close = tree.indexOf(']', open);
             QByteArray kids = "\n";
-            for (std::size_t i = 0; i < pageCount; ++i) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(pageCount); ++i) {
                 const std::size_t k = i % n;
                 const int page = parts[k]->kids[i / n];
                 kids += QByteArray::number(renumber[k][static_cast<std::size_t>(page)]) + " 0 R\n";
@@ -284,7 +189,7 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
                     return q;
                 }();
                 numberAt(tree, pos);
-                tree = tree.left(numberStart) + QByteArray::number(static_cast<qulonglong>(pageCount)) + tree.mid(pos);
+                tree = tree.left(numberStart) + QByteArray::number(pageCount) + tree.mid(pos);
             }
             if (!tree.endsWith('\n')) tree += '\n';
             where[static_cast<std::size_t>(first.pages)] = out.pos();
@@ -300,8 +205,8 @@ bool joinPdfParts(const QStringList& paths, QIODevice& out, QString* error) {
                 xref += QByteArray::number(where[static_cast<std::size_t>(i)]).rightJustified(10, '0') + " 00000 n \n";
             }
             xref += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n";
-            if (first.info > 0) xref += "/Info " + QByteArray::number(first.info) + " 0 R\n";
-            xref += "/Root " + QByteArray::number(first.root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xrefAt) +
+            if (first.pdf.info > 0) xref += "/Info " + QByteArray::number(first.pdf.info) + " 0 R\n";
+            xref += "/Root " + QByteArray::number(first.pdf.root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xrefAt) +
                     "\n%%EOF\n";
             if (!write(xref)) return false;
         }

@@ -10,9 +10,10 @@
 
 namespace report::detail {
 
-// Joins the parts into `out`: page i of the result is page i / n of part i % n, where
-// n is the number of parts. False, with a reason in `error`, when a part cannot be
-// read as such a PDF or the result cannot be written.
-bool joinPdfParts(const QStringList& parts, QIODevice& out, QString* error);
+// Joins the parts into `out`: page i of the `pages` pages of the result is page i / n of
+// part i % n, where n is the number of parts. False, with a reason in `error`, when a
+// part cannot be read as such a PDF, does not hold its share of the pages, or the result
+// cannot be written.
+bool joinPdfParts(const QStringList& parts, int pages, QIODevice& out, QString* error);
 
 }  // namespace report::detail

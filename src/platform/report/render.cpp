@@ -8,6 +8,7 @@
 
 #include "platform/core/utf8.h"
 #include "platform/report/document_p.h"
+#include "platform/report/pdftext.h"
 
 namespace report::detail {
 
@@ -193,6 +194,7 @@ const FontEntry& Fonts::get(const FontSpec& wanted) {
     sample.endLayout();
     e->lineHeight = line.height() > 0 ? line.height() : e->metrics.height();
     e->ascent = line.ascent() > 0 ? line.ascent() : e->metrics.ascent();
+    if (glyphTexts) glyphTexts->drawsWith(e->font);
     return *cache_.emplace(std::move(key), std::move(e)).first->second;
 }
 
@@ -203,7 +205,8 @@ int wrappedLines(const FontEntry& f, double width, const QString& t) {
 
 
 void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString& text, Align align,
-              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state) {
+              const QColor& colour, double visibleTop, double visibleBottom, PaintState& state,
+              GlyphTexts* glyphTexts) {
     if (text.isEmpty()) return;
     const QString t = displayText(text);
     // A line is drawn where any of it is visible (a band split between pages shows each
@@ -238,7 +241,8 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
         return [&p, line](QPointF at) { line.draw(&p, QPointF(at.x(), at.y() - line.ascent())); };
     };
     auto fits = [&](double width) { return t.size() * f.font.pixelSize() * 1.1 <= box.width() || width <= box.width(); };
-    if (!t.contains(QChar::LineSeparator)) {
+    const bool oneLineText = !t.contains(QChar::LineSeparator);
+    if (oneLineText) {
         // A one-line text of characters the font sets plainly is drawn as its glyphs, not
         // shaped: shaping is most of the cost of drawing a text, and each value is drawn
         // once.
@@ -248,6 +252,10 @@ void drawText(QPainter& p, const FontEntry& f, const QRectF& box, const QString&
             oneLine(w, [&](QPointF at) { p.drawGlyphRun(at, run); });
             return;
         }
+    }
+    // Those are characters of the first plane, whose text the PDF writer tells itself.
+    if (glyphTexts) glyphTexts->note(f.font, t);
+    if (oneLineText) {
         // Any other one-line text drawn or measured before is drawn from its kept
         // layout, shaped once (textcache.h).
         const QTextLayout* kept = f.shaped.line(f.font, t);

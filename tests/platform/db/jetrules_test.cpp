@@ -4,6 +4,7 @@
 // them), text holding half of a character, text written to a date/time column,
 // and a malformed Like pattern where no row has a value.
 #include <QProcess>
+#include <algorithm>
 
 #include "dbfixture.h"
 #include "platform/db/recordset.h"
@@ -81,11 +82,12 @@ private Q_SLOTS:
         const QString yoshi = QString::fromUcs4(U"𠮷");
         QTest::newRow("6 characters of two units into Text(5)") << "名" << db::Value(yoshi.repeated(6)) << tooLong << small;
         const int half = int(db::ErrorKind::HalfCharacter);
-        const QString halfSays = QStringLiteral("値の 3 文字目は文字の半分だけのデータのため、使えません。");
         QTest::newRow("half a character into Text(5)")
-            << "名" << db::Value(yoshi + QStringLiteral("a") + QChar(0xD842)) << half << halfSays;
+            << "名" << db::Value(yoshi + QStringLiteral("a") + QChar(0xD842)) << half
+            << QStringLiteral("フィールド '名' の値の 3 文字目は文字の半分だけのデータのため、格納できません。");
         QTest::newRow("half a character into a memo")
-            << "備考" << db::Value(QStringLiteral("ab") + QChar(0xDFB7)) << half << halfSays;
+            << "備考" << db::Value(QStringLiteral("ab") + QChar(0xDFB7)) << half
+            << QStringLiteral("フィールド '備考' の値の 3 文字目は文字の半分だけのデータのため、格納できません。");
         QTest::newRow("letters into a date/time") << "日時" << db::Value("abc") << mism << mismatch;
         QTest::newRow("a day that does not exist") << "日時" << db::Value("2024/02/30") << mism << mismatch;
         QTest::newRow("a number into a date/time") << "日時" << db::Value(45000) << mism << mismatch;
@@ -190,6 +192,76 @@ private Q_SLOTS:
             rs.cancelUpdate();
         }
         QCOMPARE(dbtest::scalar(t_->cn.handle(), QStringLiteral("SELECT count(*) FROM 顧客")), QStringLiteral("1"));
+    }
+
+    // A value holding half of a character is refused on every path a statement takes,
+    // naming the column the value goes into wherever the statement says it (an INSERT's
+    // value, an UPDATE's SET, by parameter or written in the SQL text), else the
+    // parameter by its number or the place in the SQL text; nothing is written, never a
+    // "?" in the half's place.
+    void halfCharacterNamesItsColumnOnEveryPath_data() {
+        QTest::addColumn<bool>("native");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("says");
+        const QString hi(QChar(0xD842)), lo(QChar(0xDFB7)), yoshi = QString::fromUcs4(U"𠮷");
+        const QString stored = QStringLiteral("は文字の半分だけのデータのため、格納できません。その文字を入力し直してください。");
+        const QString used = QStringLiteral("は文字の半分だけのデータのため、使えません。その文字を入力し直してください。");
+        const QString run = QStringLiteral("は文字の半分だけのデータのため、実行できません。");
+        const QString fix = QStringLiteral("その文字を入力し直してください。");
+        // Where the half stands in a statement whose text before it is of single units.
+        auto at = [](const QString& sql) {
+            return QString::number(std::find_if(sql.begin(), sql.end(), [](QChar c) { return c.isSurrogate(); }) -
+                                   sql.begin() + 1);
+        };
+        QTest::newRow("INSERT, parameter")
+            << false << QStringLiteral("INSERT INTO 顧客 (ID, 名, 備考) VALUES (?, ?, ?)")
+            << QVariantList{2, QStringLiteral("ab"), QStringLiteral("x") + lo + QStringLiteral("y")}
+            << QStringLiteral("フィールド '備考' の値の 2 文字目") + stored;
+        QTest::newRow("INSERT of every column, parameter")
+            << false << QStringLiteral("INSERT INTO 顧客 VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            << QVariantList{2, QStringLiteral("03"), yoshi + hi, 1, 1, QStringLiteral("a"), QVariant(), QStringLiteral("b")}
+            << QStringLiteral("フィールド '並べ' の値の 2 文字目") + stored;
+        QTest::newRow("UPDATE of two columns, parameter")
+            << false << QStringLiteral("UPDATE 顧客 SET 名 = ?, 備考 = ? WHERE ID = ?")
+            << QVariantList{QStringLiteral("a"), QStringLiteral("ab") + hi, 1}
+            << QStringLiteral("フィールド '備考' の値の 3 文字目") + stored;
+        QTest::newRow("UPDATE, the condition's parameter")
+            << false << QStringLiteral("UPDATE 顧客 SET 名 = ? WHERE 備考 = ?") << QVariantList{QStringLiteral("a"), lo}
+            << QStringLiteral("2 番目のパラメーターの値の 1 文字目") + used;
+        QString sql = QStringLiteral("INSERT INTO 顧客 (ID, 名, 備考) VALUES (2, 'a', 'ab") + hi + QStringLiteral("')");
+        QTest::newRow("INSERT, SQL text") << false << sql << QVariantList{}
+                                          << QStringLiteral("SQL 文の %1 文字目（フィールド '備考' の値の 3 文字目）")
+                                                     .arg(at(sql)) + run + fix;
+        sql = QStringLiteral("UPDATE 顧客 SET 名 = 'a', 備考 = 'it''s ") + lo + QStringLiteral("' WHERE ID = 1");
+        QTest::newRow("UPDATE of two columns, SQL text")
+            << false << sql << QVariantList{}
+            << QStringLiteral("SQL 文の %1 文字目（フィールド '備考' の値の 6 文字目）").arg(at(sql)) + run + fix;
+        sql = QStringLiteral("DELETE FROM 顧客 WHERE 備考 = 'x") + hi + QStringLiteral("'");
+        QTest::newRow("DELETE, the condition's SQL text")
+            << false << sql << QVariantList{} << QStringLiteral("SQL 文の %1 文字目").arg(at(sql)) + run;
+        sql = QStringLiteral("INSERT INTO 顧客 (ID, 備考) VALUES (2, 'a") + hi + QStringLiteral("')");
+        QTest::newRow("native SQL text") << true << sql << QVariantList{}
+                                         << QStringLiteral("SQL 文の %1 文字目").arg(at(sql)) + run;
+        QTest::newRow("native, parameter")
+            << true << QStringLiteral("UPDATE 顧客 SET 備考 = ?1 WHERE ID = 1") << QVariantList{QStringLiteral("a") + lo}
+            << QStringLiteral("1 番目のパラメーターの値の 2 文字目") + used;
+    }
+    void halfCharacterNamesItsColumnOnEveryPath() {
+        QFETCH(bool, native);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QString, says);
+        t_->cn.execute(QStringLiteral("INSERT INTO 顧客 (ID, 名, 備考) VALUES (1, 'kept', 'kept')"));
+        std::vector<db::Value> values;
+        for (const QVariant& v : params)
+            values.push_back(v.isNull() ? db::Value() : v.typeId() == QMetaType::Int ? db::Value(v.toInt()) : db::Value(v.toString()));
+        QString text;
+        QCOMPARE(errorKindOf([&] { native ? t_->cn.executeNative(sql, values) : t_->cn.execute(sql, values); }, &text),
+                 db::ErrorKind::HalfCharacter);
+        QCOMPARE(text, says);
+        QCOMPARE(dbtest::scalar(t_->cn.handle(), QStringLiteral("SELECT group_concat(ID || 名 || 備考) FROM 顧客")),
+                 QStringLiteral("1keptkept"));
     }
 
     // A malformed pattern is an error wherever it is written, even where every

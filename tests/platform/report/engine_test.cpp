@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTextLayout>
 #include <QScopeGuard>
 #include <algorithm>
@@ -1112,7 +1113,7 @@ private Q_SLOTS:
         QFile file(joined);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QString why;
-        QVERIFY2(report::detail::joinPdfParts(files, file, &why), qPrintable(why));
+        QVERIFY2(report::detail::joinPdfParts(files, pages, file, &why), qPrintable(why));
         file.close();
         QCOMPARE(pdfPages(joined), pages);
         for (int page = 1; page <= pages; ++page)
@@ -1124,7 +1125,7 @@ private Q_SLOTS:
         bad.close();
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
-        QVERIFY(!report::detail::joinPdfParts({files.front(), bad.fileName()}, sink, &why));
+        QVERIFY(!report::detail::joinPdfParts({files.front(), bad.fileName()}, pages, sink, &why));
         QVERIFY2(why.contains(QStringLiteral("bad.pdf")), qPrintable(why));
     }
 
@@ -1229,6 +1230,54 @@ private Q_SLOTS:
                 if (plain) QVERIFY2(f.surelyFitsUtf8(view, 1e5), qPrintable(text));
             }
         }
+    }
+
+    // A name holding characters beyond the first plane (𠮷, emoji) is in the PDF's text
+    // whole, as printed, however the file is written: by one writer, by writers whose
+    // files are joined, printed into a file. A search of the file finds it, the joiners
+    // between the people of the emoji included. (The letter and its accent are drawn as
+    // one glyph, é: the text is what is drawn.) The joiners are drawn with the glyph of a
+    // space of the emoji's font; a selector of a form of 葛 that the Japanese font does
+    // not hold is drawn with the glyph of its spaces, which keep their text.
+    void textBeyondTheFirstPlaneInThePdf_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("onePage");
+        QTest::newRow("one writer") << "save" << true;
+        QTest::newRow("writers joined") << "save" << false;
+        QTest::newRow("printed into a file") << "print" << false;
+    }
+    void textBeyondTheFirstPlaneInThePdf() {
+        QFETCH(QString, how);
+        QFETCH(bool, onePage);
+        const QString name = QString::fromUtf8("𠮷野家👨\u200D👩\u200D👧🇯🇵e\u0301");
+        const QString other = QString::fromUtf8("𩸽の𠮷田 葛\U000E0100城");
+        Shop shop;
+        shop.cn.execute(QStringLiteral("UPDATE 客 SET 名前 = ? WHERE 並び = 1"), {name});
+        shop.cn.execute(QStringLiteral("UPDATE 客 SET 名前 = ? WHERE 並び = 3"), {other});
+        if (onePage) shop.cn.execute(QStringLiteral("DELETE FROM 客 WHERE 並び = 2"));
+        report::DataEnvironment env(shop.cn);
+        addDemoCommand(env);
+        const report::Layout l = demoWithMargins(720, 720);
+        report::Document doc(l, env.execute(l.command), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
+        QCOMPARE(doc.pageCount() == 1, onePage);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("names.pdf"));
+        if (how == QLatin1String("save")) {
+            report::writePdf(doc, pdf);
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            QVERIFY(report::printPages(doc, printer));
+        }
+        const auto texts = testsupport::pdfTexts({pdf});
+        QVERIFY2(texts.ok(), qPrintable(texts.error));
+        const QString text = texts.files.front();
+        QVERIFY2(text.contains(name.normalized(QString::NormalizationForm_C)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("𩸽の𠮷田 葛城")), qPrintable(text));
+        // Japanese text as it was: the IPA fonts' own text, the page's place in the report.
+        QVERIFY2(text.contains(QStringLiteral("毎ページの見出し")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("1 / %1").arg(doc.pageCount())), qPrintable(text));
     }
 
     // Japanese text in the substituted fonts, embedded; page 1 as an image.

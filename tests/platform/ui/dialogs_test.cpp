@@ -1,4 +1,8 @@
 #include <QAction>
+#include <QApplication>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QFontInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -190,6 +194,69 @@ private Q_SLOTS:
         ui::installFontSubstitutions();
         QCOMPARE(QFont::substitute(design).toLower(), installed.toLower());
         QCOMPARE(QFontInfo(QFont(design, 12)).family(), installed);
+    }
+
+    // Every character a person can store is drawn, in the style of the text around it:
+    // what the IPA font lacks, 𠮷 beyond the first plane, by a Gothic font among Gothic
+    // text and a Mincho font among Mincho text, the emoji by an outline font (which a
+    // PDF holds too); never by the missing glyph (a box). Japanese the IPA font has
+    // stays in it. Also in the desktop's own font, which most controls show.
+    void everyCharacterDrawnInTheStyleAroundIt_data() {
+        QTest::addColumn<QString>("design");
+        QTest::addColumn<bool>("mincho");
+        QTest::addColumn<QString>("japanese");  // the font of the Japanese the IPA font has
+        QTest::newRow("gothic") << "ＭＳ ゴシック" << false << "IPAGothic";
+        QTest::newRow("p gothic") << "ＭＳ Ｐゴシック" << false << "IPAPGothic";
+        QTest::newRow("mincho") << "ＭＳ 明朝" << true << "IPAMincho";
+        QTest::newRow("p mincho") << "ＭＳ Ｐ明朝" << true << "IPAPMincho";
+        QTest::newRow("pop") << "HG創英角ﾎﾟｯﾌﾟ体" << false << "IPAPGothic";
+        QTest::newRow("the desktop's font") << QString() << false << "IPAGothic";
+    }
+    void everyCharacterDrawnInTheStyleAroundIt() {
+        QFETCH(QString, design);
+        QFETCH(bool, mincho);
+        QFETCH(QString, japanese);
+        // The desktop's font draws Latin letters with the font fontconfig gives it.
+        for (const QString& family : QApplication::font().families()) QFont::removeSubstitutions(family);
+        const QString latin = design.isEmpty() ? QFontInfo(QApplication::font()).family() : japanese;
+        ui::installFontSubstitutions();
+        for (const bool bold : {false, true}) {
+            QFont font = design.isEmpty() ? QApplication::font() : QFont(design, 12);
+            font.setBold(bold);
+            const QString text = QString::fromUtf8("吉野家𠮷田𩸽 Mo 👨\u200D👩\u200D👧🇯🇵✌e\u0301");
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            // Each character of the text, and the font that draws it.
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            auto fontOf = [&](const QString& character) -> QRawFont {
+                for (const QGlyphRun& run : runs) {
+                    const QList<quint32> glyph = run.rawFont().glyphIndexesForString(character);
+                    if (glyph.size() == 1 && glyph[0] != 0 && run.glyphIndexes().contains(glyph[0])) return run.rawFont();
+                }
+                return QRawFont();
+            };
+            for (const QGlyphRun& run : runs)
+                QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName()));  // no box
+            for (const char* c : {"吉", "野", "家", "田"})
+                QCOMPARE(fontOf(QString::fromUtf8(c)).familyName().toLower(), japanese.toLower());
+            QCOMPARE(fontOf(QStringLiteral("M")).familyName().toLower(), latin.toLower());
+            const QRawFont yoshi = fontOf(QString::fromUtf8("𠮷"));
+            QVERIFY2(yoshi.isValid(), "𠮷 not drawn");
+            // Gothic fonts are sans-serif fonts; Mincho fonts serif ones.
+            const QString family = yoshi.familyName();
+            QVERIFY2(family.contains(mincho ? QStringLiteral("Serif") : QStringLiteral("Sans")), qPrintable(family));
+            QVERIFY2(fontOf(QString::fromUtf8("𩸽")).isValid(), "𩸽 not drawn");
+            for (const char* emoji : {"👨", "👩", "👧", "🇯", "🇵", "✌"}) {
+                const QRawFont f = fontOf(QString::fromUtf8(emoji));
+                QVERIFY2(f.isValid(), emoji);
+                // Outlines: no colour or bitmap pictures.
+                for (const char* table : {"CBDT", "sbix", "COLR", "SVG "})
+                    QVERIFY2(f.fontTable(table).isEmpty(), qPrintable(f.familyName() + QLatin1Char(' ') + table));
+                QVERIFY2(f.fontTable("glyf").size() + f.fontTable("CFF ").size() > 0, qPrintable(f.familyName()));
+            }
+        }
     }
 };
 
