@@ -640,6 +640,27 @@ struct XPerson::Impl {
         return true;
     }
 
+    // Where a window lies on the screen (empty when the X server tells nothing of it).
+    QRect placeOf(xcb_window_t w) const {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+        const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
+        std::free(g);
+        std::free(t);
+        return r;
+    }
+
+    // The top-level window the X server has at a point of the screen: the highest one there.
+    xcb_window_t topAt(QPoint at) const {
+        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, root, root, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y())),
+            nullptr);
+        const xcb_window_t child = r ? r->child : XCB_NONE;
+        std::free(r);
+        return child;
+    }
+
     // The window of a top level (a child of the root) that `w` lies in.
     xcb_window_t topLevelOf(xcb_window_t w) const {
         for (int depth = 0; depth < 64 && w != XCB_NONE && w != root; ++depth) {
@@ -823,25 +844,11 @@ bool XPerson::clickTitleBar(const QWidget* window) const {
     const auto client = static_cast<xcb_window_t>(window->window()->winId());
     const xcb_window_t frame = d->topLevelOf(client);
     if (!frame || frame == client) return false;
-    auto placeOf = [this](xcb_window_t w) {
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(d->c, xcb_get_geometry(d->c, w), nullptr);
-        xcb_translate_coordinates_reply_t* t =
-            xcb_translate_coordinates_reply(d->c, xcb_translate_coordinates(d->c, w, d->root, 0, 0), nullptr);
-        const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-        std::free(g);
-        std::free(t);
-        return r;
-    };
-    const QRect outer = placeOf(frame), inner = placeOf(client);
+    const QRect outer = d->placeOf(frame), inner = d->placeOf(client);
     if (outer.isEmpty() || inner.isEmpty() || inner.top() - outer.top() < 6) return false;
     // The title's middle: the window's menu and its buttons lie at the ends of the bar.
     const QPoint at(outer.center().x(), (outer.top() + inner.top()) / 2);
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        d->c, xcb_translate_coordinates(d->c, d->root, d->root, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y())),
-        nullptr);
-    const xcb_window_t there = r ? r->child : XCB_NONE;
-    std::free(r);
-    if (there != frame) return false;
+    if (d->topAt(at) != frame) return false;
     // One click, as the person means it: two on a title bar within a window manager's
     // double-click time (250 ms for xfwm4, 500 for openbox) are a double click, which
     // maximises or shades the window instead of activating it.
@@ -880,26 +887,12 @@ QPoint XPerson::uncovered(const QWidget* window) const {
 
 QPoint XPerson::uncovered(quint32 window) const {
     if (!d->c || !window) return {};
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(d->c, xcb_get_geometry(d->c, window), nullptr);
-    xcb_translate_coordinates_reply_t* t =
-        xcb_translate_coordinates_reply(d->c, xcb_translate_coordinates(d->c, window, d->root, 0, 0), nullptr);
-    const QRect inside = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-    std::free(g);
-    std::free(t);
+    const QRect inside = d->placeOf(window);
     const quint32 top = topLevelOf(window);
     if (inside.isEmpty() || !top) return {};
-    // The top-level window the X server has at a point: the highest one there.
-    auto topAt = [this](int x, int y) {
-        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-            d->c, xcb_translate_coordinates(d->c, d->root, d->root, static_cast<int16_t>(x), static_cast<int16_t>(y)),
-            nullptr);
-        const xcb_window_t child = r ? r->child : XCB_NONE;
-        std::free(r);
-        return child;
-    };
     for (int y = inside.top() + 8; y < inside.bottom() - 8; y += 8)
         for (int x = inside.left() + 8; x < inside.right() - 8; x += 16)
-            if (topAt(x, y) == top) return QPoint(x, y);
+            if (d->topAt(QPoint(x, y)) == top) return QPoint(x, y);
     return {};
 }
 
@@ -1030,14 +1023,7 @@ bool XPerson::switchToOtherProgram() {
 
 QRect XPerson::otherProgramPlace() const {
     if (!d->c || !d->other) return {};
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(d->c, xcb_get_geometry(d->c, d->other), nullptr);
-    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
-        d->c, xcb_translate_coordinates(d->c, d->other, d->root, 0, 0), nullptr);
-    QRect r;
-    if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
-    std::free(g);
-    std::free(t);
-    return r;
+    return d->placeOf(d->other);
 }
 
 }  // namespace testsupport

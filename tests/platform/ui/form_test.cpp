@@ -1095,20 +1095,6 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(&other));
             ui::testing::setInputFocus({ui::InputFocus::Program});
             ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &other});
-        } else if (goesTo == "another program named, then its keys, then nobody") {
-            ui::testing::setInputFocus({ui::InputFocus::Program});
-            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
-            settle();
-            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&shown));
-            elsewhere.show();
-            elsewhere.requestActivate();
-            settle();
-            QVERIFY(!QApplication::activeWindow());
-            ui::testing::setInputFocus({ui::InputFocus::Other});
-            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
-            settle();
-            ui::testing::setInputFocus({ui::InputFocus::Nobody});
-            ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
         } else if (goesTo.startsWith("another program named")) {
             ui::testing::setInputFocus({ui::InputFocus::Program});
             ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
@@ -1117,6 +1103,12 @@ private Q_SLOTS:
             elsewhere.show();
             elsewhere.requestActivate();
             settle();
+            if (goesTo.contains("then its keys")) {
+                QVERIFY(!QApplication::activeWindow());
+                ui::testing::setInputFocus({ui::InputFocus::Other});
+                ui::testing::setWindowManagerRecord({ui::ActiveRecord::Other, nullptr});
+                settle();
+            }
             ui::testing::setInputFocus({ui::InputFocus::Nobody});
             ui::testing::setWindowManagerRecord({ui::ActiveRecord::Nobody, nullptr});
         } else if (goesTo == "another program, then nobody") {
