@@ -34,9 +34,9 @@ struct RequestStamps {
     std::atomic<quint32> input{0};
     std::atomic<qint64> inputNotedAt{0};
     std::atomic<bool> grants{false};  // the window manager gives the program's windows WM_TAKE_FOCUS
-    // The window whose mapping Qt is handling now: from the map's event until Qt has
-    // handled it (the next event of the X server's or of the program's own).
-    std::atomic<xcb_window_t> mapping{XCB_NONE};
+    // The X server's event Qt is handling now, as handling(): from the event until Qt has
+    // handled it (the X server's next event, or the first event of the program's own).
+    std::atomic<quint64> handling{0};
     uint8_t xinput = 0;               // the input extension's major opcode (0: none)
     // The sequence number of the program's last request that moves the keyboard. An event
     // carries the number of the last request of the program's the X server had handled when
@@ -44,6 +44,9 @@ struct RequestStamps {
     // one (a request that does nothing is sent right after it) for what came after.
     std::atomic<quint32> lastRequest{0};
     std::atomic<quint64> answers{0};
+    // The latest time of the X server's own that the program has read in an event: Qt's
+    // clock follows the times of the events it reads (see the native event filter).
+    std::atomic<quint32> serverTime{0};
 };
 RequestStamps& stamps() {
     static RequestStamps s;
@@ -75,6 +78,28 @@ void noteInput(quint32 time, bool press) {
     }
 }
 
+// Where a core event carries a time, the byte it begins at; 0 where it carries none, or
+// one that is another client's (a SelectionRequest carries the requestor's time, which
+// the clipboard weighs against its own and which must stay as it is).
+std::size_t timeAt(uint8_t type) {
+    switch (type) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+    case XCB_SELECTION_CLEAR:
+    case XCB_SELECTION_NOTIFY:
+        return 4;
+    case XCB_PROPERTY_NOTIFY:
+        return 12;
+    default:
+        return 0;
+    }
+}
+
 std::optional<ActiveRecord>& testRecord() {
     static std::optional<ActiveRecord> r;
     return r;
@@ -100,15 +125,19 @@ ActiveRecord recordOf(QWidget* w) {
     return r;
 }
 
-// Qt handles a window's map event, and asks then for the activation it deferred until the
-// window was mapped, before it delivers any event of the program's own: the first one
-// delivered ends the map's handling (so does the X server's next event).
-class MapHandled : public QObject {
+// What Qt is handling: an event of the X server's type `type` that tells of `window` (a map
+// of one of the program's windows, a window's focus or its loss; 0 for any other event).
+quint64 handling(uint8_t type, xcb_window_t window) { return (quint64(type) << 32) | window; }
+
+// Qt handles an X event (and asks what it asks in answer, see xcb_send_event) before it
+// delivers any event of the program's own: the first one delivered ends that handling (so
+// does the X server's next event).
+class EventHandled : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override {
-        std::atomic<xcb_window_t>& mapping = stamps().mapping;
-        if (mapping.load(std::memory_order_relaxed) != XCB_NONE) mapping.store(XCB_NONE);
+        std::atomic<quint64>& handling = stamps().handling;
+        if (handling.load(std::memory_order_relaxed) != 0) handling.store(0);
         return QObject::eventFilter(watched, e);
     }
 };
@@ -170,10 +199,28 @@ public:
         if (type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         RequestStamps& st = stamps();
-        st.mapping.store(XCB_NONE);
+        st.handling.store(handlingOf(e));
         // An event another client sent (the X server marks it so) is no press of the
         // person's, whatever it says: its time may be any.
         const bool sent = (e->response_type & 0x80) != 0;
+        // Qt takes the times of the events it reads as its clock, and stamps with it what
+        // it asks that nothing here stamps: the clipboard's SetSelectionOwner among it. A
+        // key another client sent an hour ahead made every later copy one the X server
+        // ignores (a time later than its own). So an event another client sent brings no
+        // time into the program: it carries the latest of the X server's own read so far,
+        // which Qt has already taken. The window manager's WM_TAKE_FOCUS, a client message,
+        // keeps its time: it is the activation the program answers.
+        if (const std::size_t at = timeAt(e->response_type & 0x7f)) {
+            auto* time = static_cast<uint8_t*>(message) + at;
+            if (sent) {
+                const quint32 server = st.serverTime.load();
+                std::memcpy(time, &server, 4);
+            } else {
+                quint32 t = 0;
+                std::memcpy(&t, time, 4);
+                noteServerTime(t);
+            }
+        }
         switch (e->response_type & 0x7f) {
         case XCB_KEY_PRESS:
             if (!sent) notePress(reinterpret_cast<const xcb_key_press_event_t*>(e)->time);
@@ -208,14 +255,10 @@ public:
                 quint32 time = 0;
                 std::memcpy(&evtype, bytes + 8, 2);
                 std::memcpy(&time, bytes + 12, 4);
+                noteServerTime(time);
                 constexpr quint16 kKeyPress = 2, kButtonPress = 4, kTouchBegin = 18;
                 if (evtype == kKeyPress || evtype == kButtonPress || evtype == kTouchBegin) notePress(time);
             }
-            break;
-        }
-        case XCB_MAP_NOTIFY: {
-            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-            if (m->event == m->window) st.mapping.store(m->window);
             break;
         }
         case XCB_PROPERTY_NOTIFY: {
@@ -285,6 +328,23 @@ public:
     }
 
 private:
+    // What Qt handles when it handles `e`: a map of a window of the program as the window
+    // itself is told of it, the focus coming to a window or leaving it; else nothing that
+    // counts.
+    static quint64 handlingOf(const xcb_generic_event_t* e) {
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            return m->event == m->window ? handling(XCB_MAP_NOTIFY, m->window) : 0;
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            return handling(e->response_type & 0x7f, reinterpret_cast<const xcb_focus_in_event_t*>(e)->event);
+        default:
+            return 0;
+        }
+    }
+
     // An answer counts when the X server made its event after handling the program's last
     // request: the event carries the sequence number of the last request of the program's
     // the server had handled then.
@@ -295,6 +355,12 @@ private:
     }
 
     static void notePress(quint32 time) { noteInput(time, true); }
+
+    static void noteServerTime(quint32 time) {
+        std::atomic<quint32>& server = stamps().serverTime;
+        const quint32 current = server.load();
+        if (time != XCB_CURRENT_TIME && (current == XCB_CURRENT_TIME || later(time, current))) server.store(time);
+    }
 
     X11Record(xcb_connection_t* cn, xcb_window_t root, xcb_atom_t active, xcb_atom_t check)
         : cn_(cn), root_(root), active_(active), check_(check) {
@@ -387,7 +453,7 @@ private:
         }
         auto* r = new X11Record(cn, root, active, check);
         qApp->installNativeEventFilter(r);
-        qApp->installEventFilter(new MapHandled(qApp));
+        qApp->installEventFilter(new EventHandled(qApp));
         RequestStamps& st = stamps();
         st.active = active;
         st.userTime = internAtom(cn, "_NET_WM_USER_TIME");
@@ -547,8 +613,11 @@ void forgetInput() { stamps().input.store(0); }
 // carries. Qt asks for the activation of a modal window, or of one asked for before it was
 // mapped, again once it is mapped; a busy window manager was seen handling such a second
 // request late, after the window had gone, and then giving the keyboard to the window's
-// owner with a time of its own, after the person had gone to another program. Where a
-// window manager runs, the mapping's own request is the one request: Qt's second is not sent.
+// owner with a time of its own, after the person had gone to another program. Qt also hands
+// the activation of a window that a modal window blocks on to that modal window whenever
+// the blocked window gets or loses the focus, and when the window manager gives it the
+// keyboard (WM_TAKE_FOCUS). Where a window manager runs, what Qt asks while it handles such
+// an event is sent only where it answers an input (see answersNoInput).
 
 namespace {
 using SendEvent = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t, const char*);
@@ -611,6 +680,35 @@ bool askedBefore(xcb_window_t window, quint32 time) {
     return false;
 }
 
+// True for Qt's request for the activation of `window` while it handles an event, where a
+// window manager runs, that answers no input of the person's:
+//  - at the map of that window: the window manager activates a window it maps by itself
+//    (only the map's one request: one the program makes after it is sent);
+//  - at the loss of the focus of a window that a modal window blocks: the focus went where the
+//    window manager or the person put it. A slow program handled the main window's loss of
+//    the focus to a modal window the window manager had just mapped and focused only after
+//    that window was shown, and Qt then asked for it with the older time of the key that
+//    opened it, a request the window manager acts on late;
+//  - at the focus of such a window, where the window manager gives the keyboard with
+//    WM_TAKE_FOCUS: the focus comes before that message, and Qt's request then carried an
+//    older time; the one in answer to the message carries the activation's own.
+bool answersNoInput(xcb_window_t window) {
+    RequestStamps& st = stamps();
+    const quint64 h = st.handling.load();
+    const auto type = static_cast<uint8_t>(h >> 32);
+    if (type == XCB_MAP_NOTIFY) {
+        if (static_cast<xcb_window_t>(h) != window) return false;
+    } else if (type == XCB_FOCUS_IN) {
+        if (!st.grants.load()) return false;
+    } else if (type != XCB_FOCUS_OUT) {
+        return false;
+    }
+    X11Record* x = x11Record();
+    if (!x || x->windowManager() == XCB_NONE) return false;
+    if (type == XCB_MAP_NOTIFY) st.handling.store(0);
+    return true;
+}
+
 // Notes the request `sent` as the program's last that moves the keyboard.
 xcb_void_cookie_t noted(xcb_connection_t* c, xcb_void_cookie_t sent) {
     stamps().lastRequest.store(sent.sequence);
@@ -631,11 +729,7 @@ extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propaga
     if ((m.response_type & 0x7f) != XCB_CLIENT_MESSAGE || m.type != st.active || m.format != 32 ||
         m.data.data32[0] != 1)
         return real(c, propagate, destination, eventMask, event);
-    if (m.window == st.mapping.load())
-        if (ui::X11Record* x = ui::x11Record(); x && x->windowManager() != XCB_NONE) {
-            ui::stamps().mapping.store(XCB_NONE);
-            return xcb_void_cookie_t{0};
-        }
+    if (ui::answersNoInput(m.window)) return xcb_void_cookie_t{0};
     m.data.data32[1] = ui::stamped(m.data.data32[1]);
     if (ui::askedBefore(m.window, m.data.data32[1])) return xcb_void_cookie_t{0};
     return ui::noted(c, real(c, propagate, destination, eventMask, reinterpret_cast<const char*>(&m)));

@@ -79,7 +79,8 @@ InputFocus focusOn(quint32 window);
 // click on a title bar, a pick in a taskbar or a switch from the keyboard), whichever came
 // later; 0 before the first one, and where there is no X server. Every request by which
 // the program moves the keyboard carries it, never a later time (activation.cpp). A press
-// another client sent is no input of the person's.
+// another client sent is no input of the person's, and an event another client sent brings
+// no time into the program at all (Qt's own clock included).
 quint32 inputTimeOfRequests();
 
 // True when the X server has the keyboard on `window` (a top-level window of the program)

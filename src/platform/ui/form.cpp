@@ -458,12 +458,15 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
     inputWatch();
     // A disabled window the window manager names active hands the activation on, also
-    // when Qt has not (yet) seen that window activated.
+    // when Qt has not (yet) seen that window activated; not where the keyboard is on another
+    // client's window: the person went there, and a record naming the greyed window can come
+    // late, after that switch.
     static const bool watching = [] {
         QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, [] {
             if (activationsComeWithTheirTime()) return;  // answered when that time comes
             const ActiveRecord wm = windowManagerRecord();
-            if (wm.kind == ActiveRecord::Disabled && !closingAll()) handOnActivation(wm.window);
+            if (wm.kind == ActiveRecord::Disabled && !closingAll() && inputFocus().kind != InputFocus::Other)
+                handOnActivation(wm.window);
         });
         // Answered while the window still has the keyboard: an activation that was under way
         // as the window was greyed (the window manager gave the keyboard to the form that
@@ -706,8 +709,15 @@ void Form::handOnActivation(QWidget* disabled) {
     if (!disabled || disabled->isEnabled()) return;
     Form* holder = holderOf(disabled->window());
     if (!holder) return;
-    holder->raise();
-    activateForm(holder);
+    // A modal window in front (a message box over the editor) blocks the holder too: the
+    // person types there. Given to the holder, the activation went to a window that takes
+    // no key, and the keys were lost.
+    QWidget* to = holder;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != holder &&
+                                                            canTakeActivation(modal->window()))
+        to = modal->window();
+    to->raise();
+    activateForm(to);
 }
 
 void Form::setVisible(bool visible) {

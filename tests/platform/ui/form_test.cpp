@@ -109,6 +109,25 @@ protected:
     void Form_Activate() override { ++activations; }
 };
 
+// A window whose key preview takes F2 (as a main window takes its function keys).
+class TakesF2 : public ui::Form {
+public:
+    TakesF2() {
+        auto* l = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        l->addWidget(box);
+    }
+    QLineEdit* box;
+    int taken = 0;
+
+protected:
+    void Form_KeyDown(ui::KeyArgs& key) override {
+        if (key.key != Qt::Key_F2) return;
+        ++taken;
+        key.key = 0;
+    }
+};
+
 // A form that works on something of its opener's: it closes first when that window is
 // closed, asking as an editor does (here: kept when `keep` says so).
 class BoundForm : public ui::Form {
@@ -759,18 +778,23 @@ private Q_SLOTS:
     // A greyed window that becomes active (a click on it) hands the activation on at
     // once to the form that keeps it greyed, the last of a chain of them, and does not
     // count as activated itself; the window manager naming it does the same while Qt
-    // names another window. The keys typed next are that form's.
+    // names another window. The keys typed next are that form's; with a message box in front
+    // of that form (a modal window, which blocks every other), the message box's.
     void aGreyedWindowHandsTheActivationOn_data() {
         QTest::addColumn<int>("forms");
         QTest::addColumn<bool>("byRecord");
-        QTest::newRow("one form, Qt activates it") << 1 << false;
-        QTest::newRow("a chain of two, Qt activates it") << 2 << false;
-        QTest::newRow("one form, the window manager names it") << 1 << true;
-        QTest::newRow("a chain of two, the window manager names it") << 2 << true;
+        QTest::addColumn<bool>("messageBox");
+        QTest::newRow("one form, Qt activates it") << 1 << false << false;
+        QTest::newRow("a chain of two, Qt activates it") << 2 << false << false;
+        QTest::newRow("one form, the window manager names it") << 1 << true << false;
+        QTest::newRow("a chain of two, the window manager names it") << 2 << true << false;
+        QTest::newRow("a message box over the form, the window manager names it") << 1 << true << true;
+        QTest::newRow("a message box over a chain, the window manager names it") << 2 << true << true;
     }
     void aGreyedWindowHandsTheActivationOn() {
         QFETCH(int, forms);
         QFETCH(bool, byRecord);
+        QFETCH(bool, messageBox);
         MainForm main;
         main.showModeless();
         main.activateWindow();
@@ -780,10 +804,20 @@ private Q_SLOTS:
         BoundForm second(closed, QStringLiteral("second"));
         first.showModeless({&main});
         if (forms == 2) second.showModeless({&first});
-        BoundForm& holder = forms == 2 ? second : first;
-        holder.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&holder));
+        BoundForm& editor = forms == 2 ? second : first;
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
         settle();
+        QStringList boxClosed;
+        BoundForm box(boxClosed, QStringLiteral("box"));
+        if (messageBox) {
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            box.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+            settle();
+        }
+        BoundForm& holder = messageBox ? box : editor;
         QVERIFY(!main.isEnabled());
         const int activationsBefore = main.activations;
 
@@ -800,6 +834,58 @@ private Q_SLOTS:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
         QCOMPARE(holder.box->text(), QStringLiteral("ab"));
         QCOMPARE(main.box->text(), QString());
+        if (messageBox) QCOMPARE(editor.box->text(), QString());
+    }
+
+    // A key that one of the program's own filters takes before the control (a window's key
+    // preview, an opener that shows a form on F2) is still a press of the person's: after a
+    // close, a window the window manager activates by itself waits for the person's next key
+    // or click, and that key was one.
+    void aKeyAFilterTakesIsStillThePersons_data() {
+        QTest::addColumn<bool>("keyPreview");
+        QTest::newRow("a window's key preview") << true;
+        QTest::newRow("an opener's filter") << false;
+    }
+    void aKeyAFilterTakesIsStillThePersons() {
+        QFETCH(bool, keyPreview);
+        ui::testing::useTestClock();
+        TakesF2 preview;
+        preview.showModeless();
+        auto& floating = NameForm::instance();
+        floating.showModeless();
+        MainForm main;
+        showActive(main);
+        QStringList closed;
+        QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
+        editor->showModeless({&main});
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
+        settle();
+        editor->unload();
+        settle();
+        flushDeletes();
+        QVERIFY(ui::activationIsWindowManagersOwn(&floating));
+
+        // Taken by a filter installed after the program's watch of the presses.
+        struct Taker : QObject {
+            bool eventFilter(QObject* o, QEvent* e) override {
+                return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2
+                           ? true
+                           : QObject::eventFilter(o, e);
+            }
+        } opener;
+        QWidget* target = main.box;
+        if (keyPreview) {
+            preview.setKeyPreview(true);
+            target = preview.box;
+        } else {
+            qApp->installEventFilter(&opener);
+            ui::detail::watchPressesFirst();
+        }
+        QTest::keyClick(target, Qt::Key_F2);
+        QCOMPARE(keyPreview ? preview.taken : 0, keyPreview ? 1 : 0);
+        QVERIFY2(!ui::activationIsWindowManagersOwn(&floating), "the key taken was not counted as the person's");
+        qApp->removeEventFilter(&opener);
     }
 
     // Forms that belong together: one opened from another is closed first when that one

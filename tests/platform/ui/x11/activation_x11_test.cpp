@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdlib>
@@ -131,6 +132,18 @@ public:
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_WINDOW, 32, 1, &value);
     }
     void remove(xcb_window_t on, const char* name) const { xcb_delete_property(c_, on, atom(name)); }
+    // A WM_TAKE_FOCUS to `window` with `time`, as a window manager gives a window the keyboard.
+    void takeFocus(xcb_window_t window, quint32 time) const {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = atom("WM_PROTOCOLS");
+        m.data.data32[0] = atom("WM_TAKE_FOCUS");
+        m.data.data32[1] = time;
+        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        sync();
+    }
     void setCardinals(xcb_window_t on, const char* name, const std::vector<quint32>& values) const {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_CARDINAL, 32,
                             static_cast<uint32_t>(values.size()), values.data());
@@ -146,6 +159,36 @@ public:
     }
     // Everything asked for is done.
     void sync() const { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+    // What another program pastes from the clipboard (its text as UTF-8), while the program
+    // answers in its event loop; empty when nobody gives it within the limit.
+    QString pasted() const {
+        const xcb_window_t w = window();
+        auto destroy = qScopeGuard([&] { this->destroy(w); });
+        const xcb_atom_t into = atom("VARLO_PASTE");
+        xcb_convert_selection(c_, w, atom("CLIPBOARD"), atom("UTF8_STRING"), into, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        QDeadlineTimer limit(60000);
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                const bool answer = (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                                    reinterpret_cast<xcb_selection_notify_event_t*>(e)->requestor == w;
+                const bool refused = answer && reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == XCB_NONE;
+                std::free(e);
+                if (refused) return QString();
+                if (!answer) continue;
+                xcb_get_property_reply_t* p =
+                    xcb_get_property_reply(c_, xcb_get_property(c_, 1, w, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), nullptr);
+                const QString text = p ? QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(p)),
+                                                           xcb_get_property_value_length(p))
+                                       : QString();
+                std::free(p);
+                return text;
+            }
+            if (limit.hasExpired()) return QString();
+            QTest::qWait(10);
+        }
+    }
 
 private:
     xcb_connection_t* c_ = nullptr;
@@ -436,6 +479,9 @@ private Q_SLOTS:
         // Qt hands the window manager's activation of a window that a modal window blocks
         // on to that window itself.
         QTest::newRow("a click on its title bar, blocked by a modal window") << "modal title bar";
+        // A message box over the editor: the person types where it is.
+        QTest::newRow("a click on its title bar, a message box over the editor") << "message box title bar";
+        QTest::newRow("a pick in the taskbar, a message box over the editor") << "message box taskbar";
     }
     void aGreyedWindowChosenThroughTheWindowManagerHandsTheKeysToItsEditor() {
         QFETCH(QString, how);
@@ -459,13 +505,23 @@ private Q_SLOTS:
             QVERIFY2(notOpened.isEmpty(), qPrintable(notOpened));
             if (modal) QCOMPARE(QGuiApplication::modalWindow(), e->windowHandle());
             else QVERIFY(!m.isEnabled());
+            // The message box, opened by a key in the editor, blocks every other window.
+            QPointer<Editor> box;
+            if (how.startsWith(QLatin1String("message box"))) {
+                box = new Editor(QStringLiteral("確認"));
+                const QString why = whyNotOpened(*box, {}, &log, true);
+                QVERIFY2(why.isEmpty(), qPrintable(why));
+                QCOMPARE(QGuiApplication::modalWindow(), box->windowHandle());
+            }
+            // Where the person types after the gesture.
+            const QPointer<Editor> front = box ? box : e;
             if (how == "click") {
                 const QPoint at = person->uncovered(&m);
                 QVERIFY2(!at.isNull(), "no part of the greyed window is uncovered");
                 person->click(at);
             } else if (how.endsWith(QLatin1String("title bar"))) {
                 QVERIFY2(person->clickTitleBar(&m), "no title bar of the main window to click");
-            } else if (how == "taskbar") {
+            } else if (how.endsWith(QLatin1String("taskbar"))) {
                 QVERIFY(person->pickInTaskbar(&m));
             } else {
                 person->switchWithKeyboard(tabs);
@@ -473,24 +529,37 @@ private Q_SLOTS:
             QVERIFY(person->settle());
             auto record = [&] {
                 return QStringLiteral("; the window manager names 0x%1, the focus on 0x%2 (main window 0x%3, the "
-                                      "editor 0x%4)\n%5")
+                                      "editor 0x%4, the message box 0x%5)\n%6")
                     .arg(person->activeWindow(), 0, 16)
                     .arg(person->inputFocus(), 0, 16)
                     .arg(m.winId(), 0, 16)
                     .arg(e ? e->winId() : 0, 0, 16)
+                    .arg(box ? box->winId() : 0, 0, 16)
                     .arg(testsupport::XRecordLog::describe(log.stop()));
             };
-            if (!person->waitUntilActive(e.data(), 10000)) {
-                lost << QStringLiteral("round %1: the editor did not get the keys back%2").arg(round).arg(record());
+            const QString frontName = box ? QStringLiteral("message box") : QStringLiteral("editor");
+            if (!person->waitUntilActive(front.data(), 10000)) {
+                lost << QStringLiteral("round %1: the %2 did not get the keys back%3").arg(round).arg(frontName, record());
                 break;
             }
             person->type(QStringLiteral("ab"));
-            if (!waitFor([&] { return e && e->box->text() == QLatin1String("ab"); })) {
-                lost << QStringLiteral("round %1: the letters did not reach the editor (its box: %2)%3")
+            if (!waitFor([&] { return front && front->box->text() == QLatin1String("ab"); })) {
+                lost << QStringLiteral("round %1: the letters did not reach the %2 (its box: %3)%4")
                             .arg(round)
-                            .arg(e ? e->box->text() : QString())
-                            .arg(record());
+                            .arg(frontName, front ? front->box->text() : QString(), record());
                 break;
+            }
+            const auto boxWindow = box ? static_cast<quint32>(box->winId()) : 0u;
+            if (box) {
+                // Escape closes the message box, and the editor has the keys again.
+                person->key(kEscape);
+                if (!waitFor([&] { return !box; }, 10000) ||
+                    !waitFor([&] { return e && QApplication::activeWindow() == e; }, 10000)) {
+                    lost << QStringLiteral("round %1: Escape did not close the message box back to the editor%2")
+                                .arg(round)
+                                .arg(record());
+                    break;
+                }
             }
             const auto editor = static_cast<quint32>(e->winId());
             person->key(kEscape);
@@ -512,6 +581,8 @@ private Q_SLOTS:
             QStringList faults = unwarranted(entries);
             if (const QString order = handedOverFirst(entries, editor, static_cast<quint32>(m.winId())); !order.isEmpty())
                 faults << order;
+            if (boxWindow)
+                if (const QString order = handedOverFirst(entries, boxWindow, editor); !order.isEmpty()) faults << order;
             // What the person did reached the window manager: it activated the greyed window.
             using E = testsupport::XRecordEntry;
             const auto mapped = std::find_if(entries.begin(), entries.end(), [&](const E& x) {
@@ -540,13 +611,29 @@ private Q_SLOTS:
     void onlyTheXServersPressesAreThePersons() {
         MainWindow m(QStringLiteral("顧客A"));
         QVERIFY(showActive(m));
+        // The window manager's answer to that activation (its WM_TAKE_FOCUS) may come after
+        // the press, with a later time of its own: then that is the input time, as it should.
+        testsupport::XRecordLog log;
+        QVERIFY(log.isRecording());
         person->type(QStringLiteral("a"));
         QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("a"); }));
         const quint32 pressed = ui::inputTimeOfRequests();
         QVERIFY(pressed != 0);
-        person->keySentBySomeoneElse(&m, 'b', pressed + 3600000);
+        const quint32 sentTime = pressed + 3600000;
+        person->keySentBySomeoneElse(&m, 'b', sentTime);
         QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("ab"); }));
-        QCOMPARE(ui::inputTimeOfRequests(), pressed);
+        const quint32 input = ui::inputTimeOfRequests();
+        const QList<testsupport::XRecordEntry> entries = log.stop();
+        QVERIFY2(input != sentTime, "the program took the time of a key another client sent");
+        using E = testsupport::XRecordEntry;
+        const bool answered = std::any_of(entries.begin(), entries.end(), [&](const E& e) {
+            return e.who == E::WindowManager && e.kind == E::TakeFocus && e.programsWindow && e.time == input;
+        });
+        QVERIFY2(input == pressed || answered,
+                 qPrintable(QStringLiteral("the input time %1 is neither the press (%2) nor a WM_TAKE_FOCUS's\n%3")
+                                .arg(input)
+                                .arg(pressed)
+                                .arg(testsupport::XRecordLog::describe(entries))));
 
         // A press as the X server hands it over, 24.8 days and a little after the last.
         auto pressAt = [&](quint32 time) {
@@ -563,29 +650,201 @@ private Q_SLOTS:
         QCOMPARE(ui::inputTimeOfRequests(), muchLater);
     }
 
+    // A key another client sent, with a time an hour ahead of the X server's: what the
+    // program asks afterwards with Qt's own clock still counts. A copy makes the program
+    // the clipboard's owner, and another program pastes the text (a SetSelectionOwner
+    // stamped with that future time is one the X server ignores); the functions after this
+    // one meet a program whose clock is the X server's, whatever their order.
+    void aKeyAnotherClientSentLeavesTheClipboardWorking() {
+        MainWindow m(QStringLiteral("顧客A"));
+        QVERIFY(showActive(m));
+        person->type(QStringLiteral("a"));
+        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("a"); }));
+        person->keySentBySomeoneElse(&m, 'b', ui::inputTimeOfRequests() + 3600000);
+        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("ab"); }));
+        XClient other;
+        QVERIFY(other.ok());
+        for (const QString& text : {QStringLiteral("𠮷野家 ab"), QStringLiteral("顧客ab")}) {
+            m.box->setText(text);
+            m.box->selectAll();
+            m.box->copy();
+            QCOMPARE(other.pasted(), text);
+        }
+    }
+
     // A window that had the keyboard goes before the person pressed anything in the
     // program (the person picked it in the taskbar, the program closed it): the keyboard
     // goes to its heir with the time of the window manager's activation, never with the X
-    // server's now.
+    // server's now; and before any input at all (of the person's or the window manager's)
+    // the program asks nothing with no time: the window manager, or the X server, decides.
+    void aHandOverBeforeAnyPressCarriesTheWindowManagersTime_data() {
+        QTest::addColumn<bool>("anyInput");
+        QTest::newRow("the window manager's activation before it") << true;
+        QTest::newRow("no input at all") << false;
+    }
     void aHandOverBeforeAnyPressCarriesTheWindowManagersTime() {
+        QFETCH(bool, anyInput);
         ui::testing::forgetInput();
         MainWindow m(QStringLiteral("顧客A"));
         QVERIFY(showActive(m));
-        testsupport::XRecordLog log;
-        QVERIFY(log.isRecording());
+        auto log = std::make_unique<testsupport::XRecordLog>();
+        QVERIFY(log->isRecording());
         QPointer<Editor> e = new Editor(QStringLiteral("件名情報編集"));
         e->showModeless();
         QVERIFY(person->activate(e.data()));
+        QVERIFY(person->settle());
         const auto editor = static_cast<quint32>(e->winId());
+        if (!anyInput) {
+            // The record from here on holds no input, and the program has noted none: nothing
+            // is read between here and the close.
+            log->stop();
+            log = std::make_unique<testsupport::XRecordLog>();
+            QVERIFY(log->isRecording());
+            ui::testing::forgetInput();
+            QCOMPARE(ui::inputTimeOfRequests(), 0u);
+            QVERIFY(ui::holdsInputFocus(e.data()));
+        }
         e->unload();
         QVERIFY(waitFor([&] { return QApplication::activeWindow() == &m; }));
         QVERIFY(person->settle());
-        const QList<testsupport::XRecordEntry> entries = log.stop();
+        const QList<testsupport::XRecordEntry> entries = log->stop();
         QStringList faults = unwarranted(entries);
-        if (const QString order = handedOverFirst(entries, editor, static_cast<quint32>(m.winId())); !order.isEmpty())
+        if (const QString order = handedOverFirst(entries, editor, static_cast<quint32>(m.winId()));
+            anyInput && !order.isEmpty())
             faults << order;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; ")) + QLatin1Char('\n') +
                                               testsupport::XRecordLog::describe(entries)));
+    }
+
+    // A window manager's activation of a window greyed by an open editor that comes after the
+    // person went to another program (it was under way, or a busy window manager sends it
+    // late): the keyboard is elsewhere, and the program hands nothing on. The other program
+    // keeps the keys. The test's own stands in for the late activation: a WM_TAKE_FOCUS
+    // where a window manager runs (it writes the record itself), else a record naming the
+    // greyed window, kept by a window manager of the test's that vouches for it.
+    void aLateActivationOfAGreyedWindowTakesNothingFromTheOtherProgram_data() {
+        QTest::addColumn<bool>("takeFocus");
+        if (person && person->hasWindowManager()) QTest::newRow("a WM_TAKE_FOCUS after the switch") << true;
+        else QTest::newRow("a record naming it after the switch") << false;
+    }
+    void aLateActivationOfAGreyedWindowTakesNothingFromTheOtherProgram() {
+        QFETCH(bool, takeFocus);
+        const quint32 other = person->otherProgram(QRect(1000, 620, 260, 150));
+        QVERIFY(other);
+        MainWindow m(QStringLiteral("修理B"));
+        m.moveFrame(QPoint(60, 60));
+        QVERIFY(showActive(m));
+        QVERIFY2(!m.frameGeometry().intersects(person->otherProgramPlace()),
+                 "the other program's window lies over the main window");
+        Editor e(QStringLiteral("修理情報編集"));
+        QVERIFY(openEditor(e, {&m}));
+        QVERIFY(!m.isEnabled());
+        QVERIFY(person->switchToOtherProgram());
+        QVERIFY(person->waitUntilActive(other));
+        QVERIFY(person->settle());
+        const quint32 otherTop = person->topLevelOf(other);
+        QVERIFY(waitFor([&] { return person->topLevelOf(person->inputFocus()) == otherTop; }));
+
+        testsupport::XRecordLog log;
+        QVERIFY(log.isRecording());
+        QSignalSpy activated(&ui::ActiveRecordWatch::instance(), &ui::ActiveRecordWatch::activated);
+        QSignalSpy changed(&ui::ActiveRecordWatch::instance(), &ui::ActiveRecordWatch::changed);
+        QSignalSpy& read = takeFocus ? activated : changed;
+        XClient wm;
+        QVERIFY(wm.ok());
+        auto cleanUp = qScopeGuard([&] {
+            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
+            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
+            wm.sync();
+        });
+        if (takeFocus) {
+            cleanUp.dismiss();
+            wm.takeFocus(static_cast<xcb_window_t>(m.winId()), ui::inputTimeOfRequests());
+        } else {
+            wm.recordActive(static_cast<xcb_window_t>(m.winId()));
+        }
+        // The program answers before the test's spy hears of it.
+        QVERIFY(waitFor([&] { return !read.isEmpty(); }));
+        elapse(100);
+        QVERIFY(person->settle());
+        const QList<testsupport::XRecordEntry> entries = log.stop();
+        using E = testsupport::XRecordEntry;
+        const bool asked = std::any_of(entries.begin(), entries.end(), [](const E& x) { return x.isProgramsActivation(); });
+        QVERIFY2(!asked, qPrintable(QStringLiteral("the program asked for the keyboard:\n") +
+                                    testsupport::XRecordLog::describe(entries)));
+        QCOMPARE(person->topLevelOf(person->inputFocus()), otherTop);
+        QCOMPARE(person->activeWindow(), other);
+    }
+
+    // What Qt asks as it handles the X server's event, at the one place every request
+    // passes: its request for a window's activation is sent only where it answers an input.
+    // Where a window manager runs, not at the window's map (the window manager activates a
+    // window it maps: only the map's one request), not at a window's loss of the focus (Qt
+    // hands the activation of a window a modal window blocks on to that modal window then:
+    // the focus went where the window manager or the person put it), and not at a window's
+    // focus where the window manager gives the keyboard with WM_TAKE_FOCUS (the answer to
+    // that message carries the activation's time; the focus comes before it). The event is
+    // handed to the program's filter as Qt hands it over, and Qt's request follows as its
+    // handler makes it.
+    void whatQtAsksAsItHandlesAMapOrAFocusIsSentOnlyForAnInput_data() {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<int>("requests");  // Qt's, as it handles the event
+        QTest::addColumn<int>("sent");
+        const bool wm = person && person->hasWindowManager();
+        QTest::newRow("the window's map") << int(XCB_MAP_NOTIFY) << 1 << (wm ? 0 : 1);
+        QTest::newRow("the window's map, asked twice") << int(XCB_MAP_NOTIFY) << 2 << (wm ? 1 : 2);
+        QTest::newRow("a window's loss of the focus") << int(XCB_FOCUS_OUT) << 1 << (wm ? 0 : 1);
+        QTest::newRow("a window's focus") << int(XCB_FOCUS_IN) << 1 << (wm ? 0 : 1);
+        QTest::newRow("another event") << int(XCB_PROPERTY_NOTIFY) << 1 << 1;
+    }
+    void whatQtAsksAsItHandlesAMapOrAFocusIsSentOnlyForAnInput() {
+        QFETCH(int, event);
+        QFETCH(int, requests);
+        QFETCH(int, sent);
+        MainWindow m(QStringLiteral("顧客A"));
+        QVERIFY(showActive(m));
+        Editor e(QStringLiteral("件名情報編集"));
+        QVERIFY(openEditor(e, {&m}));
+        QVERIFY(person->settle());
+        if (person->hasWindowManager())
+            QVERIFY2(ui::activationsComeWithTheirTime(), "the window manager gave no window WM_TAKE_FOCUS");
+        const auto editor = static_cast<xcb_window_t>(e.winId());
+        const auto main = static_cast<xcb_window_t>(m.winId());
+        testsupport::XRecordLog log;
+        QVERIFY(log.isRecording());
+        {
+            xcb_generic_event_t x[8]{};  // 32 bytes and more, as the X server's events are
+            auto* bytes = reinterpret_cast<uint8_t*>(x);
+            bytes[0] = static_cast<uint8_t>(event);
+            if (event == XCB_MAP_NOTIFY) {
+                auto* map = reinterpret_cast<xcb_map_notify_event_t*>(x);
+                map->event = map->window = editor;
+            } else if (event == XCB_FOCUS_OUT || event == XCB_FOCUS_IN) {
+                auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(x);
+                focus->event = event == XCB_FOCUS_OUT ? main : editor;
+                focus->detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+                focus->mode = XCB_NOTIFY_MODE_NORMAL;
+            } else {
+                auto* property = reinterpret_cast<xcb_property_notify_event_t*>(x);
+                property->window = main;
+                property->atom = XCB_ATOM_WM_NAME;
+                property->time = ui::inputTimeOfRequests();
+            }
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", x, &result);
+            // Qt's handler asks at once, before any other event.
+            for (int i = 0; i < requests; ++i) e.windowHandle()->requestActivate();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(person->settle());
+        const QList<testsupport::XRecordEntry> entries = log.stop();
+        const auto asked = std::count_if(entries.begin(), entries.end(), [&](const testsupport::XRecordEntry& r) {
+            return r.isProgramsActivation() && r.window == editor;
+        });
+        QVERIFY2(asked == sent, qPrintable(QStringLiteral("%1 of %2 requests sent\n%3")
+                                               .arg(asked)
+                                               .arg(requests)
+                                               .arg(testsupport::XRecordLog::describe(entries))));
     }
 
     // The record the tests judge by holds what any client asked right after it began: the
