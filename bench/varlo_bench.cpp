@@ -1,7 +1,8 @@
 // varlo_bench generate <out.mdb> <customers> <schema.sql>...  makes a customer file of that size:
 //     every column filled, stamps set; 3 subjects and 10 logs per customer
-// varlo_bench indexes <file.mdb>   adds the indexes of the schema the file lacks, as the
-//     program's open does (a file made before them); run also does it first
+// varlo_bench indexes <file.mdb>   prepares the file as the program's first open of it does
+//     (prepare.h: indexes, search texts), printing the time it took on the standard
+//     error; run also does it first
 // varlo_bench run <file.mdb>   the program's steps on it, each beside raw SQLite doing the
 //     same work in the same process; prints one tab-separated line per step
 //     (step, ours ms, raw ms, our rows, raw rows), best of 3; bench/run makes the table.
@@ -40,6 +41,7 @@
 #include "common/upgrade.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/settings.h"
+#include "prepare.h"
 
 namespace {
 
@@ -318,38 +320,10 @@ void line(const char* step, double ours, double raw, long long oursRows, long lo
     std::fflush(stdout);
 }
 
-// The indexes and search texts a file made before them lacks, added once as the
-// program's open adds them (the time and the growth of the file are printed).
-void addMissingIndexes(db::Connection& cn) {
-    const double before = static_cast<double>(QFileInfo(cn.path()).size()) / 1048576.0;
-    QElapsedTimer t;
-    t.start();
-    if (const int made = common::ensureIndexes(cn, common::Side::Customer))
-        std::fprintf(stderr, "added %d missing indexes in %.0f ms (once)\n", made, static_cast<double>(t.nsecsElapsed()) / 1e6);
-    const double between = static_cast<double>(QFileInfo(cn.path()).size()) / 1048576.0;
-    t.restart();
-    if (const int made = common::ensureSearchTexts(cn, common::Side::Customer)) {
-        const double after = static_cast<double>(QFileInfo(cn.path()).size()) / 1048576.0;
-        std::fprintf(stderr, "made %d search texts in %.0f ms (once); the file grew from %.0f MB to %.0f MB (+%.0f%%)\n",
-                     made, static_cast<double>(t.nsecsElapsed()) / 1e6, between, after, (after / between - 1) * 100);
-    }
-    // Blocks of search texts that writes since made stale, made again as the open does.
-    t.restart();
-    for (const db::SearchTextDef& d : common::searchTextDefs(common::Side::Customer)) {
-        if (const long long stale = db::staleSearchBlocks(cn, d)) {
-            db::refreshSearchBlocks(cn, d);
-            std::fprintf(stderr, "made %lld stale search blocks of %s again in %.0f ms\n", stale, qPrintable(d.table),
-                         static_cast<double>(t.nsecsElapsed()) / 1e6);
-        }
-    }
-    (void)before;
-}
-
 int indexes(const QString& file) {
     db::Connection cn;
     cn.open(file, kPassword);
-    addMissingIndexes(cn);
-    return 0;
+    return bench::prepareAsTheFirstOpenDoes(cn, stderr) ? 0 : 1;
 }
 
 int run(const QString& file) {
@@ -358,7 +332,7 @@ int run(const QString& file) {
     t.start();
     cn.open(file, kPassword);
     const double openMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    addMissingIndexes(cn);
+    if (!bench::prepareAsTheFirstOpenDoes(cn, stderr)) return 1;
     sqlite3* h = cn.handle();
     Raw raw{h};
     const int runs = 3;

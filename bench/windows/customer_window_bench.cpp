@@ -1,25 +1,21 @@
 // How quickly the customer window opens and works on a large file: 100,000
 // customers, 300,000 subjects (50,000 open) and 1,000,000 logs, or a file made by
 // varlo_bench generate. The file is first prepared as its first open by this
-// version prepares it (indexes, search texts), a one-time step printed on a line of
-// its own; the open timed after it is any later one's. Prints one line per
-// measurement with its target; exits 1 when a target is missed.
+// version prepares it (indexes, search texts: ../prepare.h), a one-time step printed
+// on a line of its own; the open timed after it is any later one's. Prints one line
+// per measurement with its target; exits 1 when a target is missed.
 //   bench/run windows [size] [build-dir]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QLocale>
 #include <QTest>
 #include <cstdio>
 #include <fstream>
 #include <sqlite3.h>
 
 #include "../measure.h"
-#include "common/sides.h"
-#include "common/upgrade.h"
+#include "../prepare.h"
 #include "customer/window/kokyaku_fixture.h"
-#include "platform/db/searchtext.h"
 
 namespace {
 using bench::peakMb;
@@ -52,57 +48,6 @@ void fill(const QString& path) {
     }
 }
 
-// What a preparation adds to a file.
-struct Prepared {
-    double mb = 0;
-    long long indexes = 0, texts = 0, textRows = 0, staleBlocks = 0;
-};
-Prepared prepared(db::Connection& cn) {
-    Prepared p;
-    p.mb = static_cast<double>(QFileInfo(cn.path()).size()) / 1048576.0;
-    p.indexes = static_cast<long long>(cn.indexNames().size());
-    for (const db::SearchTextDef& d : common::searchTextDefs(common::Side::Customer)) {
-        if (!db::hasSearchText(cn, d)) continue;
-        ++p.texts;
-        db::Recordset rs;
-        rs.open(QStringLiteral("SELECT count(*) AS n FROM ") + d.table, cn);
-        p.textRows += rs.field(QStringLiteral("n")).toInt();
-        p.staleBlocks += db::staleSearchBlocks(cn, d);
-    }
-    return p;
-}
-
-// The program's own preparation of a file at its first open (common::checkVersion,
-// which the open runs on every file), timed and printed with what it made. A
-// person's first open of such a file waits for all of it; every later open finds
-// the file prepared, as the open timed after this does.
-void prepareAsTheFirstOpenDoes(const QString& path) {
-    db::Connection cn;
-    cn.open(path, core::databasePassword());
-    const Prepared before = prepared(cn);
-    QElapsedTimer t;
-    t.start();
-    const bool opens = common::checkVersion(cn, common::customerSide());
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    const Prepared after = prepared(cn);
-    if (!opens) {
-        std::fprintf(stderr, "the first open's preparation refused the benchmark file\n");
-        std::exit(2);
-    }
-    const QLocale en(QLocale::English);
-    QStringList made;
-    if (after.indexes > before.indexes) made << QStringLiteral("%1 indexes").arg(after.indexes - before.indexes);
-    if (after.texts > before.texts)
-        made << QStringLiteral("%1 search texts (of %2 rows)")
-                    .arg(after.texts - before.texts)
-                    .arg(en.toString(after.textRows - before.textRows));
-    if (before.staleBlocks > after.staleBlocks)
-        made << QStringLiteral("%1 stale blocks of search texts").arg(en.toString(before.staleBlocks - after.staleBlocks));
-    std::printf("%-44s %9.2f ms   once per file: %s\n", "first open's preparation of the file", ms,
-                made.isEmpty() ? "nothing to make (prepared before)"
-                               : qPrintable(made.join(QStringLiteral(", ")) +
-                                            QStringLiteral(" made; %1 MB -> %2 MB").arg(before.mb, 0, 'f', 0).arg(after.mb, 0, 'f', 0)));
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,16 +59,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString path = shop.add(QStringLiteral("大"));
+    // The file is prepared where it lies, once (a file of varlo_bench's is kept and
+    // prepared already when it has been opened before); the copy the window opens is
+    // then as a later open finds it.
+    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : path;
+    if (argc <= 1) fill(path);
+    {
+        db::Connection cn;
+        cn.open(file, core::databasePassword());
+        if (!bench::prepareAsTheFirstOpenDoes(cn, stdout)) return 2;
+    }
     if (argc > 1) {
         QFile::remove(path);
-        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), path)) {
+        if (!QFile::copy(file, path)) {
             std::fprintf(stderr, "cannot copy %s\n", argv[1]);
             return 2;
         }
-    } else {
-        fill(path);
     }
-    prepareAsTheFirstOpenDoes(path);
 
     bool ok = true;
     QElapsedTimer t;

@@ -51,6 +51,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -286,6 +287,12 @@ public:
     // column it is written to.
     qsizetype halfIndex = -1;
     qsizetype halfAt = 0;
+    // Where a value's column is known only once the whole statement has been read (the
+    // values an INSERT ... SELECT selects), the literal holding the half is kept here and
+    // refused then, by selectedValuesGoTo.
+    bool deferHalf = false;
+    const Expr* halfLiteral = nullptr;
+    qsizetype halfInLiteral = 0;
 
     const Token& cur() const { return t_[i_]; }
     const Token& peek(int k = 1) const { return t_[std::min<size_t>(i_ + k, t_.size() - 1)]; }
@@ -442,10 +449,14 @@ public:
             return e;
         }
         case Tok::String: {
-            if (halfIndex >= t.pos && halfIndex < t.end)
-                throw halfCharacterInSql(halfAt, assigning, core::loneHalfAt(t.text));
+            const bool half = halfIndex >= t.pos && halfIndex < t.end;
+            if (half && !deferHalf) throw halfCharacterInSql(halfAt, assigning, core::loneHalfAt(t.text));
             ExprP e = makeExpr(EK::Str);
             e->a = t.text;
+            if (half) {
+                halfLiteral = e.get();
+                halfInLiteral = core::loneHalfAt(t.text);
+            }
             next();
             return e;
         }
@@ -708,6 +719,7 @@ struct OutCol {
     QString name;
     int src = -1;
     QString column;
+    const Expr* value = nullptr;  // the item's expression; none for the columns of a *
 };
 
 class Emitter {
@@ -1181,6 +1193,7 @@ public:
                 const Expr* e = it.e.get();
                 while (e->k == EK::Paren) e = e->kids[0].get();
                 OutCol o;
+                o.value = it.e.get();
                 if (e->k == EK::Col && e->src >= 0) {
                     o.src = e->src;
                     o.column = e->col;
@@ -1202,6 +1215,8 @@ public:
         QString baseTable;
         bool hasRowid = false;
         std::vector<OutCol> outs;
+        // The value each part of a UNION selects, with its place among the result columns.
+        std::vector<std::pair<const Expr*, int>> selected;
         QString keysSql, rowsSql, rowsCondition;
         QStringList keyRefs;
         int ownKey = 0;
@@ -1254,7 +1269,10 @@ public:
                 r.hasRowid = true;
                 r.baseTable = sc.srcs[0].table;
             }
-            if (i == 0) r.outs = outputs(c, sc);
+            std::vector<OutCol> outs = outputs(c, sc);
+            for (size_t k = 0; k < outs.size(); ++k)
+                if (outs[k].value) r.selected.emplace_back(outs[k].value, int(k));
+            if (i == 0) r.outs = std::move(outs);
         }
         // Rows can be read by key when one part selects from plain tables.
         bool keyed = allowRowid && q.cores.size() == 1 && !q.cores[0].distinct;
@@ -1655,6 +1673,20 @@ Scope tableScope(const Emitter& em, const QString& written, QString& tableOut) {
     return sc;
 }
 
+// An INSERT ... SELECT writes each selected value to the column at its place: a
+// parameter within it is that column's, and a literal holding half of a character is
+// refused naming it. What the select reads elsewhere (its conditions) goes to no column.
+void selectedValuesGoTo(Parser& p, const std::vector<std::pair<const Expr*, int>>& selected, const QStringList& cols) {
+    const std::function<void(const Expr&, const QString&)> walk = [&](const Expr& e, const QString& column) {
+        if (e.k == EK::Param) p.paramColumns[static_cast<size_t>(e.num - 1)] = column;
+        if (&e == p.halfLiteral) throw halfCharacterInSql(p.halfAt, column, p.halfInLiteral);
+        for (const ExprP& k : e.kids) walk(*k, column);
+    };
+    for (const auto& [value, at] : selected)
+        if (at < cols.size()) walk(*value, cols[at]);
+    if (p.halfLiteral) throw halfCharacterInSql(p.halfAt);
+}
+
 Translation insert(Parser& p, const Emitter& em, const SchemaLookup& schema) {
     p.expectKw("INTO");
     const QString target = em.table(p.name());
@@ -1707,6 +1739,7 @@ Translation insert(Parser& p, const Emitter& em, const SchemaLookup& schema) {
         }
         out += QLatin1Char(')');
     } else if (p.isKw("SELECT")) {
+        p.deferHalf = true;
         Query q = p.parseQuery();
         p.expectEnd();
         if (!q.cores[0].into.isEmpty()) unsupported(QStringLiteral("INSERT INTO ... SELECT ... INTO"));
@@ -1733,6 +1766,7 @@ Translation insert(Parser& p, const Emitter& em, const SchemaLookup& schema) {
                      .arg(cols.size())
                      .arg(e.outs.size()));
         }
+        selectedValuesGoTo(p, e.selected, cols);
         columnList(cols);
         out += QLatin1Char(' ');
         out += e.sql;

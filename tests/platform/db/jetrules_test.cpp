@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     // A value holding half of a character is refused on every path a statement takes,
     // naming the column the value goes into wherever the statement says it (an INSERT's
-    // value, an UPDATE's SET, by parameter or written in the SQL text), else the
+    // value or selected value, an UPDATE's SET, by parameter or written in the SQL text), else the
     // parameter by its number or the place in the SQL text; nothing is written, never a
     // "?" in the half's place.
     void halfCharacterNamesItsColumnOnEveryPath_data() {
@@ -233,6 +233,24 @@ private Q_SLOTS:
         QTest::newRow("INSERT, SQL text") << false << sql << QVariantList{}
                                           << QStringLiteral("SQL 文の %1 文字目（フィールド '備考' の値の 3 文字目）")
                                                      .arg(at(sql)) + run + fix;
+        // INSERT ... SELECT: a selected value goes to the column at its place in the list of
+        // columns, or to the column its name gives; a condition's value goes to no column.
+        QTest::newRow("INSERT ... SELECT, parameter")
+            << false << QStringLiteral("INSERT INTO 顧客 (ID, 名, 備考) SELECT ?, 名, ? FROM 顧客 WHERE ID = ?")
+            << QVariantList{2, QStringLiteral("x") + lo + QStringLiteral("y"), 1}
+            << QStringLiteral("フィールド '備考' の値の 2 文字目") + stored;
+        QTest::newRow("INSERT ... SELECT of a union, parameter of the second part")
+            << false
+            << QStringLiteral("INSERT INTO 顧客 (ID, 名, 備考) SELECT 2, 名, 備考 FROM 顧客 WHERE ID = 1 "
+                              "UNION SELECT 3, 名, ? FROM 顧客 WHERE ID = 1")
+            << QVariantList{QStringLiteral("ab") + hi} << QStringLiteral("フィールド '備考' の値の 3 文字目") + stored;
+        QTest::newRow("INSERT ... SELECT, the condition's parameter")
+            << false << QStringLiteral("INSERT INTO 顧客 (ID, 名) SELECT 2, 名 FROM 顧客 WHERE 備考 = ?")
+            << QVariantList{lo} << QStringLiteral("1 番目のパラメーターの値の 1 文字目") + used;
+        sql = QStringLiteral("INSERT INTO 顧客 SELECT 2 AS ID, 名, 'ab") + hi + QStringLiteral("' AS 備考 FROM 顧客 WHERE ID = 1");
+        QTest::newRow("INSERT ... SELECT by name, SQL text")
+            << false << sql << QVariantList{}
+            << QStringLiteral("SQL 文の %1 文字目（フィールド '備考' の値の 3 文字目）").arg(at(sql)) + run + fix;
         sql = QStringLiteral("UPDATE 顧客 SET 名 = 'a', 備考 = 'it''s ") + lo + QStringLiteral("' WHERE ID = 1");
         QTest::newRow("UPDATE of two columns, SQL text")
             << false << sql << QVariantList{}
