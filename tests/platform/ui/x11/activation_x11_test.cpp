@@ -708,7 +708,11 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return QApplication::activeWindow() == &m; }));
         QVERIFY(person->settle());
         const QList<testsupport::XRecordEntry> entries = log->stop();
+        // Until the program has read an input, what it asks carries Qt's own clock, which may
+        // be later than an activation of the window manager's still on its way to it: then
+        // only a request with no time is a fault.
         QStringList faults = unwarranted(entries);
+        if (!anyInput) faults = faults.filter(QStringLiteral("with no time"));
         if (const QString order = handedOverFirst(entries, editor, static_cast<quint32>(m.winId()));
             anyInput && !order.isEmpty())
             faults << order;
