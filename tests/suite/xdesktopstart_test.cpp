@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
@@ -198,22 +199,42 @@ private Q_SLOTS:
     void aStartThatGoesOnIsToldOncePerInterval_data() {
         QTest::addColumn<QString>("wm");
         QTest::addColumn<QString>("standIn");
+        QTest::addColumn<QString>("script");   // what it does ($REAL: the real program)
         QTest::addColumn<QString>("waiting");  // what each line says
-        QTest::newRow("the X server never tells its display") << "openbox" << "Xvfb" << "has not told its display";
-        QTest::newRow("the window manager never comes up") << "openbox" << "openbox" << "has not come up";
+        const QString never = QStringLiteral("exec sleep 600");
+        QTest::newRow("the X server never tells its display")
+            << "openbox" << "Xvfb" << never << "has not told its display";
+        QTest::newRow("the window manager never comes up") << "openbox" << "openbox" << never << "has not come up";
         QTest::newRow("the session bus never tells its address")
-            << "xfwm4" << "dbus-daemon" << "the session bus (dbus-daemon, its keeper process";
+            << "xfwm4" << "dbus-daemon" << never << "the session bus (dbus-daemon, its keeper process";
+        // The server is stopped once it has told its display: the kernel takes the
+        // connection in its socket's backlog, and the server's answer never comes. The
+        // harness connects to it first where no window manager runs, and once the window
+        // manager is started where one does.
+        const QString stopsAnswering = QStringLiteral(R"(fd=$2; shift 2
+told="$(dirname "$0")/display"
+mkfifo "$told" || exit 1
+$REAL -displayfd 3 "$@" 3>"$told" &
+read number < "$told"
+kill -STOP $!
+eval "echo $number >&$fd"
+wait)");
+        for (const char* wm : {"none", "openbox"})
+            QTest::newRow(qPrintable(QStringLiteral("the X server stops answering once it has told its display, %1")
+                                         .arg(QLatin1String(wm))))
+                << wm << "Xvfb" << stopsAnswering << "has not answered the harness's connection";
     }
     void aStartThatGoesOnIsToldOncePerInterval() {
         QFETCH(QString, wm);
         QFETCH(QString, standIn);
+        QFETCH(QString, script);
         QFETCH(QString, waiting);
         if (const QString missing = missingFor(wm); !missing.isEmpty()) QSKIP(qPrintable(missing));
         constexpr int kIntervalMs = 100;
         constexpr int kLines = 5;
         StandIns bin;
         QVERIFY(bin.bin.isValid());
-        QVERIFY(bin.add(standIn, QStringLiteral("exec sleep 600")));
+        QVERIFY(bin.add(standIn, withReal(script, QStandardPaths::findExecutable(standIn))));
         LeftProcesses left;
         QProcess child;
         QElapsedTimer elapsed;
@@ -238,6 +259,73 @@ private Q_SLOTS:
         QVERIFY2(lines.size() <= ms / kIntervalMs,
                  qPrintable(QStringLiteral("%1 lines in %2 ms: %3 ...").arg(lines.size()).arg(ms).arg(lines.last())));
         // The stand-in went with the killed run.
+        const QStringList stayed = left.leftAfter(60000);
+        QVERIFY2(stayed.isEmpty(), qPrintable(stayed.join(QStringLiteral(", "))));
+    }
+
+    // A window manager may map a window it has taken in in its own time: the harness waits
+    // for it, saying what it counts meanwhile (the questions it has asked the window
+    // manager since, and how many of them were answered), and asks them all about one
+    // window of its own: the window manager, which answers each, is asked about no other,
+    // and the windows the harness has on the root, by the X server's own list, stay as
+    // many. The window manager here takes windows in and never maps them.
+    void aWindowTakenInAndNotMappedIsAskedAboutOneWindowAndToldInWords() {
+        constexpr int kLines = 5;    // lines telling the wait
+        constexpr int kAnswers = 5;  // questions answered in it
+        StandIns bin;
+        QVERIFY(bin.bin.isValid());
+        QVERIFY(bin.add(QStringLiteral("openbox"), QStringLiteral("exec '%1'").arg(QStringLiteral(VARLO_X_WM_NEVER_MAPS))));
+        const QString log = bin.bin.filePath(QStringLiteral("x.log"));
+        LeftProcesses left;
+        QProcess child;
+        startXTests(child, QStringLiteral("openbox"), kOneFunction,
+                    {QStringLiteral("PATH=") + bin.path(), QStringLiteral("VARLO_TEST_X_TELL_MS=100"),
+                     QStringLiteral("VARLO_TEST_X_LOG=") + log});
+        QVERIFY(child.waitForStarted());
+        static const QRegularExpression told(QStringLiteral(
+            R"(^X desktop: the window manager openbox is still to map a window it has taken in, which it does in its )"
+            R"(own time; it has answered (\d+) of the (\d+) questions the harness has asked it since; still waiting$)"));
+        // What the window manager answered once it had taken the window in.
+        static const QRegularExpression answer(
+            QStringLiteral(R"(answered a question about window (0x[0-9a-f]+); its client has (\d+) windows on the root)"));
+        auto answersAfterTakingIn = [&] {
+            QFile f(log);
+            QStringList lines;
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            QList<QRegularExpressionMatch> found;
+            bool takenIn = false;
+            for (const QString& line : lines) {
+                takenIn = takenIn || line.contains(QStringLiteral("took in window 0x"));
+                if (const QRegularExpressionMatch m = answer.match(line); takenIn && m.hasMatch()) found << m;
+            }
+            return found;
+        };
+        QString output;
+        auto toldLines = [&] {
+            QList<QRegularExpressionMatch> found;
+            for (const QString& line : output.split(QLatin1Char('\n')))
+                if (const QRegularExpressionMatch m = told.match(line); m.hasMatch()) found << m;
+            return found;
+        };
+        const bool enough = readUntil(
+            child, output, [&] { return toldLines().size() >= kLines && answersAfterTakingIn().size() >= kAnswers; });
+        ::kill(-static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(-1));
+        output += QString::fromUtf8(child.readAll());
+        QVERIFY2(enough, qPrintable(output));
+        // Each line counts what it says: no more questions answered than asked.
+        for (const QRegularExpressionMatch& m : toldLines())
+            QVERIFY2(m.captured(1).toInt() <= m.captured(2).toInt() && m.captured(2).toInt() >= 1,
+                     qPrintable(m.captured(0)));
+        const QList<QRegularExpressionMatch> answers = answersAfterTakingIn();
+        QSet<QString> asked;
+        for (const QRegularExpressionMatch& a : answers) {
+            asked << a.captured(1);
+            QVERIFY2(a.captured(2) == answers.first().captured(2),
+                     qPrintable(QStringLiteral("%1 after %2").arg(a.captured(0), answers.first().captured(0))));
+        }
+        QVERIFY2(asked.size() == 1, qPrintable(QStringList(asked.begin(), asked.end()).join(QStringLiteral(", "))));
         const QStringList stayed = left.leftAfter(60000);
         QVERIFY2(stayed.isEmpty(), qPrintable(stayed.join(QStringLiteral(", "))));
     }

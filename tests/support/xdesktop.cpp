@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <poll.h>
 #include <string>
@@ -123,13 +124,42 @@ bool property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t
     return has;
 }
 
+// A connection of the harness's to the desktop's X server, once the server has answered
+// it; null, with `why`, when the server refused it or closed it. A server that has told
+// its display listens on its socket, and the kernel takes a connection into the socket's
+// backlog at once; the server's answer (its setup) comes only once the server reads it,
+// and xcb_connect waits for that answer with no limit: a server that stops answering
+// (stopped, or hung) would hold the start in silence until CTest's limit. The connection
+// is made on a thread of its own while this one waits for it, told at a pace. The thread
+// has ended when this returns (what the harness starts, it starts while it has one thread).
+xcb_connection_t* connectToServer(const std::string& display, QString& why) {
+    std::future<xcb_connection_t*> connecting = std::async(std::launch::async, [display] {
+        int screen = 0;
+        return xcb_connect(display.c_str(), &screen);
+    });
+    const pid_t server = desk().server;
+    PacedWait wait([&] {
+        return QStringLiteral("Xvfb (display %1, its keeper process %2) has not answered the harness's connection")
+            .arg(QString::fromStdString(display))
+            .arg(server);
+    });
+    // Woken only to tell the wait: the connection's end wakes it too.
+    while (connecting.wait_for(std::chrono::milliseconds(wait.pace(tellEveryMs()))) != std::future_status::ready) {}
+    xcb_connection_t* c = connecting.get();
+    if (!xcb_connection_has_error(c)) return c;
+    xcb_disconnect(c);
+    why = QStringLiteral("the harness could not connect to the X server (Xvfb, display %1)")
+              .arg(QString::fromStdString(display));
+    return nullptr;
+}
+
 // The window manager is up once it names its check window on the root; empty then, else
 // why it is not.
 QString windowManagerUp(const std::string& display, pid_t wm, const QString& name) {
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
+    QString refused;
+    xcb_connection_t* c = connectToServer(display, refused);
+    if (!c) return refused;
     auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
-    if (xcb_connection_has_error(c)) return QStringLiteral("the harness could not connect to the X server");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     PacedWait wait([&] {
@@ -162,13 +192,21 @@ QString windowManagerUp(const std::string& display, pid_t wm, const QString& nam
 // while no answer comes is that something. Nothing is mapped again: a window the window
 // manager dropped stays dropped and is reported.
 //
+// The questions are all asked about one window of the harness's, never shown: the frame it
+// would get (_NET_REQUEST_FRAME_EXTENTS). The window manager answers each such request by
+// setting the window's _NET_FRAME_EXTENTS, which the X server tells the harness each time,
+// and it answers the requests one by one in the order they came: the n-th answer that
+// comes answers the n-th question. A window manager that let a request go unanswered would
+// make the answers count for earlier questions than they answer, and the harness wait the
+// longer, never conclude the sooner.
+//
 // Empty when the window came and went; else what went wrong.
 QString showsAWindow(const std::string& display, pid_t wm) {
     constexpr int kAskAgainMs = 200;
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
+    QString refused;
+    xcb_connection_t* c = connectToServer(display, refused);
+    if (!c) return refused;
     auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
-    if (xcb_connection_has_error(c)) return QStringLiteral("the harness could not connect to the X server");
     const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t root = s->root;
     const xcb_atom_t wmState = atom(c, "WM_STATE");
@@ -188,39 +226,36 @@ QString showsAWindow(const std::string& display, pid_t wm) {
         made.push_back(w);
         return w;
     };
-    // A question: the frame a window of ours (never shown) would get. The answer is the
-    // window manager's _NET_FRAME_EXTENTS on it.
+    // The window the questions are about, and how many were asked and answered so far.
+    const xcb_window_t question = managed ? makeWindow(XCB_EVENT_MASK_PROPERTY_CHANGE) : xcb_window_t{XCB_NONE};
+    int asked = 0, answered = 0;
     auto ask = [&] {
-        const xcb_window_t w = makeWindow(XCB_EVENT_MASK_PROPERTY_CHANGE);
         xcb_client_message_event_t e{};
         e.response_type = XCB_CLIENT_MESSAGE;
         e.format = 32;
-        e.window = w;
+        e.window = question;
         e.type = requestExtents;
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&e));
         xcb_flush(c);
-        return w;
+        ++asked;
     };
-    // The events that came within `ms` (none: nothing came), and the questions they answer.
-    struct Came {
-        bool any = false;
-        std::vector<xcb_window_t> answered;
-    };
+    // Whether any event came within `ms` (false: nothing came); the answers among them are
+    // counted.
     auto wait = [&](int ms) {
-        Came came;
+        bool any = false;
         pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
         xcb_flush(c);
         ::poll(&p, 1, ms);
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            came.any = true;
+            any = true;
             const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && n->atom == frameExtents &&
-                n->state == XCB_PROPERTY_NEW_VALUE)
-                came.answered.push_back(n->window);
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && n->window == question &&
+                n->atom == frameExtents && n->state == XCB_PROPERTY_NEW_VALUE)
+                ++answered;
             std::free(e);
         }
-        return came;
+        return any;
     };
     auto parentOf = [&](xcb_window_t w) {
         xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
@@ -263,21 +298,27 @@ QString showsAWindow(const std::string& display, pid_t wm) {
 
     // Waits until `done`. What the window manager does in answer to an event it has read
     // is done by the time it answers a question asked after it, and a question asked after
-    // that answer is answered after the next round of its work: once it has answered two
-    // questions asked after the wait began without `done`, it will not do it (`answered`).
-    // What it leaves for when it has nothing else to do (metacity maps a window it has
-    // framed so), it does in its own time: that is waited for as long as it runs. Without a
-    // window manager the X server does it at once. Empty when done; else why not.
+    // that answer is answered after the next round of its work: once it has answered a
+    // question asked after the wait began, and then one asked after that answer, without
+    // `done`, it will not do it (`Answered`). What it leaves for when it has nothing else
+    // to do (metacity maps a window it has framed so), it does in its own time: that is
+    // waited for as long as it runs (`InItsOwnTime`), with a question whenever it has been
+    // quiet for a while, not one after each answer: no round is to be completed, and the
+    // questions are to wake it, not to keep it busy. Without a window manager the X server
+    // does it at once. Empty when done; else why not.
     enum Wait { Answered, InItsOwnTime };
     auto await = [&](const std::function<bool()>& done, const QString& what, Wait how) -> QString {
-        std::vector<xcb_window_t> round;  // questions asked since the last answer that counts
-        int rounds = 0;                   // answers to questions asked after `since`
-        if (managed) round.push_back(ask());
+        const int askedBefore = asked;  // the questions asked before the wait: their answers tell nothing
+        int roundFrom = asked;          // the first question of the round
+        int rounds = 0;                 // rounds answered: a question of each
+        if (managed) ask();
         PacedWait waiting([&] {
-            return QStringLiteral("the window manager %1 has answered %2 of 2 questions while it was to %3")
-                .arg(name)
-                .arg(rounds)
-                .arg(what);
+            return QStringLiteral("the window manager %1 is still to %2%3; it has answered %4 of the %5 questions "
+                                  "the harness has asked it since")
+                .arg(name, what,
+                     how == InItsOwnTime ? QStringLiteral(", which it does in its own time") : QString())
+                .arg(std::max(0, answered - askedBefore))
+                .arg(asked - askedBefore);
         });
         while (!done()) {
             if (!managed) return QStringLiteral("the X server did not %1").arg(what);
@@ -287,15 +328,13 @@ QString showsAWindow(const std::string& display, pid_t wm) {
                     .arg(name, what);
             if (const QString how = gone(); !how.isEmpty())
                 return QStringLiteral("the window manager %1 %2 before it would %3%4").arg(name, how, what, lastWords(wm));
-            const Came came = wait(waiting.pace(kAskAgainMs));
-            const bool counts = std::any_of(came.answered.begin(), came.answered.end(), [&](xcb_window_t w) {
-                return std::find(round.begin(), round.end(), w) != round.end();
-            });
-            if (counts) {
+            const bool any = wait(waiting.pace(kAskAgainMs));
+            const bool roundAnswered = answered > roundFrom;
+            if (roundAnswered) {
                 ++rounds;
-                round.clear();
+                roundFrom = asked;
             }
-            if (counts || !came.any) round.push_back(ask());
+            if ((roundAnswered && how == Answered) || !any) ask();
         }
         return {};
     };
@@ -303,12 +342,16 @@ QString showsAWindow(const std::string& display, pid_t wm) {
     // The window manager answers at all: it handles events.
     if (managed) {
         ask();
-        PacedWait waiting([&] { return QStringLiteral("the window manager %1 has answered no question yet").arg(name); });
-        for (Came came; came.answered.empty();) {
+        PacedWait waiting([&] {
+            return QStringLiteral("the window manager %1 has answered none of the %2 questions the harness has asked "
+                                  "it since it came up")
+                .arg(name)
+                .arg(asked);
+        });
+        while (answered == 0) {
             if (const QString how = gone(); !how.isEmpty())
                 return QStringLiteral("the window manager %1 %2 while starting%3").arg(name, how, lastWords(wm));
-            came = wait(waiting.pace(kAskAgainMs));
-            if (!came.any) ask();
+            if (!wait(waiting.pace(kAskAgainMs))) ask();
         }
     }
 

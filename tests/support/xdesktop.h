@@ -16,9 +16,11 @@
 // stays on the offscreen platform and each test skips, saying why (xDesktopMissing()).
 // Where one is installed and does not come up (it ends first, or does not take in that
 // window, or let go of it), each test class fails, saying so (xDesktopFault()): the part
-// that ended is named, with how it ended and its last lines. A start that goes on is
+// that ended is named, with how it ended and its last lines. A start that goes on (an X
+// server that has told its display and does not answer a connection among them) is
 // waited for, with no limit of the harness's own: CTest's limit for the test ends it, and
-// the test's output says what is waited for once every 20 s meanwhile.
+// the test's output says what is waited for once every 20 s meanwhile, with what it has
+// counted (the questions the window manager answered of those the harness asked it).
 // VARLO_TEST_X_LOG=file adds each line the desktop's programs write to that file, with the
 // window manager's debugging output on where it has any.
 //
