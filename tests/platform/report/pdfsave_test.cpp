@@ -362,6 +362,7 @@ private Q_SLOTS:
                  {1, "resources", "marked free", "object {page} refers to object {resources}, which the file does not hold"},
                  {1, "resources", "inside a copy in the information", "object {resources} begins inside the object before it"},
                  {1, "resources", "at a copy after the catalog", misplaced},
+                 {1, "font", "another generation", "bad xref entry"},
                  {1, "free entry", "an offset", ""},
                  {1, "/Root", "the page tree", "no catalog"},
                  {1, "/Root", "removed", "no catalog"},
@@ -476,6 +477,9 @@ private Q_SLOTS:
                     out = withEntry(bytes, roles, number, bytes.indexOf(copy, at(roles.info)));
                 } else if (damage == QLatin1String("at a copy after the catalog")) {
                     out = withEntry(bytes, roles, number, bytes.indexOf(copy, at(roles.catalog)));
+                } else if (damage == QLatin1String("another generation")) {
+                    out = bytes;
+                    out.replace(roles.entries + 20 * number + 11, 5, "00001");
                 } else if (damage == QLatin1String("an offset")) {
                     out = withEntry(bytes, roles, number, bytes.size() / 2, 'f');
                 } else {
