@@ -725,6 +725,7 @@ void writePdf(const Document& doc, const QString& path) {
             if (!part->finish(false)) throw partsError(part->error(), partFolder, name);
             names << part->path();
         }
+        detail::reachedPdfStep(PdfStep::PartsWritten);
         QString why;
         if (!detail::joinPdfParts(names, pageCount, out, &why)) {
             if (out.error()) throw targetError(PdfFileCall::Write, out.error(), name, folder, existed);

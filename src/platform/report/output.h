@@ -32,8 +32,9 @@ void writePdf(const Document& doc, const QString& path);
 
 // Steps of writing a PDF, where tests stop a save (a failure, or the process killed).
 enum class PdfStep {
-    PageWritten,  // a writer has written a page after its first
-    Joining,      // the parts are being joined into the file
+    PageWritten,   // a writer has written a page after its first
+    PartsWritten,  // the writers' parts are complete, before they are joined
+    Joining,       // the parts are being joined into the file
 };
 namespace detail {
 void reachedPdfStep(PdfStep step);

@@ -23,27 +23,71 @@ struct Part {
     std::vector<int> kids;
 };
 
+// The text of an object that is a dictionary, from "<<" on; empty when it is none (a
+// stream, an array, a number).
+QByteArray dictionaryOf(const QByteArray& obj) {
+    const qsizetype end = textEnd(obj);
+    qsizetype at = obj.indexOf("obj");
+    if (end < obj.size() || at < 0) return {};
+    for (at += 3; at < obj.size() && isSpace(obj[at]); ++at) {
+    }
+    return obj.mid(at, 2) == "<<" ? obj.mid(at) : QByteArray();
+}
+
+// What lies at `at` in a part, where no object of its table begins, before object
+// `next` (-1: before the table): an object its table says is elsewhere, or bytes that
+// are none.
+QString notListed(Part& p, qint64 at, int next) {
+    p.file.seek(at);
+    const QByteArray head = p.file.read(32);
+    qsizetype pos = 0;
+    const qint64 number = numberAt(head, pos);
+    if (number > 0 && numberAt(head, pos) == 0 && head.indexOf("obj", pos) == pos + 1)
+        return QStringLiteral("object %1 not where its table says").arg(number);
+    return next < 0 ? QStringLiteral("bytes before its table are no object")
+                    : QStringLiteral("bytes before object %1 are no object").arg(next);
+}
+
 bool readPart(Part& p, QString* error) {
     if (!p.pdf.read(p.file, p.file.fileName(), error)) return false;
-    auto fail = [&](const char* why) {
-        if (error) *error = QStringLiteral("%1: %2").arg(p.file.fileName(), QString::fromLatin1(why));
+    auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("%1: %2").arg(p.file.fileName(), why);
         return false;
     };
-    p.pages = referenceAfter(p.pdf.object(p.pdf.root), "/Pages");
-    if (p.pages < 0) return fail("no page tree");
-    const QByteArray tree = p.pdf.object(p.pages);
+    // The catalog, the information and the page tree its trailer names, and its pages,
+    // are the part's own, each whole and of its kind.
+    QString notWhole;
+    auto dictionary = [&](int number) {
+        const QByteArray obj = p.pdf.object(number);
+        if (obj.isEmpty() && notWhole.isEmpty() && number > 0) notWhole = p.pdf.fault();
+        return dictionaryOf(obj);
+    };
+    const QByteArray catalog = dictionary(p.pdf.root);
+    if (!notWhole.isEmpty()) return fail(notWhole);
+    if (nameAfter(catalog, "/Type") != "Catalog") return fail(QStringLiteral("no catalog"));
+    // The information as Qt's writer writes it: texts (title, creator, ...) only.
+    const QByteArray info = dictionary(p.pdf.info);
+    if (!notWhole.isEmpty()) return fail(notWhole);
+    bool refers = false;
+    forEachReference(info, [&](qsizetype, qsizetype, int) { refers = true; });
+    if (info.isEmpty() || valueOf(info, "/Type") >= 0 || refers) return fail(QStringLiteral("no information dictionary"));
+    p.pages = referenceAfter(catalog, "/Pages");
+    const QByteArray tree = dictionary(p.pages);
+    if (!notWhole.isEmpty()) return fail(notWhole);
+    if (nameAfter(tree, "/Type") != "Pages") return fail(QStringLiteral("no page tree"));
     const qsizetype kidsAt = tree.indexOf("/Kids");
     const qsizetype open = tree.indexOf('[', kidsAt);
     const qsizetype close = tree.indexOf(']', open);
-    if (kidsAt < 0 || open < 0 || close < 0) return fail("no page list");
+    if (kidsAt < 0 || open < 0 || close < 0) return fail(QStringLiteral("no page list"));
     forEachReference(tree.mid(open + 1, close - open - 1),
                      [&](qsizetype, qsizetype, int n) { p.kids.push_back(n); });
-    // Each a page of the part, once.
+    // Each a page of the part's tree, once.
     std::set<int> pages;
     for (const int kid : p.kids) {
-        const QByteArray head = p.pdf.object(kid, 256);
-        if (!pages.insert(kid).second || nameAfter(head.left(textEnd(head)), "/Type") != "Page")
-            return fail("page list out of form");
+        const QByteArray page = dictionary(kid);
+        if (!notWhole.isEmpty()) return fail(notWhole);
+        if (!pages.insert(kid).second || nameAfter(page, "/Type") != "Page" || referenceAfter(page, "/Parent") != p.pages)
+            return fail(QStringLiteral("page list out of form"));
     }
     return true;
 }
@@ -116,21 +160,33 @@ bool joinPdfParts(const QStringList& paths, int pageCount, QIODevice& out, QStri
             if (k == 1) reachedPdfStep(PdfStep::Joining);  // the first part's objects are written
             Part& p = *parts[k];
             std::map<QByteArray, QByteArray> newTags;
+            // The part is read whole: every object of its table (those left out of the
+            // file too) where the table says it begins, to where its syntax says it ends,
+            // each beginning where the one before it ends, the last ending at the table.
+            qint64 end = p.pdf.headerEnd;
             for (const File::Span& s : p.pdf.spans) {
+                QByteArray obj = p.pdf.object(s.number);
+                if (obj.isEmpty()) return partFailed(k, p.pdf.fault());
+                if (s.at < end) return partFailed(k, QStringLiteral("object %1 begins inside the object before it").arg(s.number));
+                if (s.at > end) return partFailed(k, notListed(p, end, s.number));
+                end = s.at + obj.size();
                 const int to = renumber[k][static_cast<std::size_t>(s.number)];
                 if (to < 0 || (k == 0 && s.number == first.pages) || (k > 0 && s.number == p.pages)) continue;
-                QByteArray obj = p.pdf.object(s.number);
-                if (obj.size() != s.end - s.at)
-                    return partFailed(k, QStringLiteral("object %1 not where its table says").arg(s.number));
-                // Every object it refers to is one of the part's own.
-                int foreign = -1;
+                // Every object it refers to is one of the part's own, and one the file
+                // gets (not the part's catalog or information).
+                int foreign = -1, left = -1;
                 forEachReference(obj.left(textEnd(obj)), [&](qsizetype, qsizetype, int ref) {
                     if (!p.pdf.holds(ref)) foreign = ref;
+                    else if (renumber[k][static_cast<std::size_t>(ref)] < 0) left = ref;
                 });
                 if (foreign >= 0)
                     return partFailed(k, QStringLiteral("object %1 refers to object %2, which the file does not hold")
                                              .arg(s.number)
                                              .arg(foreign));
+                if (left >= 0)
+                    return partFailed(k, QStringLiteral("object %1 refers to object %2, the part's catalog or information")
+                                             .arg(s.number)
+                                             .arg(left));
                 if (k == 0) {
                     collectTags(obj.left(textEnd(obj)), nullptr);
                 } else {
@@ -143,8 +199,7 @@ bool joinPdfParts(const QStringList& paths, int pageCount, QIODevice& out, QStri
                     qsizetype copied = pos;
                     forEachReference(text.mid(pos), [&](qsizetype a, qsizetype b, int ref) {
                         renamed += text.mid(copied, pos + a - copied);
-                        const int r = ref >= 0 && ref < static_cast<int>(renumber[k].size()) ? renumber[k][ref] : -1;
-                        renamed += QByteArray::number(r >= 0 ? r : ref);
+                        renamed += QByteArray::number(renumber[k][static_cast<std::size_t>(ref)]);
                         copied = pos + b;
                     });
                     renamed += text.mid(copied);
@@ -166,6 +221,7 @@ bool joinPdfParts(const QStringList& paths, int pageCount, QIODevice& out, QStri
                 where[static_cast<std::size_t>(to)] = out.pos();
                 if (!write(obj)) return false;
             }
+            if (end != p.pdf.xrefAt) return partFailed(k, notListed(p, end, -1));
         }
         {
             // The first part's page tree with every page, in the report's order.

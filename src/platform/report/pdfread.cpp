@@ -58,6 +58,102 @@ qsizetype textEnd(const QByteArray& obj) {
     }
 }
 
+namespace {
+
+// The bytes of a device from `from` on, read as far as they are asked for, none at or
+// past `limit`.
+class Window {
+public:
+    Window(QIODevice& device, qint64 from, qint64 limit)
+        : device_(device), from_(from), room_(std::max<qint64>(0, limit - from)) {}
+
+    // Reads the first `n` bytes, or as many as there are before the limit.
+    void fill(qint64 n) { has(std::min(n, room_)); }
+    // Whether there are `n` bytes (read now when need be).
+    bool has(qint64 n) {
+        if (n <= bytes.size()) return true;
+        if (n > room_) return false;
+        const qint64 want = std::min(room_, std::max(n, 2 * static_cast<qint64>(bytes.size())));
+        if (!device_.seek(from_ + bytes.size())) return false;
+        bytes += device_.read(want - bytes.size());
+        return n <= bytes.size();
+    }
+    char operator[](qsizetype i) const { return bytes[i]; }  // after has(i + 1)
+    // Past the blanks at `pos`.
+    qsizetype blanks(qsizetype pos) {
+        while (has(pos + 1) && isSpace(bytes[pos])) ++pos;
+        return pos;
+    }
+    // Whether the keyword `word` is at `pos`, a word of its own.
+    bool word(qsizetype pos, const char* word) {
+        const qsizetype n = qstrlen(word);
+        return has(pos + n) && std::memcmp(bytes.constData() + pos, word, static_cast<std::size_t>(n)) == 0 &&
+               (!has(pos + n + 1) || !isRegular(bytes[pos + n]));
+    }
+
+    QByteArray bytes;
+
+private:
+    QIODevice& device_;
+    qint64 from_, room_;
+};
+
+// Past "N 0 obj" at the start of `obj`; -1 when it does not start so.
+qsizetype afterHeader(const QByteArray& obj, int number) {
+    qsizetype pos = 0;
+    const auto spaceAt = [&](qsizetype at) { return at < obj.size() && isSpace(obj[at]); };
+    if (obj.isEmpty() || !isDigit(obj[0]) || numberAt(obj, pos) != number || !spaceAt(pos) || numberAt(obj, pos) != 0 ||
+        !spaceAt(pos))
+        return -1;
+    while (spaceAt(pos)) ++pos;
+    return obj.mid(pos, 3) == "obj" && (pos + 3 == obj.size() || !isRegular(obj[pos + 3])) ? pos + 3 : -1;
+}
+
+// From `pos` in an object's text, where the next keyword "stream" or "endobj" begins,
+// outside strings, names and comments; -1 when the text ends first or a string is not
+// closed.
+qsizetype nextKeyword(Window& w, qsizetype pos) {
+    while (w.has(pos + 1)) {
+        const char c = w[pos];
+        if (c == '%') {  // a comment, to the end of its line
+            while (w.has(pos + 1) && w[pos] != '\n' && w[pos] != '\r') ++pos;
+        } else if (c == '(') {  // a string: the parentheses in it in pairs, or escaped
+            ++pos;
+            for (int depth = 1; depth > 0; ++pos) {
+                if (!w.has(pos + 1)) return -1;
+                if (w[pos] == '\\') ++pos;
+                else if (w[pos] == '(') ++depth;
+                else if (w[pos] == ')') --depth;
+            }
+        } else if (c == '<' && w.has(pos + 2) && w[pos + 1] == '<') {  // a dictionary begins
+            pos += 2;
+        } else if (c == '<') {  // a string of hex digits
+            while (w.has(pos + 1) && w[pos] != '>') ++pos;
+            if (!w.has(pos + 1)) return -1;
+            ++pos;
+        } else if (c == '/') {  // a name
+            ++pos;
+            while (w.has(pos + 1) && isRegular(w[pos])) ++pos;
+        } else if (isRegular(c)) {  // a number or a keyword
+            if (w.word(pos, "endobj") || w.word(pos, "stream")) return pos;
+            while (w.has(pos + 1) && isRegular(w[pos])) ++pos;
+        } else {
+            ++pos;
+        }
+    }
+    return -1;
+}
+
+// Past "endstream" and "endobj" (blanks before each) from `pos`; -1 when they are not there.
+qsizetype afterEndstream(Window& w, qsizetype pos) {
+    pos = w.blanks(pos);
+    if (!w.word(pos, "endstream")) return -1;
+    pos = w.blanks(pos + 9);
+    return w.word(pos, "endobj") ? pos + 6 : -1;
+}
+
+}  // namespace
+
 bool File::read(QIODevice& device, const QString& name, QString* error) {
     auto fail = [&](const char* why) {
         if (error) *error = QStringLiteral("%1: %2").arg(name, QString::fromLatin1(why));
@@ -90,77 +186,133 @@ bool File::read(QIODevice& device, const QString& name, QString* error) {
         if (pos + count * 20 > xref.size()) return fail("short xref table");
         if (static_cast<qint64>(offsets.size()) < first + count) offsets.resize(first + count, -1);
         for (qint64 k = 0; k < count; ++k) {
+            // "oooooooooo ggggg n" and an end of line of two characters.
             const char* e = xref.constData() + pos + k * 20;
-            qint64 off = 0;
-            for (int c = 0; c < 10; ++c) {
-                if (!isDigit(e[c])) return fail("bad xref entry");
+            bool form = e[10] == ' ' && e[16] == ' ' && (e[17] == 'n' || e[17] == 'f') && isSpace(e[18]) && isSpace(e[19]);
+            qint64 off = 0, generation = 0;
+            for (int c = 0; c < 10 && form; ++c) {
+                form = isDigit(e[c]);
                 off = off * 10 + (e[c] - '0');
             }
-            offsets[first + k] = e[17] == 'n' && off < xrefAt ? off : -1;
+            for (int c = 11; c < 16 && form; ++c) {
+                form = isDigit(e[c]);
+                generation = generation * 10 + (e[c] - '0');
+            }
+            if (!form) return fail("bad xref entry");
+            // An object in use is the first of its number ("N 0 obj") and begins before
+            // the table; object 0 is never one.
+            const bool used = e[17] == 'n';
+            if (used && (first + k == 0 || generation != 0)) return fail("bad xref entry");
+            if (used && off >= xrefAt) {
+                if (error) *error = QStringLiteral("%1: object %2 not where its table says").arg(name).arg(first + k);
+                return false;
+            }
+            offsets[first + k] = used ? off : -1;
         }
         pos += count * 20;
     }
     const QByteArray trailer = xref.mid(pos);
     if (trailer.contains("/Prev")) return fail("updates appended");
+    qsizetype sizeAt = valueOf(trailer, "/Size");
+    if (sizeAt < 0 || numberAt(trailer, sizeAt) != static_cast<qint64>(offsets.size()))
+        return fail("/Size not the table's");
     root = referenceAfter(trailer, "/Root");
+    if (!holds(root)) return fail("no catalog");
     info = referenceAfter(trailer, "/Info");
-    if (root < 0) return fail("no catalog");
+    if (valueOf(trailer, "/Info") >= 0 && !holds(info)) return fail("/Info names no object");
     for (int n = 0; n < static_cast<int>(offsets.size()); ++n)
-        if (offsets[n] >= 0) spans.push_back({offsets[n], 0, n});
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.at < b.at; });
-    spanOf_.assign(offsets.size(), spans.size());
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        spans[i].end = i + 1 < spans.size() ? spans[i + 1].at : xrefAt;
-        spanOf_[static_cast<std::size_t>(spans[i].number)] = i;
-    }
+        if (offsets[n] >= 0) spans.push_back({offsets[n], n});
     if (spans.empty()) return fail("no objects");
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+        return a.at != b.at ? a.at < b.at : a.number < b.number;
+    });
+    // How much is read of an object first: up to where the next entry says an object
+    // begins, which is where it ends in a file that is whole.
+    hint_.assign(offsets.size(), 0);
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        hint_[static_cast<std::size_t>(spans[i].number)] = (i + 1 < spans.size() ? spans[i + 1].at : xrefAt) - spans[i].at;
     headerEnd = spans.front().at;
     return true;
 }
 
+bool File::whole(int number, qint64 most, bool streams, Whole& out) const {
+    auto fail = [&](const char* why) {
+        fault_ = QStringLiteral("object %1 %2").arg(number).arg(QLatin1String(why));
+        return false;
+    };
+    if (!holds(number) || !device_) return fail("not in its table");
+    const std::size_t n = static_cast<std::size_t>(number);
+    Window w(*device_, offsets[n], xrefAt);
+    w.fill(most >= 0 ? std::max<qint64>(256, std::min(most, hint_[n])) : std::max<qint64>(256, hint_[n]));
+    const qsizetype text = afterHeader(w.bytes, number);
+    if (text < 0) return fail("not where its table says");
+    const qsizetype keyword = nextKeyword(w, text);
+    if (keyword < 0) return fail("without its end (endobj) before the table");
+    qsizetype end = -1;
+    if (w.word(keyword, "endobj")) {
+        end = w.blanks(keyword + 6);
+    } else {
+        // A stream: its dictionary, then its data, as long as the dictionary says.
+        if (!streams) return fail("a stream where a number belongs");
+        qsizetype b = keyword - 1;
+        while (b > text && isSpace(w[b])) --b;
+        if (b <= text || w[b] != '>' || w[b - 1] != '>') return fail("a stream without its dictionary");
+        const QByteArray dict = w.bytes.left(keyword);
+        qint64 length = -1;
+        if (const int ref = referenceAfter(dict, "/Length"); ref > 0) {
+            // Its own fault when the object holding the length is not whole.
+            if ((length = lengthIn(ref)) < 0) return false;
+        } else if (qsizetype at = valueOf(dict, "/Length"); at >= 0) {
+            length = numberAt(dict, at);
+        }
+        // The data begins after "stream" and its end of line.
+        qsizetype dataAt = keyword + 6;
+        if (w.has(dataAt + 1) && w[dataAt] == '\r') ++dataAt;
+        if (w.has(dataAt + 1) && w[dataAt] == '\n') ++dataAt;
+        if (length < 0) return fail("a stream without its /Length");
+        const qint64 dataEnd = dataAt + length;
+        if (most < 0 || dataEnd + 32 <= w.bytes.size()) {
+            end = afterEndstream(w, dataEnd);
+            if (end >= 0) end = w.blanks(end);
+        } else {
+            // Only the object's start is asked for: its data is not read, what follows it is.
+            Window after(*device_, offsets[n] + dataEnd, xrefAt);
+            after.fill(64);
+            const qsizetype e = afterEndstream(after, 0);
+            if (e >= 0) end = dataEnd + after.blanks(e);
+        }
+        if (end < 0) return fail("a stream whose data is not as long as its /Length says");
+        out.dictEnd = keyword;
+        out.dataAt = dataAt;
+        out.dataLength = length;
+    }
+    const qint64 wanted = most >= 0 ? std::min<qint64>(most, end) : end;
+    if (!w.has(wanted)) return fail("not read");
+    out.bytes = w.bytes.left(wanted);
+    return true;
+}
+
+qint64 File::lengthIn(int number) const {
+    Whole held;
+    if (!whole(number, -1, false, held)) return -1;
+    qsizetype pos = afterHeader(held.bytes, number);
+    const qint64 length = numberAt(held.bytes, pos);
+    while (pos < held.bytes.size() && isSpace(held.bytes[pos])) ++pos;
+    if (length >= 0 && held.bytes.mid(pos, 6) == "endobj") return length;
+    fault_ = QStringLiteral("object %1 holds no length").arg(number);
+    return -1;
+}
+
 QByteArray File::object(int number, qint64 most) const {
-    if (number < 0 || static_cast<std::size_t>(number) >= spanOf_.size()) return {};
-    const std::size_t i = spanOf_[static_cast<std::size_t>(number)];
-    if (i >= spans.size()) return {};
-    const qint64 length = spans[i].end - spans[i].at;
-    device_->seek(spans[i].at);
-    QByteArray obj = device_->read(most >= 0 ? std::min(most, length) : length);
-    // An object that is not where the table says is none: it begins "N 0 obj".
-    qsizetype pos = 0;
-    const auto spaceAt = [&](qsizetype at) { return at < obj.size() && isSpace(obj[at]); };
-    if (obj.isEmpty() || !isDigit(obj[0]) || numberAt(obj, pos) != number || !spaceAt(pos) ||
-        numberAt(obj, pos) != 0 || !spaceAt(pos))
-        return {};
-    while (spaceAt(pos)) ++pos;
-    return obj.mid(pos, 3) == "obj" && (pos + 3 == obj.size() || !isRegular(obj[pos + 3])) ? obj : QByteArray();
+    Whole found;
+    return whole(number, most, true, found) ? found.bytes : QByteArray();
 }
 
 bool File::stream(int number, QByteArray& data) const {
-    const QByteArray obj = object(number);
-    const qsizetype dictEnd = textEnd(obj);
-    if (dictEnd >= obj.size()) return false;
-    const QByteArray dict = obj.left(dictEnd);
-    // The length: a number, or a reference to an object holding it.
-    qint64 length = -1;
-    if (const int ref = referenceAfter(dict, "/Length"); ref > 0) {
-        const QByteArray held = object(ref);
-        qsizetype pos = 0;
-        if (numberAt(held, pos) == ref && numberAt(held, pos) == 0) {
-            while (pos < held.size() && isSpace(held[pos])) ++pos;
-            if (held.mid(pos, 3) == "obj") {
-                pos += 3;
-                length = numberAt(held, pos);
-            }
-        }
-    } else if (qsizetype pos = valueOf(dict, "/Length"); pos >= 0) {
-        length = numberAt(dict, pos);
-    }
-    // The data begins after "stream" and its end of line.
-    qsizetype start = dictEnd + 6;
-    if (start < obj.size() && obj[start] == '\r') ++start;
-    if (start < obj.size() && obj[start] == '\n') ++start;
-    if (length < 0 || start + length > obj.size()) return false;
-    const QByteArray raw = obj.mid(start, length);
+    Whole found;
+    if (!whole(number, -1, true, found) || found.dictEnd < 0) return false;
+    const QByteArray dict = found.bytes.left(found.dictEnd);
+    const QByteArray raw = found.bytes.mid(found.dataAt, found.dataLength);
     const QByteArray filter = nameAfter(dict, "/Filter");
     if (filter.isEmpty()) {
         if (dict.contains("/Filter")) return false;  // a filter list, or one of another form

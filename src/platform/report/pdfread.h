@@ -1,9 +1,11 @@
 #pragma once
 // Reading PDF files as Qt's PDF writer makes them, and as joinPdfParts joins them:
-// objects "N 0 obj" one after the other, each up to the next, found through the one
+// objects "N 0 obj" ... "endobj" one after the other, found through the one
 // cross-reference table at the end; streams with their /Length, at most compressed with
 // the one filter Qt uses (FlateDecode). Anything else (a file with updates appended to
-// it, another filter) is refused.
+// it, another filter) is refused. An object is read where the table says it begins and
+// ends where its own syntax says (a stream's data as long as its /Length): an entry of
+// the table that is wrong is no boundary for any other object.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -61,29 +63,46 @@ public:
     qint64 xrefAt = 0;     // the cross-reference table
     qint64 headerEnd = 0;  // where the first object starts
     std::vector<qint64> offsets;  // by object number; -1 for a free entry
-    int root = -1, info = -1;
-    // The objects in file order: offset, number, end.
+    int root = -1, info = -1;     // info: -1 when the trailer names none
+    // The objects in the order of their offsets.
     struct Span {
-        qint64 at, end;
+        qint64 at;
         int number;
     };
     std::vector<Span> spans;
 
-    // Whether the file holds an object numbered `number`.
+    // Whether the file's table has an object numbered `number` in use.
     bool holds(int number) const {
         return number > 0 && static_cast<std::size_t>(number) < offsets.size() && offsets[static_cast<std::size_t>(number)] >= 0;
     }
-    // The object numbered `number`, from "N 0 obj" up to the next object, or its first
-    // `most` bytes (empty when the file has no such object, or it is not where the
-    // file's table says).
+    // The object numbered `number`, from "N 0 obj" where the file's table says it begins
+    // to its "endobj" and the blanks after it, or its first `most` bytes. Empty when the
+    // file has no such object, or it is not whole there: no "N 0 obj", no "endobj" where
+    // its syntax ends, a stream's data not as long as its /Length says (a number, or an
+    // object holding one), or not ending before the table.
     QByteArray object(int number, qint64 most = -1) const;
     // The data of the stream that is object `number`, decoded. False when it is no
-    // stream, or its data cannot be read or decoded.
+    // stream, is not whole, or its data cannot be decoded.
     bool stream(int number, QByteArray& data) const;
+    // Why the last object asked for of object() or stream() was not whole
+    // ("object 9 not where its table says").
+    const QString& fault() const { return fault_; }
 
 private:
+    struct Whole {
+        QByteArray bytes;        // from "N 0 obj" on: all of it, or its first `most` bytes
+        qsizetype dictEnd = -1;  // a stream's: where "stream" begins; -1 for no stream
+        qsizetype dataAt = -1;
+        qint64 dataLength = -1;
+    };
+    // Object `number` read whole; false when it is not (a stream too, when `streams`).
+    bool whole(int number, qint64 most, bool streams, Whole& out) const;
+    // The length held by object `number` ("N 0 obj 152 endobj"); -1 when it holds none.
+    qint64 lengthIn(int number) const;
+
     QIODevice* device_ = nullptr;
-    std::vector<std::size_t> spanOf_;  // by object number: its span
+    mutable QString fault_;
+    std::vector<qint64> hint_;  // by object number: how far the next table entry's offset is
 };
 
 }  // namespace report::detail::pdf

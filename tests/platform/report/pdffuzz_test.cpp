@@ -20,6 +20,7 @@
 #include "platform/report/pdfread.h"
 #include "platform/report/pdftext.h"
 #include "platform/ui/fonts.h"
+#include "pdftables.h"
 #include "support/testmain.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr unsigned kSeed = 20261214;
 // The inputs each test tries.
 constexpr int kGlyphTextRounds = 3000;
 constexpr int kJoinRounds = 1500;
+constexpr int kTableRounds = 600;
 constexpr int kFontRounds = 1500;
 
 // Names drawn on the pages: characters beyond the first plane, emoji with joiners, a
@@ -38,34 +40,9 @@ const QStringList kFirstPage = {QString::fromUtf8("𠮷野家👨\u200D👩\u200
                                 QString::fromUtf8("𩸽の𠮷田 葛\U000E0100城"), QStringLiteral("山田商店 1 / 2")};
 const QStringList kSecondPage = {QString::fromUtf8("👩\u200D👩\u200D👦 𠀋𡈽"), QStringLiteral("大きな会社 2 / 2")};
 
-// The PDF written anew with object `number` as `change` makes it of what it was (from
-// "N 0 obj" on to its end); empty when it cannot be read.
-template <typename Change>
-QByteArray withObject(const QByteArray& bytes, int number, Change change) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    pdf::File file;
-    if (!file.read(buffer, QString(), nullptr)) return {};
-    QByteArray out = bytes.left(file.headerEnd);
-    std::vector<qint64> at(file.offsets.size(), -1);
-    for (const pdf::File::Span& s : file.spans) {
-        at[static_cast<std::size_t>(s.number)] = out.size();
-        out += s.number == number ? change(file.object(s.number)) : file.object(s.number);
-    }
-    const qint64 xref = out.size();
-    out += "xref\n0 " + QByteArray::number(static_cast<qulonglong>(at.size())) + "\n";
-    for (const qint64 a : at)
-        out += a < 0 ? QByteArray("0000000000 65535 f \n") : QByteArray::number(a).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(static_cast<qulonglong>(at.size())) + " /Info " +
-           QByteArray::number(file.info) + " 0 R /Root " + QByteArray::number(file.root) + " 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
-
 // The PDF written anew with the stream of object `number` holding `data` (unfiltered).
 QByteArray withStream(const QByteArray& bytes, int number, const QByteArray& data) {
-    return withObject(bytes, number, [&](const QByteArray&) {
+    return reporttest::withObject(bytes, number, [&](const QByteArray&) {
         return QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" +
                data + "\nendstream\nendobj\n";
     });
@@ -98,7 +75,7 @@ QByteArray writtenPage(const QStringList& names, std::vector<GlyphText>& glyphs)
     // machine at any time.
     pdf::File file;
     if (!file.read(buffer, QString(), nullptr)) return {};
-    return withObject(buffer.data(), file.info, [](QByteArray info) {
+    return reporttest::withObject(buffer.data(), file.info, [](QByteArray info) {
         const qsizetype date = info.indexOf("/CreationDate (");
         const qsizetype end = info.indexOf(')', date);
         return date < 0 || end < 0 ? info : info.replace(date, end - date, "/CreationDate (D:20260401090507Z");
@@ -478,7 +455,100 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("round %1: %2").arg(round).arg(why)));
             }
         }
-        QVERIFY2(refused > kJoinRounds / 10 && joined > kJoinRounds / 10,
+        // The damages reach both ends: parts refused, parts joined (fewer than refused:
+        // most damages move what a table says, or a stream's data from its /Length).
+        QVERIFY2(refused > kJoinRounds / 10 && joined > kJoinRounds / 20,
+                 qPrintable(QStringLiteral("%1 refused, %2 joined").arg(refused).arg(joined)));
+    }
+
+    // A part whose table has one entry damaged (its object said to begin at offset 0,
+    // at another object, inside a stream, in the table or past the file's end, a few
+    // bytes off, or not in use; the free entry given an offset), or whose trailer names
+    // another catalog, information or size, or none: refused, naming the part, or joined
+    // into a file in which qpdf finds nothing wrong and pdftotext reads every page, each
+    // with its text, without repairing it.
+    void joinerOfDamagedTables() {
+        if (!reporttest::haveQpdf()) QSKIP("qpdf is not installed");
+        const QString wholePath = dir_.filePath(QStringLiteral("whole.pdf"));
+        {
+            QFile f(wholePath);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(joined_) == joined_.size());
+        }
+        QCOMPARE(reporttest::qpdfFinds(wholePath), QString());
+        const reporttest::PdfText expected = reporttest::pdfText(wholePath);
+        QCOMPARE(expected.errors, QString());
+        QVERIFY2(expected.pages.contains(QStringLiteral("山田商店")) && expected.pages.contains(QStringLiteral("大きな会社")),
+                 qPrintable(expected.pages));
+        QByteArray samples[2];
+        std::unique_ptr<reporttest::PdfRoles> roles[2];
+        for (int k = 0; k < 2; ++k) {
+            QFile f(parts_[k]);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            samples[k] = f.readAll();
+            roles[k] = std::make_unique<reporttest::PdfRoles>(samples[k]);
+            QVERIFY(roles[k]->complete());
+        }
+        std::mt19937 rng(kSeed + 3);
+        int refused = 0, joined = 0;
+        for (int round = 0; round < kTableRounds; ++round) {
+            const int k = round % 2;
+            const reporttest::PdfRoles& r = *roles[k];
+            const auto size = static_cast<qsizetype>(r.file.offsets.size());
+            QByteArray bytes;
+            QString damage;
+            switch (anyOf(rng, 8)) {
+            case 0: {  // the trailer
+                const char* const keys[] = {"/Root", "/Info", "/Size"};
+                const QByteArray key = keys[anyOf(rng, 3)];
+                const qsizetype number = static_cast<qsizetype>(anyOf(rng, size + 3));
+                const QByteArray values[] = {QByteArray::number(number) + (key == "/Size" ? "" : " 0 R"), "null", "",
+                                             QByteArray::number(size + (anyOf(rng, 2) ? 1 : -1))};
+                const QByteArray value = values[anyOf(rng, 4)];
+                bytes = reporttest::withTrailer(samples[k], key, value);
+                damage = QStringLiteral("trailer %1 %2").arg(QString::fromLatin1(key), QString::fromLatin1(value));
+                break;
+            }
+            case 1: {  // the free entry
+                const auto offset = static_cast<qint64>(anyOf(rng, samples[k].size() * 2));
+                bytes = reporttest::withEntry(samples[k], r, 0, offset, 'f');
+                damage = QStringLiteral("free entry at %1").arg(offset);
+                break;
+            }
+            default: {
+                const int number = r.file.spans[anyOf(rng, r.file.spans.size())].number;
+                const auto& [kind, name] = reporttest::kEntryDamages[anyOf(rng, reporttest::kEntryDamages.size())];
+                bytes = reporttest::withDamagedEntry(samples[k], r, number, kind, static_cast<quint32>(rng()));
+                damage = QStringLiteral("object %1: %2").arg(number).arg(QLatin1String(name));
+            }
+            }
+            QStringList paths = parts_;
+            paths[k] = dir_.filePath(QStringLiteral("table%1.pdf").arg(k));
+            {
+                QFile f(paths[k]);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+            }
+            const QString joinedPath = dir_.filePath(QStringLiteral("joined.pdf"));
+            QFile out(joinedPath);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QString why;
+            const bool ok = joinPdfParts(paths, 2, out, &why);
+            out.close();
+            const QString seen = QStringLiteral("round %1, part %2, %3").arg(round).arg(k + 1).arg(damage);
+            if (ok) {
+                ++joined;
+                const QString found = reporttest::qpdfFinds(joinedPath);
+                QVERIFY2(found.isEmpty(), qPrintable(seen + QStringLiteral(": ") + found));
+                const reporttest::PdfText text = reporttest::pdfText(joinedPath);
+                QVERIFY2(text.errors.isEmpty(), qPrintable(seen + QStringLiteral(": ") + text.errors));
+                QVERIFY2(text.pages == expected.pages, qPrintable(seen + QStringLiteral(": ") + text.pages));
+            } else {
+                ++refused;
+                QVERIFY2(why.startsWith(paths[k] + QStringLiteral(": ")), qPrintable(seen + QStringLiteral(": ") + why));
+            }
+        }
+        // The damages reach both ends: parts refused, and the free entry's offset, which
+        // no reader goes by, joined.
+        QVERIFY2(refused > kTableRounds / 2 && joined > 0,
                  qPrintable(QStringLiteral("%1 refused, %2 joined").arg(refused).arg(joined)));
     }
 

@@ -2,7 +2,8 @@
 // PDF goes into a new hidden file beside it that takes the name only when complete, on
 // every file system; that file and the parts the writers fill in the temporary folder
 // go with the save, or at the next save when the process that wrote them was killed.
-// A save that fails tells the user why, naming the file or the folder.
+// A save that fails tells the user why, naming the file or the folder. A part whose
+// table or trailer is damaged is refused, or joined only into a file readers take whole.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +24,7 @@
 
 #include "platform/report/document.h"
 #include "platform/report/output.h"
+#include "pdftables.h"
 #include "reportfixture.h"
 #include "support/privatemounts.h"
 #include "support/testmain.h"
@@ -99,6 +102,34 @@ qint64 endedProcess() {
     const qint64 pid = p.processId();
     return p.waitForFinished(30000) ? pid : 0;
 }
+
+// The warnings given while it lives, kept; those the save gives of a part it refuses
+// are not passed on to the test's log.
+class WarningsSeen {
+public:
+    WarningsSeen() {
+        seen_ = this;
+        before_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            std::lock_guard lock(seen_->mutex_);
+            if (type == QtWarningMsg) seen_->warnings_ << text;
+            if (!text.startsWith(QLatin1String("PDF not joined: ")) && before_) before_(type, context, text);
+        });
+    }
+    ~WarningsSeen() {
+        qInstallMessageHandler(before_);
+        seen_ = nullptr;
+    }
+    QStringList warnings() {
+        std::lock_guard lock(mutex_);
+        return warnings_;
+    }
+
+private:
+    static inline WarningsSeen* seen_ = nullptr;
+    static inline QtMessageHandler before_ = nullptr;
+    std::mutex mutex_;
+    QStringList warnings_;
+};
 
 struct Failure : std::runtime_error {
     Failure() : std::runtime_error("the test's failure") {}
@@ -297,6 +328,187 @@ private Q_SLOTS:
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(namesIn(folder.path()), QStringList{QStringLiteral("報告.pdf")});
         QCOMPARE(partsIn(temp.path()), QStringList{});
+    }
+
+    // A part the writers left with one entry of its table damaged (the information said
+    // to begin inside the font program, a font at another object, ...), one entry of
+    // its trailer, or a reference: the save is refused, the user told that the
+    // temporary folder's work file cannot be read, the warning naming the part and the
+    // cause; nothing is left. Where no reader goes by the entry, the file is saved, and
+    // qpdf finds nothing wrong in it, and each page has its text.
+    void damagedPartTable_data() {
+        QTest::addColumn<int>("part");       // 0: the first part joined, 1: the second
+        QTest::addColumn<QString>("entry");  // the object whose entry is damaged, or a trailer's key
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("why");    // after the part's name; empty: saved ({object}: its number)
+        const char* const misplaced = "not where its table says";
+        struct Row {
+            int part;
+            const char *entry, *damage, *why;
+        };
+        for (const Row& r : std::initializer_list<Row>{
+                 {1, "information", "inside the font program", misplaced},
+                 {1, "font", "at the resources", misplaced},
+                 {1, "catalog", "the next entry's offset", misplaced},
+                 {1, "page tree", "offset 0", misplaced},
+                 {1, "page", "into the table", misplaced},
+                 {1, "content", "past the end", misplaced},
+                 {1, "length", "a few bytes off", misplaced},
+                 {1, "font program", "inside the content", misplaced},
+                 {0, "information", "offset 0", misplaced},
+                 {0, "page tree", "at the catalog", misplaced},
+                 {0, "font program", "the next entry's offset", misplaced},
+                 {0, "content", "inside the font program", misplaced},
+                 {1, "resources", "marked free", "object {page} refers to object {resources}, which the file does not hold"},
+                 {1, "resources", "inside a copy in the information", "object {resources} begins inside the object before it"},
+                 {1, "resources", "at a copy after the catalog", misplaced},
+                 {1, "font", "another generation", "bad xref entry"},
+                 {1, "free entry", "an offset", ""},
+                 {1, "/Root", "the page tree", "no catalog"},
+                 {1, "/Root", "removed", "no catalog"},
+                 {1, "/Info", "the resources", "no information dictionary"},
+                 {1, "/Info", "an object it does not hold", "/Info names no object"},
+                 {1, "/Info", "removed", "no information dictionary"},
+                 {0, "/Info", "the page", "no information dictionary"},
+                 {1, "/Size", "one less", "/Size not the table's"},
+                 {0, "/Size", "one more", "/Size not the table's"},
+                 {1, "page's /Resources", "the information",
+                  "object {page} refers to object {information}, the part's catalog or information"},
+                 {1, "page's /Parent", "the catalog", "page list out of form"}}) {
+            // The entry's own object not where its table says.
+            const QString why = r.why == misplaced ? QStringLiteral("object {%1} %2").arg(QLatin1String(r.entry), QLatin1String(r.why))
+                                                   : QString::fromLatin1(r.why);
+            QTest::addRow("part %d, %s: %s", r.part + 1, r.entry, r.damage)
+                << r.part << QString::fromLatin1(r.entry) << QString::fromLatin1(r.damage) << why;
+        }
+    }
+    void damagedPartTable() {
+        QFETCH(int, part);
+        QFETCH(QString, entry);
+        QFETCH(QString, damage);
+        QFETCH(QString, why);
+        if (QThread::idealThreadCount() < 2) QSKIP("one processor: the PDF is written by one writer, without parts");
+        if (!haveQpdf()) QSKIP("qpdf is not installed");
+        Shop shop;
+        QTemporaryDir folder, temp;
+        TempFolderAs tmp(temp.path());
+        const auto doc = manyPages(shop, QStringLiteral("新"));
+        const QString target = folder.filePath(QStringLiteral("報告.pdf"));
+        // The file saved from whole parts, and its pages' text.
+        report::writePdf(*doc, target);
+        QCOMPARE(qpdfFinds(target), QString());
+        const PdfText expected = pdfText(target);
+        QCOMPARE(expected.errors, QString());
+        QVERIFY(expected.pages.contains(QStringLiteral("新行300")));
+        QVERIFY(QFile::remove(target));
+
+        // The parts are joined in the order they are made.
+        QStringList made;
+        report::testing::setPdfFileFault([&](report::PdfFileCall call, const QString& file) {
+            if (call == report::PdfFileCall::Create && file.endsWith(QLatin1String(".part"))) made << file;
+            return 0;
+        });
+        QString damaged;
+        report::testing::setPdfStepHook([&](report::PdfStep step) {
+            if (step != report::PdfStep::PartsWritten) return;
+            QStringList parts;
+            for (const QString& p : made)
+                if (QFileInfo::exists(p)) parts << p;
+            QVERIFY(parts.size() > part);
+            damaged = parts[part];
+            QByteArray bytes = bytesOf(damaged);
+            const std::optional<PdfRoles> first(std::in_place, bytes);
+            QVERIFY(first->complete());
+            const std::map<QString, int> objects = {
+                {QStringLiteral("information"), first->info}, {QStringLiteral("catalog"), first->catalog},
+                {QStringLiteral("page tree"), first->pageTree}, {QStringLiteral("page"), first->page},
+                {QStringLiteral("resources"), first->resources}, {QStringLiteral("content"), first->content},
+                {QStringLiteral("length"), first->length}, {QStringLiteral("font"), first->font},
+                {QStringLiteral("font program"), first->program}, {QStringLiteral("free entry"), 0}};
+            for (const auto& [name, number] : objects)
+                why.replace(QStringLiteral("{%1}").arg(name), QString::number(number));
+            // A copy of the resources without fonts, in a string of the information or
+            // after the catalog (where the table has no object), which the resources'
+            // entry then names.
+            const QByteArray copy = QByteArray::number(first->resources) + " 0 obj\n<< /Font << >> >>\nendobj\n";
+            std::optional<PdfRoles> copied;
+            if (damage == QLatin1String("inside a copy in the information")) {
+                bytes = withObject(bytes, first->info, [&](const QByteArray&) {
+                    return QByteArray::number(first->info) + " 0 obj\n<<\n/Title (" + copy + ")\n>>\nendobj\n";
+                });
+                copied.emplace(bytes);
+            } else if (damage == QLatin1String("at a copy after the catalog")) {
+                bytes = withObject(bytes, first->catalog, [&](const QByteArray& catalog) { return catalog + copy; });
+                copied.emplace(bytes);
+            }
+            const PdfRoles& roles = copied ? *copied : *first;
+            auto inside = [&](int number) {
+                for (const auto& s : roles.streams)
+                    if (s.number == number) return (s.begin + s.end) / 2;
+                return qint64(-1);
+            };
+            const auto at = [&](int number) { return roles.file.offsets[static_cast<std::size_t>(number)]; };
+            const int size = static_cast<int>(roles.file.offsets.size());
+            QByteArray out;
+            if (entry.startsWith(QLatin1Char('/'))) {
+                const std::map<QString, QByteArray> values = {
+                    {QStringLiteral("the page tree"), QByteArray::number(roles.pageTree) + " 0 R"},
+                    {QStringLiteral("the resources"), QByteArray::number(roles.resources) + " 0 R"},
+                    {QStringLiteral("the page"), QByteArray::number(roles.page) + " 0 R"},
+                    {QStringLiteral("an object it does not hold"), QByteArray::number(size) + " 0 R"},
+                    {QStringLiteral("removed"), QByteArray()},
+                    {QStringLiteral("one less"), QByteArray::number(size - 1)},
+                    {QStringLiteral("one more"), QByteArray::number(size + 1)}};
+                out = withTrailer(bytes, entry.toLatin1(), values.at(damage));
+            } else if (entry.startsWith(QLatin1String("page's "))) {
+                const int to = damage == QLatin1String("the information") ? roles.info : roles.catalog;
+                out = withReference(bytes, roles, roles.page, entry.mid(7).toLatin1(), to);
+            } else {
+                const int number = objects.at(entry);
+                if (damage == QLatin1String("inside the font program")) {
+                    out = withEntry(bytes, roles, number, inside(roles.program));
+                } else if (damage == QLatin1String("inside the content")) {
+                    out = withEntry(bytes, roles, number, inside(roles.content));
+                } else if (damage == QLatin1String("at the resources")) {
+                    out = withEntry(bytes, roles, number, at(roles.resources));
+                } else if (damage == QLatin1String("at the catalog")) {
+                    out = withEntry(bytes, roles, number, at(roles.catalog));
+                } else if (damage == QLatin1String("inside a copy in the information")) {
+                    out = withEntry(bytes, roles, number, bytes.indexOf(copy, at(roles.info)));
+                } else if (damage == QLatin1String("at a copy after the catalog")) {
+                    out = withEntry(bytes, roles, number, bytes.indexOf(copy, at(roles.catalog)));
+                } else if (damage == QLatin1String("another generation")) {
+                    out = bytes;
+                    out.replace(roles.entries + 20 * number + 11, 5, "00001");
+                } else if (damage == QLatin1String("an offset")) {
+                    out = withEntry(bytes, roles, number, bytes.size() / 2, 'f');
+                } else {
+                    for (const auto& [kind, name] : kEntryDamages)
+                        if (damage == QLatin1String(name)) out = withDamagedEntry(bytes, roles, number, kind, 0);
+                }
+            }
+            QVERIFY(!out.isEmpty() && out != bytes);
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size());
+        });
+        WarningsSeen seen;
+        const QString failure = saveFailure(*doc, target);
+        QVERIFY(!damaged.isEmpty());
+        const QStringList told = seen.warnings().filter(QStringLiteral("PDF not joined: "));
+        if (!why.isEmpty()) {
+            QCOMPARE(failure, QStringLiteral("一時フォルダ '%1' の作業ファイルを読み取れないため、ファイル '報告.pdf' を保存できません。")
+                                  .arg(QDir::toNativeSeparators(QDir(temp.path()).canonicalPath())));
+            QCOMPARE(told, QStringList{QStringLiteral("PDF not joined: %1: %2").arg(damaged, why)});
+            QCOMPARE(namesIn(folder.path()), QStringList{});
+            QCOMPARE(partsIn(temp.path()), QStringList{});
+        } else {
+            QCOMPARE(failure, QString());
+            QCOMPARE(told, QStringList{});
+            QCOMPARE(qpdfFinds(target), QString());
+            const PdfText text = pdfText(target);
+            QCOMPARE(text.errors, QString());
+            QCOMPARE(text.pages, expected.pages);
+        }
     }
 
     // A file that may be written, in a folder where no file may be added, is not
