@@ -109,15 +109,9 @@ protected:
     void Form_Activate() override { ++activations; }
 };
 
-// A window whose key preview takes F2 (as a main window takes its function keys).
-class TakesF2 : public ui::Form {
+// A main window whose key preview takes F2 (as the main windows take their function keys).
+class TakesF2 : public MainForm {
 public:
-    TakesF2() {
-        auto* l = new QVBoxLayout(this);
-        box = new QLineEdit(this);
-        l->addWidget(box);
-    }
-    QLineEdit* box;
     int taken = 0;
 
 protected:

@@ -157,6 +157,12 @@ public:
         setWindow(root(), "_NET_ACTIVE_WINDOW", active);
         sync();
     }
+    // Takes back a record of the test's own (recordActive) and its check window's name.
+    void forgetRecord() const {
+        remove(root(), "_NET_ACTIVE_WINDOW");
+        remove(root(), "_NET_SUPPORTING_WM_CHECK");
+        sync();
+    }
     // Everything asked for is done.
     void sync() const { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
@@ -756,11 +762,7 @@ private Q_SLOTS:
         QSignalSpy& read = takeFocus ? activated : changed;
         XClient wm;
         QVERIFY(wm.ok());
-        auto cleanUp = qScopeGuard([&] {
-            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
-            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
-            wm.sync();
-        });
+        auto cleanUp = qScopeGuard([&] { wm.forgetRecord(); });
         if (takeFocus) {
             cleanUp.dismiss();
             wm.takeFocus(static_cast<xcb_window_t>(m.winId()), ui::inputTimeOfRequests());
@@ -963,11 +965,7 @@ private Q_SLOTS:
         XClient wm;
         QVERIFY(wm.ok());
         const xcb_window_t root = wm.root();
-        auto cleanUp = qScopeGuard([&] {
-            wm.remove(root, "_NET_ACTIVE_WINDOW");
-            wm.remove(root, "_NET_SUPPORTING_WM_CHECK");
-            wm.sync();
-        });
+        auto cleanUp = qScopeGuard([&] { wm.forgetRecord(); });
         wm.setWindow(root, "_NET_ACTIVE_WINDOW", other);
         if (check == "gone") {
             const xcb_window_t w = wm.window();
@@ -1000,11 +998,7 @@ private Q_SLOTS:
         const auto id = static_cast<quint32>(own.winId());
         XClient wm;
         QVERIFY(wm.ok());
-        auto cleanUp = qScopeGuard([&] {
-            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
-            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
-            wm.sync();
-        });
+        auto cleanUp = qScopeGuard([&] { wm.forgetRecord(); });
         if (person->hasWindowManager()) {
             cleanUp.dismiss();
             QVERIFY2(person->activate(id), qPrintable(QStringLiteral("the window manager names 0x%1")
@@ -1099,11 +1093,7 @@ private Q_SLOTS:
         QFETCH(bool, nobodyNamed);
         XClient wm;
         QVERIFY(wm.ok());
-        auto cleanUp = qScopeGuard([&] {
-            wm.remove(wm.root(), "_NET_ACTIVE_WINDOW");
-            wm.remove(wm.root(), "_NET_SUPPORTING_WM_CHECK");
-            wm.sync();
-        });
+        auto cleanUp = qScopeGuard([&] { wm.forgetRecord(); });
         if (nobodyNamed) {
             wm.recordActive(XCB_WINDOW_NONE);
             QCOMPARE(ui::windowManagerRecord().kind, ui::ActiveRecord::Nobody);
