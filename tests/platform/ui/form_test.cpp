@@ -166,6 +166,15 @@ void showActive(MainForm& m) {
     m.box->setFocus();
 }
 
+// Opens an editor over `owners` (which it greys) and makes it the active window; every
+// answer to the showing has come.
+void openActive(BoundForm& editor, const QList<QWidget*>& owners) {
+    editor.showModeless(owners);
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    settle();
+}
+
 // Shows a form over the main window (which it greys) and makes it the active one; every
 // answer to the showing has come.
 void showActiveOver(NameForm& f, MainForm& main) {
@@ -851,10 +860,7 @@ private Q_SLOTS:
         showActive(main);
         QStringList closed;
         QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
-        editor->showModeless({&main});
-        editor->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
-        settle();
+        openActive(*editor, {&main});
         editor->unload();
         settle();
         flushDeletes();
@@ -970,10 +976,7 @@ private Q_SLOTS:
         QCOMPARE(floating.owner(), static_cast<QWidget*>(&main));
         QStringList closed;
         QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
-        editor->showModeless({&main, &floating});
-        editor->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
-        settle();
+        openActive(*editor, {&main, &floating});
         const int activations = main.activations;
 
         editor->unload();
@@ -1013,10 +1016,7 @@ private Q_SLOTS:
         showActive(main);
         QStringList closed;
         QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
-        editor->showModeless({&main});
-        editor->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
-        settle();
+        openActive(*editor, {&main});
         const int activations = main.activations;
         editor->closeButton->click();
         settle();
@@ -1056,10 +1056,7 @@ private Q_SLOTS:
         QStringList closed;
         QPointer<BoundForm> editor = new BoundForm(closed, QStringLiteral("editor"));
         editor->closeOnReturn = true;
-        editor->showModeless({&main, &floating});
-        editor->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(editor.data()));
-        settle();
+        openActive(*editor, {&main, &floating});
         const int activations = main.activations;
         if (close == "Return") {
             editor->box->setFocus();
