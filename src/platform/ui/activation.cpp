@@ -1,5 +1,7 @@
 #include "platform/ui/activation.h"
 
+#include "platform/ui/form.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
@@ -78,9 +80,9 @@ void noteInput(quint32 time, bool press) {
     }
 }
 
-// Where a core event carries a time, the byte it begins at; 0 where it carries none, or
-// one that is another client's (a SelectionRequest carries the requestor's time, which
-// the clipboard weighs against its own and which must stay as it is).
+// Where a core event carries a time of the X server's, the byte it begins at; 0 where it
+// carries none, or one that another client chose (a SelectionRequest carries the
+// requestor's time: see the native event filter).
 std::size_t timeAt(uint8_t type) {
     switch (type) {
     case XCB_KEY_PRESS:
@@ -126,7 +128,8 @@ ActiveRecord recordOf(QWidget* w) {
 }
 
 // What Qt is handling: an event of the X server's type `type` that tells of `window` (a map
-// of one of the program's windows, a window's focus or its loss; 0 for any other event).
+// of one of the program's windows, a window's focus or its loss, the window manager's
+// WM_TAKE_FOCUS, a press of the person's; 0 for any other event).
 quint64 handling(uint8_t type, xcb_window_t window) { return (quint64(type) << 32) | window; }
 
 // Qt handles an X event (and asks what it asks in answer, see xcb_send_event) before it
@@ -222,6 +225,18 @@ public:
             }
         }
         switch (e->response_type & 0x7f) {
+        case XCB_SELECTION_REQUEST: {
+            // Another program asks for the clipboard with a time of its own choosing, and Qt
+            // takes it as its clock before its clipboard answers: a request stamped an hour
+            // ahead made every later copy one the X server ignores. A time later than the
+            // latest the program has taken in is made that latest: the clipboard, which
+            // refuses only a request from before it owned the selection, answers it as
+            // before, and Qt's clock stays the X server's. An earlier time stays as it is.
+            auto* r = static_cast<xcb_selection_request_event_t*>(message);
+            const quint32 latest = st.serverTime.load();
+            if (r->time != XCB_CURRENT_TIME && latest != XCB_CURRENT_TIME && later(r->time, latest)) r->time = latest;
+            break;
+        }
         case XCB_KEY_PRESS:
             if (!sent) notePress(reinterpret_cast<const xcb_key_press_event_t*>(e)->time);
             break;
@@ -234,14 +249,12 @@ public:
             // a pick in a taskbar, its own switch from the keyboard. What the program asks in
             // answer carries that time.
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-            if (m->format == 32 && m->type == st.protocols && st.protocols != XCB_ATOM_NONE &&
-                m->data.data32[0] == st.takeFocus && m->data.data32[1] != XCB_CURRENT_TIME && isProgram(m->window)) {
+            if (isTakeFocus(e) && isProgram(m->window)) {
                 noteInput(m->data.data32[1], false);
+                // Qt takes it as its clock too.
+                noteServerTime(m->data.data32[1]);
                 st.grants.store(true);
-                QPointer<QWidget> to = programWindow(m->window);
-                QMetaObject::invokeMethod(
-                    &ActiveRecordWatch::instance(), [to] { Q_EMIT ActiveRecordWatch::instance().activated(to.data()); },
-                    Qt::QueuedConnection);
+                tellActivated(m->window);
             }
             break;
         }
@@ -269,6 +282,16 @@ public:
                 QMetaObject::invokeMethod(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed,
                                           Qt::QueuedConnection);
             }
+            break;
+        }
+        case XCB_FOCUS_IN: {
+            // Where the window manager gives the keyboard without WM_TAKE_FOCUS (or none
+            // runs), the focus coming to a window of the program is its activation; the
+            // last input led to it.
+            const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+            if (!st.grants.load() && f->detail != XCB_NOTIFY_DETAIL_INFERIOR && f->detail != XCB_NOTIFY_DETAIL_POINTER &&
+                f->mode != XCB_NOTIFY_MODE_GRAB && f->mode != XCB_NOTIFY_MODE_UNGRAB)
+                tellActivated(f->event);
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -340,9 +363,47 @@ private:
         case XCB_FOCUS_IN:
         case XCB_FOCUS_OUT:
             return handling(e->response_type & 0x7f, reinterpret_cast<const xcb_focus_in_event_t*>(e)->event);
+        case XCB_CLIENT_MESSAGE:
+            return isTakeFocus(e) ? handling(XCB_CLIENT_MESSAGE, reinterpret_cast<const xcb_client_message_event_t*>(e)->window)
+                                  : 0;
+        case XCB_BUTTON_PRESS:
+            return handling(XCB_BUTTON_PRESS, reinterpret_cast<const xcb_button_press_event_t*>(e)->event);
+        case XCB_GE_GENERIC: {
+            // The input extension's button press (Qt reads the mouse through it): the event
+            // type at byte 8, the window at byte 24.
+            const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(e);
+            quint16 evtype = 0;
+            xcb_window_t window = XCB_NONE;
+            std::memcpy(&evtype, bytes + 8, 2);
+            std::memcpy(&window, bytes + 24, 4);
+            constexpr quint16 kButtonPress = 4, kTouchBegin = 18;
+            return stamps().xinput && g->extension == stamps().xinput && (evtype == kButtonPress || evtype == kTouchBegin)
+                       ? handling(XCB_BUTTON_PRESS, window)
+                       : 0;
+        }
         default:
             return 0;
         }
+    }
+
+    // The window manager's WM_TAKE_FOCUS, with a time.
+    static bool isTakeFocus(const xcb_generic_event_t* e) {
+        const RequestStamps& st = stamps();
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        return (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->format == 32 && m->type == st.protocols &&
+               st.protocols != XCB_ATOM_NONE && m->data.data32[0] == st.takeFocus &&
+               m->data.data32[1] != XCB_CURRENT_TIME;
+    }
+
+    // Tells that the keyboard was given to the program's top-level window `id`, once Qt has
+    // handled the event that told it.
+    static void tellActivated(xcb_window_t id) {
+        QPointer<QWidget> to = programWindow(id);
+        if (!to) return;
+        QMetaObject::invokeMethod(
+            &ActiveRecordWatch::instance(), [to] { Q_EMIT ActiveRecordWatch::instance().activated(to.data()); },
+            Qt::QueuedConnection);
     }
 
     // An answer counts when the X server made its event after handling the program's last
@@ -518,7 +579,7 @@ InputFocus focusOn(quint32 window) {
 
 quint32 inputTimeOfRequests() { return inputTime(); }
 
-bool activationsComeWithTheirTime() { return stamps().grants.load() && x11Record(); }
+bool readsTheXServer() { return x11Record() != nullptr; }
 
 quint64 windowManagerAnswers() { return stamps().answers.load(); }
 
@@ -609,15 +670,26 @@ void forgetInput() { stamps().input.store(0); }
 // connection they put the person's last press in place of a later time, then hand the
 // request to libxcb. Other connections (the tests' own) pass unchanged.
 //
-// A window the program maps is activated by the window manager by itself, by the time it
-// carries. Qt asks for the activation of a modal window, or of one asked for before it was
-// mapped, again once it is mapped; a busy window manager was seen handling such a second
-// request late, after the window had gone, and then giving the keyboard to the window's
-// owner with a time of its own, after the person had gone to another program. Qt also hands
-// the activation of a window that a modal window blocks on to that modal window whenever
-// the blocked window gets or loses the focus, and when the window manager gives it the
-// keyboard (WM_TAKE_FOCUS). Where a window manager runs, what Qt asks while it handles such
-// an event is sent only where it answers an input (see answersNoInput).
+// Every request that moves the keyboard passes one gate (shouldSend), the requests of Qt's
+// own among them. Qt asks for the activation of the window the person pressed a button in,
+// hands the focus of a window that a modal window blocks on to the modal window (at the
+// window's focus, at its loss, and at the window manager's WM_TAKE_FOCUS), and asks again for
+// a window once it is mapped. The program decides where the keys go in one place
+// (giveKeysFor, form.h): the window in front of what the person chose (keysBelongTo). So:
+//  - a request for a window that a window in front blocks is never sent: the decision for the
+//    input that led to it answers instead (for Qt's request at a press in that window, the
+//    press; else the request's own cause). Sent, it moved the keyboard to a window that takes
+//    no key, and a window manager then names that window active;
+//  - what Qt asks while it handles a window's focus, its loss, or the window manager's
+//    WM_TAKE_FOCUS is not sent: the program decides at the activation itself (the
+//    WM_TAKE_FOCUS, with its time, or where none comes the focus; see ActiveRecordWatch::
+//    activated), and at a loss of the focus nothing is asked: the focus went where the person
+//    or the window manager put it;
+//  - the one request of the window manager's that Qt makes as it handles the map of the
+//    window it asks for is not sent: the window manager activates a window it maps by
+//    itself, and a busy one was seen acting on the second request late, after the window
+//    had gone, giving the keyboard to its owner after the person had gone to another program;
+//  - the same request asked again with nothing new since is not sent (askedBefore).
 
 namespace {
 using SendEvent = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t, const char*);
@@ -680,33 +752,27 @@ bool askedBefore(xcb_window_t window, quint32 time) {
     return false;
 }
 
-// True for Qt's request for the activation of `window` while it handles an event, where a
-// window manager runs, that answers no input of the person's:
-//  - at the map of that window: the window manager activates a window it maps by itself
-//    (only the map's one request: one the program makes after it is sent);
-//  - at the loss of the focus of a window that a modal window blocks: the focus went where the
-//    window manager or the person put it. A slow program handled the main window's loss of
-//    the focus to a modal window the window manager had just mapped and focused only after
-//    that window was shown, and Qt then asked for it with the older time of the key that
-//    opened it, a request the window manager acts on late;
-//  - at the focus of such a window, where the window manager gives the keyboard with
-//    WM_TAKE_FOCUS: the focus comes before that message, and Qt's request then carried an
-//    older time; the one in answer to the message carries the activation's own.
-bool answersNoInput(xcb_window_t window) {
+// Whether the request that moves the keyboard to `window` (with `time`, already stamped)
+// goes out; see the rules above. `toWindowManager`: a _NET_ACTIVE_WINDOW request, by which
+// the window manager is asked (Qt sets the focus itself where none that takes them runs).
+bool shouldSend(xcb_window_t window, quint32 time, bool toWindowManager) {
     RequestStamps& st = stamps();
     const quint64 h = st.handling.load();
     const auto type = static_cast<uint8_t>(h >> 32);
-    if (type == XCB_MAP_NOTIFY) {
-        if (static_cast<xcb_window_t>(h) != window) return false;
-    } else if (type == XCB_FOCUS_IN) {
-        if (!st.grants.load()) return false;
-    } else if (type != XCB_FOCUS_OUT) {
+    if (QWidget* chosen = programWindow(window); chosen && keysBelongTo(chosen) != chosen) {
+        const bool pressed = type == XCB_BUTTON_PRESS;
+        QPointer<QWidget> w(chosen);
+        // Once Qt has handled what it handles now, and not from within its request.
+        QMetaObject::invokeMethod(
+            qApp, [w, pressed] { if (w) giveKeysFor(w, pressed); }, Qt::QueuedConnection);
         return false;
     }
-    X11Record* x = x11Record();
-    if (!x || x->windowManager() == XCB_NONE) return false;
-    if (type == XCB_MAP_NOTIFY) st.handling.store(0);
-    return true;
+    if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT || type == XCB_CLIENT_MESSAGE) return false;
+    if (type == XCB_MAP_NOTIFY && static_cast<xcb_window_t>(h) == window && toWindowManager) {
+        st.handling.store(0);
+        return false;
+    }
+    return !askedBefore(window, time);
 }
 
 // Notes the request `sent` as the program's last that moves the keyboard.
@@ -729,9 +795,8 @@ extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propaga
     if ((m.response_type & 0x7f) != XCB_CLIENT_MESSAGE || m.type != st.active || m.format != 32 ||
         m.data.data32[0] != 1)
         return real(c, propagate, destination, eventMask, event);
-    if (ui::answersNoInput(m.window)) return xcb_void_cookie_t{0};
     m.data.data32[1] = ui::stamped(m.data.data32[1]);
-    if (ui::askedBefore(m.window, m.data.data32[1])) return xcb_void_cookie_t{0};
+    if (!ui::shouldSend(m.window, m.data.data32[1], true)) return xcb_void_cookie_t{0};
     return ui::noted(c, real(c, propagate, destination, eventMask, reinterpret_cast<const char*>(&m)));
 }
 
@@ -751,5 +816,7 @@ extern "C" xcb_void_cookie_t xcb_set_input_focus(xcb_connection_t* c, uint8_t re
                                                  xcb_timestamp_t time) {
     const auto real = ui::libxcb().setInputFocus;
     if (!ui::onQtsConnection(c)) return real(c, revertTo, focus, time);
-    return ui::noted(c, real(c, revertTo, focus, ui::stamped(time)));
+    time = ui::stamped(time);
+    if (!ui::shouldSend(focus, time, false)) return xcb_void_cookie_t{0};
+    return ui::noted(c, real(c, revertTo, focus, time));
 }

@@ -126,19 +126,17 @@ enum class HeirAnswer {
 HeirAnswer heirAnswer(const ActiveRecord& record, const InputFocus& focus, const QWidget* qtActive,
                       const QWidget* closed);
 
-// True where the window manager gives a window of the program the keyboard with a
-// WM_TAKE_FOCUS, which carries the time of what led to it (it has sent one): what the
-// program asks in answer to such an activation waits for that message
-// (ActiveRecordWatch::activated) rather than answering the window's focus or the record
-// that come before it, so as to carry that time (a request with an older one is refused).
-// False where no window manager sends them, and where there is no X server.
-bool activationsComeWithTheirTime();
+// True where the program reads an X server: who has the keys is then the X server's
+// input focus, and the activations are its events (ActiveRecordWatch::activated); false
+// elsewhere (Wayland, other systems, the offscreen platform of the tests), where Qt's own
+// activation is the one there is.
+bool readsTheXServer();
 
 // Tells when the window manager changes its record (on X11: a change of the root
 // window's _NET_ACTIVE_WINDOW, which the window manager writes whenever it activates a
 // window or none), when a window of the program loses the input focus (on X11: its
-// FocusOut), and when the window manager gives a window of the program the keyboard with
-// the time of that activation (WM_TAKE_FOCUS). Never signals where there is nothing to read.
+// FocusOut), and when the window manager gives a window of the program the keyboard
+// (activated). Never signals where there is nothing to read.
 class ActiveRecordWatch : public QObject {
     Q_OBJECT
 public:
@@ -146,8 +144,9 @@ public:
 Q_SIGNALS:
     void changed();
     void focusLost();
-    // The window manager gave `window`, a window of the program, the keyboard, with the
-    // time of what led to it.
+    // The window manager gave `window`, a top-level window of the program, the keyboard:
+    // its WM_TAKE_FOCUS, with the time of what led to it; where it sends none (or none
+    // runs), the focus coming to the window.
     void activated(QWidget* window);
 
 private:

@@ -125,6 +125,12 @@ QWidget* firstInTabOrder(QWidget* window) {
 // A window that can take the activation back: shown and enabled.
 bool canTakeActivation(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
 
+// The window that is handing the keyboard over to its heir as it goes (handOverKeyboard).
+QPointer<QWidget>& goingWindow() {
+    static QPointer<QWidget> w;
+    return w;
+}
+
 // Activates a window that takes the activation back, its focus where it was (or on its
 // first control).
 void activateForm(QWidget* target) {
@@ -248,10 +254,6 @@ void watchFirst() {
     if (InputWatch* w = inputWatch()) qApp->installEventFilter(w);
 }
 }  // namespace
-
-namespace detail {
-void watchPressesFirst() { watchFirst(); }
-}  // namespace detail
 
 namespace {
 
@@ -457,24 +459,12 @@ bool activationIsWindowManagersOwn(const QWidget* window) { return windowManager
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
     inputWatch();
-    // A disabled window the window manager names active hands the activation on, also
-    // when Qt has not (yet) seen that window activated; not where the keyboard is on another
-    // client's window: the person went there, and a record naming the greyed window can come
-    // late, after that switch.
+    // The window manager (or, where it sends no WM_TAKE_FOCUS, the X server's focus) gave a
+    // window of the program the keyboard: where a window in front blocks it, the keys go on
+    // to that window, with the time of that activation.
     static const bool watching = [] {
-        QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed, [] {
-            if (activationsComeWithTheirTime()) return;  // answered when that time comes
-            const ActiveRecord wm = windowManagerRecord();
-            if (wm.kind == ActiveRecord::Disabled && !closingAll() && inputFocus().kind != InputFocus::Other)
-                handOnActivation(wm.window);
-        });
-        // Answered while the window still has the keyboard: an activation that was under way
-        // as the window was greyed (the window manager gave the keyboard to the form that
-        // greys it since) is over.
-        QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::activated, [](QWidget* window) {
-            if (window && window->isVisible() && !window->isEnabled() && !closingAll() && holdsInputFocus(window))
-                handOnActivation(window);
-        });
+        QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::activated,
+                         [](QWidget* window) { giveKeysFor(window, false); });
         return true;
     }();
     Q_UNUSED(watching);
@@ -659,7 +649,10 @@ void Form::handOverKeyboard() {
     if (!heir->focusWidget())
         if (QWidget* w = firstInTabOrder(heir)) w->setFocus(Qt::OtherFocusReason);
     heir->raise();
+    const QPointer<QWidget> before = goingWindow();
+    goingWindow() = this;
     if (moveInputFocus(heir)) handedTo_ = heir;
+    goingWindow() = before;
 }
 
 bool Form::closeFormsOpenedHere() {
@@ -693,7 +686,7 @@ Form* Form::holderOf(QWidget* window) {
         const auto order = shownOrder();
         for (auto it = order.crbegin(); it != order.crend() && !next; ++it) {
             Form* f = it->data();
-            if (!f || f == window || !f->isLoaded() || !f->isVisible()) continue;
+            if (!f || f == window || f == goingWindow() || !f->isLoaded() || !f->isVisible()) continue;
             for (const DisabledOwner& o : f->disabledOwners_)
                 if (o.window && o.window->window() == window) next = f;
         }
@@ -705,19 +698,39 @@ Form* Form::holderOf(QWidget* window) {
     return holder;
 }
 
-void Form::handOnActivation(QWidget* disabled) {
-    if (!disabled || disabled->isEnabled()) return;
-    Form* holder = holderOf(disabled->window());
-    if (!holder) return;
-    // A modal window in front (a message box over the editor) blocks the holder too: the
-    // person types there. Given to the holder, the activation went to a window that takes
-    // no key, and the keys were lost.
-    QWidget* to = holder;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != holder &&
-                                                            canTakeActivation(modal->window()))
-        to = modal->window();
-    to->raise();
-    activateForm(to);
+QWidget* keysBelongTo(QWidget* chosen) {
+    if (!chosen) return nullptr;
+    QWidget* w = chosen->window();
+    if (!w->isEnabled())
+        if (Form* holder = Form::holderOf(w)) w = holder;
+    // A modal window blocks every other window but those that belong to it; one modal to
+    // its own window only, that window and those it belongs to. A window that is handing
+    // the keyboard over as it goes blocks nothing any more.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->window() == w || modal->window() == goingWindow()) return w;
+    modal = modal->window();
+    const QWindow* mine = w->windowHandle();
+    const QWindow* front = modal->windowHandle();
+    if (!mine || !front) return w;
+    if (modal->windowModality() == Qt::WindowModal) {
+        for (const QWindow* t = front->transientParent(); t; t = t->transientParent())
+            if (t == mine) return modal;
+        return w;
+    }
+    for (const QWindow* t = mine->transientParent(); t; t = t->transientParent())
+        if (t == front) return w;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip ? w : modal;
+}
+
+void giveKeysFor(QWidget* chosen, bool pressed) {
+    if (!chosen || closingAll()) return;
+    chosen = chosen->window();
+    QWidget* front = keysBelongTo(chosen);
+    if (!front || front == chosen || !canTakeActivation(front) || !chosen->isVisible()) return;
+    if (!pressed && inputFocus().kind == InputFocus::Other) return;
+    if (readsTheXServer() ? holdsInputFocus(front) : QApplication::activeWindow() == front) return;
+    activateForm(front);
 }
 
 void Form::setVisible(bool visible) {
@@ -810,15 +823,17 @@ bool Form::event(QEvent* e) {
         markShown(this);
         setProperty("ui_shownAt", clockMs());
     }
-    if (e->type() == QEvent::WindowActivate && !isEnabled()) {
-        // Greyed, it takes no key: the form that keeps it so has the activation, as on the
-        // desktop the program came from. Once the events that came with it are handled:
-        // an activation asked for before the window was greyed can arrive after the form
-        // that greys it, and a window shown since takes the activation itself.
-        afterMs(0, this, [this] {
-            // Where the window manager's activation comes with its time, that answers it.
-            if (QApplication::activeWindow() == this && !activationsComeWithTheirTime()) handOnActivation(this);
-        });
+    if (e->type() == QEvent::WindowActivate && keysBelongTo(this) != this) {
+        // Greyed or blocked, it takes no key: the window in front has the activation, as on
+        // the desktop the program came from. On X the activation itself is answered
+        // (ActiveRecordWatch::activated); elsewhere Qt's is the one there is, answered once
+        // the events that came with it are handled: an activation asked for before the
+        // window was greyed can arrive after the form that greys it, and a window shown
+        // since takes the activation itself.
+        if (!readsTheXServer())
+            afterMs(0, this, [this] {
+                if (QApplication::activeWindow() == this) giveKeysFor(this, false);
+            });
         return QWidget::event(e);
     }
     if (e->type() == QEvent::WindowActivate) markShown(this);

@@ -50,9 +50,10 @@
 //   takes the activation back by the same rule, within the desktop's double-click
 //   interval from that click, when the rest of the double click landed where the clicked
 //   window was and the window manager gave the activation to nobody;
-// - a disabled window: one that becomes active (the person clicked it, greyed as it is)
-//   hands the activation on at once to the form that disabled it (showModeless), or to
-//   the form that disabled that one in turn;
+// - a disabled window: one that the person chooses (a click in it, greyed as it is, or the
+//   window manager's activation of it) hands the keys on at once to the form that disabled
+//   it (showModeless), or to the form that disabled that one in turn, and to a modal
+//   window in front of that form (keysBelongTo, giveKeysFor);
 // - closing with the opener: of the forms that belong together (setClosesWithOpener),
 //   one opened from another is closed first, as the person closes it (closeAsPerson),
 //   when that other one is unloaded; when it stays open, so does its opener;
@@ -74,11 +75,25 @@ namespace ui {
 namespace detail {
 // The person pressed a key or a mouse button on `target` (a control or a window).
 void personWorksIn(QObject* target);
-// The watch of the person's presses sees each press before the application-wide event
-// filters installed so far (a form's key preview installs it again after its own; a
-// test's stand-in for a window's keys does likewise).
-void watchPressesFirst();
 }  // namespace detail
+
+// Where the keys belong when `chosen`, a window of the program, is chosen (the person's
+// click in it, the window manager's activation of it, a request of the program's or Qt's
+// for it): the window in front of it, the one the person can type in. That is the form
+// that keeps it greyed (showModeless), the last of a chain of them, and in front of that a
+// modal window that blocks it (a message box); else `chosen` itself. The one rule by which
+// the program decides where its keys go: no request moves the keyboard to a window that
+// another window in front blocks (activation.cpp).
+QWidget* keysBelongTo(QWidget* chosen);
+
+// The person chose `chosen` (`pressed`: by a press in it that the program read; else the
+// window manager or the desktop activated it): the window the keys belong to takes them,
+// asked for once, with the time of that input. Nothing is asked where that window has the
+// keys already, or where it is `chosen` itself (the window manager's activation was the
+// answer), nor, where nothing of the person's was read in the program, when the keyboard is
+// on another client's window: the person went there, and an activation that was under way
+// takes nothing from it.
+void giveKeysFor(QWidget* chosen, bool pressed);
 
 // A key as the form's and the controls' key handlers see it.
 struct KeyArgs {
@@ -207,10 +222,10 @@ private:
     void handOverKeyboard();
     void returnActivation();
     bool closeFormsOpenedHere();
+    friend QWidget* keysBelongTo(QWidget* chosen);
     // The form that keeps `window` disabled, the last of a chain of them; null when none
     // that is shown does.
     static Form* holderOf(QWidget* window);
-    static void handOnActivation(QWidget* disabled);
 
     bool loaded_ = false;
     bool unloading_ = false;

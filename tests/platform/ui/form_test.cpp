@@ -780,23 +780,18 @@ private Q_SLOTS:
 
     // A greyed window that becomes active (a click on it) hands the activation on at
     // once to the form that keeps it greyed, the last of a chain of them, and does not
-    // count as activated itself; the window manager naming it does the same while Qt
-    // names another window. The keys typed next are that form's; with a message box in front
-    // of that form (a modal window, which blocks every other), the message box's.
+    // count as activated itself. The keys typed next are that form's; with a message box in
+    // front of that form (a modal window, which blocks every other), the message box's.
     void aGreyedWindowHandsTheActivationOn_data() {
         QTest::addColumn<int>("forms");
-        QTest::addColumn<bool>("byRecord");
         QTest::addColumn<bool>("messageBox");
-        QTest::newRow("one form, Qt activates it") << 1 << false << false;
-        QTest::newRow("a chain of two, Qt activates it") << 2 << false << false;
-        QTest::newRow("one form, the window manager names it") << 1 << true << false;
-        QTest::newRow("a chain of two, the window manager names it") << 2 << true << false;
-        QTest::newRow("a message box over the form, the window manager names it") << 1 << true << true;
-        QTest::newRow("a message box over a chain, the window manager names it") << 2 << true << true;
+        QTest::newRow("one form") << 1 << false;
+        QTest::newRow("a chain of two") << 2 << false;
+        QTest::newRow("a message box over the form") << 1 << true;
+        QTest::newRow("a message box over a chain") << 2 << true;
     }
     void aGreyedWindowHandsTheActivationOn() {
         QFETCH(int, forms);
-        QFETCH(bool, byRecord);
         QFETCH(bool, messageBox);
         MainForm main;
         main.showModeless();
@@ -829,8 +824,7 @@ private Q_SLOTS:
         elsewhere.requestActivate();
         settle();
         QVERIFY(!QApplication::activeWindow());
-        if (byRecord) ui::testing::setWindowManagerRecord({ui::ActiveRecord::Program, &main});
-        else main.activateWindow();
+        main.activateWindow();
         settle();
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&holder));
         QCOMPARE(main.activations, activationsBefore);
@@ -840,17 +834,11 @@ private Q_SLOTS:
         if (messageBox) QCOMPARE(editor.box->text(), QString());
     }
 
-    // A key that one of the program's own filters takes before the control (a window's key
-    // preview, an opener that shows a form on F2) is still a press of the person's: after a
-    // close, a window the window manager activates by itself waits for the person's next key
-    // or click, and that key was one.
-    void aKeyAFilterTakesIsStillThePersons_data() {
-        QTest::addColumn<bool>("keyPreview");
-        QTest::newRow("a window's key preview") << true;
-        QTest::newRow("an opener's filter") << false;
-    }
-    void aKeyAFilterTakesIsStillThePersons() {
-        QFETCH(bool, keyPreview);
+    // A key that a window's key preview takes before the control (as a main window opens
+    // an editor on F2) is still a press of the person's: after a close, a window the window
+    // manager activates by itself waits for the person's next key or click, and that key
+    // was one.
+    void aKeyTheKeyPreviewTakesIsStillThePersons() {
         ui::testing::useTestClock();
         TakesF2 preview;
         preview.showModeless();
@@ -866,26 +854,11 @@ private Q_SLOTS:
         flushDeletes();
         QVERIFY(ui::activationIsWindowManagersOwn(&floating));
 
-        // Taken by a filter installed after the program's watch of the presses.
-        struct Taker : QObject {
-            bool eventFilter(QObject* o, QEvent* e) override {
-                return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2
-                           ? true
-                           : QObject::eventFilter(o, e);
-            }
-        } opener;
-        QWidget* target = main.box;
-        if (keyPreview) {
-            preview.setKeyPreview(true);
-            target = preview.box;
-        } else {
-            qApp->installEventFilter(&opener);
-            ui::detail::watchPressesFirst();
-        }
-        QTest::keyClick(target, Qt::Key_F2);
-        QCOMPARE(keyPreview ? preview.taken : 0, keyPreview ? 1 : 0);
+        // The key preview's filter is installed after the program's watch of the presses.
+        preview.setKeyPreview(true);
+        QTest::keyClick(preview.box, Qt::Key_F2);
+        QCOMPARE(preview.taken, 1);
         QVERIFY2(!ui::activationIsWindowManagersOwn(&floating), "the key taken was not counted as the person's");
-        qApp->removeEventFilter(&opener);
     }
 
     // Forms that belong together: one opened from another is closed first when that one

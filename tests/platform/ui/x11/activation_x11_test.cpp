@@ -32,62 +32,12 @@
 #include "support/testmain.h"
 #include "support/xdesktop.h"
 #include "support/xrecord.h"
-#include "platform/ui/x11/keyopener.h"
+
+#include "platform/ui/x11/x11kit.h"
 
 namespace {
-constexpr quint32 kReturn = 0xff0d;
+using namespace x11test;
 
-constexpr quint32 kF3 = 0xffc0;
-
-// A main window with a box that has the focus; its function key F3 (seen through the
-// window's key preview, as the main windows' keys are) is counted.
-class MainWindow : public ui::Form {
-public:
-    explicit MainWindow(const QString& title) {
-        setMainWindow(true);
-        setCaption(title);
-        setKeyPreview(true);
-        auto* l = new QVBoxLayout(this);
-        box = new QLineEdit(this);
-        l->addWidget(box);
-        l->addStretch(1);
-        resize(700, 500);
-    }
-    QLineEdit* box;
-    int f3 = 0;
-
-protected:
-    void Form_KeyDown(ui::KeyArgs& key) override {
-        if (key.key != Qt::Key_F3) return;
-        ++f3;
-        key.key = 0;
-    }
-};
-
-constexpr quint32 kEscape = 0xff1b;
-
-// An editor: a box; Return in it closes the editor, as saving does, and Escape presses
-// its 閉じる.
-class Editor : public ui::Form {
-public:
-    explicit Editor(const QString& title) {
-        setCaption(title);
-        auto* l = new QVBoxLayout(this);
-        box = new QLineEdit(this);
-        l->addWidget(box);
-        auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-        close->setFocusPolicy(Qt::NoFocus);
-        l->addWidget(close);
-        setCancelButton(close);
-        connect(box, &QLineEdit::returnPressed, this, [this] { unload(); });
-        connect(close, &QPushButton::clicked, this, [this] { unload(); });
-        resize(260, 120);
-    }
-    QLineEdit* box;
-};
-
-// A main menu: its button makes way for the next window (the menu is unloaded and the
-// next window shown), as the main menu's buttons do.
 class Menu : public MainWindow {
 public:
     explicit Menu(ui::Form* next) : MainWindow(QStringLiteral("メインメニュー")) {
@@ -101,200 +51,6 @@ public:
     }
     QPushButton* button;
 };
-
-// A client of the X server of the test's own, that writes on the root window what a
-// window manager writes there.
-class XClient {
-public:
-    XClient() {
-        c_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c_)) return;
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    }
-    ~XClient() { xcb_disconnect(c_); }
-    bool ok() const { return screen_ != nullptr; }
-    xcb_window_t root() const { return screen_->root; }
-    xcb_atom_t atom(const char* name) const {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(r);
-        return a;
-    }
-    xcb_window_t window() const {
-        const xcb_window_t w = xcb_generate_id(c_);
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root(), -50, -50, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        return w;
-    }
-    void destroy(xcb_window_t w) const { xcb_destroy_window(c_, w); }
-    void setWindow(xcb_window_t on, const char* name, xcb_window_t value) const {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_WINDOW, 32, 1, &value);
-    }
-    void remove(xcb_window_t on, const char* name) const { xcb_delete_property(c_, on, atom(name)); }
-    // A WM_TAKE_FOCUS to `window` with `time`, as a window manager gives a window the keyboard.
-    void takeFocus(xcb_window_t window, quint32 time) const {
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = window;
-        m.type = atom("WM_PROTOCOLS");
-        m.data.data32[0] = atom("WM_TAKE_FOCUS");
-        m.data.data32[1] = time;
-        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-        sync();
-    }
-    void setCardinals(xcb_window_t on, const char* name, const std::vector<quint32>& values) const {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, on, atom(name), XCB_ATOM_CARDINAL, 32,
-                            static_cast<uint32_t>(values.size()), values.data());
-    }
-    // Where no window manager runs: a record naming `active` (XCB_WINDOW_NONE: nobody),
-    // vouched for by a check window of this client's that names itself.
-    void recordActive(xcb_window_t active) const {
-        const xcb_window_t check = window();
-        setWindow(check, "_NET_SUPPORTING_WM_CHECK", check);
-        setWindow(root(), "_NET_SUPPORTING_WM_CHECK", check);
-        setWindow(root(), "_NET_ACTIVE_WINDOW", active);
-        sync();
-    }
-    // Takes back a record of the test's own (recordActive) and its check window's name.
-    void forgetRecord() const {
-        remove(root(), "_NET_ACTIVE_WINDOW");
-        remove(root(), "_NET_SUPPORTING_WM_CHECK");
-        sync();
-    }
-    // Everything asked for is done.
-    void sync() const { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-
-    // What another program pastes from the clipboard (its text as UTF-8), while the program
-    // answers in its event loop; empty when nobody gives it within the limit.
-    QString pasted() const {
-        const xcb_window_t w = window();
-        auto destroy = qScopeGuard([&] { this->destroy(w); });
-        const xcb_atom_t into = atom("VARLO_PASTE");
-        xcb_convert_selection(c_, w, atom("CLIPBOARD"), atom("UTF8_STRING"), into, XCB_CURRENT_TIME);
-        xcb_flush(c_);
-        QDeadlineTimer limit(60000);
-        for (;;) {
-            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-                const bool answer = (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                                    reinterpret_cast<xcb_selection_notify_event_t*>(e)->requestor == w;
-                const bool refused = answer && reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == XCB_NONE;
-                std::free(e);
-                if (refused) return QString();
-                if (!answer) continue;
-                xcb_get_property_reply_t* p =
-                    xcb_get_property_reply(c_, xcb_get_property(c_, 1, w, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), nullptr);
-                const QString text = p ? QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(p)),
-                                                           xcb_get_property_value_length(p))
-                                       : QString();
-                std::free(p);
-                return text;
-            }
-            if (limit.hasExpired()) return QString();
-            QTest::qWait(10);
-        }
-    }
-
-private:
-    xcb_connection_t* c_ = nullptr;
-    xcb_screen_t* screen_ = nullptr;
-};
-
-// Polls `done` while the program handles its events; false after the limit.
-bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
-    QDeadlineTimer limit(limitMs);
-    while (!done()) {
-        if (limit.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// Lets `ms` milliseconds pass, on the real clock as on the test's: the looks due by then
-// have run, and the window manager has had that time.
-void elapse(int ms) {
-    for (int passed = 0; passed < ms; passed += 10) {
-        QTest::qWait(10);
-        ui::testing::advanceClock(std::min(10, ms - passed));
-    }
-    QCoreApplication::processEvents();
-}
-
-// What the program asked of the X server in `log` beyond what the input that led to it
-// warrants. The input: the person's presses, the person's pick in a taskbar, the window
-// manager's activation of a window of the program (its WM_TAKE_FOCUS, answering a click on
-// a title bar or a switch from the keyboard). Faults:
-//  - a request that moves the keyboard (SetInputFocus, _NET_ACTIVE_WINDOW, a window's
-//    _NET_WM_USER_TIME) with a time later than that input (the window manager and the X
-//    server would let it win over a switch the person made meanwhile), or with no time at
-//    all (CurrentTime: the X server's now, which wins over anything);
-//  - a request for the window it asked for last with the time it asked with, where neither
-//    the person nor the window manager did anything since (one request for one decision: a
-//    window manager's answer may call for another);
-//  - a _NET_ACTIVE_WINDOW request for a window the program mapped, with no input since: the
-//    window manager activates a window it maps by itself, and acts on such a second request
-//    late on a busy desktop.
-QStringList unwarranted(const QList<testsupport::XRecordEntry>& log) {
-    using E = testsupport::XRecordEntry;
-    QStringList faults;
-    quint32 input = 0;
-    bool any = false;
-    quint32 last = 0;           // the window the program asked for last, 0 after something new
-    quint32 lastTime = 0;       // ... and the time it asked with
-    QList<quint32> mappedSince;  // windows the program mapped since the last input
-    for (const E& e : log) {
-        const bool press = e.who == E::Person && (e.kind == E::Key || e.kind == E::Button);
-        const bool pick = e.who == E::Person && e.kind == E::Activate;
-        const bool granted = e.who == E::WindowManager && e.kind == E::TakeFocus && e.programsWindow;
-        if (press || pick || granted) {
-            // A press is the latest input there is; a pick or the window manager's
-            // activation may carry an older time (it was under way).
-            if (e.time != 0 && (press || !any || static_cast<qint32>(e.time - input) > 0)) {
-                input = e.time;
-                any = true;
-            }
-            last = 0;
-            mappedSince.clear();
-        } else if ((e.who == E::WindowManager && (e.kind == E::Record || e.kind == E::Focus || e.kind == E::TakeFocus)) ||
-                   (e.who == E::Harness && e.kind == E::Focus)) {
-            last = 0;  // the window manager answered, or the other program took the keyboard
-        }
-        if (e.who == E::Program && e.kind == E::Map) mappedSince << e.window;
-        if (e.who != E::Program || !(e.kind == E::Focus || e.kind == E::Activate || e.kind == E::UserTime)) continue;
-        if (any && e.time != 0 && static_cast<qint32>(e.time - input) > 0)
-            faults << QStringLiteral("later than the input that led to it (%1): %2").arg(input).arg(e.describe());
-        if (e.time == 0 && e.kind != E::UserTime)
-            faults << QStringLiteral("with no time (the X server's now): %1").arg(e.describe());
-        if (e.kind == E::UserTime) continue;
-        if (last == e.window && lastTime == e.time)
-            faults << QStringLiteral("asked again, nothing new since: %1").arg(e.describe());
-        if (e.kind == E::Activate && mappedSince.contains(e.window))
-            faults << QStringLiteral("asked for a window the window manager activates as it maps it: %1").arg(e.describe());
-        last = e.window;
-        lastTime = e.time;
-    }
-    return faults;
-}
-
-// Where the program's window `closed` had the keyboard when the person's key closed it: the
-// program gave the keyboard to `heir` before it unmapped `closed` (a window manager that
-// sees a window with the keyboard go gives the keyboard to a window of its choice, with a
-// time of its own). Empty when it did; else what the log shows.
-QString handedOverFirst(const QList<testsupport::XRecordEntry>& log, quint32 closed, quint32 heir) {
-    using E = testsupport::XRecordEntry;
-    bool handed = false;
-    for (const E& e : log) {
-        if (e.who == E::Person && (e.kind == E::Key || e.kind == E::Button)) handed = false;
-        if (e.who == E::Program && e.kind == E::Focus && e.window == heir) handed = true;
-        if (e.who == E::Program && e.kind == E::Unmap && e.window == closed)
-            return handed ? QString()
-                          : QStringLiteral("0x%1 was unmapped before the keyboard went to 0x%2").arg(closed, 0, 16).arg(heir, 0, 16);
-    }
-    return QStringLiteral("0x%1 was never unmapped").arg(closed, 0, 16);
-}
 
 }  // namespace
 
@@ -783,28 +539,38 @@ private Q_SLOTS:
     }
 
     // What Qt asks as it handles the X server's event, at the one place every request
-    // passes: its request for a window's activation is sent only where it answers an input.
-    // Where a window manager runs, not at the window's map (the window manager activates a
-    // window it maps: only the map's one request), not at a window's loss of the focus (Qt
-    // hands the activation of a window a modal window blocks on to that modal window then:
-    // the focus went where the window manager or the person put it), and not at a window's
-    // focus where the window manager gives the keyboard with WM_TAKE_FOCUS (the answer to
-    // that message carries the activation's time; the focus comes before it). The event is
-    // handed to the program's filter as Qt hands it over, and Qt's request follows as its
-    // handler makes it.
-    void whatQtAsksAsItHandlesAMapOrAFocusIsSentOnlyForAnInput_data() {
+    // passes: its request for a window's activation is sent only where it answers an input,
+    // and never for a window that a window in front blocks. Where a window manager runs, not
+    // at the map of the window asked for (the window manager activates a window it maps:
+    // only the map's one request); not at a window's focus, its loss, or the window manager's
+    // WM_TAKE_FOCUS (Qt hands the activation of a window a modal window blocks on to that
+    // modal window then; the program answers the activation itself, with its time, and a
+    // loss of the focus went where the window manager or the person put it); not for the
+    // window the person pressed a button in when a window in front blocks it (the keys are
+    // in front already); and the same request asked again with nothing new since goes once.
+    // The event is handed to the program's filter as Qt hands it over, and Qt's request
+    // follows as its handler makes it.
+    void whatQtAsksAsItHandlesAnEventIsSentOnlyForAnInput_data() {
         QTest::addColumn<int>("event");
-        QTest::addColumn<int>("requests");  // Qt's, as it handles the event
+        QTest::addColumn<QString>("about");    // the window the event tells of
+        QTest::addColumn<QString>("askedFor");  // the window Qt asks for
+        QTest::addColumn<int>("requests");     // Qt's, as it handles the event
         QTest::addColumn<int>("sent");
         const bool wm = person && person->hasWindowManager();
-        QTest::newRow("the window's map") << int(XCB_MAP_NOTIFY) << 1 << (wm ? 0 : 1);
-        QTest::newRow("the window's map, asked twice") << int(XCB_MAP_NOTIFY) << 2 << (wm ? 1 : 2);
-        QTest::newRow("a window's loss of the focus") << int(XCB_FOCUS_OUT) << 1 << (wm ? 0 : 1);
-        QTest::newRow("a window's focus") << int(XCB_FOCUS_IN) << 1 << (wm ? 0 : 1);
-        QTest::newRow("another event") << int(XCB_PROPERTY_NOTIFY) << 1 << 1;
+        QTest::newRow("the window's map") << int(XCB_MAP_NOTIFY) << "editor" << "editor" << 1 << (wm ? 0 : 1);
+        QTest::newRow("the window's map, asked twice") << int(XCB_MAP_NOTIFY) << "editor" << "editor" << 2 << 1;
+        QTest::newRow("another window's map") << int(XCB_MAP_NOTIFY) << "main" << "editor" << 1 << 1;
+        QTest::newRow("a window's loss of the focus") << int(XCB_FOCUS_OUT) << "main" << "editor" << 1 << 0;
+        QTest::newRow("a window's focus") << int(XCB_FOCUS_IN) << "main" << "editor" << 1 << 0;
+        if (wm) QTest::newRow("the window manager's WM_TAKE_FOCUS") << int(XCB_CLIENT_MESSAGE) << "main" << "editor" << 1 << 0;
+        QTest::newRow("a press in the greyed window") << int(XCB_BUTTON_PRESS) << "main" << "main" << 1 << 0;
+        QTest::newRow("another event") << int(XCB_PROPERTY_NOTIFY) << "main" << "editor" << 1 << 1;
+        QTest::newRow("another event, asked twice") << int(XCB_PROPERTY_NOTIFY) << "main" << "editor" << 2 << 1;
     }
-    void whatQtAsksAsItHandlesAMapOrAFocusIsSentOnlyForAnInput() {
+    void whatQtAsksAsItHandlesAnEventIsSentOnlyForAnInput() {
         QFETCH(int, event);
+        QFETCH(QString, about);
+        QFETCH(QString, askedFor);
         QFETCH(int, requests);
         QFETCH(int, sent);
         MainWindow m(QStringLiteral("顧客A"));
@@ -812,45 +578,63 @@ private Q_SLOTS:
         Editor e(QStringLiteral("件名情報編集"));
         QVERIFY(openEditor(e, {&m}));
         QVERIFY(person->settle());
-        if (person->hasWindowManager())
-            QVERIFY2(ui::activationsComeWithTheirTime(), "the window manager gave no window WM_TAKE_FOCUS");
         const auto editor = static_cast<xcb_window_t>(e.winId());
         const auto main = static_cast<xcb_window_t>(m.winId());
+        const xcb_window_t told = about == "main" ? main : editor;
+        QWindow* asked = askedFor == "main" ? m.windowHandle() : e.windowHandle();
+        // A new input (the editor was asked for with the time of the key that opened it).
+        const quint32 before = ui::inputTimeOfRequests();
+        person->key(0xffe1);  // Shift
+        QVERIFY(waitFor([&] { return ui::inputTimeOfRequests() != before; }));
         testsupport::XRecordLog log;
         QVERIFY(log.isRecording());
         {
-            xcb_generic_event_t x[8]{};  // 32 bytes and more, as the X server's events are
-            auto* bytes = reinterpret_cast<uint8_t*>(x);
+            XClient x;
+            QVERIFY(x.ok());
+            xcb_generic_event_t ev[8]{};  // 32 bytes and more, as the X server's events are
+            auto* bytes = reinterpret_cast<uint8_t*>(ev);
             bytes[0] = static_cast<uint8_t>(event);
             if (event == XCB_MAP_NOTIFY) {
-                auto* map = reinterpret_cast<xcb_map_notify_event_t*>(x);
-                map->event = map->window = editor;
+                auto* map = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+                map->event = map->window = told;
             } else if (event == XCB_FOCUS_OUT || event == XCB_FOCUS_IN) {
-                auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(x);
-                focus->event = event == XCB_FOCUS_OUT ? main : editor;
+                auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(ev);
+                focus->event = told;
                 focus->detail = XCB_NOTIFY_DETAIL_NONLINEAR;
                 focus->mode = XCB_NOTIFY_MODE_NORMAL;
+            } else if (event == XCB_CLIENT_MESSAGE) {
+                auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
+                m->response_type = XCB_CLIENT_MESSAGE | 0x80;  // the window manager sends it
+                m->format = 32;
+                m->window = told;
+                m->type = x.atom("WM_PROTOCOLS");
+                m->data.data32[0] = x.atom("WM_TAKE_FOCUS");
+                m->data.data32[1] = ui::inputTimeOfRequests();
+            } else if (event == XCB_BUTTON_PRESS) {
+                auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
+                press->event = told;
+                press->detail = 1;
+                press->time = ui::inputTimeOfRequests();
             } else {
-                auto* property = reinterpret_cast<xcb_property_notify_event_t*>(x);
-                property->window = main;
+                auto* property = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                property->window = told;
                 property->atom = XCB_ATOM_WM_NAME;
                 property->time = ui::inputTimeOfRequests();
             }
             qintptr result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", x, &result);
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", ev, &result);
             // Qt's handler asks at once, before any other event.
-            for (int i = 0; i < requests; ++i) e.windowHandle()->requestActivate();
+            for (int i = 0; i < requests; ++i) asked->requestActivate();
             QCoreApplication::processEvents();
         }
         QVERIFY(person->settle());
         const QList<testsupport::XRecordEntry> entries = log.stop();
-        const auto asked = std::count_if(entries.begin(), entries.end(), [&](const testsupport::XRecordEntry& r) {
-            return r.isProgramsActivation() && r.window == editor;
-        });
-        QVERIFY2(asked == sent, qPrintable(QStringLiteral("%1 of %2 requests sent\n%3")
-                                               .arg(asked)
-                                               .arg(requests)
-                                               .arg(testsupport::XRecordLog::describe(entries))));
+        const auto n = std::count_if(entries.begin(), entries.end(),
+                                     [&](const testsupport::XRecordEntry& r) { return r.isProgramsActivation(); });
+        QVERIFY2(n == sent, qPrintable(QStringLiteral("%1 of %2 requests sent\n%3")
+                                           .arg(n)
+                                           .arg(requests)
+                                           .arg(testsupport::XRecordLog::describe(entries))));
     }
 
     // The record the tests judge by holds what any client asked right after it began: the

@@ -19,11 +19,11 @@
 #include "support/testmain.h"
 #include "support/xdesktop.h"
 #include "support/xrecord.h"
-#include "platform/ui/x11/keyopener.h"
+#include "platform/ui/x11/x11kit.h"
 
 namespace {
-constexpr quint32 kReturn = 0xff0d;
-constexpr quint32 kEscape = 0xff1b;
+using x11test::kEscape;
+using x11test::kReturn;
 
 // The floating window: a box.
 class Floating : public ui::Form {
@@ -33,9 +33,16 @@ public:
         auto* l = new QVBoxLayout(this);
         box = new QLineEdit(this);
         l->addWidget(box);
+        setKeyPreview(true);
         resize(360, 240);
     }
     QLineEdit* box;
+
+protected:
+    // The person opens the editor from here with F2.
+    void Form_KeyDown(ui::KeyArgs& key) override {
+        if (x11test::KeyOpener::take(key)) key.key = 0;
+    }
 };
 
 // The main window: its activation closes the floating window, unless an editor keeps it
@@ -64,34 +71,8 @@ protected:
     }
 };
 
-// An editor: Return in its box saves and closes it, Escape presses its 閉じる.
-class Editor : public ui::Form {
-public:
-    Editor() {
-        setCaption(QStringLiteral("納品情報編集"));
-        auto* l = new QVBoxLayout(this);
-        box = new QLineEdit(this);
-        auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-        l->addWidget(box);
-        l->addWidget(close);
-        connect(box, &QLineEdit::returnPressed, this, [this] { unload(); });
-        connect(close, &QPushButton::clicked, this, [this] { unload(); });
-        setCancelButton(close);
-        resize(260, 140);
-    }
-    QLineEdit* box;
-};
-
-bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
-    QDeadlineTimer limit(limitMs);
-    while (!done()) {
-        if (limit.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using x11test::flushDeletes;
+using x11test::waitFor;
 
 }  // namespace
 
@@ -151,7 +132,7 @@ private Q_SLOTS:
             QVERIFY(person->activate(f.data()));
             QVERIFY(waitFor([&] { return QApplication::activeWindow() == f.data(); }));
             testsupport::XRecordLog log;
-            QPointer<Editor> e = new Editor;
+            QPointer<x11test::Editor> e = new x11test::Editor(QStringLiteral("納品情報編集"));
             opener.next(e.data(), {&m, f.data()});
             person->key(x11test::kF2);
             QVERIFY(waitFor([&] { return e && e->isVisible(); }));
