@@ -412,26 +412,104 @@ private Q_SLOTS:
         QCOMPARE(ui::inputTimeOfRequests(), muchLater);
     }
 
-    // A key another client sent, with a time an hour ahead of the X server's: what the
-    // program asks afterwards with Qt's own clock still counts. A copy makes the program
-    // the clipboard's owner, and another program pastes the text (a SetSelectionOwner
-    // stamped with that future time is one the X server ignores); the functions after this
-    // one meet a program whose clock is the X server's, whatever their order.
-    void aKeyAnotherClientSentLeavesTheClipboardWorking() {
+    // An event another client sent, with a time an hour ahead of the X server's (a key, a
+    // button, the pointer's motion, a property's change), or another program's request for
+    // the clipboard stamped so: what the program asks afterwards with Qt's own clock still
+    // counts. A copy makes the program the clipboard's owner, and another program pastes the
+    // text (a SetSelectionOwner stamped with that future time is one the X server ignores);
+    // the functions after this one meet a program whose clock is the X server's, whatever
+    // their order.
+    void aTimeAnotherClientChoseLeavesTheClipboardWorking_data() {
+        QTest::addColumn<int>("event");
+        QTest::newRow("a key sent") << int(XCB_KEY_PRESS);
+        QTest::newRow("a button press sent") << int(XCB_BUTTON_PRESS);
+        QTest::newRow("a motion of the pointer sent") << int(XCB_MOTION_NOTIFY);
+        QTest::newRow("a property's change sent") << int(XCB_PROPERTY_NOTIFY);
+        QTest::newRow("a paste stamped ahead") << int(XCB_SELECTION_REQUEST);
+    }
+    void aTimeAnotherClientChoseLeavesTheClipboardWorking() {
+        QFETCH(int, event);
         MainWindow m(QStringLiteral("顧客A"));
         QVERIFY(showActive(m));
         person->type(QStringLiteral("a"));
         QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("a"); }));
-        person->keySentBySomeoneElse(&m, 'b', ui::inputTimeOfRequests() + 3600000);
-        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("ab"); }));
         XClient other;
         QVERIFY(other.ok());
+        const quint32 ahead = other.serverTime() + 3600000;
+        if (event == XCB_KEY_PRESS) {
+            person->keySentBySomeoneElse(&m, 'b', ahead);
+            QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("ab"); }));
+        } else if (event == XCB_SELECTION_REQUEST) {
+            m.box->setText(QStringLiteral("顧客A"));
+            m.box->selectAll();
+            m.box->copy();
+            // The clipboard answers it, as one from after it took the text.
+            QCOMPARE(other.pasted(ahead), QStringLiteral("顧客A"));
+        } else {
+            other.sendTo(static_cast<xcb_window_t>(m.winId()), static_cast<uint8_t>(event), ahead);
+            QVERIFY(person->settle());
+        }
         for (const QString& text : {QStringLiteral("𠮷野家 ab"), QStringLiteral("顧客ab")}) {
             m.box->setText(text);
             m.box->selectAll();
             m.box->copy();
             QCOMPARE(other.pasted(), text);
         }
+    }
+
+    // What another client chose as the time of an event is not what Qt's clock reads: an
+    // event another client sent carries, when Qt reads it, the latest time of the X server's
+    // own that the program has read (never CurrentTime, which Qt would take after 24.8 days
+    // of the server's clock), whatever its kind; a request for the clipboard stamped ahead of
+    // that carries that latest time, and one stamped before it keeps its own (the clipboard
+    // refuses a request from before it took the text). The event is handed to the program's
+    // filter as Qt hands it over, and what Qt would read of it is read back.
+    void whatAnotherClientChoseIsNoTimeOfTheProgram_data() {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<int>("at");  // the byte the time begins at
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("a key press sent") << int(XCB_KEY_PRESS) << 4 << true;
+        QTest::newRow("a key release sent") << int(XCB_KEY_RELEASE) << 4 << true;
+        QTest::newRow("a button press sent") << int(XCB_BUTTON_PRESS) << 4 << true;
+        QTest::newRow("a button release sent") << int(XCB_BUTTON_RELEASE) << 4 << true;
+        QTest::newRow("a motion sent") << int(XCB_MOTION_NOTIFY) << 4 << true;
+        QTest::newRow("an entry of the pointer sent") << int(XCB_ENTER_NOTIFY) << 4 << true;
+        QTest::newRow("a leave of the pointer sent") << int(XCB_LEAVE_NOTIFY) << 4 << true;
+        QTest::newRow("a property's change sent") << int(XCB_PROPERTY_NOTIFY) << 12 << true;
+        QTest::newRow("a selection's clearing sent") << int(XCB_SELECTION_CLEAR) << 4 << true;
+        QTest::newRow("a selection's answer sent") << int(XCB_SELECTION_NOTIFY) << 4 << true;
+        QTest::newRow("a paste stamped ahead") << int(XCB_SELECTION_REQUEST) << 4 << true;
+        QTest::newRow("a paste stamped before") << int(XCB_SELECTION_REQUEST) << 4 << false;
+    }
+    void whatAnotherClientChoseIsNoTimeOfTheProgram() {
+        QFETCH(int, event);
+        QFETCH(int, at);
+        QFETCH(bool, ahead);
+        MainWindow m(QStringLiteral("顧客A"));
+        QVERIFY(showActive(m));
+        person->type(QStringLiteral("a"));
+        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("a"); }));
+        XClient other;
+        QVERIFY(other.ok());
+        const quint32 now = other.serverTime();
+        QVERIFY(now > 1000);
+        const quint32 chosen = ahead ? now + 3600000 : now - 1000;
+        xcb_generic_event_t ev[8]{};
+        auto* bytes = reinterpret_cast<uint8_t*>(ev);
+        bytes[0] = static_cast<uint8_t>(event);
+        if (event != XCB_SELECTION_REQUEST) bytes[0] |= 0x80;  // another client sent it
+        std::memcpy(bytes + at, &chosen, 4);
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", ev, &result);
+        quint32 read = 0;
+        std::memcpy(&read, bytes + at, 4);
+        if (!ahead) {
+            QCOMPARE(read, chosen);
+            return;
+        }
+        QVERIFY2(read != XCB_CURRENT_TIME, "Qt would read CurrentTime");
+        QVERIFY2(static_cast<qint32>(read - now) <= 0,
+                 qPrintable(QStringLiteral("Qt would read %1, later than the X server's %2").arg(read).arg(now)));
     }
 
     // A window that had the keyboard goes before the person pressed anything in the

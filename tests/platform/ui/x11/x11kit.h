@@ -202,16 +202,61 @@ public:
         remove(root(), "_NET_SUPPORTING_WM_CHECK");
         sync();
     }
+    // An event of `type` (a key, a button press and its release, the pointer's motion, a
+    // property's change) sent to `window` as another program sends one, carrying `time`.
+    void sendTo(xcb_window_t window, uint8_t type, quint32 time) const {
+        uint8_t e[32] = {};
+        e[0] = type;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            std::memcpy(e + 4, &window, 4);
+            const xcb_atom_t a = atom("VARLO_TEST_SENT");
+            std::memcpy(e + 8, &a, 4);
+            std::memcpy(e + 12, &time, 4);
+        } else {
+            e[1] = type == XCB_KEY_PRESS ? 0 : 1;  // a keycode would type; the first button
+            std::memcpy(e + 4, &time, 4);
+            const xcb_window_t r = root();
+            std::memcpy(e + 8, &r, 4);
+            std::memcpy(e + 12, &window, 4);
+            e[30] = 1;  // on the same screen
+        }
+        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(e));
+        if (type == XCB_BUTTON_PRESS) {
+            e[0] = XCB_BUTTON_RELEASE;
+            xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(e));
+        }
+        sync();
+    }
     // Everything asked for is done.
     void sync() const { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
+    // The X server's time now: that of a change it reports, made for the purpose.
+    quint32 serverTime() const {
+        const xcb_window_t w = xcb_generate_id(c_);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root(), -50, -50, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        auto destroy = qScopeGuard([&] { this->destroy(w); });
+        xcb_change_property(c_, XCB_PROP_MODE_APPEND, w, atom("VARLO_TEST_CLOCK"), XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c_);
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            const bool mine = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->window == w;
+            const quint32 time = mine ? p->time : 0;
+            std::free(e);
+            if (mine) return time;
+        }
+        return 0;
+    }
+
     // What another program pastes from the clipboard (its text as UTF-8), while the program
-    // answers in its event loop; empty when nobody gives it within the limit.
-    QString pasted() const {
+    // answers in its event loop, asked with `time` (CurrentTime: the X server's now); empty
+    // when nobody gives it within the limit.
+    QString pasted(quint32 time = XCB_CURRENT_TIME) const {
         const xcb_window_t w = window();
         auto destroy = qScopeGuard([&] { this->destroy(w); });
         const xcb_atom_t into = atom("VARLO_PASTE");
-        xcb_convert_selection(c_, w, atom("CLIPBOARD"), atom("UTF8_STRING"), into, XCB_CURRENT_TIME);
+        xcb_convert_selection(c_, w, atom("CLIPBOARD"), atom("UTF8_STRING"), into, time);
         xcb_flush(c_);
         QDeadlineTimer limit(60000);
         for (;;) {
