@@ -35,7 +35,6 @@ struct RequestStamps {
     // noteInput), and when the program noted it (on the steady clock, in ms).
     std::atomic<quint32> input{0};
     std::atomic<qint64> inputNotedAt{0};
-    std::atomic<bool> grants{false};  // the window manager gives the program's windows WM_TAKE_FOCUS
     // The X server's event Qt is handling now, as handling(): from the event until Qt has
     // handled it (the X server's next event, or the first event of the program's own).
     std::atomic<quint64> handling{0};
@@ -253,7 +252,6 @@ public:
                 noteInput(m->data.data32[1], false);
                 // Qt takes it as its clock too.
                 noteServerTime(m->data.data32[1]);
-                st.grants.store(true);
                 tellActivated(m->window);
             }
             break;
@@ -282,16 +280,6 @@ public:
                 QMetaObject::invokeMethod(&ActiveRecordWatch::instance(), &ActiveRecordWatch::changed,
                                           Qt::QueuedConnection);
             }
-            break;
-        }
-        case XCB_FOCUS_IN: {
-            // Where the window manager gives the keyboard without WM_TAKE_FOCUS (or none
-            // runs), the focus coming to a window of the program is its activation; the
-            // last input led to it.
-            const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
-            if (!st.grants.load() && f->detail != XCB_NOTIFY_DETAIL_INFERIOR && f->detail != XCB_NOTIFY_DETAIL_POINTER &&
-                f->mode != XCB_NOTIFY_MODE_GRAB && f->mode != XCB_NOTIFY_MODE_UNGRAB)
-                tellActivated(f->event);
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -681,10 +669,12 @@ void forgetInput() { stamps().input.store(0); }
 //    press; else the request's own cause). Sent, it moved the keyboard to a window that takes
 //    no key, and a window manager then names that window active;
 //  - what Qt asks while it handles a window's focus, its loss, or the window manager's
-//    WM_TAKE_FOCUS is not sent: the program decides at the activation itself (the
-//    WM_TAKE_FOCUS, with its time, or where none comes the focus; see ActiveRecordWatch::
-//    activated), and at a loss of the focus nothing is asked: the focus went where the person
-//    or the window manager put it;
+//    WM_TAKE_FOCUS is not sent: the program answers the window manager's activation itself
+//    (ActiveRecordWatch::activated), with its time. The focus comes before that message,
+//    and a request then carried an older time, one the window manager refuses; where no
+//    such message comes, the person's next press in the window is answered, the one input
+//    whose time the program has. At a loss of the focus nothing is asked: the focus went
+//    where the person or the window manager put it;
 //  - the one request of the window manager's that Qt makes as it handles the map of the
 //    window it asks for is not sent: the window manager activates a window it maps by
 //    itself, and a busy one was seen acting on the second request late, after the window

@@ -144,9 +144,8 @@ public:
 Q_SIGNALS:
     void changed();
     void focusLost();
-    // The window manager gave `window`, a top-level window of the program, the keyboard:
-    // its WM_TAKE_FOCUS, with the time of what led to it; where it sends none (or none
-    // runs), the focus coming to the window.
+    // The window manager gave `window`, a top-level window of the program, the keyboard
+    // (its WM_TAKE_FOCUS), with the time of what led to it.
     void activated(QWidget* window);
 
 private:

@@ -459,9 +459,8 @@ bool activationIsWindowManagersOwn(const QWidget* window) { return windowManager
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     allForms().append(this);
     inputWatch();
-    // The window manager (or, where it sends no WM_TAKE_FOCUS, the X server's focus) gave a
-    // window of the program the keyboard: where a window in front blocks it, the keys go on
-    // to that window, with the time of that activation.
+    // The window manager gave a window of the program the keyboard: where a window in front
+    // blocks it, the keys go on to that window, with the time of that activation.
     static const bool watching = [] {
         QObject::connect(&ActiveRecordWatch::instance(), &ActiveRecordWatch::activated,
                          [](QWidget* window) { giveKeysFor(window, false); });

@@ -113,7 +113,8 @@ private Q_SLOTS:
         const bool wm = person && person->hasWindowManager();
         for (const char* arrangement :
              {"dialog", "message box over an editor", "editor over an editor", "modal of no window"}) {
-            QStringList gestures{QStringLiteral("click inside the main window")};
+            QStringList gestures{QStringLiteral("click inside the main window"),
+                                 QStringLiteral("click inside the main window, coming from another program")};
             if (wm)
                 gestures << QStringLiteral("click on the main window's title bar")
                          << QStringLiteral("pick of the main window in the taskbar")
@@ -153,9 +154,9 @@ private Q_SLOTS:
             else if (gesture.contains("in front")) chosen = front;
             const auto chosenId = static_cast<quint32>(chosen->winId());
 
-            if (gesture.contains("keyboard")) {
-                // The person went to another program, and comes back with the window
-                // manager's switch, which lists the windows by their last activation (some
+            if (gesture.contains("keyboard") || gesture.contains("another program")) {
+                // The person went to another program, and comes back (with the window
+                // manager's switch, which lists the windows by their last activation: some
                 // list a window that a modal window blocks with it, or not at all).
                 QVERIFY(person->switchToOtherProgram());
                 QVERIFY(person->settle());

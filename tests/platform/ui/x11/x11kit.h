@@ -152,6 +152,7 @@ public:
     }
     ~XClient() { xcb_disconnect(c_); }
     bool ok() const { return screen_ != nullptr; }
+    xcb_connection_t* connection() const { return c_; }
     xcb_window_t root() const { return screen_->root; }
     xcb_atom_t atom(const char* name) const {
         xcb_intern_atom_reply_t* r =
