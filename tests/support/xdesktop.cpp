@@ -852,6 +852,16 @@ void XPerson::key(quint32 keysym) const {
     xcb_flush(d->c);
 }
 
+void XPerson::key(quint32 held, quint32 keysym) const {
+    const xcb_keycode_t modifier = d->codeOf(held), code = d->codeOf(keysym);
+    if (!d->c || !modifier || !code) return;
+    xcb_test_fake_input(d->c, XCB_KEY_PRESS, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(d->c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(d->c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(d->c, XCB_KEY_RELEASE, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(d->c);
+}
+
 void XPerson::keySentBySomeoneElse(const QWidget* window, quint32 keysym, quint32 time) const {
     const xcb_keycode_t code = d->codeOf(keysym);
     if (!d->c || !code || !window) return;

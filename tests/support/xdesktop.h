@@ -86,8 +86,10 @@ public:
     bool activate(const QWidget* window, int limitMs = 60000) const;
     bool activate(quint32 window, int limitMs = 60000) const;
 
-    // A key pressed and let go (an X keysym: 'a', 0xff0d Return, 0xffc0 F3, ...).
+    // A key pressed and let go (an X keysym: 'a', 0xff0d Return, 0xffc0 F3, ...); with
+    // `held` (Shift 0xffe1, Control 0xffe3) held down meanwhile.
     void key(quint32 keysym) const;
+    void key(quint32 held, quint32 keysym) const;
     // A key press and release that another client sends to `window` (as a program that
     // types into others does: the X server marks the events as sent), carrying `time`.
     void keySentBySomeoneElse(const QWidget* window, quint32 keysym, quint32 time) const;

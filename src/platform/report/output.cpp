@@ -792,7 +792,7 @@ bool printWithDialog(const Document& doc, QWidget* parent) {
     printer.setFullPage(true);
     printer.setPageLayout(a4());
     printer.setDocName(doc.layout().caption);
-    QPrintDialog dialog(&printer, parent);
+    ui::HandsKeyboardOver<QPrintDialog> dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("印刷"));
     dialog.setMinMax(1, doc.pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

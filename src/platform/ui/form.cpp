@@ -636,22 +636,34 @@ void Form::returnActivation() {
 }
 
 void Form::handOverKeyboard() {
-    // Where this window has the keyboard, the window it hands the activation to takes it
-    // before this one goes: a window manager that sees a window with the keyboard go gives
-    // the keyboard to a window of its choice, with a time of its own, and one that is busy
-    // does that late, after the person may have gone to another program, and takes the
-    // keyboard back from there. A window that goes without the keyboard leaves nothing to it.
     handedTo_ = nullptr;
-    if (mainWindow_ || closingAll() || !qApp || !holdsInputFocus(this)) return;
+    if (mainWindow_) return;
     QWidget* heir = activationHeir(this, owner_);
-    if (!heir) return;
-    if (!heir->focusWidget())
-        if (QWidget* w = firstInTabOrder(heir)) w->setFocus(Qt::OtherFocusReason);
-    heir->raise();
+    if (handKeyboardOver(this, heir)) handedTo_ = heir;
+}
+
+bool handKeyboardOver(QWidget* going, QWidget* heir) {
+    // Where the window that goes has the keyboard, the window it hands the activation to
+    // takes it before it goes: a window manager that sees a window with the keyboard go
+    // gives the keyboard to a window of its choice, with a time of its own, and one that is
+    // busy does that late, after the person may have gone to another program, and takes the
+    // keyboard back from there; with none, the keyboard goes to the root window, where no
+    // key reaches the program. A window that goes without the keyboard leaves nothing to it.
+    if (!heir || !going || closingAll() || !qApp || !holdsInputFocus(going)) return false;
+    heir = heir->window();
     const QPointer<QWidget> before = goingWindow();
-    goingWindow() = this;
-    if (moveInputFocus(heir)) handedTo_ = heir;
+    goingWindow() = going->window();
+    // The window in front of the heir, the one that goes aside, takes it.
+    QWidget* to = keysBelongTo(heir);
+    bool moved = false;
+    if (to && canTakeActivation(to)) {
+        if (!to->focusWidget())
+            if (QWidget* w = firstInTabOrder(to)) w->setFocus(Qt::OtherFocusReason);
+        to->raise();
+        moved = moveInputFocus(to);
+    }
     goingWindow() = before;
+    return moved && to == heir;
 }
 
 bool Form::closeFormsOpenedHere() {

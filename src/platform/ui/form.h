@@ -95,6 +95,23 @@ QWidget* keysBelongTo(QWidget* chosen);
 // takes nothing from it.
 void giveKeysFor(QWidget* chosen, bool pressed);
 
+// `going`, a window of the program, is about to be hidden: where it has the keyboard, the
+// window the keys then belong to (keysBelongTo(heir), `going` aside) takes it first (see
+// Form::setVisible). True when `heir` itself took it.
+bool handKeyboardOver(QWidget* going, QWidget* heir);
+
+// A dialog of Qt's (a message box, an input box, a file or print dialog) that hands the
+// keyboard to the window it was opened from before it goes, as a form does.
+template <class Dialog>
+class HandsKeyboardOver : public Dialog {
+public:
+    using Dialog::Dialog;
+    void setVisible(bool visible) override {
+        if (!visible && this->isVisible()) handKeyboardOver(this, this->parentWidget());
+        Dialog::setVisible(visible);
+    }
+};
+
 // A key as the form's and the controls' key handlers see it.
 struct KeyArgs {
     int key = 0;  // Qt::Key; a key-down handler sets 0 to keep it from the control

@@ -57,7 +57,7 @@ std::optional<QString> askText(const QString& prompt, const QString& title,
         testing::detail::recordInput(in);
         return in.answer;
     }
-    QDialog dlg(currentWindow());
+    HandsKeyboardOver<QDialog> dlg(currentWindow());
     dlg.setWindowTitle(titleOr(title));
     auto* layout = new QVBoxLayout(&dlg);
     auto* label = new QLabel(prompt, &dlg);
@@ -90,7 +90,7 @@ std::optional<QString> askText(const QString& prompt, const QString& title,
 // type and date columns leave, and those are as wide as their values.
 QStringList runFileDialog(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, const QString& caption,
                           const QString& directory, const QString& filter) {
-    QFileDialog dlg(currentWindow(), caption, directory, filter);
+    HandsKeyboardOver<QFileDialog> dlg(currentWindow(), caption, directory, filter);
     dlg.setAcceptMode(accept);
     dlg.setFileMode(mode);
     if (mode == QFileDialog::Directory) dlg.setOption(QFileDialog::ShowDirsOnly);
@@ -147,7 +147,7 @@ int msgBox(const QString& prompt, int style, const QString& title) {
     case Exclamation: icon = QMessageBox::Warning; break;
     case Information: icon = QMessageBox::Information; break;
     }
-    QMessageBox box(icon, titleOr(title), prompt, QMessageBox::NoButton,
+    HandsKeyboardOver<QMessageBox> box(icon, titleOr(title), prompt, QMessageBox::NoButton,
                     currentWindow());
     for (int b : buttons) box.addButton(standardOf(b));
     box.setDefaultButton(standardOf(defaultOf(buttons, style)));

@@ -60,6 +60,14 @@ private:
     std::unique_ptr<testsupport::XPerson> person;
     x11test::KeyOpener opener;
 
+    // The person copies `text` from the main window's box (Ctrl+C), and the program has
+    // handled the key.
+    void copyAsThePerson(MainWindow& m, const QString& text) {
+        m.box->setText(text);
+        m.box->selectAll();
+        person->key(0xffe3, 'c');  // Control
+        QVERIFY(person->settle());
+    }
     // Shows the main window and activates it as the person does; true once the window
     // manager names it active.
     bool showActive(MainWindow& m) {
@@ -415,10 +423,10 @@ private Q_SLOTS:
     // An event another client sent, with a time an hour ahead of the X server's (a key, a
     // button, the pointer's motion, a property's change), or another program's request for
     // the clipboard stamped so: what the program asks afterwards with Qt's own clock still
-    // counts. A copy makes the program the clipboard's owner, and another program pastes the
-    // text (a SetSelectionOwner stamped with that future time is one the X server ignores);
-    // the functions after this one meet a program whose clock is the X server's, whatever
-    // their order.
+    // counts. Another program copies, then a copy makes the program the clipboard's owner
+    // again, and the other program pastes the text (a SetSelectionOwner stamped with that
+    // future time is one the X server ignores); the functions after this one meet a program
+    // whose clock is the X server's, whatever their order.
     void aTimeAnotherClientChoseLeavesTheClipboardWorking_data() {
         QTest::addColumn<int>("event");
         QTest::newRow("a key sent") << int(XCB_KEY_PRESS);
@@ -440,9 +448,7 @@ private Q_SLOTS:
             person->keySentBySomeoneElse(&m, 'b', ahead);
             QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("ab"); }));
         } else if (event == XCB_SELECTION_REQUEST) {
-            m.box->setText(QStringLiteral("顧客A"));
-            m.box->selectAll();
-            m.box->copy();
+            copyAsThePerson(m, QStringLiteral("顧客A"));
             // The clipboard answers it, as one from after it took the text.
             QCOMPARE(other.pasted(ahead), QStringLiteral("顧客A"));
         } else {
@@ -450,9 +456,8 @@ private Q_SLOTS:
             QVERIFY(person->settle());
         }
         for (const QString& text : {QStringLiteral("𠮷野家 ab"), QStringLiteral("顧客ab")}) {
-            m.box->setText(text);
-            m.box->selectAll();
-            m.box->copy();
+            other.takeClipboard();
+            copyAsThePerson(m, text);
             QCOMPARE(other.pasted(), text);
         }
     }

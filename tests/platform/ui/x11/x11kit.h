@@ -250,6 +250,14 @@ public:
         return 0;
     }
 
+    // Another program copies: it owns the clipboard from the X server's now on, so that the
+    // program's next copy has to take it over.
+    void takeClipboard() const {
+        if (!owner_) owner_ = window();
+        xcb_set_selection_owner(c_, owner_, atom("CLIPBOARD"), serverTime());
+        sync();
+    }
+
     // What another program pastes from the clipboard (its text as UTF-8), while the program
     // answers in its event loop, asked with `time` (CurrentTime: the X server's now); empty
     // when nobody gives it within the limit.
@@ -284,6 +292,7 @@ public:
 private:
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
+    mutable xcb_window_t owner_ = XCB_NONE;
 };
 
 // Polls `done` while the program handles its events; false after the limit.
