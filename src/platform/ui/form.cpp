@@ -659,7 +659,6 @@ bool handKeyboardOver(QWidget* going, QWidget* heir) {
     if (to && canTakeActivation(to)) {
         if (!to->focusWidget())
             if (QWidget* w = firstInTabOrder(to)) w->setFocus(Qt::OtherFocusReason);
-        to->raise();
         moved = moveInputFocus(to);
     }
     goingWindow() = before;
@@ -697,7 +696,7 @@ Form* Form::holderOf(QWidget* window) {
         const auto order = shownOrder();
         for (auto it = order.crbegin(); it != order.crend() && !next; ++it) {
             Form* f = it->data();
-            if (!f || f == window || f == goingWindow() || !f->isLoaded() || !f->isVisible()) continue;
+            if (!f || f == window || !f->isLoaded() || !f->isVisible()) continue;
             for (const DisabledOwner& o : f->disabledOwners_)
                 if (o.window && o.window->window() == window) next = f;
         }

@@ -90,15 +90,17 @@ private:
     QString clickBehind(QWidget* box, QWidget* window) {
         const QPoint at = person->uncovered(window);
         if (at.isNull()) return QStringLiteral("no part of the customer window is uncovered");
+        testsupport::XRecordLog log;
         person->click(at);
         if (!person->settle()) return QStringLiteral("the desktop did not settle after the click");
         if (!waitFor([&] { return box && ui::holdsInputFocus(box) && person->activeWindow() == box->winId(); }, 10000))
             return QStringLiteral("after the click the window manager names 0x%1, the focus on 0x%2 (the customer "
-                                  "window 0x%3, the question 0x%4)")
+                                  "window 0x%3, the question 0x%4)\n%5")
                 .arg(person->activeWindow(), 0, 16)
                 .arg(person->inputFocus(), 0, 16)
                 .arg(window->winId(), 0, 16)
-                .arg(box ? box->winId() : 0, 0, 16);
+                .arg(box ? box->winId() : 0, 0, 16)
+                .arg(testsupport::XRecordLog::describe(log.stop()));
         return {};
     }
 
