@@ -2,12 +2,15 @@
 // loadtest/CMakeLists.txt of a few CTest tests (one that passes, one that fails, one whose
 // executable is missing, one disabled, one skipped by its rule), and loadtest/fake_tests,
 // which stands for a Qt Test executable of two classes, with a desktop kept by a process of
-// a group of its own where asked. Few busy loops, one or two rounds: what the rounds' lines
+// a group of its own where asked, or of none at all; and this test executable itself, asked
+// for a class it does not hold. Few busy loops, one or two rounds: what the rounds' lines
 // and the summary name, and that a Ctrl-C ends loadtest only once the round's processes have
 // all ended.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
@@ -123,6 +126,55 @@ private Q_SLOTS:
                                                "0 blacklisted, 12ms")),
                  qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("functions skipped: fake_tests (2 functions, 3 data rows)")), qPrintable(r.out));
+    }
+
+    // A round that ran no test is no pass: a test executable asked for a class it does not
+    // hold (a typing slip, or a function named where the class goes) fails, naming what
+    // was asked and the classes it holds, and an executable that runs nothing and exits 0
+    // fails its round all the same. The real executable here is this one.
+    void aRoundThatRanNoTestIsNotPassed_data() {
+        QTest::addColumn<QStringList>("args");  // after "--"
+        QTest::addColumn<int>("status");        // the executable's
+        QTest::addColumn<QString>("said");      // the start of a line of the executable's; empty: it says nothing
+        QTest::newRow("a class slipped") << QStringList{QStringLiteral("suite_tests"), QStringLiteral("LoadtestTset")} << 1
+                                         << QStringLiteral("suite_tests: no test class \"LoadtestTset\"; its classes: ");
+        QTest::newRow("a function where the class goes")
+            << QStringList{QStringLiteral("suite_tests"), QStringLiteral("directRunsTotalEveryClass")} << 1
+            << QStringLiteral("suite_tests: no test class \"directRunsTotalEveryClass\"; its classes: ");
+        QTest::newRow("an executable that runs nothing and exits 0")
+            << QStringList{QStringLiteral("fake_tests"), QStringLiteral("nothing")} << 0 << QString();
+    }
+    void aRoundThatRanNoTestIsNotPassed() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        const QString self = build_ + QStringLiteral("/tests/suite_tests");
+        QVERIFY(QFile::exists(self) || QFile::link(QCoreApplication::applicationFilePath(), self));
+        const QString logs = dir_.filePath(QStringLiteral("logs-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const Run r = run(QStringList{QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("0"),
+                                      QStringLiteral("--logs"), logs, QStringLiteral("--")} +
+                          args);
+        QCOMPARE(r.exitCode, 1);
+        const QString failed = QStringLiteral("; failed: %1 (exit status %2, ran no test)").arg(args.join(QLatin1Char(' '))).arg(status);
+        QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("^round 1/1: FAILED - ran no test \\(load average [0-9.]+\\)") +
+                                                   QRegularExpression::escape(failed) + QLatin1Char('$'),
+                                                   QRegularExpression::MultilineOption)),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("  1/1  %1 (exit status %2, ran no test)\n").arg(args.join(QLatin1Char(' '))).arg(status)),
+                 qPrintable(r.out));
+        QFile log(logs + QStringLiteral("/round-1.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (said.isEmpty()) {
+            QCOMPARE(lines, QStringList());
+        } else {
+            // One line, naming the classes it holds, this one among them.
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].startsWith(said), qPrintable(lines[0]));
+            const QStringList classes = lines[0].mid(said.size()).section(QStringLiteral(" ("), 0, 0).split(QStringLiteral(", "));
+            QVERIFY2(classes.contains(QStringLiteral("LoadtestTest")) && classes.contains(QStringLiteral("XDesktopStartTest")),
+                     qPrintable(lines[0]));
+        }
     }
 
     // A Ctrl-C while a test with a desktop runs: loadtest ends after the test and the

@@ -2,7 +2,7 @@
 // manager that is not installed makes them skip; one that is installed and ends before it
 // comes up fails them, naming it and what it said, so that a run never counts a desktop
 // that did not come up as passed. A start that goes on is told at a pace, whatever it
-// waits for. Whatever a run of them starts ends with it, also when it is killed; they
+// waits for, and so is an X server that stops answering later. Whatever a run of them starts ends with it, also when it is killed; they
 // run from a temporary folder of any length, and their log holds what the desktop's
 // programs said. Here the X desktop tests run in a child, with the desktop's programs or
 // stand-ins for them first on its PATH.
@@ -11,16 +11,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "support/keeper.h"
 #include "support/testmain.h"
@@ -50,16 +55,35 @@ struct StandIns {
 };
 
 // The X desktop tests (`args`: a class and a function) on the desktop `wm`, in a process
-// group of their own, with `env` added.
-void startXTests(QProcess& child, const QString& wm, const QStringList& args, const QStringList& env = {}) {
+// group of their own, with `env` added; or the tests of another executable there.
+void startXTests(QProcess& child, const QString& wm, const QStringList& args, const QStringList& env = {},
+                 const QString& executable = QStringLiteral("ui_x11_tests")) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("VARLO_TEST_X_WM"), wm);
     for (const QString& v : env) e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
     child.setProcessEnvironment(e);
     child.setChildProcessModifier([] { ::setpgid(0, 0); });
-    child.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ui_x11_tests")), args);
+    child.start(QDir(QCoreApplication::applicationDirPath()).filePath(executable), args);
 }
+
+// In a test executable run on an X desktop of its own (VARLO_TEST_STOP_X_SERVER set): a
+// test that stops the desktop's X server, then makes the program's next X call, a round
+// trip on Qt's connection, which waits for the server with no limit of its own.
+[[noreturn]] void stopTheXServerAndCallIt() {
+    for (const pid_t keeper : testsupport::childrenOf(::getpid()))
+        for (const pid_t kept : testsupport::childrenOf(keeper))
+            if (testsupport::commandOf(kept) == QLatin1String("Xvfb")) ::kill(kept, SIGSTOP);
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* qt = x11->connection();
+        std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    }
+    std::fprintf(stderr, "the program's X call was answered\n");
+    std::_Exit(3);
+}
+
+// What the watch of the X server says of a question the server has not answered.
+const QString kUnanswered = QStringLiteral("has not answered a question of the harness's for");
 
 const QStringList kOneFunction{QStringLiteral("ActivationX11Test"),
                                QStringLiteral("theRecordNamesWhatTheWindowManagerActivated")};
@@ -120,6 +144,7 @@ class XDesktopStartTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        if (qEnvironmentVariableIsSet("VARLO_TEST_STOP_X_SERVER")) stopTheXServerAndCallIt();
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             QSKIP("Xvfb is not installed (Debian: xvfb)");
     }
@@ -193,20 +218,23 @@ private Q_SLOTS:
         }
     }
 
-    // A start that goes on is waited for as long as CTest lets the test run, and told at a
-    // pace: one line in each interval at the most (the interval is shortened here), never
-    // a flood, and again and again, not once.
-    void aStartThatGoesOnIsToldOncePerInterval_data() {
+    // A start that goes on, or an X server that stops answering once the harness has
+    // connected (while the desktop starts, or while a test runs), is waited for as long as
+    // CTest lets the test run, and told at a pace: one line in each interval at the most
+    // (the interval is shortened here) of each thing waited for, never a flood, and again
+    // and again, not once.
+    void aWaitThatGoesOnIsToldOncePerInterval_data() {
         QTest::addColumn<QString>("wm");
-        QTest::addColumn<QString>("standIn");
-        QTest::addColumn<QString>("script");   // what it does ($REAL: the real program)
-        QTest::addColumn<QString>("waiting");  // what each line says
+        QTest::addColumn<QStringList>("standIns");  // a program, then what it does ($REAL: the real program), ...
+        QTest::addColumn<bool>("stoppedInATest");   // the X server stopped by a test, the desktop up
+        QTest::addColumn<QString>("waiting");       // what each line says
         const QString never = QStringLiteral("exec sleep 600");
         QTest::newRow("the X server never tells its display")
-            << "openbox" << "Xvfb" << never << "has not told its display";
-        QTest::newRow("the window manager never comes up") << "openbox" << "openbox" << never << "has not come up";
+            << "openbox" << QStringList{"Xvfb", never} << false << "has not told its display";
+        QTest::newRow("the window manager never comes up")
+            << "openbox" << QStringList{"openbox", never} << false << "has not come up";
         QTest::newRow("the session bus never tells its address")
-            << "xfwm4" << "dbus-daemon" << never << "the session bus (dbus-daemon, its keeper process";
+            << "xfwm4" << QStringList{"dbus-daemon", never} << false << "the session bus (dbus-daemon, its keeper process";
         // The server is stopped once it has told its display: the kernel takes the
         // connection in its socket's backlog, and the server's answer never comes. The
         // harness connects to it first where no window manager runs, and once the window
@@ -222,25 +250,48 @@ wait)");
         for (const char* wm : {"none", "openbox"})
             QTest::newRow(qPrintable(QStringLiteral("the X server stops answering once it has told its display, %1")
                                          .arg(QLatin1String(wm))))
-                << wm << "Xvfb" << stopsAnswering << "has not answered the harness's connection";
+                << wm << QStringList{"Xvfb", stopsAnswering} << false << "has not answered the harness's connection";
+        // Stopped once it has answered the harness's connection: by the window manager's
+        // stand-in, as the desktop starts (the harness then waits for its next connection),
+        // or by a test once the desktop is up (the program then waits for its X call).
+        const QString tellsItsProcess = QStringLiteral(R"sh(fd=$2; shift 2
+here="$(dirname "$0")"
+mkfifo "$here/display" || exit 1
+$REAL -displayfd 3 "$@" 3>"$here/display" &
+echo $! > "$here/xvfb.pid"
+read number < "$here/display"
+eval "echo $number >&$fd"
+wait)sh");
+        const QString stopsTheServer = QStringLiteral(R"sh(kill -STOP "$(cat "$(dirname "$0")/xvfb.pid")" || exit 1
+exec $REAL "$@")sh");
+        QTest::newRow("the X server stops once it has answered, as the desktop starts, openbox")
+            << "openbox" << QStringList{"Xvfb", tellsItsProcess, "openbox", stopsTheServer} << false << kUnanswered;
+        for (const char* wm : {"none", "openbox"})
+            QTest::newRow(qPrintable(QStringLiteral("the X server stops while a test runs, %1").arg(QLatin1String(wm))))
+                << wm << QStringList() << true << kUnanswered;
     }
-    void aStartThatGoesOnIsToldOncePerInterval() {
+    void aWaitThatGoesOnIsToldOncePerInterval() {
         QFETCH(QString, wm);
-        QFETCH(QString, standIn);
-        QFETCH(QString, script);
+        QFETCH(QStringList, standIns);
+        QFETCH(bool, stoppedInATest);
         QFETCH(QString, waiting);
         if (const QString missing = missingFor(wm); !missing.isEmpty()) QSKIP(qPrintable(missing));
         constexpr int kIntervalMs = 100;
         constexpr int kLines = 5;
         StandIns bin;
         QVERIFY(bin.bin.isValid());
-        QVERIFY(bin.add(standIn, withReal(script, QStandardPaths::findExecutable(standIn))));
+        for (qsizetype i = 0; i + 1 < standIns.size(); i += 2)
+            QVERIFY(bin.add(standIns[i], withReal(standIns[i + 1], QStandardPaths::findExecutable(standIns[i]))));
         LeftProcesses left;
         QProcess child;
         QElapsedTimer elapsed;
         elapsed.start();
-        startXTests(child, wm, kOneFunction,
-                    {QStringLiteral("PATH=") + bin.path(), QStringLiteral("VARLO_TEST_X_TELL_MS=%1").arg(kIntervalMs)});
+        const QStringList env{QStringLiteral("PATH=") + bin.path(), QStringLiteral("VARLO_TEST_X_TELL_MS=%1").arg(kIntervalMs)};
+        if (stoppedInATest)
+            startXTests(child, wm, {QStringLiteral("XDesktopStartTest")}, env + QStringList{QStringLiteral("VARLO_TEST_STOP_X_SERVER=1")},
+                        QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        else
+            startXTests(child, wm, kOneFunction, env);
         QVERIFY(child.waitForStarted());
         QString output;
         auto linesOf = [&](const QString& text) {
@@ -254,10 +305,14 @@ wait)");
         QVERIFY2(told, qPrintable(QStringLiteral("fewer than %1 lines told the wait:\n%2").arg(kLines).arg(output)));
         // Each line came at least an interval after the one before it (the first an
         // interval after the start), and all within the child's life; what came before
-        // (the X server's start, say) told too.
-        const QStringList lines = linesOf(QString());
-        QVERIFY2(lines.size() <= ms / kIntervalMs,
-                 qPrintable(QStringLiteral("%1 lines in %2 ms: %3 ...").arg(lines.size()).arg(ms).arg(lines.last())));
+        // (the X server's start, say) told too. The watch of the X server tells its waits
+        // beside the start's own.
+        QStringList watch, start;
+        for (const QString& line : linesOf(QString())) (line.contains(kUnanswered) ? watch : start) << line;
+        for (const QStringList& lines : {watch, start})
+            QVERIFY2(lines.size() <= ms / kIntervalMs,
+                     qPrintable(QStringLiteral("%1 lines in %2 ms: %3 ...").arg(lines.size()).arg(ms).arg(lines.value(lines.size() - 1))));
+        if (stoppedInATest) QVERIFY2(!output.contains(QStringLiteral("X call was answered")), qPrintable(output));
         // The stand-in went with the killed run.
         const QStringList stayed = left.leftAfter(60000);
         QVERIFY2(stayed.isEmpty(), qPrintable(stayed.join(QStringLiteral(", "))));

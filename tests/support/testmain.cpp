@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <optional>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/mdb/reader.h"
 #include "platform/ui/desktop.h"
@@ -75,6 +77,17 @@ int main(int argc, char** argv) {
     // the text on standard output stays as it is.
     const QString timesDir = qEnvironmentVariable("VARLO_TEST_TIMES_DIR");
     const QByteArray exe = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit();
+    // A class asked for that the executable does not hold (a typing slip, or a function
+    // named where the class goes) would run nothing and pass: it fails, naming what it
+    // holds.
+    if (only && std::none_of(testsupport::registry().begin(), testsupport::registry().end(),
+                             [only](const testsupport::Registration& reg) { return std::strcmp(only, reg.name) == 0; })) {
+        QByteArray classes;
+        for (const auto& reg : testsupport::registry()) classes += QByteArray(classes.isEmpty() ? "" : ", ") + reg.name;
+        std::fprintf(stderr, "%s: no test class \"%s\"; its classes: %s (functions are named after their class: %s Class function ...)\n",
+                     exe.constData(), only, classes.constData(), exe.constData());
+        return 1;
+    }
     int failed = 0;
     for (auto& reg : testsupport::registry()) {
         if (only && std::strcmp(only, reg.name) != 0) continue;

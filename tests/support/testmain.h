@@ -4,6 +4,7 @@
 //                         VARLO_TEST(FooTest)
 //                         #include "foo_test.moc"
 // Run one class only:     ./tests/db_tests FooTest [qtest options]
+//                         (a class the executable does not hold fails, naming its classes)
 #include <QObject>
 #include <QtTest>
 #include <functional>

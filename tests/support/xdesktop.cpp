@@ -25,19 +25,97 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
 namespace testsupport {
 
 namespace {
+
+// Watches the desktop's X server while the desktop runs, on a thread and a connection of
+// its own: it asks the server a question (a round trip, which changes nothing) once a
+// second, and when an answer has not come for tellEveryMs() it says so at that pace until
+// the answer comes. A server that stops answering once the harness has connected (stopped,
+// or hung) holds the harness's and the program's X calls with no limit of theirs, until
+// CTest's limit for the test; this tells that wait, whatever call it holds.
+class ServerWatch {
+public:
+    // Watches through `c`, a connection the server has answered, which the watch takes;
+    // `who` names the server. Null when the harness has no pipe to end the watch by.
+    static std::unique_ptr<ServerWatch> start(xcb_connection_t* c, const QString& who) {
+        int wake[2];
+        if (::pipe2(wake, O_CLOEXEC) != 0) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        return std::unique_ptr<ServerWatch>(new ServerWatch(c, who, wake));
+    }
+    ~ServerWatch() {
+        ::close(wake_[1]);  // the thread sees the pipe close, and ends
+        thread_.join();
+        ::close(wake_[0]);
+        xcb_disconnect(c_);
+    }
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
+
+private:
+    static constexpr int kAskEveryMs = 1000;
+
+    ServerWatch(xcb_connection_t* c, const QString& who, const int wake[2]) : c_(c), who_(who), wake_{wake[0], wake[1]} {
+        thread_ = std::thread([this] { run(); });
+    }
+
+    // Waits up to `ms`, woken by the server's answer too where `answer`; true when the
+    // watch is to end.
+    bool ended(int ms, bool answer) {
+        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {xcb_get_file_descriptor(c_), POLLIN, 0}};
+        return ::poll(fds, answer ? 2 : 1, ms) > 0 && fds[0].revents != 0;
+    }
+
+    void run() {
+        while (!ended(kAskEveryMs, false)) {
+            const unsigned int asked = xcb_get_input_focus(c_).sequence;
+            xcb_flush(c_);
+            const auto since = std::chrono::steady_clock::now();
+            PacedWait wait([&] {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
+                return QStringLiteral("%1 has not answered a question of the harness's for %2 s")
+                    .arg(who_)
+                    .arg(static_cast<double>(ms.count()) / 1000.0, 0, 'f', 1);
+            });
+            for (;;) {
+                void* reply = nullptr;
+                xcb_generic_error_t* error = nullptr;
+                const bool answered = xcb_poll_for_reply(c_, asked, &reply, &error);
+                std::free(reply);
+                std::free(error);
+                // The events every client gets (a keyboard's new mapping) are dropped.
+                while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) std::free(e);
+                // A server that has gone is told by its keeper, not here.
+                if (xcb_connection_has_error(c_)) return;
+                if (answered) break;
+                if (ended(wait.pace(kAskEveryMs), true)) return;
+            }
+        }
+    }
+
+    xcb_connection_t* c_;
+    const QString who_;
+    const int wake_[2];
+    std::thread thread_;
+};
 
 struct Desktop {
     // The keepers (support/keeper.h) of the X server, the session bus (for xfwm4) and the
@@ -49,6 +127,8 @@ struct Desktop {
     QString wm;
     QString fault;
     std::string folder;  // the window manager's home and settings, the bus's configuration
+    std::unique_ptr<ServerWatch> watch;
+    pid_t watcher = 0;  // the process whose thread watches (not a child forked from it)
 };
 
 Desktop& desk() {
@@ -124,20 +204,26 @@ bool property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t
     return has;
 }
 
-// A connection of the harness's to the desktop's X server, once the server has answered
-// it; null, with `why`, when the server refused it or closed it. A server that has told
-// its display listens on its socket, and the kernel takes a connection into the socket's
-// backlog at once; the server's answer (its setup) comes only once the server reads it,
-// and xcb_connect waits for that answer with no limit: a server that stops answering
-// (stopped, or hung) would hold the start in silence until CTest's limit. The connection
-// is made on a thread of its own while this one waits for it, told at a pace. The thread
-// has ended when this returns (what the harness starts, it starts while it has one thread).
-xcb_connection_t* connectToServer(const std::string& display, QString& why) {
+// Why the harness has no connection to the X server.
+QString cannotConnect(const std::string& display) {
+    return QStringLiteral("the harness could not connect to the X server (Xvfb, display %1)")
+        .arg(QString::fromStdString(display));
+}
+
+// The harness's first connection to the desktop's X server, the watch's, once the server
+// has answered it; null, with `why`, when the server refused it or closed it. A server
+// that has told its display listens on its socket, and the kernel takes a connection into
+// the socket's backlog at once; the server's answer (its setup) comes only once the server
+// reads it, and xcb_connect waits for that answer with no limit: a server that stops
+// answering (stopped, or hung) would hold the start in silence until CTest's limit. The
+// connection is made on a thread of its own while this one waits for it, told at a pace.
+// The thread has ended when this returns (what the harness starts, it starts while it has
+// one thread).
+xcb_connection_t* answeredConnection(const std::string& display, pid_t server, QString& why) {
     std::future<xcb_connection_t*> connecting = std::async(std::launch::async, [display] {
         int screen = 0;
         return xcb_connect(display.c_str(), &screen);
     });
-    const pid_t server = desk().server;
     PacedWait wait([&] {
         return QStringLiteral("Xvfb (display %1, its keeper process %2) has not answered the harness's connection")
             .arg(QString::fromStdString(display))
@@ -148,8 +234,19 @@ xcb_connection_t* connectToServer(const std::string& display, QString& why) {
     xcb_connection_t* c = connecting.get();
     if (!xcb_connection_has_error(c)) return c;
     xcb_disconnect(c);
-    why = QStringLiteral("the harness could not connect to the X server (Xvfb, display %1)")
-              .arg(QString::fromStdString(display));
+    why = cannotConnect(display);
+    return nullptr;
+}
+
+// A later connection of the harness's to the X server; null, with `why`, when the server
+// refused it or closed it. The server has answered the watch's connection by then: where
+// it stops answering, this waits for it, and the watch tells that.
+xcb_connection_t* connectToServer(const std::string& display, QString& why) {
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(display.c_str(), &screen);
+    if (!xcb_connection_has_error(c)) return c;
+    xcb_disconnect(c);
+    why = cannotConnect(display);
     return nullptr;
 }
 
@@ -464,6 +561,19 @@ void startXDesktop() {
         return;
     }
     const std::string display = ":" + number;
+    // The watch's connection first: from here on the harness's and the program's X calls
+    // are made on a server that has answered, and a server that stops answering is told.
+    // Its thread starts once the desktop's programs are started.
+    QString refused;
+    xcb_connection_t* watched = answeredConnection(display, d.server, refused);
+    if (!watched) {
+        stopXDesktop();
+        d.missing = d.fault = refused;
+        return;
+    }
+    auto dropWatched = qScopeGuard([&] {
+        if (watched) xcb_disconnect(watched);
+    });
     // The window manager with its own settings as shipped (an empty configuration
     // folder) and a home of its own.
     const std::string home = d.folder + "/home", runtime = d.folder + "/run";
@@ -537,8 +647,18 @@ void startXDesktop() {
         // writes it into a file of its own): its output and GLib's debugging messages.
         if (wm == "xfwm4") env.push_back("G_MESSAGES_DEBUG=all");
     }
+    if (!noWindowManager) d.windowManager = startKept(program(wm.toStdString(), args, env, -1));
+    d.watch = ServerWatch::start(std::exchange(watched, nullptr),
+                                 QStringLiteral("Xvfb (display %1, its keeper process %2)")
+                                     .arg(QString::fromStdString(display))
+                                     .arg(d.server));
+    d.watcher = ::getpid();
+    if (!d.watch) {
+        stopXDesktop();
+        d.missing = d.fault = QStringLiteral("the harness has no pipe for its watch of the X server");
+        return;
+    }
     if (!noWindowManager) {
-        d.windowManager = startKept(program(wm.toStdString(), args, env, -1));
         if (const QString why = windowManagerUp(display, d.windowManager, d.wm); !why.isEmpty()) {
             stopXDesktop();
             d.missing = d.fault = why;
@@ -559,6 +679,9 @@ void startXDesktop() {
 
 void stopXDesktop() {
     Desktop& d = desk();
+    // A process forked from the one that watches has no such thread to end.
+    if (d.watcher == ::getpid()) d.watch.reset();
+    else (void)d.watch.release();
     endKept(d.windowManager);
     endKept(d.bus);
     endKept(d.server);

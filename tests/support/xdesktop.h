@@ -21,6 +21,10 @@
 // waited for, with no limit of the harness's own: CTest's limit for the test ends it, and
 // the test's output says what is waited for once every 20 s meanwhile, with what it has
 // counted (the questions the window manager answered of those the harness asked it).
+// Once the X server has answered the harness's first connection, a thread of the
+// harness's asks it a question once a second on that connection for as long as the
+// desktop runs: an answer that has not come for 20 s (the server stopped or hung, while
+// the desktop starts or while the tests run) is told every 20 s until it comes.
 // VARLO_TEST_X_LOG=file adds each line the desktop's programs write to that file, with the
 // window manager's debugging output on where it has any.
 //

@@ -69,7 +69,7 @@ bool readPart(Part& p, QString* error) {
     const QByteArray info = dictionary(p.pdf.info);
     if (!notWhole.isEmpty()) return fail(notWhole);
     bool refers = false;
-    forEachReference(info, [&](qsizetype, qsizetype, int) { refers = true; });
+    forEachReference(info, [&](qsizetype, qsizetype, qint64) { refers = true; });
     if (info.isEmpty() || valueOf(info, "/Type") >= 0 || refers) return fail(QStringLiteral("no information dictionary"));
     p.pages = referenceAfter(catalog, "/Pages");
     const QByteArray tree = dictionary(p.pages);
@@ -79,8 +79,10 @@ bool readPart(Part& p, QString* error) {
     const qsizetype open = tree.indexOf('[', kidsAt);
     const qsizetype close = tree.indexOf(']', open);
     if (kidsAt < 0 || open < 0 || close < 0) return fail(QStringLiteral("no page list"));
-    forEachReference(tree.mid(open + 1, close - open - 1),
-                     [&](qsizetype, qsizetype, int n) { p.kids.push_back(n); });
+    // A number beyond any table's is no page of it.
+    forEachReference(tree.mid(open + 1, close - open - 1), [&](qsizetype, qsizetype, qint64 n) {
+        p.kids.push_back(n > 0 && n < (1 << 30) ? static_cast<int>(n) : -1);
+    });
     // Each a page of the part's tree, once.
     std::set<int> pages;
     for (const int kid : p.kids) {
@@ -174,30 +176,30 @@ bool joinPdfParts(const QStringList& paths, int pageCount, QIODevice& out, QStri
                 if (to < 0 || (k == 0 && s.number == first.pages) || (k > 0 && s.number == p.pages)) continue;
                 // Every object it refers to is one of the part's own, and one the file
                 // gets (not the part's catalog or information).
-                int foreign = -1, left = -1;
-                forEachReference(obj.left(textEnd(obj)), [&](qsizetype, qsizetype, int ref) {
-                    if (!p.pdf.holds(ref)) foreign = ref;
+                const QByteArray text = obj.left(textEnd(obj));
+                QByteArray foreign;  // as written
+                qint64 left = -1;
+                forEachReference(text, [&](qsizetype a, qsizetype b, qint64 ref) {
+                    if (!p.pdf.holds(ref)) foreign = text.mid(a, b - a);
                     else if (renumber[k][static_cast<std::size_t>(ref)] < 0) left = ref;
                 });
-                if (foreign >= 0)
+                if (!foreign.isEmpty())
                     return partFailed(k, QStringLiteral("object %1 refers to object %2, which the file does not hold")
                                              .arg(s.number)
-                                             .arg(foreign));
+                                             .arg(QString::fromLatin1(foreign)));
                 if (left >= 0)
                     return partFailed(k, QStringLiteral("object %1 refers to object %2, the part's catalog or information")
                                              .arg(s.number)
                                              .arg(left));
                 if (k == 0) {
-                    collectTags(obj.left(textEnd(obj)), nullptr);
+                    collectTags(text, nullptr);
                 } else {
-                    const qsizetype textSize = textEnd(obj);
-                    QByteArray text = obj.left(textSize);
                     // "N 0 obj" first, then every reference.
                     qsizetype pos = 0;
                     numberAt(text, pos);
                     QByteArray renamed = QByteArray::number(to);
                     qsizetype copied = pos;
-                    forEachReference(text.mid(pos), [&](qsizetype a, qsizetype b, int ref) {
+                    forEachReference(text.mid(pos), [&](qsizetype a, qsizetype b, qint64 ref) {
                         renamed += text.mid(copied, pos + a - copied);
                         renamed += QByteArray::number(renumber[k][static_cast<std::size_t>(ref)]);
                         copied = pos + b;
@@ -216,7 +218,7 @@ bool joinPdfParts(const QStringList& paths, int pageCount, QIODevice& out, QStri
                         }
                         renamed.replace(at, 6, it->second);
                     }
-                    obj = renamed + obj.mid(textSize);
+                    obj = renamed + obj.mid(text.size());
                 }
                 where[static_cast<std::size_t>(to)] = out.pos();
                 if (!write(obj)) return false;

@@ -27,19 +27,126 @@ qsizetype valueOf(const QByteArray& dict, const char* key) {
     return -1;
 }
 
+namespace {
+
+// The tokens of PDF's syntax are read by one reader, over the bytes of an object held
+// whole (Text) or of one read from its file as far as needed (Window): where an object
+// ends, where its text ends and which of its tokens make a reference are all decided
+// alike, as a PDF reader decides them.
+
+// A text held whole.
+class Text {
+public:
+    explicit Text(const QByteArray& s) : s_(s) {}
+    bool has(qsizetype n) const { return n <= s_.size(); }
+    char operator[](qsizetype i) const { return s_[i]; }
+
+private:
+    const QByteArray& s_;
+};
+
+// Whether the keyword `word` is at `pos`, a word of its own.
+template <typename Bytes>
+bool wordAt(Bytes& b, qsizetype pos, const char* word) {
+    const qsizetype n = qstrlen(word);
+    if (!b.has(pos + n)) return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (b[pos + i] != word[i]) return false;
+    return !b.has(pos + n + 1) || !isRegular(b[pos + n]);
+}
+
+// Past the white space and comments at `pos`: what stands between two tokens.
+template <typename Bytes>
+qsizetype pastBlanks(Bytes& b, qsizetype pos) {
+    while (b.has(pos + 1)) {
+        if (isSpace(b[pos])) {
+            ++pos;
+        } else if (b[pos] == '%') {  // a comment, to the end of its line
+            while (b.has(pos + 1) && b[pos] != '\n' && b[pos] != '\r') ++pos;
+        } else {
+            break;
+        }
+    }
+    return pos;
+}
+
+// Past the token at `pos` (no blank): a string (the parentheses in it in pairs, or
+// escaped), a string of hex digits, a dictionary's "<<" or ">>", a name, a number or a
+// keyword (a run of regular characters), or another delimiter. -1 when a string does not
+// end before the bytes do.
+template <typename Bytes>
+qsizetype pastToken(Bytes& b, qsizetype pos) {
+    const char c = b[pos];
+    if (c == '(') {
+        ++pos;
+        for (int depth = 1; depth > 0; ++pos) {
+            if (!b.has(pos + 1)) return -1;
+            if (b[pos] == '\\') ++pos;
+            else if (b[pos] == '(') ++depth;
+            else if (b[pos] == ')') --depth;
+        }
+        return pos;
+    }
+    if (c == '<' || c == '>') {
+        if (b.has(pos + 2) && b[pos + 1] == c) return pos + 2;
+        if (c == '>') return pos + 1;
+        while (b.has(pos + 1) && b[pos] != '>') ++pos;
+        return b.has(pos + 1) ? pos + 1 : -1;
+    }
+    if (c == '/') ++pos;
+    else if (!isRegular(c)) return pos + 1;
+    while (b.has(pos + 1) && isRegular(b[pos])) ++pos;
+    return pos;
+}
+
+// Whether the token at `pos` is an integer (digits, a sign before them as PDF allows);
+// `end` past it, its value in `value` (-1 beyond 2^48).
+bool integerAt(const QByteArray& s, qsizetype pos, qsizetype& end, qint64& value) {
+    qsizetype at = pos;
+    const bool negative = at < s.size() && s[at] == '-';
+    if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
+    const qsizetype digits = at;
+    qint64 v = 0;
+    constexpr qint64 most = qint64(1) << 48;
+    for (; at < s.size() && isDigit(s[at]); ++at)
+        if (v <= most) v = v * 10 + (s[at] - '0');
+    if (at == digits || (at < s.size() && isRegular(s[at]))) return false;
+    end = at;
+    value = v > most ? -1 : negative ? -v : v;
+    return true;
+}
+
+// Whether a reference "N 0 R" begins at `pos` (N the token there; blanks and comments
+// between its tokens): `end` past N, `after` past its R, N's value in `number`.
+bool referenceAt(const QByteArray& s, qsizetype pos, qsizetype& end, qsizetype& after, qint64& number) {
+    Text t(s);
+    qsizetype generationEnd = 0;
+    qint64 generation = -1;
+    if (!integerAt(s, pos, end, number) || !integerAt(s, pastBlanks(t, end), generationEnd, generation) ||
+        generation != 0)
+        return false;
+    const qsizetype r = pastBlanks(t, generationEnd);
+    if (!wordAt(t, r, "R")) return false;
+    after = r + 1;
+    return true;
+}
+
+}  // namespace
+
 int referenceAfter(const QByteArray& dict, const char* key) {
-    qsizetype pos = valueOf(dict, key);
-    if (pos < 0) return -1;
-    const qint64 n = numberAt(dict, pos);
-    const qint64 g = numberAt(dict, pos);
-    while (pos < dict.size() && isSpace(dict[pos])) ++pos;
-    return n > 0 && n < (1 << 30) && g == 0 && pos < dict.size() && dict[pos] == 'R' ? static_cast<int>(n) : -1;
+    const qsizetype at = valueOf(dict, key);
+    if (at < 0) return -1;
+    Text t(dict);
+    qsizetype end = 0, after = 0;
+    qint64 n = -1;
+    return referenceAt(dict, pastBlanks(t, at), end, after, n) && n > 0 && n < (1 << 30) ? static_cast<int>(n) : -1;
 }
 
 QByteArray nameAfter(const QByteArray& dict, const char* key) {
     qsizetype pos = valueOf(dict, key);
     if (pos < 0) return {};
-    while (pos < dict.size() && isSpace(dict[pos])) ++pos;
+    Text t(dict);
+    pos = pastBlanks(t, pos);
     if (pos >= dict.size() || dict[pos] != '/') return {};
     const qsizetype start = ++pos;
     while (pos < dict.size() && isRegular(dict[pos])) ++pos;
@@ -47,14 +154,25 @@ QByteArray nameAfter(const QByteArray& dict, const char* key) {
 }
 
 qsizetype textEnd(const QByteArray& obj) {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype s = obj.indexOf("stream", from);
-        if (s < 0) return obj.size();
-        qsizetype b = s - 1;
-        while (b >= 0 && isSpace(obj[b])) --b;
-        if (b >= 1 && obj[b] == '>' && obj[b - 1] == '>') return s;
-        from = s + 6;
+    Text t(obj);
+    for (qsizetype pos = pastBlanks(t, 0); pos < obj.size(); pos = pastBlanks(t, pos)) {
+        if (wordAt(t, pos, "stream")) return pos;
+        if (wordAt(t, pos, "endobj") || (pos = pastToken(t, pos)) < 0) break;
+    }
+    return obj.size();
+}
+
+void forEachReference(const QByteArray& s, const std::function<void(qsizetype, qsizetype, qint64)>& f) {
+    Text t(s);
+    for (qsizetype pos = pastBlanks(t, 0); pos < s.size(); pos = pastBlanks(t, pos)) {
+        qsizetype end = 0, after = 0;
+        qint64 number = -1;
+        if (referenceAt(s, pos, end, after, number)) {
+            f(pos, end, number);
+            pos = after;
+        } else if ((pos = pastToken(t, pos)) < 0) {
+            return;  // the rest is a string that does not end
+        }
     }
 }
 
@@ -79,17 +197,13 @@ public:
         return n <= bytes.size();
     }
     char operator[](qsizetype i) const { return bytes[i]; }  // after has(i + 1)
-    // Past the blanks at `pos`.
+    // Past the white space at `pos`.
     qsizetype blanks(qsizetype pos) {
         while (has(pos + 1) && isSpace(bytes[pos])) ++pos;
         return pos;
     }
     // Whether the keyword `word` is at `pos`, a word of its own.
-    bool word(qsizetype pos, const char* word) {
-        const qsizetype n = qstrlen(word);
-        return has(pos + n) && std::memcmp(bytes.constData() + pos, word, static_cast<std::size_t>(n)) == 0 &&
-               (!has(pos + n + 1) || !isRegular(bytes[pos + n]));
-    }
+    bool word(qsizetype pos, const char* word) { return wordAt(*this, pos, word); }
 
     QByteArray bytes;
 
@@ -113,35 +227,12 @@ qsizetype afterHeader(const QByteArray& obj, int number) {
 // outside strings, names and comments; -1 when the text ends first or a string is not
 // closed.
 qsizetype nextKeyword(Window& w, qsizetype pos) {
-    while (w.has(pos + 1)) {
-        const char c = w[pos];
-        if (c == '%') {  // a comment, to the end of its line
-            while (w.has(pos + 1) && w[pos] != '\n' && w[pos] != '\r') ++pos;
-        } else if (c == '(') {  // a string: the parentheses in it in pairs, or escaped
-            ++pos;
-            for (int depth = 1; depth > 0; ++pos) {
-                if (!w.has(pos + 1)) return -1;
-                if (w[pos] == '\\') ++pos;
-                else if (w[pos] == '(') ++depth;
-                else if (w[pos] == ')') --depth;
-            }
-        } else if (c == '<' && w.has(pos + 2) && w[pos + 1] == '<') {  // a dictionary begins
-            pos += 2;
-        } else if (c == '<') {  // a string of hex digits
-            while (w.has(pos + 1) && w[pos] != '>') ++pos;
-            if (!w.has(pos + 1)) return -1;
-            ++pos;
-        } else if (c == '/') {  // a name
-            ++pos;
-            while (w.has(pos + 1) && isRegular(w[pos])) ++pos;
-        } else if (isRegular(c)) {  // a number or a keyword
-            if (w.word(pos, "endobj") || w.word(pos, "stream")) return pos;
-            while (w.has(pos + 1) && isRegular(w[pos])) ++pos;
-        } else {
-            ++pos;
-        }
+    for (;;) {
+        pos = pastBlanks(w, pos);
+        if (!w.has(pos + 1)) return -1;
+        if (w.word(pos, "endobj") || w.word(pos, "stream")) return pos;
+        if ((pos = pastToken(w, pos)) < 0) return -1;
     }
-    return -1;
 }
 
 // Past "endstream" and "endobj" (blanks before each) from `pos`; -1 when they are not there.
@@ -186,9 +277,11 @@ bool File::read(QIODevice& device, const QString& name, QString* error) {
         if (pos + count * 20 > xref.size()) return fail("short xref table");
         if (static_cast<qint64>(offsets.size()) < first + count) offsets.resize(first + count, -1);
         for (qint64 k = 0; k < count; ++k) {
-            // "oooooooooo ggggg n" and an end of line of two characters.
+            // "oooooooooo ggggg n" and an end of line of two characters, blanks that are
+            // written ones (a NUL ends no line).
             const char* e = xref.constData() + pos + k * 20;
-            bool form = e[10] == ' ' && e[16] == ' ' && (e[17] == 'n' || e[17] == 'f') && isSpace(e[18]) && isSpace(e[19]);
+            const auto ending = [](char c) { return c != '\0' && isSpace(c); };
+            bool form = e[10] == ' ' && e[16] == ' ' && (e[17] == 'n' || e[17] == 'f') && ending(e[18]) && ending(e[19]);
             qint64 off = 0, generation = 0;
             for (int c = 0; c < 10 && form; ++c) {
                 form = isDigit(e[c]);

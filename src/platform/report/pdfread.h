@@ -9,12 +9,15 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace report::detail::pdf {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
+// PDF's white space: NUL is one as well, wherever a blank may stand (between the numbers
+// of a reference too), as every reader takes it.
+inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 bool isRegular(char c);
 
 // The number in `s` at `pos` (after blanks); -1 when there is none, or it is beyond
@@ -29,28 +32,15 @@ int referenceAfter(const QByteArray& dict, const char* key);
 // The name that follows `key` in a dictionary ("/BaseFont /IPAPGothic": "IPAPGothic");
 // empty when there is none.
 QByteArray nameAfter(const QByteArray& dict, const char* key);
-// The part of an object that is text: all of it, or its dictionary before "stream".
+// The part of an object that is text: all of it, or what comes before its keyword
+// "stream" (outside strings and comments).
 qsizetype textEnd(const QByteArray& obj);
 
-// Calls f(start, end, number) for every reference "N 0 R" in the text (start..end: the
-// digits of N).
-template <typename F>
-void forEachReference(const QByteArray& s, F f) {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (!isDigit(s[i]) || (i > 0 && (isRegular(s[i - 1]) || s[i - 1] == '/'))) continue;
-        qsizetype pos = i;
-        const qint64 n = numberAt(s, pos);
-        const qsizetype end = pos;
-        const qint64 g = numberAt(s, pos);
-        while (pos < s.size() && isSpace(s[pos])) ++pos;
-        if (g == 0 && pos < s.size() && s[pos] == 'R' && (pos + 1 == s.size() || !isRegular(s[pos + 1]))) {
-            f(i, end, static_cast<int>(n));
-            i = pos;
-        } else {
-            i = end - 1;
-        }
-    }
-}
+// Calls f(start, end, number) for every reference "N 0 R" in the text, read as PDF reads
+// it: its three tokens apart by any white space and comments, none of them inside a
+// string (a title's bytes, say) or a comment. start..end: N as written (with a sign,
+// which PDF allows); number: its value, -1 when it is beyond any file's (2^48).
+void forEachReference(const QByteArray& s, const std::function<void(qsizetype start, qsizetype end, qint64 number)>& f);
 
 // The objects of a PDF file.
 class File {
@@ -72,7 +62,7 @@ public:
     std::vector<Span> spans;
 
     // Whether the file's table has an object numbered `number` in use.
-    bool holds(int number) const {
+    bool holds(qint64 number) const {
         return number > 0 && static_cast<std::size_t>(number) < offsets.size() && offsets[static_cast<std::size_t>(number)] >= 0;
     }
     // The object numbered `number`, from "N 0 obj" where the file's table says it begins

@@ -37,9 +37,12 @@ std::vector<FontInFile> fontsOf(const File& pdf) {
         f.name = nameAfter(dict, "/BaseFont");
         f.toUnicode = referenceAfter(dict, "/ToUnicode");
         const qsizetype list = dict.indexOf("/DescendantFonts");
+        // The first of the list; none when it names no object of the file.
+        bool first = true;
         if (list >= 0)
-            forEachReference(dict.mid(list, dict.indexOf(']', list) - list), [&](qsizetype, qsizetype, int n) {
-                if (f.descendant < 0) f.descendant = n;
+            forEachReference(dict.mid(list, dict.indexOf(']', list) - list), [&](qsizetype, qsizetype, qint64 n) {
+                if (first && pdf.holds(n)) f.descendant = static_cast<int>(n);
+                first = false;
             });
         if (f.name.isEmpty() || f.toUnicode < 0 || f.descendant < 0) continue;
         const int descriptor = referenceAfter(pdf.object(f.descendant), "/FontDescriptor");

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -187,20 +188,21 @@ bool wholeJoin(const QByteArray& joined, int pages, QString* why) {
     if (!file.read(buffer, QStringLiteral("joined"), why)) return false;
     for (const pdf::File::Span& s : file.spans) {
         const QByteArray obj = file.object(s.number);
-        int foreign = -1;
-        pdf::forEachReference(obj.left(pdf::textEnd(obj)), [&](qsizetype, qsizetype, int ref) {
+        std::optional<qint64> foreign;
+        pdf::forEachReference(obj.left(pdf::textEnd(obj)), [&](qsizetype, qsizetype, qint64 ref) {
             if (!file.holds(ref)) foreign = ref;
         });
-        if (obj.isEmpty() || foreign >= 0) {
-            *why = QStringLiteral("object %1 not at its place or refers to %2").arg(s.number).arg(foreign);
+        if (obj.isEmpty() || foreign) {
+            *why = QStringLiteral("object %1 not at its place or refers to %2").arg(s.number).arg(foreign.value_or(0));
             return false;
         }
     }
     const QByteArray tree = file.object(pdf::referenceAfter(file.object(file.root), "/Pages"));
     std::set<int> kids;
-    pdf::forEachReference(tree.mid(tree.indexOf("/Kids")), [&](qsizetype, qsizetype, int kid) {
-        const QByteArray page = file.object(kid, 256);
-        if (pdf::nameAfter(page.left(pdf::textEnd(page)), "/Type") == "Page") kids.insert(kid);
+    pdf::forEachReference(tree.mid(tree.indexOf("/Kids")), [&](qsizetype, qsizetype, qint64 kid) {
+        if (!file.holds(kid)) return;
+        const QByteArray page = file.object(static_cast<int>(kid), 256);
+        if (pdf::nameAfter(page.left(pdf::textEnd(page)), "/Type") == "Page") kids.insert(static_cast<int>(kid));
     });
     if (static_cast<int>(kids.size()) != pages) *why = QStringLiteral("%1 pages").arg(kids.size());
     return static_cast<int>(kids.size()) == pages;

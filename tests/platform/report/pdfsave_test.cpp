@@ -374,7 +374,14 @@ private Q_SLOTS:
                  {0, "/Size", "one more", "/Size not the table's"},
                  {1, "page's /Resources", "the information",
                   "object {page} refers to object {information}, the part's catalog or information"},
-                 {1, "page's /Parent", "the catalog", "page list out of form"}}) {
+                 {1, "page's /Parent", "the catalog", "page list out of form"},
+                 // What PDF reads as a reference, written as Qt's writer does not: the
+                 // part's page drawn with its own objects; and a string that a careless
+                 // reading takes for one (the title's UTF-16 holds NULs).
+                 {1, "page's /Contents", "a NUL inside its reference", ""},
+                 {1, "page's /Resources", "a comment inside its reference", ""},
+                 {0, "information", "a title like references", ""},
+                 {1, "information", "a UTF-16 title with NULs", ""}}) {
             // The entry's own object not where its table says.
             const QString why = r.why == misplaced ? QStringLiteral("object {%1} %2").arg(QLatin1String(r.entry), QLatin1String(r.why))
                                                    : QString::fromLatin1(r.why);
@@ -461,11 +468,28 @@ private Q_SLOTS:
                     {QStringLiteral("one more"), QByteArray::number(size + 1)}};
                 out = withTrailer(bytes, entry.toLatin1(), values.at(damage));
             } else if (entry.startsWith(QLatin1String("page's "))) {
-                const int to = damage == QLatin1String("the information") ? roles.info : roles.catalog;
-                out = withReference(bytes, roles, roles.page, entry.mid(7).toLatin1(), to);
+                const QByteArray key = entry.mid(7).toLatin1();
+                if (damage == QLatin1String("a NUL inside its reference")) {
+                    out = withReferenceWritten(bytes, roles.page, key, QByteArray("#\0 0 R", 6));
+                } else if (damage == QLatin1String("a comment inside its reference")) {
+                    out = withReferenceWritten(bytes, roles.page, key, "# 0 %c\nR");
+                } else {
+                    const int to = damage == QLatin1String("the information") ? roles.info : roles.catalog;
+                    out = withReference(bytes, roles, roles.page, key, to);
+                }
             } else {
                 const int number = objects.at(entry);
-                if (damage == QLatin1String("inside the font program")) {
+                // The information's title: a string whose nested parentheses and escaped
+                // one hold what looks like references, or "11 0 R" in UTF-16.
+                const std::map<QString, QByteArray> titles = {
+                    {QStringLiteral("a title like references"), QByteArray("(a (b 11 0 R) c\\) 12 0 R)")},
+                    {QStringLiteral("a UTF-16 title with NULs"),
+                     QByteArray("(\xfe\xff\0" "1\0" "1\0 \0" "0\0 \0R)", 16)}};
+                if (const auto title = titles.find(damage); title != titles.end()) {
+                    out = withObject(bytes, number, [&](const QByteArray&) {
+                        return QByteArray::number(number) + " 0 obj\n<<\n/Title " + title->second + "\n>>\nendobj\n";
+                    });
+                } else if (damage == QLatin1String("inside the font program")) {
                     out = withEntry(bytes, roles, number, inside(roles.program));
                 } else if (damage == QLatin1String("inside the content")) {
                     out = withEntry(bytes, roles, number, inside(roles.content));

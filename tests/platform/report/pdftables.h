@@ -134,6 +134,27 @@ inline QByteArray withReference(const QByteArray& pdf, const PdfRoles& roles, in
     return out;
 }
 
+// The PDF with the reference after `key` in object `number` written as `form` gives it,
+// '#' standing for its object number: "#\0 0 R" (a NUL for the blank after the number),
+// "# 0 %c\nR" (a comment before the R).
+inline QByteArray withReferenceWritten(const QByteArray& pdf, int number, const QByteArray& key, const QByteArray& form) {
+    using report::detail::pdf::isDigit;
+    return withObject(pdf, number, [&](const QByteArray& obj) {
+        QByteArray out = obj;
+        qsizetype at = out.indexOf(key);
+        if (at < 0) return out;
+        at += key.size();
+        while (at < out.size() && !isDigit(out[at])) ++at;
+        qsizetype end = at;
+        while (end < out.size() && isDigit(out[end])) ++end;
+        const qsizetype r = out.indexOf('R', end);
+        if (r < 0) return out;
+        QByteArray written = form;
+        written.replace('#', out.mid(at, end - at));
+        return out.replace(at, r + 1 - at, written);
+    });
+}
+
 // The PDF with object `number`'s entry damaged; `pick` chooses among the places the
 // damage may give (which other object, where in which stream, how far off).
 inline QByteArray withDamagedEntry(const QByteArray& pdf, const PdfRoles& roles, int number, EntryDamage damage,
