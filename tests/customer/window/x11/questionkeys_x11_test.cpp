@@ -5,7 +5,6 @@
 // question keeps the keys: the key typed next answers it. The executable runs under each
 // window manager and under none.
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
@@ -14,31 +13,24 @@
 #include <functional>
 #include <memory>
 
-#include "customer/records/upkokyaku.h"
 #include "customer/window/kokyaku_fixture.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "shell/info.h"
 #include "platform/ui/testing.h"
+#include "platform/ui/x11/x11kit.h"
+#include "shell/info.h"
 #include "support/testmain.h"
 #include "support/xdesktop.h"
 #include "support/xrecord.h"
 
 namespace {
 
-constexpr quint32 kEscape = 0xff1b, kReturn = 0xff0d, kShift = 0xffe1, kF2 = 0xffbf;
-
-
-// Polls `done` while the program handles its events; false after the limit.
-bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
-    QDeadlineTimer limit(limitMs);
-    while (!done()) {
-        if (limit.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using x11test::kEscape;
+using x11test::kF2;
+using x11test::kReturn;
+using x11test::waitFor;
+constexpr quint32 kShift = 0xffe1;
 
 // Runs `step` once a window that `shown` takes is shown, from the event loop that is
 // running then: the one the program waits in while that window is open.
@@ -155,6 +147,7 @@ private Q_SLOTS:
             // answers n; the editor stays with the letters, and takes another; then Escape
             // and y close it.
             WhenShown inEditor([](QWidget* w) { return w->inherits("upkokyaku"); }, [&](QWidget* e) {
+                QPointer<QWidget> editorWindow(e);
                 if (!person->waitUntilActive(e, 10000) || !waitFor([&] { return QApplication::activeWindow() == e; }, 10000)) {
                     faults << QStringLiteral("顧客情報編集 never became active");
                     return;
@@ -197,7 +190,8 @@ private Q_SLOTS:
                     if (!waitFor([&] { return !box->isVisible(); }, 10000)) faults << QStringLiteral("y did not answer the question");
                 });
                 person->key(kEscape);
-                if (!waitFor([&] { return closing.ran() && !e->isVisible(); }, 10000))
+                // The editor is deleted once it closes.
+                if (!waitFor([&] { return closing.ran() && (!editorWindow || !editorWindow->isVisible()); }, 10000))
                     faults << QStringLiteral("Escape and y did not close 顧客情報編集");
             });
             person->key(kShift, kF2);

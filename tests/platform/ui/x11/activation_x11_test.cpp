@@ -60,6 +60,13 @@ private:
     std::unique_ptr<testsupport::XPerson> person;
     x11test::KeyOpener opener;
 
+    // The main window shown and active, with a letter the person typed in its box (the
+    // program has read a time of the X server's).
+    bool showWithALetter(MainWindow& m) {
+        if (!showActive(m)) return false;
+        person->type(QStringLiteral("a"));
+        return waitFor([&] { return m.box->text() == QLatin1String("a"); });
+    }
     // The person copies `text` from the main window's box (Ctrl+C), and the program has
     // handled the key.
     void copyAsThePerson(MainWindow& m, const QString& text) {
@@ -438,9 +445,7 @@ private Q_SLOTS:
     void aTimeAnotherClientChoseLeavesTheClipboardWorking() {
         QFETCH(int, event);
         MainWindow m(QStringLiteral("顧客A"));
-        QVERIFY(showActive(m));
-        person->type(QStringLiteral("a"));
-        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("a"); }));
+        QVERIFY(showWithALetter(m));
         XClient other;
         QVERIFY(other.ok());
         const quint32 ahead = other.serverTime() + 3600000;
@@ -491,9 +496,7 @@ private Q_SLOTS:
         QFETCH(int, at);
         QFETCH(bool, ahead);
         MainWindow m(QStringLiteral("顧客A"));
-        QVERIFY(showActive(m));
-        person->type(QStringLiteral("a"));
-        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("a"); }));
+        QVERIFY(showWithALetter(m));
         XClient other;
         QVERIFY(other.ok());
         const quint32 now = other.serverTime();
