@@ -215,7 +215,7 @@ void runLongWork(const QString& caption, const QString& text, const std::functio
             testing::recordLongWorkWindow(text);
             return;
         }
-        progress = std::make_unique<QProgressDialog>(text, QString(), 0, 0, currentWindow());
+        progress = std::make_unique<HandsKeyboardOver<QProgressDialog>>(text, QString(), 0, 0, currentWindow());
         progress->setWindowTitle(caption);
         progress->setWindowModality(Qt::ApplicationModal);
         progress->setMinimumDuration(0);

@@ -13,11 +13,15 @@
 // with the time of the input that led to it.
 #include <QApplication>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "platform/ui/activation.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/x11/x11kit.h"
@@ -269,6 +273,40 @@ private Q_SLOTS:
         }
         for (const QString& l : lost) qWarning("%s", qPrintable(l));
         QVERIFY2(lost.isEmpty(), qPrintable(lost.value(0).section(QLatin1Char('\n'), 0, 0)));
+    }
+
+    // The progress window of long work (the program's own, modal, shown while the work runs
+    // on another thread) has the keys while it stands; once the work is done and it goes,
+    // the window the work was started from has them again, and the person's next letter
+    // reaches it.
+    void theKeysComeBackWhenTheProgressWindowGoes() {
+        MainWindow m(QStringLiteral("顧客A"));
+        m.showModeless();
+        QVERIFY(person->activate(&m));
+        m.box->setFocus();
+        // The person's key starts the work, as a button or a function key does in the program.
+        person->type(QStringLiteral("x"));
+        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("x"); }));
+        ui::testing::setActive(false);
+        std::atomic<bool> done{false};
+        QString fault;
+        QTimer::singleShot(0, [&] {
+            QWidget* progress = QApplication::activeModalWidget();
+            if (!progress) fault = QStringLiteral("no progress window");
+            else if (!person->waitUntilActive(progress, 10000)) fault = QStringLiteral("the progress window never had the keys");
+            done = true;
+        });
+        ui::runLongWork(QStringLiteral("最適化"), QStringLiteral("最適化しています"), [&] {
+            // Until the person has seen the window (bounded: the wait above is).
+            while (!done) QThread::msleep(10);
+        });
+        ui::testing::setActive(true);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(waitFor([&] { return ui::holdsInputFocus(&m); }, 10000),
+                 qPrintable(QStringLiteral("the keys did not come back to the main window: the focus on %1")
+                                .arg(hex(person->inputFocus()))));
+        person->type(QStringLiteral("a"));
+        QVERIFY(waitFor([&] { return m.box->text() == QLatin1String("xa"); }, 10000));
     }
 };
 
